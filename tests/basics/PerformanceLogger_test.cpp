@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ManualClockFixture.hpp"
+#include "basics/PerformanceLogger.hpp"
+
+namespace kavri {
+namespace {
+
+class PerformanceLoggerTest : public test::ManualClockTest {
+protected:
+    // "OCRService" is a component whose debug lines are written.
+    PerformanceLogger logger{"OCRService", true};
+    test::LogCapture capture;
+    const std::string rule = "OCRService | " + std::string(60, '-');
+
+    size_t rules() const {
+        auto messages = capture.messages();
+        return static_cast<size_t>(std::count(messages.begin(), messages.end(), rule));
+    }
+};
+
+TEST_F(PerformanceLoggerTest, FinalDumpAfterStopHasRatesAveragesAndCounts) {
+    logger.start();
+    logger.startMeasuring("A");
+    advance(platform::milliseconds(40));
+    logger.stopMeasuring("A");
+    advance(platform::milliseconds(60));
+    logger.stopMeasuring("A");  // the running start is kept: this interval is 100 ms
+    logger.stopMeasuring("B");  // never started: no line for B
+    logger.markMeasurement("C");
+    advance(platform::milliseconds(25));
+    logger.markMeasurement("C");
+    for (int i = 0; i < 3; ++i) logger.countMeasurement("Tracking Total");
+    logger.log(1000);
+    logger.log(1000);
+    advance(platform::milliseconds(875));
+    logger.stop();
+
+    EXPECT_EQ(capture.messages(), (std::vector<std::string>{
+                                      rule,
+                                      "OCRService | Interval: 1.00 s",
+                                      "OCRService | Msg/s: 2.00; KB/s: 2.00",
+                                      "OCRService | Measurement (average): A, 70 ms",
+                                      "OCRService | Measurement (average): C, 25 ms",
+                                      "OCRService | Measurement (count): Tracking Total, count = 2",
+                                      rule,
+                                  }));
+}
+
+TEST_F(PerformanceLoggerTest, DumpsEveryTwoSecondsWhileRunningAndOnceAtStop) {
+    logger.start();
+    advance(platform::seconds(4.0));
+    EXPECT_EQ(rules(), 4u);  // two dumps
+    logger.stop();
+    EXPECT_EQ(rules(), 6u);
+    advance(platform::seconds(10.0));
+    EXPECT_EQ(rules(), 6u);
+}
+
+TEST_F(PerformanceLoggerTest, ASecondStartReplacesTheRunningTimer) {
+    logger.start();
+    logger.start();
+    advance(platform::seconds(2.0));
+    EXPECT_EQ(rules(), 2u);  // one dump, not two
+    logger.stop();
+}
+
+TEST_F(PerformanceLoggerTest, StopWithoutStartWritesNothingAndADisabledLoggerNeverRuns) {
+    logger.stop();
+    PerformanceLogger disabled("OCRService", false);
+    disabled.start();
+    disabled.log(500);
+    advance(platform::seconds(4.0));
+    disabled.stop();
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(PerformanceLoggerTest, OtherComponentsWriteNothingAtTheShippedLevels) {
+    PerformanceLogger segmentation("SegmentationService", true);
+    segmentation.start();
+    advance(platform::seconds(2.0));
+    segmentation.stop();
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+}  // namespace
+}  // namespace kavri
