@@ -30,8 +30,8 @@ public:
     MessagePackEncoder& add(std::string_view key, bool value);
     MessagePackEncoder& add(std::string_view key, int64_t value);
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, int64_t>)
-    MessagePackEncoder& add(std::string_view key, T value) {
+    requires(!std::same_as<T, bool> && !std::same_as<T, int64_t>) MessagePackEncoder& add(std::string_view key,
+                                                                                          T value) {
         return add(key, static_cast<int64_t>(value));
     }
     MessagePackEncoder& add(std::string_view key, float value);

@@ -4,11 +4,21 @@
 
 namespace kavri {
 
-MessagePackValue MessagePackValue::boolean(bool value) { return MessagePackValue(Storage(value)); }
-MessagePackValue MessagePackValue::integer(int64_t value) { return MessagePackValue(Storage(value)); }
-MessagePackValue MessagePackValue::unsignedInteger(uint64_t value) { return MessagePackValue(Storage(value)); }
-MessagePackValue MessagePackValue::float32(float value) { return MessagePackValue(Storage(value)); }
-MessagePackValue MessagePackValue::float64(double value) { return MessagePackValue(Storage(value)); }
+MessagePackValue MessagePackValue::boolean(bool value) {
+    return MessagePackValue(Storage(value));
+}
+MessagePackValue MessagePackValue::integer(int64_t value) {
+    return MessagePackValue(Storage(value));
+}
+MessagePackValue MessagePackValue::unsignedInteger(uint64_t value) {
+    return MessagePackValue(Storage(value));
+}
+MessagePackValue MessagePackValue::float32(float value) {
+    return MessagePackValue(Storage(value));
+}
+MessagePackValue MessagePackValue::float64(double value) {
+    return MessagePackValue(Storage(value));
+}
 MessagePackValue MessagePackValue::string(std::string value) {
     return MessagePackValue(Storage(std::in_place_type<std::string>, std::move(value)));
 }
@@ -50,8 +60,12 @@ std::optional<double> MessagePackValue::asFloat64() const {
     return std::nullopt;
 }
 
-const std::string* MessagePackValue::asString() const { return std::get_if<std::string>(&storage_); }
-const Bytes* MessagePackValue::asBinary() const { return std::get_if<Bytes>(&storage_); }
+const std::string* MessagePackValue::asString() const {
+    return std::get_if<std::string>(&storage_);
+}
+const Bytes* MessagePackValue::asBinary() const {
+    return std::get_if<Bytes>(&storage_);
+}
 
 const MessagePackValue::Array* MessagePackValue::asArray() const {
     if (const auto* v = std::get_if<std::shared_ptr<const Array>>(&storage_)) return v->get();

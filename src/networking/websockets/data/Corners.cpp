@@ -9,19 +9,31 @@ namespace kavri {
 Corners::Corners(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4)
     : x1(x1), y1(y1), x2(x2), y2(y2), x3(x3), y3(y3), x4(x4), y4(y4) {}
 
-std::shared_ptr<Corners> Corners::multipliedBy(float factor) const { return multipliedBy(factor, factor); }
-
-std::shared_ptr<Corners> Corners::multipliedBy(float factorX, float factorY) const {
-    return std::make_shared<Corners>(x1 * factorX, y1 * factorY, x2 * factorX, y2 * factorY, x3 * factorX,
-                                     y3 * factorY, x4 * factorX, y4 * factorY);
+std::shared_ptr<Corners> Corners::multipliedBy(float factor) const {
+    return multipliedBy(factor, factor);
 }
 
-std::array<float, 8> Corners::array() const { return {x1, y1, x2, y2, x3, y3, x4, y4}; }
+std::shared_ptr<Corners> Corners::multipliedBy(float factorX, float factorY) const {
+    return std::make_shared<Corners>(x1 * factorX, y1 * factorY, x2 * factorX, y2 * factorY, x3 * factorX, y3 * factorY,
+                                     x4 * factorX, y4 * factorY);
+}
 
-float Corners::minX() const { return std::min({x1, x2, x3, x4}); }
-float Corners::minY() const { return std::min({y1, y2, y3, y4}); }
-float Corners::width() const { return std::max({x1, x2, x3, x4}) - minX(); }
-float Corners::height() const { return std::max({y1, y2, y3, y4}) - minY(); }
+std::array<float, 8> Corners::array() const {
+    return {x1, y1, x2, y2, x3, y3, x4, y4};
+}
+
+float Corners::minX() const {
+    return std::min({x1, x2, x3, x4});
+}
+float Corners::minY() const {
+    return std::min({y1, y2, y3, y4});
+}
+float Corners::width() const {
+    return std::max({x1, x2, x3, x4}) - minX();
+}
+float Corners::height() const {
+    return std::max({y1, y2, y3, y4}) - minY();
+}
 
 std::shared_ptr<Corners> Corners::normalized() const {
     const float dx = minX();
@@ -29,7 +41,9 @@ std::shared_ptr<Corners> Corners::normalized() const {
     return std::make_shared<Corners>(x1 - dx, y1 - dy, x2 - dx, y2 - dy, x3 - dx, y3 - dy, x4 - dx, y4 - dy);
 }
 
-platform::Rect Corners::cgRect() const { return platform::Rect(minX(), minY(), width(), height()); }
+platform::Rect Corners::cgRect() const {
+    return platform::Rect(minX(), minY(), width(), height());
+}
 
 bool Corners::isEmpty() const {
     const auto coordinates = array();

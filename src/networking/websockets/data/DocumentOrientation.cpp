@@ -2,7 +2,9 @@
 
 namespace kavri {
 
-std::string_view rawValue(DocumentOrientation value) { return value == DocumentOrientation::DOWN ? "DOWN" : "UP"; }
+std::string_view rawValue(DocumentOrientation value) {
+    return value == DocumentOrientation::DOWN ? "DOWN" : "UP";
+}
 
 std::optional<DocumentOrientation> documentOrientationFromRawValue(std::string_view rawValue) {
     if (rawValue == "UP") return DocumentOrientation::UP;

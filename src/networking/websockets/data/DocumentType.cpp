@@ -8,10 +8,8 @@ namespace {
 
 constexpr std::string_view kKey = "DocumentType";
 constexpr std::array<std::string_view, 8> kRawValues = {
-    "PASSPORT",         "IDCARD",
-    "DRIVERS_LICENSE",  "DRIVERS_LICENSE_PAPER",
-    "RESIDENCE_PERMIT", "RESIDENCE_PERMIT_PAPER",
-    "IDCARD_PAPER",     "UNKNOWN",
+    "PASSPORT",     "IDCARD",  "DRIVERS_LICENSE", "DRIVERS_LICENSE_PAPER", "RESIDENCE_PERMIT", "RESIDENCE_PERMIT_PAPER",
+    "IDCARD_PAPER", "UNKNOWN",
 };
 
 }  // namespace
@@ -35,7 +33,9 @@ std::optional<DocumentType> documentTypeFromRawValue(std::string_view rawValue) 
     return std::nullopt;
 }
 
-Bytes packed(DocumentType value) { return MessagePackEncoder().add(kKey, rawValue(value)).pack(); }
+Bytes packed(DocumentType value) {
+    return MessagePackEncoder().add(kKey, rawValue(value)).pack();
+}
 
 void map(DocumentType& target, const MessagePackMap& from, std::string_view key) {
     const MessagePackValue* value = from.find(key);
@@ -45,6 +45,8 @@ void map(DocumentType& target, const MessagePackMap& from, std::string_view key)
     }
 }
 
-void map(DocumentType& target, const MessagePackMap& from) { map(target, from, kKey); }
+void map(DocumentType& target, const MessagePackMap& from) {
+    map(target, from, kKey);
+}
 
 }  // namespace kavri

@@ -10,6 +10,8 @@ void Option::map(const MessagePackMap& from) {
     kavri::map(label, from, FIELD_LABEL);
 }
 
-Bytes Option::packed() const { return MessagePackEncoder().add(FIELD_VALUE, value).add(FIELD_LABEL, label).pack(); }
+Bytes Option::packed() const {
+    return MessagePackEncoder().add(FIELD_VALUE, value).add(FIELD_LABEL, label).pack();
+}
 
 }  // namespace kavri
