@@ -37,19 +37,37 @@ inline Bytes str(std::string_view s) {
 }
 
 /// bin 8 (below 255 bytes).
-inline Bytes bin(const Bytes& b) { return raw({0xc4, static_cast<int>(b.size())}) + b; }
+inline Bytes bin(const Bytes& b) {
+    return raw({0xc4, static_cast<int>(b.size())}) + b;
+}
 
-inline Bytes map(int n) { return raw({0x80 + n}); }
-inline Bytes array(int n) { return raw({0x90 + n}); }
-inline Bytes nil() { return raw({0xc0}); }
-inline Bytes boolean(bool v) { return raw({v ? 0xc3 : 0xc2}); }
+inline Bytes map(int n) {
+    return raw({0x80 + n});
+}
+inline Bytes array(int n) {
+    return raw({0x90 + n});
+}
+inline Bytes nil() {
+    return raw({0xc0});
+}
+inline Bytes boolean(bool v) {
+    return raw({v ? 0xc3 : 0xc2});
+}
 /// Positive fixint only.
-inline Bytes fixint(int v) { return raw({v}); }
-inline Bytes f32(float v) { return raw({0xca}) + bigEndian(std::bit_cast<uint32_t>(v), 4); }
-inline Bytes f64(double v) { return raw({0xcb}) + bigEndian(std::bit_cast<uint64_t>(v), 8); }
+inline Bytes fixint(int v) {
+    return raw({v});
+}
+inline Bytes f32(float v) {
+    return raw({0xca}) + bigEndian(std::bit_cast<uint32_t>(v), 4);
+}
+inline Bytes f64(double v) {
+    return raw({0xcb}) + bigEndian(std::bit_cast<uint64_t>(v), 8);
+}
 
 /// One key with its value.
-inline Bytes kv(std::string_view key, const Bytes& value) { return str(key) + value; }
+inline Bytes kv(std::string_view key, const Bytes& value) {
+    return str(key) + value;
+}
 
 /// The first five entries every request writes, after a map header of `entries`.
 inline Bytes requestHead(int entries, const Bytes& id, std::string_view command, std::string_view token,

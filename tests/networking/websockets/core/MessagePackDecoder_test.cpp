@@ -1,3 +1,5 @@
+#include "networking/websockets/core/MessagePackDecoder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include "StdoutCapture.hpp"
 #include "WireBytes.hpp"
 #include "networking/websockets/core/KeyMappable.hpp"
-#include "networking/websockets/core/MessagePackDecoder.hpp"
 
 namespace kavri {
 namespace {

@@ -1,3 +1,5 @@
+#include "networking/websockets/core/MessagePackEncoder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 #include "StdoutCapture.hpp"
 #include "WireBytes.hpp"
 #include "networking/websockets/core/EmptyPayload.hpp"
-#include "networking/websockets/core/MessagePackEncoder.hpp"
 
 namespace kavri {
 namespace {
@@ -113,10 +114,9 @@ TEST(MessagePackEncoderTest, EncoderWritesItemsInCallOrderUnderOneHeader) {
     encoder.add("b", true).add("f", false).add("s", "hi").add("x", 1.5f).add("d", 0.93).add("n", Bytes{});
     EXPECT_EQ(encoder.itemCount(), 6);
     // 0.93 as a double is 0x3fedc28f5c28f5c3; 1.5 as a float is 0x3fc00000.
-    EXPECT_EQ(encoder.pack(), raw({0x86, 0xa1, 'b', 0xc3, 0xa1, 'f', 0xc2, 0xa1, 's', 0xa2, 'h', 'i',
-                                   0xa1, 'x', 0xca, 0x3f, 0xc0, 0x00, 0x00,
-                                   0xa1, 'd', 0xcb, 0x3f, 0xed, 0xc2, 0x8f, 0x5c, 0x28, 0xf5, 0xc3,
-                                   0xa1, 'n', 0xc4, 0x00}));
+    EXPECT_EQ(encoder.pack(), raw({0x86, 0xa1, 'b',  0xc3, 0xa1, 'f',  0xc2, 0xa1, 's',  0xa2, 'h',  'i',
+                                   0xa1, 'x',  0xca, 0x3f, 0xc0, 0x00, 0x00, 0xa1, 'd',  0xcb, 0x3f, 0xed,
+                                   0xc2, 0x8f, 0x5c, 0x28, 0xf5, 0xc3, 0xa1, 'n',  0xc4, 0x00}));
 }
 
 TEST(MessagePackEncoderTest, SixteenItemsTakeTheTwoByteMapHeader) {

@@ -19,7 +19,9 @@ namespace {
 
 using namespace wire;
 
-Bytes feedback(std::string_view title) { return map(1) + kv("title_key", str(title)); }
+Bytes feedback(std::string_view title) {
+    return map(1) + kv("title_key", str(title));
+}
 
 TEST(RequestBaseTest, StartRequestIsAFiveEntryMapWithoutData) {
     StartRequest request(1, "KEY-1");
@@ -37,9 +39,9 @@ TEST(RequestBaseTest, IdsTakeTheSmallestSignedForm) {
 TEST(RequestBaseTest, PayloadRequestWithoutPayloadObjectWritesAnEmptyDataMap) {
     DocumentImageConfirmationRequest request(1, "", SessionState::DOCUMENT_IMAGE_CONFIRMATION, 1, true);
     request.data = nullptr;
-    EXPECT_EQ(request.packed(), requestHead(6, fixint(1), "DOCUMENT_IMAGE_CONFIRMATION", "",
-                                            "DOCUMENT_IMAGE_CONFIRMATION") +
-                                    kv("data", map(0)));
+    EXPECT_EQ(request.packed(),
+              requestHead(6, fixint(1), "DOCUMENT_IMAGE_CONFIRMATION", "", "DOCUMENT_IMAGE_CONFIRMATION") +
+                  kv("data", map(0)));
 }
 
 class RequestFactoryTest : public ::testing::Test {
@@ -66,8 +68,8 @@ TEST_F(RequestFactoryTest, IdsStartAtOneAfterAResetAndAreUniqueAcrossThreads) {
 
 TEST_F(RequestFactoryTest, BuildersTakeTheNextIdAndTheSessionKey) {
     RequestFactory::setSessionKey("SESSION");
-    auto confirmation = RequestFactory::createDocumentImageConfirmationRequest(
-        SessionState::DOCUMENT_IMAGE_CONFIRMATION, 7, false);
+    auto confirmation =
+        RequestFactory::createDocumentImageConfirmationRequest(SessionState::DOCUMENT_IMAGE_CONFIRMATION, 7, false);
     EXPECT_EQ(confirmation->id, 1);
     EXPECT_EQ(confirmation->token, "SESSION");
     EXPECT_EQ(confirmation->command, Command::DOCUMENT_IMAGE_CONFIRMATION);
@@ -159,11 +161,12 @@ TEST(ErrorResponseTest, AnErrorReplyIsOneWithANonEmptyErrorText) {
         size_t feedbackCount;
     };
     const Case cases[] = {
-        {"error text", map(3) + kv("error", str("boom")) + kv("next_state", str("PROCESS_FAILED")) +
-                           kv("feedbackMessages", array(1) + feedback("t")),
+        {"error text",
+         map(3) + kv("error", str("boom")) + kv("next_state", str("PROCESS_FAILED")) +
+             kv("feedbackMessages", array(1) + feedback("t")),
          true, SessionState::PROCESS_FAILED, 1},
-        {"error without next state", map(2) + kv("error", str("boom")) + kv("id", fixint(1)), true,
-         SessionState::NONE, 0},
+        {"error without next state", map(2) + kv("error", str("boom")) + kv("id", fixint(1)), true, SessionState::NONE,
+         0},
         {"empty error", map(1) + kv("error", str("")), false, SessionState::NONE, 0},
         {"error not a string", map(2) + kv("error", fixint(1)) + kv("next_state", str("FINISHED")), false,
          SessionState::FINISHED, 0},

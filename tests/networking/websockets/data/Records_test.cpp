@@ -111,12 +111,9 @@ TEST(DocumentTypeTest, RawValuesAndReaders) {
         DocumentType expected;
     };
     const Case cases[] = {
-        {str("IDCARD_PAPER"), DocumentType::IDCARD_PAPER},
-        {str("passport"), DocumentType::UNKNOWN},
-        {str("UNKNOWN"), DocumentType::UNKNOWN},
-        {fixint(1), DocumentType::RESIDENCE_PERMIT},
-        {nil(), DocumentType::RESIDENCE_PERMIT},
-        {array(0), DocumentType::RESIDENCE_PERMIT},
+        {str("IDCARD_PAPER"), DocumentType::IDCARD_PAPER}, {str("passport"), DocumentType::UNKNOWN},
+        {str("UNKNOWN"), DocumentType::UNKNOWN},           {fixint(1), DocumentType::RESIDENCE_PERMIT},
+        {nil(), DocumentType::RESIDENCE_PERMIT},           {array(0), DocumentType::RESIDENCE_PERMIT},
     };
     for (const auto& c : cases) {
         DocumentType type = DocumentType::RESIDENCE_PERMIT;
@@ -140,16 +137,19 @@ TEST(DocumentOptionTest, TypesFromNamesOrFromMaps) {
     };
     const std::vector<DocumentType> start{DocumentType::DRIVERS_LICENSE};
     const Case cases[] = {
-        {"names", array(3) + str("PASSPORT") + str("nope") + str("IDCARD_PAPER"),
+        {"names",
+         array(3) + str("PASSPORT") + str("nope") + str("IDCARD_PAPER"),
          {DocumentType::PASSPORT, DocumentType::IDCARD_PAPER}},
         {"unknown names only", array(1) + str("nope"), {}},
         {"empty list", array(0), {}},
         {"absent", {}, start},
         {"nil", nil(), start},
         {"a string", str("PASSPORT"), start},
-        {"maps", array(2) + (map(1) + kv("DocumentType", str("IDCARD"))) + map(0),
+        {"maps",
+         array(2) + (map(1) + kv("DocumentType", str("IDCARD"))) + map(0),
          {DocumentType::IDCARD, DocumentType::UNKNOWN}},
-        {"mixed", array(2) + str("PASSPORT") + (map(1) + kv("DocumentType", str("IDCARD"))),
+        {"mixed",
+         array(2) + str("PASSPORT") + (map(1) + kv("DocumentType", str("IDCARD"))),
          {DocumentType::UNKNOWN, DocumentType::IDCARD}},
     };
     for (const auto& c : cases) {
@@ -167,8 +167,9 @@ TEST(DocumentOptionTest, DictionaryReaderNamesOptionsAndRoundTrips) {
     existing->countryCode = "old";
     std::map<std::string, std::shared_ptr<DocumentOption>> options{{"Germany", existing}, {"Austria", existing}};
     const Bytes frame =
-        map(1) + kv("document_options", map(3) + kv("Germany", map(2) + kv("country_code", str("DEU")) +
-                                                                 kv("document_types", array(1) + str("PASSPORT"))) +
+        map(1) + kv("document_options", map(3) +
+                                            kv("Germany", map(2) + kv("country_code", str("DEU")) +
+                                                              kv("document_types", array(1) + str("PASSPORT"))) +
                                             kv("France", nil()) + kv("Spain", str("x")));
     map(options, *decode(frame), "document_options");
     ASSERT_EQ(options.size(), 2u);
@@ -228,12 +229,12 @@ TEST(ClassificationResultTest, ListAndDictionaryReaders) {
 TEST(OCRResultTest, ListReaderAppendsAndLogsEachResult) {
     test::LogCapture log;
     std::vector<std::shared_ptr<OCRResult>> results;
-    const Bytes frame =
-        map(2) +
-        kv("ok", array(2) + (map(3) + kv("plain_text", str("Ann")) + kv("field_type", str("firstname")) +
-                             kv("mrz", boolean(true))) +
-                     (map(2) + kv("plain_text", str("X")) + kv("mrz", fixint(1)))) +
-        kv("bad", array(2) + map(0) + str("s"));
+    const Bytes frame = map(2) +
+                        kv("ok", array(2) +
+                                     (map(3) + kv("plain_text", str("Ann")) + kv("field_type", str("firstname")) +
+                                      kv("mrz", boolean(true))) +
+                                     (map(2) + kv("plain_text", str("X")) + kv("mrz", fixint(1)))) +
+                        kv("bad", array(2) + map(0) + str("s"));
     map(results, *decode(frame), "bad");
     EXPECT_TRUE(results.empty());
     map(results, *decode(frame), "ok");
@@ -254,12 +255,12 @@ TEST(OCRResultTest, ListReaderAppendsAndLogsEachResult) {
 TEST(UserInputTest, FieldsWithOptionsReadAndRoundTrip) {
     const Bytes option = map(2) + kv("value", str("v")) + kv("label", str("L"));
     const Bytes frame =
-        map(1) + kv("input_configs",
-                    array(2) +
-                        (map(5) + kv("field_type", str("city")) + kv("field_label", str("label.city")) +
-                         kv("mandatory", boolean(true)) + kv("dropdown", fixint(1)) +
-                         kv("options", array(2) + option + (map(1) + kv("label", str("only label"))))) +
-                        (map(2) + kv("field_type", str("zip")) + kv("options", array(2) + option + str("x"))));
+        map(1) +
+        kv("input_configs", array(2) +
+                                (map(5) + kv("field_type", str("city")) + kv("field_label", str("label.city")) +
+                                 kv("mandatory", boolean(true)) + kv("dropdown", fixint(1)) +
+                                 kv("options", array(2) + option + (map(1) + kv("label", str("only label"))))) +
+                                (map(2) + kv("field_type", str("zip")) + kv("options", array(2) + option + str("x"))));
     std::vector<std::shared_ptr<UserInputField>> fields;
     map(fields, *decode(frame), "input_configs");
     ASSERT_EQ(fields.size(), 2u);
