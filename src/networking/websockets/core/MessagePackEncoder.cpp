@@ -1,8 +1,10 @@
 #include "networking/websockets/core/MessagePackEncoder.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 namespace kavri {
 
@@ -114,69 +116,73 @@ void MessagePackEncoder::appendInteger(Bytes& out, int64_t v) {
 }
 
 MessagePackEncoder& MessagePackEncoder::add(std::string_view key, std::string_view value) {
-    Bytes packedValue;
-    if (!appendString(packedValue, value)) return failed(key, value, "string too long");
-    return addPacked(key, packedValue);
+    return addWith(key, value, [value](Bytes& out) { return appendString(out, value); });
 }
 
 MessagePackEncoder& MessagePackEncoder::add(std::string_view key, bool value) {
-    return addPacked(key, Bytes{static_cast<uint8_t>(value ? 0xc3 : 0xc2)});
+    return addWith(key, value ? "true" : "false", [value](Bytes& out) {
+        out.push_back(value ? 0xc3 : 0xc2);
+        return true;
+    });
 }
 
 MessagePackEncoder& MessagePackEncoder::add(std::string_view key, int64_t value) {
-    Bytes packedValue;
-    appendInteger(packedValue, value);
-    return addPacked(key, packedValue);
+    return addWith(key, std::to_string(value), [value](Bytes& out) {
+        appendInteger(out, value);
+        return true;
+    });
 }
 
 MessagePackEncoder& MessagePackEncoder::add(std::string_view key, float value) {
-    Bytes packedValue{0xca};
-    appendBigEndian(packedValue, std::bit_cast<uint32_t>(value), 4);
-    return addPacked(key, packedValue);
+    return addWith(key, "float", [value](Bytes& out) {
+        out.push_back(0xca);
+        appendBigEndian(out, std::bit_cast<uint32_t>(value), 4);
+        return true;
+    });
 }
 
 MessagePackEncoder& MessagePackEncoder::add(std::string_view key, double value) {
-    Bytes packedValue{0xcb};
-    appendBigEndian(packedValue, std::bit_cast<uint64_t>(value), 8);
-    return addPacked(key, packedValue);
+    return addWith(key, "double", [value](Bytes& out) {
+        out.push_back(0xcb);
+        appendBigEndian(out, std::bit_cast<uint64_t>(value), 8);
+        return true;
+    });
 }
 
 MessagePackEncoder& MessagePackEncoder::add(std::string_view key, const Bytes& value) {
-    Bytes packedValue;
-    if (!appendBinary(packedValue, value)) return failed(key, "<binary>", "byte buffer too long");
-    return addPacked(key, packedValue);
+    data_.reserve(data_.size() + key.size() + value.size() + 10);
+    return addWith(key, "<binary>", [&value](Bytes& out) { return appendBinary(out, value); });
 }
 
 MessagePackEncoder& MessagePackEncoder::add(std::string_view key, const Packable& value) {
-    return addPacked(key, value.packed());
+    const Bytes packedValue = value.packed();
+    data_.reserve(data_.size() + key.size() + packedValue.size() + 5);
+    return addWith(key, "<packed value>", [&packedValue](Bytes& out) {
+        append(out, packedValue);
+        return true;
+    });
 }
 
-MessagePackEncoder& MessagePackEncoder::addPacked(std::string_view key, const Bytes& value) {
-    // The key goes to a scratch buffer first so that a failure leaves no partial item behind.
-    Bytes item;
-    if (!appendString(item, key)) return failed(key, "<key>", "key too long");
-    data_.reserve(data_.size() + item.size() + value.size());
-    append(data_, item);
-    append(data_, value);
-    ++itemCount_;
+MessagePackEncoder& MessagePackEncoder::failed(std::string_view key, std::string_view valueText) {
+    std::cout << "Something went wrong while packing (" << key << ":" << valueText.substr(0, 64)
+              << ") :the value or its key is too large for MessagePack" << std::endl;
     return *this;
 }
 
-MessagePackEncoder& MessagePackEncoder::failed(std::string_view key, std::string_view valueText,
-                                               std::string_view reason) {
-    std::cout << "Something went wrong while packing (" << key << ":" << valueText << ") :" << reason << std::endl;
-    return *this;
-}
-
-Bytes MessagePackEncoder::pack() const {
-    Bytes out;
-    if (!appendMapHeader(out, static_cast<uint64_t>(itemCount_))) {
+Bytes MessagePackEncoder::pack() {
+    Bytes header;
+    if (!appendMapHeader(header, static_cast<uint64_t>(itemCount_))) {
         std::cout << "Something went wrong while packing" << std::endl;
         return {};
     }
-    out.reserve(out.size() + data_.size());
-    append(out, data_);
-    return out;
+    // Put the header at the end of the room kept in front and drop the unused part in place.
+    const size_t unused = kHeaderRoom - header.size();
+    std::copy(header.begin(), header.end(), data_.begin() + static_cast<std::ptrdiff_t>(unused));
+    data_.erase(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(unused));
+    Bytes result = std::move(data_);
+    data_.assign(kHeaderRoom, 0);
+    itemCount_ = 0;
+    return result;
 }
 
 }  // namespace kavri

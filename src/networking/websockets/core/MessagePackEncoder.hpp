@@ -19,7 +19,9 @@ namespace kavri {
 /// the C++ type they are added with.
 ///
 /// An item that cannot be packed is reported on standard output and left out; the encoder stays
-/// usable. One instance builds one map on one thread.
+/// usable. One instance builds one map on one thread. Items are written straight into the buffer
+/// that `pack()` hands over, behind room kept for the map header, so a large image is copied once
+/// per level of nesting.
 class MessagePackEncoder {
 public:
     MessagePackEncoder& add(std::string_view key, std::string_view value);
@@ -42,26 +44,28 @@ public:
     /// A list header, then each element's packed form in list order.
     template <class T>
     MessagePackEncoder& add(std::string_view key, const std::vector<T>& list) {
-        Bytes value;
-        if (!appendListHeader(value, list.size())) return failed(key, "list", "too many elements");
-        for (const auto& element : list) append(value, packed(element));
-        return addPacked(key, value);
+        return addWith(key, "list", [&list](Bytes& out) {
+            if (!appendListHeader(out, list.size())) return false;
+            for (const auto& element : list) append(out, packed(element));
+            return true;
+        });
     }
     /// A map header, then each entry's key and its value's packed form, in the map's order.
     template <class T>
     MessagePackEncoder& add(std::string_view key, const std::map<std::string, T>& dictionary) {
-        Bytes value;
-        if (!appendMapHeader(value, dictionary.size())) return failed(key, "map", "too many entries");
-        for (const auto& [entryKey, entry] : dictionary) {
-            if (!appendString(value, entryKey)) return failed(key, "map", "key too long");
-            append(value, packed(entry));
-        }
-        return addPacked(key, value);
+        return addWith(key, "map", [&dictionary](Bytes& out) {
+            if (!appendMapHeader(out, dictionary.size())) return false;
+            for (const auto& [entryKey, entry] : dictionary) {
+                if (!appendString(out, entryKey)) return false;
+                append(out, packed(entry));
+            }
+            return true;
+        });
     }
 
-    /// The finished map: its header for the item count, then the items. An empty buffer when the
-    /// header cannot be built.
-    Bytes pack() const;
+    /// The finished map: its header for the item count, then the items; the encoder is empty
+    /// afterwards. An empty buffer when the header cannot be built.
+    Bytes pack();
 
     int64_t itemCount() const { return itemCount_; }
 
@@ -73,12 +77,25 @@ public:
     static void appendInteger(Bytes& out, int64_t value);
 
 private:
-    static void append(Bytes& out, const Bytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
-    /// Writes the key and the already packed value as one item.
-    MessagePackEncoder& addPacked(std::string_view key, const Bytes& value);
-    MessagePackEncoder& failed(std::string_view key, std::string_view valueText, std::string_view reason);
+    /// The largest map header, written in front of the items by `pack()`.
+    static constexpr size_t kHeaderRoom = 5;
 
-    Bytes data_;
+    static void append(Bytes& out, const Bytes& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+    /// Writes the key, then the value by `writeValue`; when either fails, nothing of the item stays
+    /// and the failure is reported.
+    template <class WriteValue>
+    MessagePackEncoder& addWith(std::string_view key, std::string_view valueText, WriteValue writeValue) {
+        const size_t mark = data_.size();
+        if (!appendString(data_, key) || !writeValue(data_)) {
+            data_.resize(mark);
+            return failed(key, valueText);
+        }
+        ++itemCount_;
+        return *this;
+    }
+    MessagePackEncoder& failed(std::string_view key, std::string_view valueText);
+
+    Bytes data_ = Bytes(kHeaderRoom, 0);
     int64_t itemCount_ = 0;
 };
 
