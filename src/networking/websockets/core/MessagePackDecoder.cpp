@@ -2,7 +2,8 @@
 
 #include <bit>
 #include <iostream>
-#include <new>
+#include <exception>
+#include <string>
 #include <string_view>
 
 namespace kavri {
@@ -200,7 +201,7 @@ private:
 }  // namespace
 
 MessagePackDecoder::MessagePackDecoder(std::span<const uint8_t> data) {
-    std::string_view failure;
+    std::string failure;
     try {
         Reader reader(data);
         auto value = reader.readValue(0);
@@ -209,8 +210,9 @@ MessagePackDecoder::MessagePackDecoder(std::span<const uint8_t> data) {
             return;
         }
         failure = reader.error() ? reader.error()->description : "unknown failure";
-    } catch (const std::bad_alloc&) {
-        failure = "out of memory";
+    } catch (const std::exception& e) {
+        // Allocation failures are the only exceptions the reader can meet; none leaves here.
+        failure = e.what();
     }
     std::cout << "Something went wrong while unpacking data: " << failure << std::endl;
 }
