@@ -138,7 +138,8 @@ cv::Mat bt709Luma(const cv::Mat& bgr) {
     return gray;
 }
 
-SyntheticDocumentScene::SyntheticDocumentScene(Options options) : options_(std::move(options)) {
+SyntheticDocumentScene::SyntheticDocumentScene(uint64_t seed, DocumentTrajectory trajectory, SceneEffects effects)
+    : options_{seed, trajectory, std::move(effects)} {
     cv::RNG rng(options_.seed * 2654435761ULL + 1);
     for (auto& phase : phases_) phase = rng.uniform(0.0, 2 * kPi);
 }

@@ -79,7 +79,7 @@ struct SceneEffects {
 ///
 /// Usage for tracker accuracy tests:
 ///
-///     SyntheticDocumentScene scene({.seed = 7, .trajectory = DocumentTrajectory::fast()});
+///     SyntheticDocumentScene scene(7, DocumentTrajectory::fast());
 ///     auto frame = scene.render(index, {1080, 1920}, SyntheticDocumentScene::ColourMode::grayscale);
 ///     if (frame.corners) compare(trackerCorners, *frame.corners);   // frame pixels, TL, TR, BR, BL
 ///
@@ -111,8 +111,7 @@ public:
         bool fullyInFrame = false;
     };
 
-    SyntheticDocumentScene() : SyntheticDocumentScene(Options{}) {}
-    explicit SyntheticDocumentScene(Options options);
+    explicit SyntheticDocumentScene(uint64_t seed = 1, DocumentTrajectory trajectory = {}, SceneEffects effects = {});
 
     const Options& options() const { return options_; }
 
