@@ -121,11 +121,24 @@ TEST_F(KavriDataCenterTest, RingBuffersAndCaches) {
 TEST_F(KavriDataCenterTest, ShutdownForgetsListenersFramesAndFaceScans) {
     auto listener = std::make_shared<Listener>();
     store->addListener(ContentType::Image, listener);
+    // A plane delivery held open keeps the image delivery queued until after the shutdown.
+    auto gateListener = std::make_shared<Listener>();
+    std::mutex gate;
+    gate.lock();
+    std::promise<void> entered;
+    gateListener->onNotify = [&] {
+        entered.set_value();
+        std::lock_guard wait(gate);
+    };
+    store->addListener(ContentType::Plane, gateListener);
+    store->pushNewPlane(image(0));
+    entered.get_future().wait();
     store->pushNewImage(image(1));
     store->keepLastImageInCache();
     store->pushNewImage(std::make_shared<KavriZoomImage>(std::string("earlier user's scan"), std::vector<platform::BitmapPtr>{},
                                                          std::nullopt));
     store->shutdown();
+    gate.unlock();
     runUntilIdle();  // the delivery submitted before the shutdown finds no listener
     EXPECT_EQ(listener->count(), 0u);
     EXPECT_FALSE(store->getLastImage());
