@@ -2,6 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "platform/media/ImageOps.hpp"
 #include "platform/media/YpCbCr.hpp"
 
 namespace kavri::platform::FrameConversion {
@@ -64,8 +65,7 @@ BitmapPtr colourBitmap(const PixelBuffer& buffer) {
                                            argb.data, argb.step, 255) != MediaError::kNoError) {
             return nullptr;
         }
-        const int order[] = {1, 0, 2, 1, 3, 2, 0, 3};
-        cv::mixChannels(&argb, 1, &rgba, 1, order, 4);
+        argbToRGBA(argb.data, rgba.data, static_cast<size_t>(w) * static_cast<size_t>(h));
         return Bitmap::make(rgba);
     }
     if (!PixelBuffer::isSupportedFormat(buffer.pixelFormat())) return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/media/ImageOps.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/media/YpCbCr.hpp"
@@ -16,13 +17,26 @@ bool isValid(const Pixels8888& pixels) {
 
 cv::Mat wrap(const Pixels8888& pixels) { return cv::Mat(pixels.height, pixels.width, CV_8UC4, pixels.data, pixels.bytesPerRow); }
 
+/// Resamples into `destination` (whose size is the target): area averaging when shrinking, done
+/// by whole factors first (OpenCV's fast path) and finished bilinearly; bilinear when enlarging.
+void resample(const cv::Mat& source, cv::Mat& destination, cv::Size size) {
+    const int factor = std::min(source.cols / size.width, source.rows / size.height);
+    if (factor >= 2) {
+        cv::Mat reduced;
+        cv::resize(source, reduced, cv::Size(source.cols / factor, source.rows / factor), 0, 0, cv::INTER_AREA);
+        cv::resize(reduced, destination, size, 0, 0, reduced.size() == size ? cv::INTER_NEAREST : cv::INTER_LINEAR);
+        return;
+    }
+    const bool shrinking = size.width <= source.cols && size.height <= source.rows;
+    cv::resize(source, destination, size, 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+}
+
 }  // namespace
 
 int scale8888(const Pixels8888& source, const Pixels8888& destination) {
     if (!isValid(source) || !isValid(destination)) return MediaError::kInvalidParameter;
     cv::Mat out = wrap(destination);
-    const bool shrinking = destination.width <= source.width && destination.height <= source.height;
-    cv::resize(wrap(source), out, out.size(), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    resample(wrap(source), out, out.size());
     return MediaError::kNoError;
 }
 
@@ -41,6 +55,18 @@ int rotate8888(const Pixels8888& source, const Pixels8888& destination, uint8_t 
         default: cv::rotate(wrap(source), out, cv::ROTATE_90_CLOCKWISE); break;
     }
     return MediaError::kNoError;
+}
+
+__attribute__((target_clones("avx2", "default"))) void argbToRGBA(const uint8_t* source, uint8_t* destination,
+                                                                   size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, source + i * 4, 4);
+        // Little-endian: A, R, G, B is A | R << 8 | G << 16 | B << 24; dropping A to the top byte
+        // gives R, G, B, A.
+        pixel = (pixel >> 8) | (pixel << 24);
+        std::memcpy(destination + i * 4, &pixel, 4);
+    }
 }
 
 namespace Drawing {
@@ -71,8 +97,7 @@ BitmapPtr resized(const Bitmap& source, double width, double height, double scal
     const int outWidth = pixelCount(width, scale), outHeight = pixelCount(height, scale);
     if (outWidth < 1 || outHeight < 1) return nullptr;
     cv::Mat out;
-    const bool shrinking = outWidth <= source.pixelWidth() && outHeight <= source.pixelHeight();
-    cv::resize(source.pixels(), out, cv::Size(outWidth, outHeight), 0, 0, shrinking ? cv::INTER_AREA : cv::INTER_LINEAR);
+    resample(source.pixels(), out, cv::Size(outWidth, outHeight));
     return Bitmap::make(out, scale);
 }
 

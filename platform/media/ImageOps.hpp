@@ -23,13 +23,16 @@ constexpr uint8_t k180Degrees = 2;
 constexpr uint8_t k270DegreesCounterClockwise = 3;  // 90 clockwise
 }  // namespace Rotation
 
-/// Resamples `source` into `destination` (area averaging when shrinking, bilinear when
-/// enlarging). Returns a MediaError code.
+/// Resamples `source` into `destination` (area averaging when shrinking, by whole factors first
+/// and then bilinearly; bilinear when enlarging). Returns a MediaError code.
 int scale8888(const Pixels8888& source, const Pixels8888& destination);
 
 /// Rotates `source` by a quarter-turn constant into `destination`, whose size must be the rotated
 /// size. Returns a MediaError code.
 int rotate8888(const Pixels8888& source, const Pixels8888& destination, uint8_t rotationConstant);
+
+/// Reorders `count` packed pixels from bytes A, R, G, B to R, G, B, A (may not overlap).
+void argbToRGBA(const uint8_t* source, uint8_t* destination, size_t count);
 
 /// Drawing operations on bitmaps, as a drawing context of the result's size would do them.
 namespace Drawing {

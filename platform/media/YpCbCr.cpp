@@ -25,6 +25,22 @@ inline uint32_t clampToByte(int32_t value) {
     return static_cast<uint32_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
+/// One row of pixels; cloned for AVX2 where the processor has it, chosen at load time.
+__attribute__((target_clones("avx2", "default"))) void convertRow(const uint8_t* luma, const int32_t* red,
+                                                                   const int32_t* green, const int32_t* blue,
+                                                                   uint32_t* out, size_t width, int32_t lumaMin,
+                                                                   int32_t lumaMax, int32_t lumaBias, int32_t multiplier,
+                                                                   uint32_t alphaByte) {
+    for (size_t x = 0; x < width; ++x) {
+        int32_t y = luma[x];
+        y = y < lumaMin ? lumaMin : (y > lumaMax ? lumaMax : y);
+        y = (y - lumaBias) * multiplier;
+        // Little-endian store of the bytes A, R, G, B.
+        out[x] = alphaByte | (clampToByte(y + red[x]) << 8) | (clampToByte(y + green[x]) << 16) |
+                 (clampToByte(y + blue[x]) << 24);
+    }
+}
+
 }  // namespace
 
 std::optional<YpCbCrToARGB> YpCbCrToARGB::generate(const YpCbCrMatrix& matrix, const YpCbCrPixelRange& range) {
@@ -63,31 +79,22 @@ int YpCbCrToARGB::convert420BiPlanar(PlaneView luminance, PlaneView chroma, int 
     // Each chroma row serves two luminance rows; stripes of chroma rows run in parallel, each
     // with its own per-pixel chroma contributions so that the pixel loop is branch-free.
     cv::parallel_for_(cv::Range(0, chromaRows), [&](const cv::Range& rows) {
-        std::vector<int32_t> red(w), green(w), blue(w);
+        // Padded to an even width so that each pair writes two entries.
+        std::vector<int32_t> red(chromaWidth * 2), green(chromaWidth * 2), blue(chromaWidth * 2);
         for (int chromaRow = rows.start; chromaRow < rows.end; ++chromaRow) {
             const uint8_t* pairs = chroma.data + static_cast<size_t>(chromaRow) * chroma.bytesPerRow;
-            for (size_t x = 0; x < w; ++x) {
-                const uint8_t cb = pairs[(x / 2) * 2];
-                const uint8_t cr = pairs[(x / 2) * 2 + 1];
-                red[x] = redFromCr_[cr] + kHalf;
-                green[x] = greenFromCb_[cb] + greenFromCr_[cr] + kHalf;
-                blue[x] = blueFromCb_[cb] + kHalf;
+            for (size_t i = 0; i < chromaWidth; ++i) {
+                const uint8_t cb = pairs[i * 2];
+                const uint8_t cr = pairs[i * 2 + 1];
+                red[i * 2] = red[i * 2 + 1] = redFromCr_[cr] + kHalf;
+                green[i * 2] = green[i * 2 + 1] = greenFromCb_[cb] + greenFromCr_[cr] + kHalf;
+                blue[i * 2] = blue[i * 2 + 1] = blueFromCb_[cb] + kHalf;
             }
             const int lastRow = std::min(height, chromaRow * 2 + 2);
             for (int row = chromaRow * 2; row < lastRow; ++row) {
-                const uint8_t* luma = luminance.data + static_cast<size_t>(row) * luminance.bytesPerRow;
-                auto* out = reinterpret_cast<uint32_t*>(destination + static_cast<size_t>(row) * destinationBytesPerRow);
-                const int32_t lumaMin = lumaMin_, lumaMax = lumaMax_, lumaBias = lumaBias_;
-                const int32_t multiplier = lumaMultiplier_;
-                const uint32_t alphaByte = alpha;
-                for (size_t x = 0; x < w; ++x) {
-                    int32_t y = luma[x];
-                    y = y < lumaMin ? lumaMin : (y > lumaMax ? lumaMax : y);
-                    y = (y - lumaBias) * multiplier;
-                    // Little-endian store of the bytes A, R, G, B.
-                    out[x] = alphaByte | (clampToByte(y + red[x]) << 8) | (clampToByte(y + green[x]) << 16) |
-                             (clampToByte(y + blue[x]) << 24);
-                }
+                convertRow(luminance.data + static_cast<size_t>(row) * luminance.bytesPerRow, red.data(), green.data(),
+                           blue.data(), reinterpret_cast<uint32_t*>(destination + static_cast<size_t>(row) * destinationBytesPerRow),
+                           w, lumaMin_, lumaMax_, lumaBias_, lumaMultiplier_, alpha);
             }
         }
     });

@@ -326,10 +326,8 @@ platform::BitmapPtr KavriImageProcessor::createCGImageRef(const RawImage& source
     if (!source.data || source.width < 1 || source.height < 1) return nullptr;
     // Bytes A, R, G, B (alpha first, not premultiplied) into the bitmap's R, G, B, A: a copy,
     // so the result shares no memory with the processor or the order.
-    cv::Mat argb(source.height, source.width, CV_8UC4, source.data);
     cv::Mat rgba(source.height, source.width, CV_8UC4);
-    const int order[] = {1, 0, 2, 1, 3, 2, 0, 3};
-    cv::mixChannels(&argb, 1, &rgba, 1, order, 4);
+    platform::argbToRGBA(source.data, rgba.data, static_cast<size_t>(source.width) * static_cast<size_t>(source.height));
     return platform::Bitmap::make(rgba);
 }
 
