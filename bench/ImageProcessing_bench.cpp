@@ -17,8 +17,9 @@ namespace {
 using namespace kavri;
 
 const std::shared_ptr<platform::PixelBuffer>& frameBuffer() {
-    static const auto buffer = platform::FrameConversion::pixelBufferFromBGR(
-        platform::SyntheticDocumentScene(1).renderFrame(0, {1080, 1920}), platform::PixelFormat::k420YpCbCr8BiPlanarFullRange);
+    static const auto buffer =
+        platform::FrameConversion::pixelBufferFromBGR(platform::SyntheticDocumentScene(1).renderFrame(0, {1080, 1920}),
+                                                      platform::PixelFormat::k420YpCbCr8BiPlanarFullRange);
     return buffer;
 }
 
@@ -44,8 +45,8 @@ void BM_420fToARGB_Kavri(benchmark::State& state) {
     std::vector<uint8_t> out(1080 * 1920 * 4);
     for (auto _ : state) {
         conversion->convert420BiPlanar({buffer->baseAddressOfPlane(0), buffer->bytesPerRowOfPlane(0)},
-                                       {buffer->baseAddressOfPlane(1), buffer->bytesPerRowOfPlane(1)}, 1080, 1920, out.data(),
-                                       1080 * 4, 255);
+                                       {buffer->baseAddressOfPlane(1), buffer->bytesPerRowOfPlane(1)}, 1080, 1920,
+                                       out.data(), 1080 * 4, 255);
         benchmark::DoNotOptimize(out.data());
     }
 }

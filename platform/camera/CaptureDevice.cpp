@@ -74,9 +74,8 @@ void CaptureDevice::setTorchMode(TorchMode mode) {
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::defaultDevices() {
     return {std::make_shared<CaptureDevice>("camera.back", CaptureDevicePosition::back, VideoDimensions{1920, 1080},
                                             std::make_shared<SyntheticDocumentScene>(), true),
-            std::make_shared<CaptureDevice>("camera.front", CaptureDevicePosition::front,
-                                            VideoDimensions{1920, 1080}, std::make_shared<SyntheticFaceScene>(),
-                                            false)};
+            std::make_shared<CaptureDevice>("camera.front", CaptureDevicePosition::front, VideoDimensions{1920, 1080},
+                                            std::make_shared<SyntheticFaceScene>(), false)};
 }
 
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::availableDevices() {
@@ -134,8 +133,8 @@ void CaptureDevice::requestAccess(MediaType, std::function<void(bool granted)> c
     });
 }
 
-CaptureDeviceDiscoverySession::CaptureDeviceDiscoverySession(std::vector<CaptureDeviceType> deviceTypes, MediaType mediaType,
-                                                             CaptureDevicePosition position) {
+CaptureDeviceDiscoverySession::CaptureDeviceDiscoverySession(std::vector<CaptureDeviceType> deviceTypes,
+                                                             MediaType mediaType, CaptureDevicePosition position) {
     if (mediaType != MediaType::video) return;
     for (const auto& device : CaptureDevice::availableDevices()) {
         bool typeMatches = false;

@@ -61,7 +61,8 @@ private:
 /// portrait when the connection is portrait.
 inline VideoDimensions deliveredDimensions(VideoDimensions activeFormat, const CaptureConnection& connection) {
     const auto orientation = connection.videoOrientation();
-    const bool portrait = orientation == VideoOrientation::portrait || orientation == VideoOrientation::portraitUpsideDown;
+    const bool portrait =
+        orientation == VideoOrientation::portrait || orientation == VideoOrientation::portraitUpsideDown;
     return portrait ? VideoDimensions{activeFormat.height, activeFormat.width} : activeFormat;
 }
 

@@ -43,15 +43,16 @@ void CapturePhotoOutput::capturePhoto(const CapturePhotoSettings& settings,
         }
         if (frame.empty()) {
             delegate->photoOutputDidFinishProcessing(
-                *self, nullptr, CaptureError{CaptureError::kDomain, CaptureError::kDeviceIsNotAvailable, "no running camera"});
+                *self, nullptr,
+                CaptureError{CaptureError::kDomain, CaptureError::kDeviceIsNotAvailable, "no running camera"});
             return;
         }
         cv::Mat rgba;
         cv::cvtColor(frame, rgba, cv::COLOR_BGR2RGBA);
         auto bitmap = Bitmap::make(rgba);
         auto jpeg = bitmap ? Jpeg::encode(*bitmap, settings.quality) : std::vector<uint8_t>{};
-        delegate->photoOutputDidFinishProcessing(*self, jpeg.empty() ? nullptr : std::make_shared<CapturePhoto>(std::move(jpeg)),
-                                                 std::nullopt);
+        delegate->photoOutputDidFinishProcessing(
+            *self, jpeg.empty() ? nullptr : std::make_shared<CapturePhoto>(std::move(jpeg)), std::nullopt);
     });
 }
 

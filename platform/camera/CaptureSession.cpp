@@ -11,14 +11,18 @@ namespace {
 std::atomic<bool> sessionsAcceptInputs{true};
 }
 
-std::shared_ptr<CaptureSession> CaptureSession::make() { return std::shared_ptr<CaptureSession>(new CaptureSession()); }
+std::shared_ptr<CaptureSession> CaptureSession::make() {
+    return std::shared_ptr<CaptureSession>(new CaptureSession());
+}
 
 CaptureSession::~CaptureSession() {
     std::lock_guard lock(mutex_);
     if (clock_ && scheduledId_) clock_->cancel(scheduledId_);
 }
 
-void CaptureSession::setAcceptsInputs(bool accepts) { sessionsAcceptInputs = accepts; }
+void CaptureSession::setAcceptsInputs(bool accepts) {
+    sessionsAcceptInputs = accepts;
+}
 
 SessionPreset CaptureSession::sessionPreset() const {
     std::lock_guard lock(mutex_);
@@ -76,7 +80,9 @@ std::vector<std::shared_ptr<CaptureOutput>> CaptureSession::outputs() const {
 
 void CaptureSession::beginConfiguration() {}
 
-void CaptureSession::commitConfiguration() { ++configurations_; }
+void CaptureSession::commitConfiguration() {
+    ++configurations_;
+}
 
 void CaptureSession::startRunning() {
     uint64_t generation;

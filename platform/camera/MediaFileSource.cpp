@@ -20,7 +20,8 @@ bool MediaFileSource::isOpen() const {
 
 cv::Mat MediaFileSource::fill(const cv::Mat& picture, cv::Size size) {
     if (picture.empty()) return cv::Mat::zeros(size, CV_8UC3);
-    const double factor = std::max(static_cast<double>(size.width) / picture.cols, static_cast<double>(size.height) / picture.rows);
+    const double factor =
+        std::max(static_cast<double>(size.width) / picture.cols, static_cast<double>(size.height) / picture.rows);
     cv::Mat scaled;
     cv::resize(picture, scaled, cv::Size(), factor, factor, factor < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
     const cv::Rect crop((scaled.cols - size.width) / 2, (scaled.rows - size.height) / 2, size.width, size.height);

@@ -16,7 +16,9 @@ void PreviewSurface::setFrame(Rect frame) {
     frame_ = frame;
 }
 
-Rect PreviewSurface::bounds() const { return Rect(Point{}, frame().size); }
+Rect PreviewSurface::bounds() const {
+    return Rect(Point{}, frame().size);
+}
 
 void PreviewSurface::insertSublayer(const std::shared_ptr<CaptureVideoPreviewLayer>& layer, size_t index) {
     if (!layer) return;

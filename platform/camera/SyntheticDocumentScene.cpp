@@ -39,14 +39,16 @@ cv::Mat makeDocument(uint64_t seed) {
             std::vector<cv::Point> points;
             const double offset = line * doc.rows / 26.0, phase = line * 0.35 + family;
             for (int x = 0; x <= doc.cols; x += 4) {
-                points.emplace_back(x, static_cast<int>(offset + amplitude * std::sin(frequency * x / doc.cols * 2 * kPi + phase)));
+                points.emplace_back(
+                    x, static_cast<int>(offset + amplitude * std::sin(frequency * x / doc.cols * 2 * kPi + phase)));
             }
             cv::polylines(doc, points, false, colour, 1, cv::LINE_AA);
         }
     }
     // Header band, emblem, photo and text fields.
     cv::rectangle(doc, cv::Rect(0, 0, doc.cols, 90), randomColour(rng, 40, 120), cv::FILLED);
-    cv::putText(doc, "IDENTITY CARD", {260, 62}, cv::FONT_HERSHEY_DUPLEX, 1.7, cv::Scalar(255, 255, 255), 3, cv::LINE_AA);
+    cv::putText(doc, "IDENTITY CARD", {260, 62}, cv::FONT_HERSHEY_DUPLEX, 1.7, cv::Scalar(255, 255, 255), 3,
+                cv::LINE_AA);
     cv::circle(doc, {945, 45}, 32, cv::Scalar(30, 160, 220), cv::FILLED, cv::LINE_AA);
     cv::circle(doc, {945, 45}, 20, cv::Scalar(250, 250, 250), 3, cv::LINE_AA);
     const cv::Rect photo(48, 130, 250, 320);
@@ -60,7 +62,8 @@ cv::Mat makeDocument(uint64_t seed) {
     const std::pair<const char*, std::string> fields[] = {
         {"SURNAME", surnames[who]},
         {"GIVEN NAMES", givenNames[(who + rng.uniform(0, 5)) % 6]},
-        {"DATE OF BIRTH", cv::format("%02d.%02d.%04d", rng.uniform(1, 29), rng.uniform(1, 13), rng.uniform(1950, 2005))},
+        {"DATE OF BIRTH",
+         cv::format("%02d.%02d.%04d", rng.uniform(1, 29), rng.uniform(1, 13), rng.uniform(1950, 2005))},
         {"DOCUMENT NO", cv::format("L%02dX%05d", rng.uniform(10, 99), rng.uniform(10000, 99999))},
     };
     int y = 150;
@@ -71,13 +74,14 @@ cv::Mat makeDocument(uint64_t seed) {
     }
     // Signature squiggle.
     std::vector<cv::Point> signature;
-    for (int x = 0; x < 220; x += 3) signature.emplace_back(720 + x, 420 + static_cast<int>(18 * std::sin(x * 0.09) * std::cos(x * 0.023)));
+    for (int x = 0; x < 220; x += 3)
+        signature.emplace_back(720 + x, 420 + static_cast<int>(18 * std::sin(x * 0.09) * std::cos(x * 0.023)));
     cv::polylines(doc, signature, false, ink, 2, cv::LINE_AA);
     // Machine-readable zone.
     cv::rectangle(doc, cv::Rect(0, 500, doc.cols, 148), cv::Scalar(235, 235, 235), cv::FILLED);
     std::string line1 = std::string("IDD<<") + surnames[who] + "<<" + givenNames[who];
-    std::string line2 = cv::format("%09d<%07d<%07d<<<<", rng.uniform(100000000, 999999999), rng.uniform(1000000, 9999999),
-                                   rng.uniform(1000000, 9999999));
+    std::string line2 = cv::format("%09d<%07d<%07d<<<<", rng.uniform(100000000, 999999999),
+                                   rng.uniform(1000000, 9999999), rng.uniform(1000000, 9999999));
     line1.resize(30, '<');
     line2.resize(30, '<');
     cv::putText(doc, line1, {40, 560}, cv::FONT_HERSHEY_PLAIN, 2.6, ink, 2, cv::LINE_AA);
@@ -105,8 +109,9 @@ cv::Mat makeBackground(uint64_t seed, cv::Size size) {
         const cv::Scalar colour = randomColour(rng, 20, 250);
         switch (rng.uniform(0, 4)) {
             case 0: {
-                const cv::RotatedRect paper(centre, cv::Size2f(static_cast<float>(rng.uniform(0.5, 2.5) * unit),
-                                                               static_cast<float>(rng.uniform(0.5, 2.5) * unit)),
+                const cv::RotatedRect paper(centre,
+                                            cv::Size2f(static_cast<float>(rng.uniform(0.5, 2.5) * unit),
+                                                       static_cast<float>(rng.uniform(0.5, 2.5) * unit)),
                                             static_cast<float>(rng.uniform(0, 180)));
                 cv::Point2f p[4];
                 paper.points(p);
@@ -114,7 +119,9 @@ cv::Mat makeBackground(uint64_t seed, cv::Size size) {
                 cv::fillConvexPoly(bg, polygon, colour, cv::LINE_AA);
                 break;
             }
-            case 1: cv::circle(bg, centre, static_cast<int>(rng.uniform(0.1, 0.6) * unit), colour, cv::FILLED, cv::LINE_AA); break;
+            case 1:
+                cv::circle(bg, centre, static_cast<int>(rng.uniform(0.1, 0.6) * unit), colour, cv::FILLED, cv::LINE_AA);
+                break;
             case 2: {
                 const cv::Point end(centre.x + rng.uniform(-3, 3) * static_cast<int>(unit),
                                     centre.y + rng.uniform(-3, 3) * static_cast<int>(unit));
@@ -122,8 +129,9 @@ cv::Mat makeBackground(uint64_t seed, cv::Size size) {
                 break;
             }
             default:
-                cv::putText(bg, cv::format("%c%c%c%d", 'A' + rng.uniform(0, 26), 'a' + rng.uniform(0, 26), 'a' + rng.uniform(0, 26),
-                                           rng.uniform(0, 999)),
+                cv::putText(bg,
+                            cv::format("%c%c%c%d", 'A' + rng.uniform(0, 26), 'a' + rng.uniform(0, 26),
+                                       'a' + rng.uniform(0, 26), rng.uniform(0, 999)),
                             centre, cv::FONT_HERSHEY_SIMPLEX, unit / 40.0, colour, 2, cv::LINE_AA);
         }
     }
@@ -149,7 +157,8 @@ double SyntheticDocumentScene::wave(int parameter, double seconds) const {
     const auto p = static_cast<size_t>(parameter) * 2;
     // Two incommensurate frequencies per parameter, varied a little per parameter.
     const double f1 = 0.13 * (1 + 0.11 * parameter), f2 = 0.31 * (1 + 0.07 * parameter);
-    return 0.6 * std::sin(2 * kPi * f1 * s * seconds + phases_[p]) + 0.4 * std::sin(2 * kPi * f2 * s * seconds + phases_[p + 1]);
+    return 0.6 * std::sin(2 * kPi * f1 * s * seconds + phases_[p]) +
+           0.4 * std::sin(2 * kPi * f2 * s * seconds + phases_[p + 1]);
 }
 
 SyntheticDocumentScene::Pose SyntheticDocumentScene::pose(uint64_t index, cv::Size size) const {
@@ -172,12 +181,18 @@ SyntheticDocumentScene::Corners SyntheticDocumentScene::project(const Pose& pose
     const double focal = 1.2 * std::max(size.width, size.height);
     const double halfWidth = 0.5 * options_.trajectory.documentWidthFraction * size.width * pose.scale;
     const double halfHeight = halfWidth * kDocumentHeight / kDocumentWidth;
-    const cv::Matx33d rx(1, 0, 0, 0, std::cos(pose.tiltX), -std::sin(pose.tiltX), 0, std::sin(pose.tiltX), std::cos(pose.tiltX));
-    const cv::Matx33d ry(std::cos(pose.tiltY), 0, std::sin(pose.tiltY), 0, 1, 0, -std::sin(pose.tiltY), 0, std::cos(pose.tiltY));
-    const cv::Matx33d rz(std::cos(pose.roll), -std::sin(pose.roll), 0, std::sin(pose.roll), std::cos(pose.roll), 0, 0, 0, 1);
+    const cv::Matx33d rx(1, 0, 0, 0, std::cos(pose.tiltX), -std::sin(pose.tiltX), 0, std::sin(pose.tiltX),
+                         std::cos(pose.tiltX));
+    const cv::Matx33d ry(std::cos(pose.tiltY), 0, std::sin(pose.tiltY), 0, 1, 0, -std::sin(pose.tiltY), 0,
+                         std::cos(pose.tiltY));
+    const cv::Matx33d rz(std::cos(pose.roll), -std::sin(pose.roll), 0, std::sin(pose.roll), std::cos(pose.roll), 0, 0,
+                         0, 1);
     const cv::Matx33d rotation = rz * ry * rx;
     const cv::Vec3d centre(pose.centre.x - size.width / 2.0, pose.centre.y - size.height / 2.0, focal);
-    const cv::Vec3d local[4] = {{-halfWidth, -halfHeight, 0}, {halfWidth, -halfHeight, 0}, {halfWidth, halfHeight, 0}, {-halfWidth, halfHeight, 0}};
+    const cv::Vec3d local[4] = {{-halfWidth, -halfHeight, 0},
+                                {halfWidth, -halfHeight, 0},
+                                {halfWidth, halfHeight, 0},
+                                {-halfWidth, halfHeight, 0}};
     Corners corners;
     for (size_t i = 0; i < 4; ++i) {
         // Perspective about the document's own centre: points keep their place in the image when
@@ -190,7 +205,8 @@ SyntheticDocumentScene::Corners SyntheticDocumentScene::project(const Pose& pose
     return corners;
 }
 
-std::optional<SyntheticDocumentScene::Corners> SyntheticDocumentScene::groundTruth(uint64_t index, cv::Size size) const {
+std::optional<SyntheticDocumentScene::Corners> SyntheticDocumentScene::groundTruth(uint64_t index,
+                                                                                   cv::Size size) const {
     for (const auto& range : options_.effects.absentFrames) {
         if (range.contains(index)) return std::nullopt;
     }
@@ -232,12 +248,13 @@ SyntheticDocumentScene::Frame SyntheticDocumentScene::render(uint64_t index, cv:
         }
         if (effects.occlusionFraction > 0) {
             // A thumb that slides along the lower edge, covering the given share of the width.
-            const double along = 0.5 + 0.35 * wave(kOccluder, static_cast<double>(index) / options_.trajectory.framesPerSecond);
+            const double along =
+                0.5 + 0.35 * wave(kOccluder, static_cast<double>(index) / options_.trajectory.framesPerSecond);
             const cv::Point2f bottom = corners[3] + (corners[2] - corners[3]) * static_cast<float>(along);
             const double edge = cv::norm(corners[2] - corners[3]);
             const double radius = 0.5 * effects.occlusionFraction * edge;
-            cv::ellipse(image, cv::Point(bottom), cv::Size(static_cast<int>(radius), static_cast<int>(radius * 1.6)), 0, 0, 360,
-                        cv::Scalar(120, 150, 205), cv::FILLED, cv::LINE_AA);
+            cv::ellipse(image, cv::Point(bottom), cv::Size(static_cast<int>(radius), static_cast<int>(radius * 1.6)), 0,
+                        0, 360, cv::Scalar(120, 150, 205), cv::FILLED, cv::LINE_AA);
         }
         if (effects.motionBlurFactor > 0) {
             const auto next = project(pose(index + 1, size), size);
@@ -247,9 +264,10 @@ SyntheticDocumentScene::Frame SyntheticDocumentScene::render(uint64_t index, cv:
                 const int k = static_cast<int>(std::ceil(length)) | 1;
                 cv::Mat kernel = cv::Mat::zeros(k, k, CV_32F);
                 const double angle = std::atan2(motion.y, motion.x);
-                cv::line(kernel, cv::Point2d(k / 2.0 - std::cos(angle) * length / 2, k / 2.0 - std::sin(angle) * length / 2),
-                         cv::Point2d(k / 2.0 + std::cos(angle) * length / 2, k / 2.0 + std::sin(angle) * length / 2), cv::Scalar(1), 1,
-                         cv::LINE_AA);
+                cv::line(kernel,
+                         cv::Point2d(k / 2.0 - std::cos(angle) * length / 2, k / 2.0 - std::sin(angle) * length / 2),
+                         cv::Point2d(k / 2.0 + std::cos(angle) * length / 2, k / 2.0 + std::sin(angle) * length / 2),
+                         cv::Scalar(1), 1, cv::LINE_AA);
                 kernel /= cv::sum(kernel)[0];
                 cv::filter2D(image, image, -1, kernel);
             }

@@ -13,7 +13,8 @@ cv::Rect SyntheticFaceScene::faceRect(uint64_t index, cv::Size size) const {
     const double seconds = static_cast<double>(index) / options_.framesPerSecond;
     const double sway = 0.02 * size.width * std::sin(2 * kPi * 0.2 * seconds + static_cast<double>(options_.seed % 7));
     const int width = static_cast<int>(0.55 * size.width), height = static_cast<int>(width * 1.3);
-    return {static_cast<int>(size.width / 2.0 - width / 2.0 + sway), static_cast<int>(size.height * 0.42 - height / 2.0), width, height};
+    return {static_cast<int>(size.width / 2.0 - width / 2.0 + sway),
+            static_cast<int>(size.height * 0.42 - height / 2.0), width, height};
 }
 
 cv::Mat SyntheticFaceScene::renderFrame(uint64_t index, cv::Size size) {
@@ -36,11 +37,12 @@ cv::Mat SyntheticFaceScene::renderFrame(uint64_t index, cv::Size size) {
     const int eyeY = centre.y - face.height / 10, eyeDx = face.width / 5;
     for (int side : {-1, 1}) {
         const cv::Point eye(centre.x + side * eyeDx + shift, eyeY);
-        cv::ellipse(image, eye, {face.width / 12, face.width / 20}, 0, 0, 360, cv::Scalar(250, 250, 250), cv::FILLED, cv::LINE_AA);
+        cv::ellipse(image, eye, {face.width / 12, face.width / 20}, 0, 0, 360, cv::Scalar(250, 250, 250), cv::FILLED,
+                    cv::LINE_AA);
         cv::circle(image, eye, face.width / 30, cv::Scalar(60, 40, 30), cv::FILLED, cv::LINE_AA);
     }
-    cv::line(image, {centre.x + shift, eyeY + face.height / 20}, {centre.x + shift * 5 / 4, centre.y + face.height / 10},
-             skin * 0.7, 4, cv::LINE_AA);
+    cv::line(image, {centre.x + shift, eyeY + face.height / 20},
+             {centre.x + shift * 5 / 4, centre.y + face.height / 10}, skin * 0.7, 4, cv::LINE_AA);
     cv::ellipse(image, {centre.x + shift, centre.y + face.height / 4}, {face.width / 7, face.height / 25}, 0, 0, 180,
                 cv::Scalar(70, 70, 170), 5, cv::LINE_AA);
     return image;

@@ -11,7 +11,7 @@ namespace {
 
 YpCbCrPixelRange rangeOf(OSType format) {
     return format == PixelFormat::k420YpCbCr8BiPlanarVideoRange ? YpCbCrPixelRange::videoClamped()
-                                                                 : YpCbCrPixelRange::full();
+                                                                : YpCbCrPixelRange::full();
 }
 
 bool isBiPlanar(OSType format) {
@@ -37,8 +37,7 @@ std::shared_ptr<PixelBuffer> pixelBufferFromBGR(const cv::Mat& bgr, OSType forma
     cv::Mat source = bgr.isContinuous() ? bgr : bgr.clone();
     if (isBiPlanar(format)) {
         static const auto full = RGBToYpCbCr::generate(YpCbCrMatrix::ITU_R_709_2(), YpCbCrPixelRange::full());
-        static const auto video =
-            RGBToYpCbCr::generate(YpCbCrMatrix::ITU_R_709_2(), YpCbCrPixelRange::videoClamped());
+        static const auto video = RGBToYpCbCr::generate(YpCbCrMatrix::ITU_R_709_2(), YpCbCrPixelRange::videoClamped());
         const auto& conversion = rangeOf(format).YpMin == 1 ? full : video;
         conversion->convertTo420BiPlanar(source.data, source.step, 3, 2, 1, 0, source.cols, source.rows,
                                          buffer->baseAddressOfPlane(0), buffer->bytesPerRowOfPlane(0),
@@ -47,7 +46,8 @@ std::shared_ptr<PixelBuffer> pixelBufferFromBGR(const cv::Mat& bgr, OSType forma
     }
     cv::Mat bgra;
     cv::cvtColor(source, bgra, cv::COLOR_BGR2BGRA);
-    cv::Mat out(buffer->height(), buffer->width(), CV_8UC4, buffer->baseAddressOfPlane(0), buffer->bytesPerRowOfPlane(0));
+    cv::Mat out(buffer->height(), buffer->width(), CV_8UC4, buffer->baseAddressOfPlane(0),
+                buffer->bytesPerRowOfPlane(0));
     const auto order = fromBGRA(format);
     cv::mixChannels(&bgra, 1, &out, 1, order.data(), 4);
     return buffer;
@@ -59,10 +59,9 @@ BitmapPtr colourBitmap(const PixelBuffer& buffer) {
     if (isBiPlanar(buffer.pixelFormat())) {
         const auto conversion = YpCbCrToARGB::generate(YpCbCrMatrix::ITU_R_709_2(), rangeOf(buffer.pixelFormat()));
         cv::Mat argb(h, w, CV_8UC4);
-        if (!conversion ||
-            conversion->convert420BiPlanar({buffer.baseAddressOfPlane(0), buffer.bytesPerRowOfPlane(0)},
-                                           {buffer.baseAddressOfPlane(1), buffer.bytesPerRowOfPlane(1)}, w, h,
-                                           argb.data, argb.step, 255) != MediaError::kNoError) {
+        if (!conversion || conversion->convert420BiPlanar({buffer.baseAddressOfPlane(0), buffer.bytesPerRowOfPlane(0)},
+                                                          {buffer.baseAddressOfPlane(1), buffer.bytesPerRowOfPlane(1)},
+                                                          w, h, argb.data, argb.step, 255) != MediaError::kNoError) {
             return nullptr;
         }
         argbToRGBA(argb.data, rgba.data, static_cast<size_t>(w) * static_cast<size_t>(h));

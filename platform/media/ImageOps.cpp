@@ -15,7 +15,9 @@ bool isValid(const Pixels8888& pixels) {
            pixels.bytesPerRow >= static_cast<size_t>(pixels.width) * 4;
 }
 
-cv::Mat wrap(const Pixels8888& pixels) { return cv::Mat(pixels.height, pixels.width, CV_8UC4, pixels.data, pixels.bytesPerRow); }
+cv::Mat wrap(const Pixels8888& pixels) {
+    return cv::Mat(pixels.height, pixels.width, CV_8UC4, pixels.data, pixels.bytesPerRow);
+}
 
 /// Resamples into `destination` (whose size is the target): area averaging when shrinking, done
 /// by whole factors first (OpenCV's fast path) and finished bilinearly; bilinear when enlarging.
@@ -58,7 +60,7 @@ int rotate8888(const Pixels8888& source, const Pixels8888& destination, uint8_t 
 }
 
 __attribute__((target_clones("avx2", "default"))) void argbToRGBA(const uint8_t* source, uint8_t* destination,
-                                                                   size_t count) {
+                                                                  size_t count) {
     for (size_t i = 0; i < count; ++i) {
         uint32_t pixel;
         std::memcpy(&pixel, source + i * 4, 4);
@@ -72,7 +74,9 @@ __attribute__((target_clones("avx2", "default"))) void argbToRGBA(const uint8_t*
 namespace Drawing {
 
 namespace {
-int pixelCount(double points, double scale) { return static_cast<int>(std::lround(points * scale)); }
+int pixelCount(double points, double scale) {
+    return static_cast<int>(std::lround(points * scale));
+}
 }  // namespace
 
 BitmapPtr rotated(const Bitmap& source, double degrees) {
@@ -87,8 +91,8 @@ BitmapPtr rotated(const Bitmap& source, double degrees) {
     cv::Mat transform = (cv::Mat_<double>(2, 3) << c, -s, outWidth / 2.0 - (c * w / 2.0 - s * h / 2.0), s, c,
                          outHeight / 2.0 - (s * w / 2.0 + c * h / 2.0));
     cv::Mat out;
-    cv::warpAffine(source.rgba(), out, transform, cv::Size(outWidth, outHeight), cv::INTER_LINEAR,
-                   cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0, 0));
+    cv::warpAffine(source.rgba(), out, transform, cv::Size(outWidth, outHeight), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar(0, 0, 0, 0));
     return Bitmap::make(out, source.scale());
 }
 
@@ -113,8 +117,8 @@ BitmapPtr drawnAt(const Bitmap& source, double originX, double originY, double w
     const double factor = scale / source.scale();
     if (factor != 1.0) cv::resize(src, src, cv::Size(), factor, factor, cv::INTER_LINEAR);
     cv::Mat out(outHeight, outWidth, CV_8UC4, cv::Scalar(0, 0, 0, 255));
-    const cv::Rect target(static_cast<int>(std::lround(originX * scale)), static_cast<int>(std::lround(originY * scale)),
-                          src.cols, src.rows);
+    const cv::Rect target(static_cast<int>(std::lround(originX * scale)),
+                          static_cast<int>(std::lround(originY * scale)), src.cols, src.rows);
     const cv::Rect visible = target & cv::Rect(0, 0, outWidth, outHeight);
     if (!visible.empty()) {
         cv::Mat part = src(visible - target.tl());

@@ -21,7 +21,8 @@ using Handle = std::unique_ptr<void, HandleCloser>;
 std::vector<uint8_t> encode(const Bitmap& bitmap, double quality) {
     Handle handle(tjInitCompress());
     if (!handle) return {};
-    const int jpegQuality = std::clamp(static_cast<int>(std::lround((std::isfinite(quality) ? quality : 0) * 100)), 1, 100);
+    const int jpegQuality =
+        std::clamp(static_cast<int>(std::lround((std::isfinite(quality) ? quality : 0) * 100)), 1, 100);
     const cv::Mat& pixels = bitmap.pixels();
     const bool gray = bitmap.isGrayscale();
     unsigned char* output = nullptr;

@@ -14,7 +14,9 @@ namespace Jpeg {
 std::vector<uint8_t> encode(const Bitmap& bitmap, double quality);
 /// The decoded RGBA bitmap at scale 1; nullptr for data that is not a readable JPEG.
 BitmapPtr decode(const uint8_t* data, size_t size);
-inline BitmapPtr decode(const std::vector<uint8_t>& data) { return decode(data.data(), data.size()); }
+inline BitmapPtr decode(const std::vector<uint8_t>& data) {
+    return decode(data.data(), data.size());
+}
 }  // namespace Jpeg
 
 }  // namespace kavri::platform

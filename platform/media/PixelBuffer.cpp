@@ -11,14 +11,14 @@ std::vector<PixelBuffer::Plane> PixelBuffer::planeLayout(int width, int height, 
         case PixelFormat::k32ARGB:
         case PixelFormat::k32BGRA:
         case PixelFormat::k32ABGR:
-        case PixelFormat::k32RGBA:
-            return {Plane{width, height, 4}};
-        default:
-            return {};
+        case PixelFormat::k32RGBA: return {Plane{width, height, 4}};
+        default: return {};
     }
 }
 
-bool PixelBuffer::isSupportedFormat(OSType format) { return !planeLayout(1, 1, format).empty(); }
+bool PixelBuffer::isSupportedFormat(OSType format) {
+    return !planeLayout(1, 1, format).empty();
+}
 
 std::shared_ptr<PixelBuffer> PixelBuffer::create(int width, int height, OSType format, size_t rowAlignment) {
     auto planes = planeLayout(width, height, format);
@@ -67,9 +67,13 @@ size_t PixelBuffer::bytesPerRowOfPlane(size_t plane) const {
     return plane < planes_.size() ? planes_[plane].bytesPerRow : 0;
 }
 
-int PixelBuffer::widthOfPlane(size_t plane) const { return plane < planes_.size() ? planes_[plane].width : 0; }
+int PixelBuffer::widthOfPlane(size_t plane) const {
+    return plane < planes_.size() ? planes_[plane].width : 0;
+}
 
-int PixelBuffer::heightOfPlane(size_t plane) const { return plane < planes_.size() ? planes_[plane].height : 0; }
+int PixelBuffer::heightOfPlane(size_t plane) const {
+    return plane < planes_.size() ? planes_[plane].height : 0;
+}
 
 int PixelBuffer::bytesPerPixelOfPlane(size_t plane) const {
     return plane < planes_.size() ? planes_[plane].bytesPerPixel : 0;

@@ -18,7 +18,9 @@ bool isValid(const YpCbCrPixelRange& range) {
            range.CbCrMin <= range.CbCrMax;
 }
 
-int32_t fixedPoint(double value) { return static_cast<int32_t>(std::lround(value * (1 << kFractionBits))); }
+int32_t fixedPoint(double value) {
+    return static_cast<int32_t>(std::lround(value * (1 << kFractionBits)));
+}
 
 inline uint32_t clampToByte(int32_t value) {
     value >>= kFractionBits;
@@ -27,10 +29,10 @@ inline uint32_t clampToByte(int32_t value) {
 
 /// One row of pixels; cloned for AVX2 where the processor has it, chosen at load time.
 __attribute__((target_clones("avx2", "default"))) void convertRow(const uint8_t* luma, const int32_t* red,
-                                                                   const int32_t* green, const int32_t* blue,
-                                                                   uint32_t* out, size_t width, int32_t lumaMin,
-                                                                   int32_t lumaMax, int32_t lumaBias, int32_t multiplier,
-                                                                   uint32_t alphaByte) {
+                                                                  const int32_t* green, const int32_t* blue,
+                                                                  uint32_t* out, size_t width, int32_t lumaMin,
+                                                                  int32_t lumaMax, int32_t lumaBias, int32_t multiplier,
+                                                                  uint32_t alphaByte) {
     for (size_t x = 0; x < width; ++x) {
         int32_t y = luma[x];
         y = y < lumaMin ? lumaMin : (y > lumaMax ? lumaMax : y);
@@ -51,8 +53,8 @@ std::optional<YpCbCrToARGB> YpCbCrToARGB::generate(const YpCbCrMatrix& matrix, c
     conversion.lumaBias_ = range.Yp_bias;
     conversion.lumaMultiplier_ = fixedPoint(255.0 / (range.YpRangeMax - range.Yp_bias));
     const double chromaScale = 127.5 / (range.CbCrRangeMax - range.CbCr_bias);
-    for (auto* table : {&conversion.redFromCr_, &conversion.greenFromCb_, &conversion.greenFromCr_,
-                        &conversion.blueFromCb_}) {
+    for (auto* table :
+         {&conversion.redFromCr_, &conversion.greenFromCb_, &conversion.greenFromCr_, &conversion.blueFromCb_}) {
         table->resize(256);
     }
     for (int code = 0; code < 256; ++code) {
@@ -65,8 +67,8 @@ std::optional<YpCbCrToARGB> YpCbCrToARGB::generate(const YpCbCrMatrix& matrix, c
     return conversion;
 }
 
-int YpCbCrToARGB::convert420BiPlanar(PlaneView luminance, PlaneView chroma, int width, int height,
-                                     uint8_t* destination, size_t destinationBytesPerRow, uint8_t alpha) const {
+int YpCbCrToARGB::convert420BiPlanar(PlaneView luminance, PlaneView chroma, int width, int height, uint8_t* destination,
+                                     size_t destinationBytesPerRow, uint8_t alpha) const {
     if (!luminance.data || !chroma.data || !destination || width < 1 || height < 1) {
         return MediaError::kInvalidParameter;
     }
@@ -93,7 +95,8 @@ int YpCbCrToARGB::convert420BiPlanar(PlaneView luminance, PlaneView chroma, int 
             const int lastRow = std::min(height, chromaRow * 2 + 2);
             for (int row = chromaRow * 2; row < lastRow; ++row) {
                 convertRow(luminance.data + static_cast<size_t>(row) * luminance.bytesPerRow, red.data(), green.data(),
-                           blue.data(), reinterpret_cast<uint32_t*>(destination + static_cast<size_t>(row) * destinationBytesPerRow),
+                           blue.data(),
+                           reinterpret_cast<uint32_t*>(destination + static_cast<size_t>(row) * destinationBytesPerRow),
                            w, lumaMin_, lumaMax_, lumaBias_, lumaMultiplier_, alpha);
             }
         }
@@ -130,8 +133,7 @@ uint8_t RGBToYpCbCr::chromaCode(float value) const {
 
 void RGBToYpCbCr::convertTo420BiPlanar(const uint8_t* source, size_t sourceBytesPerRow, int channels, int redIndex,
                                        int greenIndex, int blueIndex, int width, int height, uint8_t* luminance,
-                                       size_t luminanceBytesPerRow, uint8_t* chroma,
-                                       size_t chromaBytesPerRow) const {
+                                       size_t luminanceBytesPerRow, uint8_t* chroma, size_t chromaBytesPerRow) const {
     const int chromaRows = (height + 1) / 2;
     const int chromaWidth = (width + 1) / 2;
     cv::parallel_for_(cv::Range(0, chromaRows), [&](const cv::Range& rows) {

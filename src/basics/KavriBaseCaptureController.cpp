@@ -99,7 +99,9 @@ void KavriBaseCaptureController::setCaptureOutput(std::shared_ptr<platform::Capt
     captureOutput_ = std::move(output);
 }
 
-void KavriBaseCaptureController::setIgnoreFocusCheck(bool ignore) { ignoreFocusCheck_ = ignore; }
+void KavriBaseCaptureController::setIgnoreFocusCheck(bool ignore) {
+    ignoreFocusCheck_ = ignore;
+}
 
 void KavriBaseCaptureController::prepare(CompletionHandler completionHandler) {
     switch (platform::CaptureDevice::authorizationStatus(platform::MediaType::video)) {
@@ -123,7 +125,8 @@ void KavriBaseCaptureController::prepare(CompletionHandler completionHandler) {
     }
 }
 
-void KavriBaseCaptureController::requestAccess(platform::MediaType cameraMediaType, CompletionHandler completionHandler) {
+void KavriBaseCaptureController::requestAccess(platform::MediaType cameraMediaType,
+                                               CompletionHandler completionHandler) {
     if (auto analytics = KavriCameraAccessHooks::analytics()) analytics->recordEvent("Camera Access Request shown");
     std::weak_ptr<KavriBaseCaptureController> weak = weak_from_this();
     platform::CaptureDevice::requestAccess(cameraMediaType, [weak, completionHandler](bool granted) {
@@ -162,7 +165,9 @@ void KavriBaseCaptureController::setupCamera(CompletionHandler completionHandler
     });
 }
 
-void KavriBaseCaptureController::createCaptureSession() { setCaptureSession(platform::CaptureSession::make()); }
+void KavriBaseCaptureController::createCaptureSession() {
+    setCaptureSession(platform::CaptureSession::make());
+}
 
 std::optional<KavriCaptureError> KavriBaseCaptureController::configureCaptureDevices() {
     platform::CaptureDeviceDiscoverySession discovery({platform::CaptureDeviceType::builtInWideAngleCamera},
@@ -246,9 +251,13 @@ std::shared_ptr<platform::CaptureDevice> KavriBaseCaptureController::currentDevi
     return currentCameraPosition_ == CameraPosition::front ? frontCamera() : rearCamera();
 }
 
-void KavriBaseCaptureController::switchToFrontCamera() { switchCamera(CameraPosition::front); }
+void KavriBaseCaptureController::switchToFrontCamera() {
+    switchCamera(CameraPosition::front);
+}
 
-void KavriBaseCaptureController::switchToRearCamera() { switchCamera(CameraPosition::rear); }
+void KavriBaseCaptureController::switchToRearCamera() {
+    switchCamera(CameraPosition::rear);
+}
 
 void KavriBaseCaptureController::switchCamera(CameraPosition wanted) {
     const bool toFront = wanted == CameraPosition::front;

@@ -11,7 +11,9 @@
 namespace kavri {
 
 namespace {
-double nowSeconds() { return static_cast<double>(platform::wallClockMillis()) / 1000.0; }
+double nowSeconds() {
+    return static_cast<double>(platform::wallClockMillis()) / 1000.0;
+}
 }  // namespace
 
 std::shared_ptr<platform::PixelBuffer> copy(platform::PixelBuffer& source) {
@@ -118,7 +120,8 @@ void KavriCaptureController::captureOutput(platform::CaptureVideoDataOutput&,
     const uint64_t identifier = platform::wallClockMillis();
     if (formatsToCapture_.count(KavriImage::ImageFormat::full)) {
         if (auto receiver = delegate()) {
-            receiver->receive(std::make_shared<KavriImage>(frame, KavriImage::ImageFormat::full, identifier, false, nullptr));
+            receiver->receive(
+                std::make_shared<KavriImage>(frame, KavriImage::ImageFormat::full, identifier, false, nullptr));
         }
     }
     if (formatsToCapture_.count(KavriImage::ImageFormat::grayscale)) {

@@ -29,7 +29,8 @@ public:
     bool startCapture(const PreviewView& withPreviewOn) override;
     std::optional<KavriCaptureError> configureMediaOutput() override;
 
-    void captureOutput(platform::CaptureVideoDataOutput& output, const std::shared_ptr<platform::SampleBuffer>& sampleBuffer,
+    void captureOutput(platform::CaptureVideoDataOutput& output,
+                       const std::shared_ptr<platform::SampleBuffer>& sampleBuffer,
                        platform::CaptureConnection& connection) override;
 
 private:

@@ -63,8 +63,8 @@ void KavriCaptureHightResolutionController::photoOutputDidFinishProcessing(
     auto decoded = platform::Jpeg::decode(data);
     if (!decoded) return;
     if (auto receiver = delegate()) {
-        receiver->receive(std::make_shared<KavriImage>(nullptr, KavriImage::ImageFormat::full, platform::wallClockMillis(),
-                                                       true, decoded));
+        receiver->receive(std::make_shared<KavriImage>(nullptr, KavriImage::ImageFormat::full,
+                                                       platform::wallClockMillis(), true, decoded));
     }
 }
 

@@ -50,7 +50,8 @@ public:
     }
 
 private:
-    std::optional<KavriImageProcessor::RawImage> scale(const KavriImageProcessor::RawImage& source, platform::Size target) {
+    std::optional<KavriImageProcessor::RawImage> scale(const KavriImageProcessor::RawImage& source,
+                                                       platform::Size target) {
         if (source.originalImage) {
             const auto photoSize = source.originalImage->size();
             platform::BitmapPtr result = source.originalImage;
@@ -72,8 +73,9 @@ private:
             return std::nullopt;
         }
         const int width = static_cast<int>(target.width), height = static_cast<int>(target.height);
-        const int code = platform::scale8888({source.data, source.width, source.height, static_cast<size_t>(source.width) * 4},
-                                             {buffer, width, height, static_cast<size_t>(width) * 4});
+        const int code =
+            platform::scale8888({source.data, source.width, source.height, static_cast<size_t>(source.width) * 4},
+                                {buffer, width, height, static_cast<size_t>(width) * 4});
         if (code != platform::MediaError::kNoError) {
             SystemLog::print("ImageScale: Error in scale routine. Code: " + std::to_string(code));
             return std::nullopt;
@@ -103,7 +105,8 @@ public:
         for (double value : values) {
             if (!std::isfinite(value)) return std::nullopt;
         }
-        const double x = cropRect.minX(), y = cropRect.minY(), w = std::abs(cropRect.width()), h = std::abs(cropRect.height());
+        const double x = cropRect.minX(), y = cropRect.minY(), w = std::abs(cropRect.width()),
+                     h = std::abs(cropRect.height());
         if (x > size.width || y > size.height) return std::nullopt;
         const double alignedX = std::max(0.0, x), alignedY = std::max(0.0, y);
         const double alignedW = alignedX + w > size.width ? size.width - alignedX : w;
@@ -114,15 +117,16 @@ public:
     }
 
 private:
-    std::optional<KavriImageProcessor::RawImage> crop(const KavriImageProcessor::RawImage& source, platform::Rect rect) {
+    std::optional<KavriImageProcessor::RawImage> crop(const KavriImageProcessor::RawImage& source,
+                                                      platform::Rect rect) {
         const auto aligned = alignedRect({static_cast<double>(source.width), static_cast<double>(source.height)}, rect);
         if (!aligned) {
             SystemLog::print("Cropping: Error - invalid crop area");
             return std::nullopt;
         }
         if (source.originalImage) {
-            auto drawn = platform::Drawing::drawnAt(*source.originalImage, -aligned->x(), -aligned->y(), aligned->width(),
-                                                    aligned->height(), kMainScreenScale);
+            auto drawn = platform::Drawing::drawnAt(*source.originalImage, -aligned->x(), -aligned->y(),
+                                                    aligned->width(), aligned->height(), kMainScreenScale);
             if (!drawn) {
                 SystemLog::print("Cropping: Error - Could not allocate buffer");
                 return std::nullopt;
@@ -141,9 +145,11 @@ private:
         const int copyWidth = std::min(w, source.width - x);
         const int copyHeight = std::min(h, source.height - y);
         for (int i = 0; i < copyHeight; ++i) {
-            std::memcpy(buffer + static_cast<size_t>(i) * static_cast<size_t>(w) * 4,
-                        source.data + (static_cast<size_t>(y + i) * static_cast<size_t>(source.width) + static_cast<size_t>(x)) * 4,
-                        static_cast<size_t>(copyWidth) * 4);
+            std::memcpy(
+                buffer + static_cast<size_t>(i) * static_cast<size_t>(w) * 4,
+                source.data +
+                    (static_cast<size_t>(y + i) * static_cast<size_t>(source.width) + static_cast<size_t>(x)) * 4,
+                static_cast<size_t>(copyWidth) * 4);
         }
         return KavriImageProcessor::RawImage{buffer, nullptr, w, h};
     }
@@ -172,7 +178,8 @@ public:
     }
 
 private:
-    std::optional<KavriImageProcessor::RawImage> rotate(const KavriImageProcessor::RawImage& source, uint8_t rotateConstant) {
+    std::optional<KavriImageProcessor::RawImage> rotate(const KavriImageProcessor::RawImage& source,
+                                                        uint8_t rotateConstant) {
         const bool swaps = rotateConstant % 2 == 1;
         const int width = swaps ? source.height : source.width, height = swaps ? source.width : source.height;
         uint8_t* buffer = rawRotationBuffer_.ensureCapacity({static_cast<double>(width), static_cast<double>(height)});
@@ -180,8 +187,9 @@ private:
             SystemLog::print("ImageScale: Could not allocate buffer");
             return std::nullopt;
         }
-        const int code = platform::rotate8888({source.data, source.width, source.height, static_cast<size_t>(source.width) * 4},
-                                              {buffer, width, height, static_cast<size_t>(width) * 4}, rotateConstant);
+        const int code =
+            platform::rotate8888({source.data, source.width, source.height, static_cast<size_t>(source.width) * 4},
+                                 {buffer, width, height, static_cast<size_t>(width) * 4}, rotateConstant);
         if (code != platform::MediaError::kNoError) {
             SystemLog::print("ImageScale: Error in rotate routine. Code: " + std::to_string(code));
             return std::nullopt;
@@ -251,7 +259,8 @@ platform::BitmapPtr KavriImageProcessor::process(const ProcessingOrder& order) {
         std::optional<RawImage> current;
         if (image && image->isARGB() && image->originalImage()) {
             const auto size = image->originalImage()->size();
-            current = RawImage{nullptr, image->originalImage(), static_cast<int>(size.width), static_cast<int>(size.height)};
+            current =
+                RawImage{nullptr, image->originalImage(), static_cast<int>(size.width), static_cast<int>(size.height)};
         } else if (image && image->isARGB()) {
             converterImage_->setPixelFormat(platform::PixelFormat::k32ARGB);
             auto bitmap = image->bitmap();
@@ -312,8 +321,8 @@ std::optional<KavriImageProcessor::RawImage> KavriImageProcessor::convertToARGB(
         return std::nullopt;
     }
     const int code = conversionMatrix().convert420BiPlanar({luminance, buffer->bytesPerRowOfPlane(0)},
-                                                           {chroma, buffer->bytesPerRowOfPlane(1)}, width, height, target,
-                                                           static_cast<size_t>(width) * 4, 255);
+                                                           {chroma, buffer->bytesPerRowOfPlane(1)}, width, height,
+                                                           target, static_cast<size_t>(width) * 4, 255);
     if (code != platform::MediaError::kNoError) {
         SystemLog::print("ConvertToARGB: Error in conversion routine. Code: " + std::to_string(code));
         return std::nullopt;
@@ -327,7 +336,8 @@ platform::BitmapPtr KavriImageProcessor::createCGImageRef(const RawImage& source
     // Bytes A, R, G, B (alpha first, not premultiplied) into the bitmap's R, G, B, A: a copy,
     // so the result shares no memory with the processor or the order.
     cv::Mat rgba(source.height, source.width, CV_8UC4);
-    platform::argbToRGBA(source.data, rgba.data, static_cast<size_t>(source.width) * static_cast<size_t>(source.height));
+    platform::argbToRGBA(source.data, rgba.data,
+                         static_cast<size_t>(source.width) * static_cast<size_t>(source.height));
     return platform::Bitmap::make(rgba);
 }
 

@@ -115,11 +115,12 @@ void StillImageSource::generateSampleImage() {
     buffer->lockBaseAddress();
     for (size_t plane = 0; plane < 2; ++plane) {
         const auto& from = planes_[plane];
-        const size_t rows = std::min(static_cast<size_t>(buffer->heightOfPlane(plane)), planeStorage_[plane].size() / from.rowBytes);
+        const size_t rows =
+            std::min(static_cast<size_t>(buffer->heightOfPlane(plane)), planeStorage_[plane].size() / from.rowBytes);
         const size_t bytes = std::min(from.rowBytes, buffer->bytesPerRowOfPlane(plane));
         for (size_t row = 0; row < rows; ++row) {
-            std::memcpy(buffer->baseAddressOfPlane(plane) + row * buffer->bytesPerRowOfPlane(plane), from.data + row * from.rowBytes,
-                        bytes);
+            std::memcpy(buffer->baseAddressOfPlane(plane) + row * buffer->bytesPerRowOfPlane(plane),
+                        from.data + row * from.rowBytes, bytes);
         }
     }
     buffer->unlockBaseAddress();
@@ -132,8 +133,8 @@ void StillImageSource::releasePlanes() {
     planeCount_ = 0;
 }
 
-StillImageSource::ImageBuffer& StillImageSource::allocatePlane(size_t index, size_t height, size_t width, size_t rowBytes,
-                                                               size_t spareRows) {
+StillImageSource::ImageBuffer& StillImageSource::allocatePlane(size_t index, size_t height, size_t width,
+                                                               size_t rowBytes, size_t spareRows) {
     planeStorage_[index].assign((height + spareRows) * rowBytes, 0);
     planes_[index] = {planeStorage_[index].data(), height, width, rowBytes};
     planeCount_ = static_cast<int>(index) + 1;
@@ -187,7 +188,8 @@ int StillImageSource::RGBA32to16bpp(const Source& source, platform::OSType forma
             uint16_t value = static_cast<uint16_t>(((pixel[0] >> 3) << 11) | ((pixel[1] >> 2) << 5) | (pixel[2] >> 3));
             if (to5551) {
                 // RGB565 repacked as RGBA5551, opaque, green losing its lowest bit.
-                value = static_cast<uint16_t>(((value >> 11) << 11) | (((value >> 6) & 0x1f) << 6) | ((value & 0x1f) << 1) | 1);
+                value = static_cast<uint16_t>(((value >> 11) << 11) | (((value >> 6) & 0x1f) << 6) |
+                                              ((value & 0x1f) << 1) | 1);
             }
             out[x * 2] = static_cast<uint8_t>(value & 0xff);
             out[x * 2 + 1] = static_cast<uint8_t>(value >> 8);

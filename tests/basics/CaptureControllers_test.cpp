@@ -51,10 +51,12 @@ class CaptureControllerTest : public test::ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        rear = std::make_shared<CaptureDevice>("back", CaptureDevicePosition::back, platform::VideoDimensions{1920, 1080},
-                                               std::make_shared<platform::SyntheticDocumentScene>(), true);
-        front = std::make_shared<CaptureDevice>("front", CaptureDevicePosition::front, platform::VideoDimensions{1280, 720},
-                                                std::make_shared<platform::SyntheticFaceScene>(), false);
+        rear =
+            std::make_shared<CaptureDevice>("back", CaptureDevicePosition::back, platform::VideoDimensions{1920, 1080},
+                                            std::make_shared<platform::SyntheticDocumentScene>(), true);
+        front =
+            std::make_shared<CaptureDevice>("front", CaptureDevicePosition::front, platform::VideoDimensions{1280, 720},
+                                            std::make_shared<platform::SyntheticFaceScene>(), false);
         CaptureDevice::setAvailableDevices({rear, front});
         CaptureDevice::setAuthorizationStatus(platform::AuthorizationStatus::authorized);
         hooks = std::make_shared<Hooks>();
@@ -112,7 +114,8 @@ TEST_F(CaptureControllerTest, RefusedRequestStillCompletesWithThePlatformError) 
     ASSERT_TRUE(error);
     EXPECT_EQ(std::get<platform::CaptureError>(*error).code, platform::CaptureError::kApplicationIsNotAuthorized);
     EXPECT_TRUE(log.contains("cameraAuthorizationStatus=notDetermined"));
-    EXPECT_EQ(hooks->events, (std::vector<std::string>{"Camera Access Request shown", "Camera Access - Cancel Button"}));
+    EXPECT_EQ(hooks->events,
+              (std::vector<std::string>{"Camera Access Request shown", "Camera Access - Cancel Button"}));
     EXPECT_FALSE(video->wasSetupSuccess());
 }
 
@@ -241,7 +244,8 @@ TEST_F(CaptureControllerTest, DeliversFullThenGrayscaleAndHonoursTheFocusGate) {
 }
 
 TEST(PixelBufferCopy, PaddedStrideSourceCopiesIdentically) {
-    auto source = platform::PixelBuffer::createWithBytesPerRow(6, 4, platform::PixelFormat::k420YpCbCr8BiPlanarFullRange, {11, 13});
+    auto source = platform::PixelBuffer::createWithBytesPerRow(
+        6, 4, platform::PixelFormat::k420YpCbCr8BiPlanarFullRange, {11, 13});
     ASSERT_TRUE(source);
     for (size_t plane = 0; plane < 2; ++plane) {
         for (int row = 0; row < source->heightOfPlane(plane); ++row) {
@@ -260,9 +264,11 @@ TEST(PixelBufferCopy, PaddedStrideSourceCopiesIdentically) {
     for (size_t plane = 0; plane < 2; ++plane) {
         const size_t rowBytes = static_cast<size_t>(source->widthOfPlane(plane) * source->bytesPerPixelOfPlane(plane));
         for (int row = 0; row < source->heightOfPlane(plane); ++row) {
-            EXPECT_EQ(0, std::memcmp(copied->baseAddressOfPlane(plane) + static_cast<size_t>(row) * copied->bytesPerRowOfPlane(plane),
-                                     source->baseAddressOfPlane(plane) + static_cast<size_t>(row) * source->bytesPerRowOfPlane(plane),
-                                     rowBytes));
+            EXPECT_EQ(
+                0, std::memcmp(
+                       copied->baseAddressOfPlane(plane) + static_cast<size_t>(row) * copied->bytesPerRowOfPlane(plane),
+                       source->baseAddressOfPlane(plane) + static_cast<size_t>(row) * source->bytesPerRowOfPlane(plane),
+                       rowBytes));
         }
     }
 }

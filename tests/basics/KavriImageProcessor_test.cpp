@@ -1,10 +1,11 @@
+#include "basics/KavriImageProcessor.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <thread>
 
 #include "SystemLogCapture.hpp"
-#include "basics/KavriImageProcessor.hpp"
 #include "platform/media/FrameConversion.hpp"
 
 namespace kavri {
@@ -12,15 +13,17 @@ namespace {
 
 using Builder = KavriImageProcessor::OrderBuilder;
 
-std::shared_ptr<KavriImage> cameraFrame(const cv::Mat& bgr, KavriImage::ImageFormat format = KavriImage::ImageFormat::full) {
+std::shared_ptr<KavriImage> cameraFrame(const cv::Mat& bgr,
+                                        KavriImage::ImageFormat format = KavriImage::ImageFormat::full) {
     return std::make_shared<KavriImage>(
-        platform::FrameConversion::pixelBufferFromBGR(bgr, platform::PixelFormat::k420YpCbCr8BiPlanarFullRange), format, 1,
-        false, nullptr);
+        platform::FrameConversion::pixelBufferFromBGR(bgr, platform::PixelFormat::k420YpCbCr8BiPlanarFullRange), format,
+        1, false, nullptr);
 }
 
 std::shared_ptr<KavriImage> photo(int width, int height) {
-    return std::make_shared<KavriImage>(nullptr, KavriImage::ImageFormat::full, 1, true,
-                                        platform::Bitmap::make(cv::Mat(height, width, CV_8UC4, cv::Scalar(10, 20, 30, 255))));
+    return std::make_shared<KavriImage>(
+        nullptr, KavriImage::ImageFormat::full, 1, true,
+        platform::Bitmap::make(cv::Mat(height, width, CV_8UC4, cv::Scalar(10, 20, 30, 255))));
 }
 
 platform::BitmapPtr run(const std::shared_ptr<KavriImage>& image, const std::function<void(Builder&)>& steps = {}) {
@@ -50,7 +53,8 @@ TEST(KavriImageProcessor, NoStepsConvertsFrameAndKeepsPhoto) {
     EXPECT_EQ(pixel[3], 255);
     EXPECT_EQ(frame->buffer()->lockCount(), 0);
     // A grayscale-format frame is processed in colour like its twin.
-    auto gray = run(std::make_shared<KavriImage>(frame->buffer(), KavriImage::ImageFormat::grayscale, 1, false, nullptr));
+    auto gray =
+        run(std::make_shared<KavriImage>(frame->buffer(), KavriImage::ImageFormat::grayscale, 1, false, nullptr));
     EXPECT_EQ(cv::norm(gray->pixels(), result->pixels(), cv::NORM_INF), 0);
     auto still = photo(300, 200);
     EXPECT_EQ(run(still), still->originalImage());
@@ -96,7 +100,8 @@ TEST(KavriImageProcessor, CropClampsRectanglesIntoTheFrame) {
 TEST(KavriImageProcessor, InvalidCropsFailWithTheirMessages) {
     auto frame = cameraFrame(markedFrame());
     const platform::Rect invalid[] = {
-        {1001, 0, 10, 10}, {0, 1001, 10, 10}, {1000, 0, 10, 10}, {std::nan(""), 0, 10, 10}, {0, 0, INFINITY, 10}, {10, 10, 0.5, 10},
+        {1001, 0, 10, 10},         {0, 1001, 10, 10},    {1000, 0, 10, 10},
+        {std::nan(""), 0, 10, 10}, {0, 0, INFINITY, 10}, {10, 10, 0.5, 10},
     };
     for (const auto& rect : invalid) {
         test::SystemLogCapture log;
@@ -112,7 +117,8 @@ TEST(KavriImageProcessor, InvalidCropsFailWithTheirMessages) {
 
 TEST(KavriImageProcessor, BadScaleTargetsAndMissingPicturesFail) {
     auto frame = cameraFrame(cv::Mat(40, 40, CV_8UC3, cv::Scalar::all(1)));
-    for (platform::Size size : {platform::Size{0, 10}, platform::Size{-5, 10}, platform::Size{NAN, 10}, platform::Size{1e9, 1e9}}) {
+    for (platform::Size size :
+         {platform::Size{0, 10}, platform::Size{-5, 10}, platform::Size{NAN, 10}, platform::Size{1e9, 1e9}}) {
         test::SystemLogCapture log;
         EXPECT_FALSE(run(frame, [&](Builder& b) { b.scaleToSize(size); }));
         EXPECT_EQ(log.lines(), (std::vector<std::string>{"ImageScale: Could not allocate buffer",

@@ -1,9 +1,10 @@
+#include "basics/KavriImage.hpp"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "basics/BitmapExtensions.hpp"
-#include "basics/KavriImage.hpp"
 #include "basics/KavriImageCache.hpp"
 #include "platform/media/FrameConversion.hpp"
 
@@ -30,7 +31,8 @@ TEST(KavriImage, VideoFramePairSharesBufferIdentifierAndSize) {
     auto luminance = gray.bitmap();
     ASSERT_TRUE(luminance);
     EXPECT_TRUE(luminance->isGrayscale());
-    EXPECT_EQ(luminance->pixels().at<uint8_t>(5, 7), buffer->baseAddressOfPlane(0)[5 * buffer->bytesPerRowOfPlane(0) + 7]);
+    EXPECT_EQ(luminance->pixels().at<uint8_t>(5, 7),
+              buffer->baseAddressOfPlane(0)[5 * buffer->bytesPerRowOfPlane(0) + 7]);
     EXPECT_EQ(full.bitmap(), colour);  // cached: the same object
 }
 

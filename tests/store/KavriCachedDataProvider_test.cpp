@@ -1,9 +1,9 @@
+#include "store/KavriCachedDataProvider.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <opencv2/imgproc.hpp>
-
-#include "store/KavriCachedDataProvider.hpp"
 
 namespace kavri {
 namespace {
@@ -39,8 +39,8 @@ TEST(KavriCachedDataProvider, RecordsAndCrops) {
     auto outside = store.getLastSendingImage();
     ASSERT_TRUE(outside);
     EXPECT_EQ(outside->pixels().at<cv::Vec4b>(200, 200), cv::Vec4b(0, 0, 0, 255));
-    store.setLastSendingImage(std::make_shared<LastSendingImage>(
-        frame, std::make_shared<Corners>(NAN, 0, 10, 0, 10, 10, 0, 10), nullptr));
+    store.setLastSendingImage(
+        std::make_shared<LastSendingImage>(frame, std::make_shared<Corners>(NAN, 0, 10, 0, 10, 10, 0, 10), nullptr));
     EXPECT_FALSE(store.getLastSendingImage());
 
     auto cropped = platform::Bitmap::make(cv::Mat(2, 2, CV_8UC4));

@@ -1,11 +1,13 @@
-#include <gtest/gtest.h>
-
 #include "video/StillImageSource.hpp"
+
+#include <gtest/gtest.h>
 
 namespace kavri {
 namespace {
 
-platform::BitmapPtr solid(int width, int height, cv::Scalar rgba) { return platform::Bitmap::make(cv::Mat(height, width, CV_8UC4, rgba)); }
+platform::BitmapPtr solid(int width, int height, cv::Scalar rgba) {
+    return platform::Bitmap::make(cv::Mat(height, width, CV_8UC4, rgba));
+}
 
 std::vector<uint8_t> firstPixel(const StillImageSource& source, size_t bytes) {
     const auto& plane = source.planes()[0];

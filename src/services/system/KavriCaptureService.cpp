@@ -62,22 +62,42 @@ void KavriCaptureService::receive(const std::shared_ptr<KavriImage>& image) {
     }
 }
 
-KavriCameraDimensions KavriCaptureService::currentCameraDimensions() { return cameraController()->currentCameraDimensions(); }
-void KavriCaptureService::ignoreFocusCheck() { cameraController()->setIgnoreFocusCheck(true); }
-void KavriCaptureService::forceFocusCheck() { cameraController()->setIgnoreFocusCheck(false); }
-void KavriCaptureService::freeze() { cameraController()->freeze(true); }
-void KavriCaptureService::unfreeze() { cameraController()->freeze(false); }
-void KavriCaptureService::switchToFrontCamera() { cameraController()->switchToFrontCamera(); }
-void KavriCaptureService::switchToRearCamera() { cameraController()->switchToRearCamera(); }
+KavriCameraDimensions KavriCaptureService::currentCameraDimensions() {
+    return cameraController()->currentCameraDimensions();
+}
+void KavriCaptureService::ignoreFocusCheck() {
+    cameraController()->setIgnoreFocusCheck(true);
+}
+void KavriCaptureService::forceFocusCheck() {
+    cameraController()->setIgnoreFocusCheck(false);
+}
+void KavriCaptureService::freeze() {
+    cameraController()->freeze(true);
+}
+void KavriCaptureService::unfreeze() {
+    cameraController()->freeze(false);
+}
+void KavriCaptureService::switchToFrontCamera() {
+    cameraController()->switchToFrontCamera();
+}
+void KavriCaptureService::switchToRearCamera() {
+    cameraController()->switchToRearCamera();
+}
 
 void KavriCaptureService::stop() {
     cameraHightResolutionController_->stopCapture();
     cameraNormalController_->stopCapture();
 }
 
-bool KavriCaptureService::isFlashlightActive() { return cameraController()->isFlashlightOn(); }
-void KavriCaptureService::setFlashlight(bool active) { cameraController()->setFlashlight(active); }
-float KavriCaptureService::cameraAngle() { return cameraController()->cameraAngle(); }
+bool KavriCaptureService::isFlashlightActive() {
+    return cameraController()->isFlashlightOn();
+}
+void KavriCaptureService::setFlashlight(bool active) {
+    cameraController()->setFlashlight(active);
+}
+float KavriCaptureService::cameraAngle() {
+    return cameraController()->cameraAngle();
+}
 
 void KavriCaptureService::captureCurrentFrame() {
     if (cameraController() == cameraHightResolutionController_) cameraHightResolutionController_->captureImage();

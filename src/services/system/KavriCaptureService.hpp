@@ -42,7 +42,8 @@ class KavriCaptureHightResolutionController;
 /// current from creation on), starts the preview on a view, forwards focus, freeze, camera,
 /// torch and dimension requests to the current controller, and routes every image the
 /// controllers produce into the frame store by format.
-class KavriCaptureService : public KavriCaptureServiceProtocol, public std::enable_shared_from_this<KavriCaptureService> {
+class KavriCaptureService : public KavriCaptureServiceProtocol,
+                            public std::enable_shared_from_this<KavriCaptureService> {
 public:
     static std::shared_ptr<KavriCaptureService> make(std::shared_ptr<KavriDataCenter> dataCenter);
 

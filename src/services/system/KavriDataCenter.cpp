@@ -78,9 +78,15 @@ void KavriDataCenter::pushNewPlane(const std::shared_ptr<KavriImage>& image) {
     scheduleDelivery(ContentType::Plane, image);
 }
 
-std::shared_ptr<KavriImage> KavriDataCenter::getLastImage() const { return images_.getLast(); }
-std::shared_ptr<KavriZoomImage> KavriDataCenter::getLastZoomImage() const { return zoomImages_.getLast(); }
-std::shared_ptr<KavriImage> KavriDataCenter::getLastPlane() const { return planes_.getLast(); }
+std::shared_ptr<KavriImage> KavriDataCenter::getLastImage() const {
+    return images_.getLast();
+}
+std::shared_ptr<KavriZoomImage> KavriDataCenter::getLastZoomImage() const {
+    return zoomImages_.getLast();
+}
+std::shared_ptr<KavriImage> KavriDataCenter::getLastPlane() const {
+    return planes_.getLast();
+}
 
 std::shared_ptr<KavriImage> KavriDataCenter::keepLastImageInCache() {
     auto image = images_.getLast();
@@ -94,13 +100,27 @@ std::shared_ptr<KavriImage> KavriDataCenter::keepLastPlaneInCache() {
     return plane;
 }
 
-std::shared_ptr<KavriImage> KavriDataCenter::getImageFromCache(uint64_t identifier) const { return imageCache_.get(identifier); }
-std::shared_ptr<KavriImage> KavriDataCenter::getPlaneFromCache(uint64_t identifier) const { return planeCache_.get(identifier); }
-void KavriDataCenter::clearImageCache() { imageCache_.clear(); }
-void KavriDataCenter::clearZoomImageCache() { zoomImageCache_.clear(); }
-void KavriDataCenter::clearPlaneCache() { planeCache_.clear(); }
-void KavriDataCenter::clearImageCacheExceptOne(uint64_t identifier) { imageCache_.removeAllExceptOne(identifier); }
-void KavriDataCenter::clearPlaneCacheExceptOne(uint64_t identifier) { planeCache_.removeAllExceptOne(identifier); }
+std::shared_ptr<KavriImage> KavriDataCenter::getImageFromCache(uint64_t identifier) const {
+    return imageCache_.get(identifier);
+}
+std::shared_ptr<KavriImage> KavriDataCenter::getPlaneFromCache(uint64_t identifier) const {
+    return planeCache_.get(identifier);
+}
+void KavriDataCenter::clearImageCache() {
+    imageCache_.clear();
+}
+void KavriDataCenter::clearZoomImageCache() {
+    zoomImageCache_.clear();
+}
+void KavriDataCenter::clearPlaneCache() {
+    planeCache_.clear();
+}
+void KavriDataCenter::clearImageCacheExceptOne(uint64_t identifier) {
+    imageCache_.removeAllExceptOne(identifier);
+}
+void KavriDataCenter::clearPlaneCacheExceptOne(uint64_t identifier) {
+    planeCache_.removeAllExceptOne(identifier);
+}
 
 void KavriDataCenter::shutdown() {
     lock_.syncronize([&] {

@@ -1,3 +1,5 @@
+#include "platform/camera/CaptureSession.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -5,7 +7,6 @@
 
 #include "ManualClockFixture.hpp"
 #include "platform/camera/CapturePhotoOutput.hpp"
-#include "platform/camera/CaptureSession.hpp"
 #include "platform/camera/CaptureVideoDataOutput.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/media/Jpeg.hpp"
@@ -16,7 +17,8 @@ namespace {
 struct FrameCounter : CaptureVideoDataOutputSampleBufferDelegate {
     std::mutex mutex;
     std::vector<std::shared_ptr<SampleBuffer>> samples;
-    void captureOutput(CaptureVideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample, CaptureConnection&) override {
+    void captureOutput(CaptureVideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
+                       CaptureConnection&) override {
         std::lock_guard lock(mutex);
         samples.push_back(sample);
     }
@@ -74,7 +76,8 @@ TEST_F(CaptureSessionTest, DeliversOneFramePerIntervalOnTheManualClock) {
 }
 
 TEST_F(CaptureSessionTest, RefusesSecondCameraInputAndScriptedRefusal) {
-    auto front = std::make_shared<CaptureDevice>("front", CaptureDevicePosition::front, VideoDimensions{320, 180}, nullptr, false);
+    auto front = std::make_shared<CaptureDevice>("front", CaptureDevicePosition::front, VideoDimensions{320, 180},
+                                                 nullptr, false);
     std::optional<CaptureError> error;
     auto input = CaptureDeviceInput::make(front, error);
     EXPECT_FALSE(session->canAddInput(input));

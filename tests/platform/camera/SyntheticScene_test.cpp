@@ -34,7 +34,8 @@ TEST(SyntheticDocumentScene, GroundTruthCornersLocateTheRenderedDocument) {
                                        {static_cast<float>(document.cols), static_cast<float>(document.rows)},
                                        {0, static_cast<float>(document.rows)}};
         cv::Mat back;
-        cv::warpPerspective(frame.image, back, cv::getPerspectiveTransform(frame.corners->data(), target), document.size());
+        cv::warpPerspective(frame.image, back, cv::getPerspectiveTransform(frame.corners->data(), target),
+                            document.size());
         cv::Mat inner = back(cv::Rect(40, 40, document.cols - 80, document.rows - 80));
         cv::Mat expected = document(cv::Rect(40, 40, document.cols - 80, document.rows - 80));
         cv::Mat difference;

@@ -27,8 +27,8 @@ TEST(YpCbCrToARGB, MatchesIndependentReferenceForTableOfPixels) {
         int y, cb, cr;
     };
     const Case cases[] = {
-        {"black", 0, 128, 128},      {"YpMin edge", 1, 128, 128}, {"white", 255, 128, 128},
-        {"mid grey", 128, 128, 128}, {"red", 63, 102, 255},       {"green", 173, 42, 26},
+        {"black", 0, 128, 128},      {"YpMin edge", 1, 128, 128},    {"white", 255, 128, 128},
+        {"mid grey", 128, 128, 128}, {"red", 63, 102, 255},          {"green", 173, 42, 26},
         {"blue", 18, 255, 118},      {"chroma extremes", 128, 0, 0}, {"chroma maxima", 128, 255, 255},
     };
     auto conversion = YpCbCrToARGB::generate(YpCbCrMatrix::ITU_R_709_2(), YpCbCrPixelRange::full());
@@ -43,7 +43,8 @@ TEST(YpCbCrToARGB, MatchesIndependentReferenceForTableOfPixels) {
         const auto expected = referenceRGB(c.y, c.cb, c.cr);
         EXPECT_EQ(out[0], 255) << c.name;
         for (int channel = 0; channel < 3; ++channel) {
-            EXPECT_NEAR(out[1 + channel], expected[static_cast<size_t>(channel)], 1) << c.name << " channel " << channel;
+            EXPECT_NEAR(out[1 + channel], expected[static_cast<size_t>(channel)], 1)
+                << c.name << " channel " << channel;
         }
     }
     // The luminance floor: a code of 0 reads as 1, exactly.
@@ -63,14 +64,15 @@ TEST(YpCbCrToARGB, HandlesOddSizesPaddedRowsAndRejectsBadInput) {
     std::fill_n(buffer->baseAddressOfPlane(1), 18, 128);
     auto conversion = YpCbCrToARGB::generate(YpCbCrMatrix::ITU_R_709_2(), YpCbCrPixelRange::full());
     std::vector<uint8_t> out(3 * 3 * 4);
-    ASSERT_EQ(conversion->convert420BiPlanar({buffer->baseAddressOfPlane(0), 7}, {buffer->baseAddressOfPlane(1), 9}, 3, 3,
-                                             out.data(), 12, 255),
+    ASSERT_EQ(conversion->convert420BiPlanar({buffer->baseAddressOfPlane(0), 7}, {buffer->baseAddressOfPlane(1), 9}, 3,
+                                             3, out.data(), 12, 255),
               MediaError::kNoError);
     for (size_t i = 0; i < out.size(); i += 4) EXPECT_EQ(out[i + 1], 200);
-    EXPECT_NE(conversion->convert420BiPlanar({nullptr, 7}, {buffer->baseAddressOfPlane(1), 9}, 3, 3, out.data(), 12, 255),
-              MediaError::kNoError);
-    EXPECT_NE(conversion->convert420BiPlanar({buffer->baseAddressOfPlane(0), 2}, {buffer->baseAddressOfPlane(1), 9}, 3, 3,
-                                             out.data(), 12, 255),
+    EXPECT_NE(
+        conversion->convert420BiPlanar({nullptr, 7}, {buffer->baseAddressOfPlane(1), 9}, 3, 3, out.data(), 12, 255),
+        MediaError::kNoError);
+    EXPECT_NE(conversion->convert420BiPlanar({buffer->baseAddressOfPlane(0), 2}, {buffer->baseAddressOfPlane(1), 9}, 3,
+                                             3, out.data(), 12, 255),
               MediaError::kNoError);
     EXPECT_FALSE(YpCbCrToARGB::generate(YpCbCrMatrix::ITU_R_709_2(), {0, 128, 0, 255, 255, 0, 255, 0}));
 }
@@ -117,11 +119,13 @@ TEST(ImageOps, RotatesByQuarterTurnsAndScales) {
     // 2 × 1 picture: left pixel 1, right pixel 2 (first byte).
     uint8_t source[8] = {1, 0, 0, 0, 2, 0, 0, 0};
     uint8_t out[8] = {};
-    ASSERT_EQ(rotate8888({source, 2, 1, 8}, {out, 1, 2, 4}, Rotation::k270DegreesCounterClockwise), MediaError::kNoError);
+    ASSERT_EQ(rotate8888({source, 2, 1, 8}, {out, 1, 2, 4}, Rotation::k270DegreesCounterClockwise),
+              MediaError::kNoError);
     // 90 degrees clockwise: the left pixel ends on top.
     EXPECT_EQ(out[0], 1);
     EXPECT_EQ(out[4], 2);
-    EXPECT_NE(rotate8888({source, 2, 1, 8}, {out, 2, 1, 8}, Rotation::k90DegreesCounterClockwise), MediaError::kNoError);
+    EXPECT_NE(rotate8888({source, 2, 1, 8}, {out, 2, 1, 8}, Rotation::k90DegreesCounterClockwise),
+              MediaError::kNoError);
     uint8_t big[4 * 4 * 4];
     std::fill(std::begin(big), std::end(big), 100);
     uint8_t small[2 * 2 * 4] = {};

@@ -1,3 +1,5 @@
+#include "services/system/KavriCaptureService.hpp"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -6,7 +8,6 @@
 #include "basics/KavriCaptureController.hpp"
 #include "basics/KavriCaptureHightResolutionController.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
-#include "services/system/KavriCaptureService.hpp"
 #include "services/system/KavriMotionService.hpp"
 
 namespace kavri {
@@ -27,7 +28,8 @@ class KavriCaptureServiceTest : public test::ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
-        rear = std::make_shared<CaptureDevice>("back", platform::CaptureDevicePosition::back, platform::VideoDimensions{640, 360},
+        rear = std::make_shared<CaptureDevice>("back", platform::CaptureDevicePosition::back,
+                                               platform::VideoDimensions{640, 360},
                                                std::make_shared<platform::SyntheticDocumentScene>(), true);
         CaptureDevice::setAvailableDevices({rear});
         store->addListener(KavriDataCenter::ContentType::Image, recorder);
@@ -42,7 +44,8 @@ protected:
     std::shared_ptr<KavriDataCenter> store = std::make_shared<KavriDataCenter>();
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
     std::shared_ptr<KavriCaptureService> service = KavriCaptureService::make(store);
-    std::shared_ptr<platform::PreviewSurface> view = std::make_shared<platform::PreviewSurface>(platform::Rect(0, 0, 375, 812));
+    std::shared_ptr<platform::PreviewSurface> view =
+        std::make_shared<platform::PreviewSurface>(platform::Rect(0, 0, 375, 812));
 };
 
 TEST_F(KavriCaptureServiceTest, EachFrameReachesTheStoreAsImageThenPlane) {

@@ -1,3 +1,5 @@
+#include "services/system/KavriDataCenter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 
 #include "ManualClockFixture.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
-#include "services/system/KavriDataCenter.hpp"
 
 namespace kavri {
 namespace {
@@ -48,7 +49,8 @@ TEST_F(KavriDataCenterTest, DeliversEachTypeToItsListenersOnceInPushOrder) {
     auto first = image(1), plane = image(1);
     store->pushNewImage(first);
     store->pushNewPlane(plane);
-    store->pushNewImage(std::make_shared<KavriZoomImage>(std::string("scan"), std::vector<platform::BitmapPtr>{}, std::nullopt));
+    store->pushNewImage(
+        std::make_shared<KavriZoomImage>(std::string("scan"), std::vector<platform::BitmapPtr>{}, std::nullopt));
     runUntilIdle();
     ASSERT_EQ(listener->count(), 2u);
     EXPECT_EQ(listener->received[0].first, ContentType::Image);
@@ -135,8 +137,8 @@ TEST_F(KavriDataCenterTest, ShutdownForgetsListenersFramesAndFaceScans) {
     entered.get_future().wait();
     store->pushNewImage(image(1));
     store->keepLastImageInCache();
-    store->pushNewImage(std::make_shared<KavriZoomImage>(std::string("earlier user's scan"), std::vector<platform::BitmapPtr>{},
-                                                         std::nullopt));
+    store->pushNewImage(std::make_shared<KavriZoomImage>(std::string("earlier user's scan"),
+                                                         std::vector<platform::BitmapPtr>{}, std::nullopt));
     store->shutdown();
     gate.unlock();
     runUntilIdle();  // the delivery submitted before the shutdown finds no listener
