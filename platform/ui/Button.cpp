@@ -10,6 +10,8 @@ Button::Button(const Rect& frame)
     accessibilityTraits = traitButton;
     titleLabel_->setFont(Font::systemFont(15));
     titleLabel_->isAccessibilityElement = false;
+    addSubview(imageView_);
+    addSubview(titleLabel_);
 }
 
 template <typename T>
@@ -105,8 +107,6 @@ void Button::refresh() {
     if (!isEnabled() && !titleColor(s)) color = color.withAlphaComponent(0.35);
     titleLabel_->setTextColor(color);
     imageView_->setImage(image(s));
-    if (!titleLabel_->superview()) addSubview(titleLabel_);
-    if (!imageView_->superview()) addSubview(imageView_);
     contentChanged();
     setNeedsLayout();
 }

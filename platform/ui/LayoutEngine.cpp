@@ -238,8 +238,8 @@ private:
 
     void addFrameRelations(Solver& solver, size_t i, uint64_t& order) {
         View& v = *views_[i];
-        auto parent = v.superview();
-        size_t p = index_.at(parent.get());
+        View* parent = v.superview_;
+        size_t p = index_.at(parent);
         auto relate = [&](Var a, size_t other, Var b, double offset, double priority) {
             Relation r;
             r.expr.add(var(i, a), 1);
@@ -342,8 +342,8 @@ private:
 
     void apply(size_t i) {
         View& v = *views_[i];
-        auto parent = v.superview();
-        size_t p = index_.at(parent.get());
+        View* parent = v.superview_;
+        size_t p = index_.at(parent);
         Rect pb = parent->bounds();
         auto value = [&](size_t view, Var x) { return values_[static_cast<size_t>(var(view, x))]; };
         Rect frame{value(i, kLeft) - value(p, kLeft) + pb.x(), value(i, kTop) - value(p, kTop) + pb.y(),

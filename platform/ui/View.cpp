@@ -37,7 +37,7 @@ View::View(const Rect& frame) : frame_(frame), layer_(std::make_shared<Layer>())
 }
 
 View::~View() {
-    for (auto& sub : subviews_) sub->superview_.reset();
+    for (auto& sub : subviews_) sub->superview_ = nullptr;
 }
 
 void View::setFrame(const Rect& frame) {
@@ -93,7 +93,7 @@ void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, s
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
     if (!view || view.get() == this || isDescendant(*view)) return;
     Window* oldWindow = view->window();
-    if (view->superview().get() == this) {
+    if (view->superview_ == this) {
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
         size_t current = static_cast<size_t>(it - subviews_.begin());
         subviews_.erase(it);
@@ -103,7 +103,7 @@ void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
     }
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), view);
-    view->superview_ = weak_from_this();
+    view->superview_ = this;
     view->didMoveToSuperview();
     view->notifyMovedToWindow(oldWindow);
     setNeedsLayout();
@@ -120,19 +120,19 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shar
 }
 
 void View::detachFromParent() {
-    auto parent = superview_.lock();
+    View* parent = superview_;
     if (!parent) return;
     auto& siblings = parent->subviews_;
     siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](auto& v) { return v.get() == this; }),
                    siblings.end());
-    superview_.reset();
+    superview_ = nullptr;
     parent->setNeedsLayout();
 }
 
 void View::removeFromSuperview() {
-    auto self = shared_from_this();  // the superview may hold the last reference
+    auto self = weak_from_this().lock();  // the superview may hold the last reference
     Window* oldWindow = window();
-    if (!superview()) return;
+    if (!superview_) return;
     if (oldWindow) {
         auto responder = oldWindow->firstResponder();
         if (responder && responder->isDescendant(*this)) responder->resignFirstResponder();
@@ -166,7 +166,7 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
 }
 
 bool View::isDescendant(const View& ancestor) const {
-    for (const View* v = this; v; v = v->superview_.lock().get()) {
+    for (const View* v = this; v; v = v->superview_) {
         if (v == &ancestor) return true;
     }
     return false;
@@ -174,13 +174,13 @@ bool View::isDescendant(const View& ancestor) const {
 
 Window* View::window() const {
     const View* v = this;
-    while (auto parent = v->superview_.lock()) v = parent.get();
+    while (v->superview_) v = v->superview_;
     return dynamic_cast<Window*>(const_cast<View*>(v));
 }
 
 View& View::rootView() {
     View* v = this;
-    while (auto parent = v->superview_.lock()) v = parent.get();
+    while (v->superview_) v = v->superview_;
     return *v;
 }
 
@@ -203,7 +203,7 @@ void View::setBackgroundColor(std::optional<Color> color) {
 }
 
 Color View::tintColor() const {
-    for (const View* v = this; v; v = v->superview_.lock().get()) {
+    for (const View* v = this; v; v = v->superview_) {
         if (v->tintColor_) return *v->tintColor_;
     }
     return kDefaultTint;
@@ -242,7 +242,7 @@ std::shared_ptr<View> View::hitTest(Point point) {
 }
 
 bool View::isReachableByTouch() const {
-    for (const View* v = this; v; v = v->superview_.lock().get()) {
+    for (const View* v = this; v; v = v->superview_) {
         if (v->hidden_ || v->alpha_ < kMinimumTouchableAlpha || !v->isUserInteractionEnabled) return false;
     }
     return true;
@@ -253,15 +253,15 @@ Point View::convertPoint(Point point, const View* toView) const {
     const View* v = this;
     while (v) {
         if (v == toView) return p;
-        auto parent = v->superview_.lock();
+        View* parent = v->superview_;
         if (!parent) break;
         p = toSuperview(*v, p);
-        v = parent.get();
+        v = parent;
     }
     if (!toView) return p;
     // p is now in the root's coordinates: walk down to toView.
     std::vector<const View*> chain;
-    for (const View* t = toView; t; t = t->superview_.lock().get()) chain.push_back(t);
+    for (const View* t = toView; t; t = t->superview_) chain.push_back(t);
     for (auto it = chain.rbegin() + 1; it < chain.rend(); ++it) p = fromSuperview(**it, p);
     return p;
 }
@@ -312,7 +312,7 @@ bool View::endEditing(bool) {
 // Layout.
 
 void View::setNeedsLayout() {
-    for (View* v = this; v; v = v->superview_.lock().get()) v->needsLayout_ = true;
+    for (View* v = this; v; v = v->superview_) v->needsLayout_ = true;
 }
 
 void View::layoutIfNeeded() { LayoutEngine::layoutIfNeeded(rootView()); }

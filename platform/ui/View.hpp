@@ -79,7 +79,8 @@ public:
     void setTransform(const AffineTransform& transform);
 
     // Hierarchy.
-    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    /// The superview (null also while the superview is not held by a shared_ptr).
+    std::shared_ptr<View> superview() const { return superview_ ? superview_->weak_from_this().lock() : nullptr; }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, size_t index);
@@ -233,7 +234,7 @@ private:
     Rect frame_;
     Point boundsOrigin_;
     AffineTransform transform_;
-    std::weak_ptr<View> superview_;
+    View* superview_ = nullptr;  // cleared by the superview when it lets the view go or dies
     std::vector<std::shared_ptr<View>> subviews_;
     std::shared_ptr<Layer> layer_;
     bool hidden_ = false;
