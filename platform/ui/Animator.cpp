@@ -20,7 +20,11 @@ void Animator::animate(double duration, double delay, AnimationCurve curve, cons
     uint64_t id = nextId_++;
     running_[id] = {std::move(changed), std::move(completion)};
     double total = std::max(0.0, delay) + std::max(0.0, duration);
-    DispatchQueue::main().asyncAfter(seconds(total), [this, id] { finish(id, true); });
+    if (total > 0) {
+        DispatchQueue::main().asyncAfter(seconds(total), [this, id] { finish(id, true); });
+    } else {
+        DispatchQueue::main().async([this, id] { finish(id, true); });
+    }
 }
 
 void Animator::performWithoutAnimation(const std::function<void()>& changes) {

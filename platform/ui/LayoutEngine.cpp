@@ -372,6 +372,9 @@ Size LayoutEngine::solveRounds(View& root, const std::optional<Size>& fitting) {
         };
         visit(root);
         size = pass.run();
+        // A fitted view takes its size, so that the frames of its subviews (placed by this pass)
+        // stay consistent with it for the next pass.
+        if (fitting) root.setFrameFromLayout({root.frame().origin, size});
         bool widthChanged = std::any_of(wrapping.begin(), wrapping.end(),
                                         [](auto& w) { return std::abs(w.first->frame().width() - w.second) > 1e-6; });
         if (!widthChanged) break;

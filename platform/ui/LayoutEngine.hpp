@@ -33,6 +33,7 @@ public:
     /// Lays out the hierarchy under `root` when any view in it asked for layout.
     static void layoutIfNeeded(View& root);
     /// The size `view`'s constraints give it at the target width (a height ≤ 0: the smallest).
+    /// The view takes that size and its subviews are laid out for it.
     static Size fittingSize(View& view, Size target);
     /// Required constraints that could not be satisfied in the last pass.
     static size_t lastUnsatisfiedCount();

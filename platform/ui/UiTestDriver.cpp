@@ -74,11 +74,13 @@ std::vector<std::string> UiTestDriver::visibleTexts(View& root) {
 bool UiTestDriver::tap(const std::shared_ptr<View>& view) {
     if (!view) return false;
     View& root = view->rootView();
+    root.layoutIfNeeded();
     Rect b = view->bounds();
     return tapAt(root, view->convertPoint({b.midX(), b.midY()}, &root));
 }
 
 bool UiTestDriver::tapAt(View& root, Point point) {
+    root.layoutIfNeeded();  // a person taps what is laid out on screen
     auto hit = root.hitTest(point);
     for (auto v = hit; v; v = v->superview()) {
         if (auto* control = dynamic_cast<Control*>(v.get())) {

@@ -159,7 +159,7 @@ public:
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
     /// The size the view's constraints give it with the target width kept (a zero or negative
-    /// target height asks for the smallest height that satisfies them).
+    /// target height asks for the smallest height that satisfies them). The view takes that size.
     Size systemLayoutSizeFitting(Size targetSize);
     LayoutPriority contentHuggingPriority(LayoutAxis axis) const;
     void setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis);
