@@ -3,14 +3,16 @@
 namespace kavri::platform {
 namespace {
 
-/// Length in bytes of the UTF-8 sequence starting with `lead`, and how many UTF-16 units it
-/// makes; an invalid lead byte counts as one byte and one unit.
-std::pair<size_t, size_t> sequence(unsigned char lead) {
-    if (lead < 0x80) return {1, 1};
-    if ((lead >> 5) == 0x6) return {2, 1};
-    if ((lead >> 4) == 0xE) return {3, 1};
-    if ((lead >> 3) == 0x1E) return {4, 2};
-    return {1, 1};
+/// Length in bytes of the UTF-8 sequence at `i`, and how many UTF-16 units it makes; a stray
+/// or truncated sequence counts as one byte and one unit.
+std::pair<size_t, size_t> sequence(const std::string& text, size_t i) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t bytes = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (bytes == 0 || i + bytes > text.size()) return {1, 1};
+    for (size_t k = 1; k < bytes; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return {1, 1};
+    }
+    return {bytes, bytes == 4 ? 2 : 1};
 }
 
 }  // namespace
@@ -18,7 +20,7 @@ std::pair<size_t, size_t> sequence(unsigned char lead) {
 size_t utf16Length(const std::string& utf8) {
     size_t units = 0;
     for (size_t i = 0; i < utf8.size();) {
-        auto [bytes, count] = sequence(static_cast<unsigned char>(utf8[i]));
+        auto [bytes, count] = sequence(utf8, i);
         i += bytes;
         units += count;
     }
@@ -29,12 +31,23 @@ size_t utf8Offset(const std::string& utf8, size_t utf16Offset) {
     size_t units = 0;
     size_t i = 0;
     while (i < utf8.size()) {
-        auto [bytes, count] = sequence(static_cast<unsigned char>(utf8[i]));
+        auto [bytes, count] = sequence(utf8, i);
         if (units + count > utf16Offset) break;
         units += count;
         i += bytes;
     }
     return std::min(i, utf8.size());
+}
+
+TextRange lastCharacterRange(const std::string& utf8) {
+    size_t units = 0, lastUnits = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        auto [bytes, count] = sequence(utf8, i);
+        i += bytes;
+        units += count;
+        lastUnits = count;
+    }
+    return {units - lastUnits, lastUnits};
 }
 
 std::string replacingCharacters(const std::string& text, TextRange range, const std::string& replacement) {

@@ -75,11 +75,7 @@ void TextField::insertText(const std::string& characters) {
 
 void TextField::deleteBackward() {
     if (!isEnabled() || text_.empty()) return;
-    size_t length = utf16Length(text_);
-    // The last character is one UTF-16 unit or a surrogate pair: whatever utf8Offset maps back.
-    size_t start = length - 1;
-    if (utf8Offset(text_, start) == utf8Offset(text_, length)) start = length >= 2 ? length - 2 : 0;
-    replace({start, length - start}, "");
+    replace(lastCharacterRange(text_), "");
 }
 
 void TextField::pressReturn() {

@@ -62,12 +62,7 @@ void TextView::insertText(const std::string& characters) {
 
 void TextView::deleteBackward() {
     if (!isEditable || attributed_.string.empty()) return;
-    size_t length = attributed_.length();
-    size_t start = length - 1;
-    if (utf8Offset(attributed_.string, start) == utf8Offset(attributed_.string, length)) {
-        start = length >= 2 ? length - 2 : 0;
-    }
-    replace({start, length - start}, "");
+    replace(lastCharacterRange(attributed_.string), "");
 }
 
 bool TextView::interactWithLink(size_t utf16Offset) {
