@@ -15,7 +15,9 @@ AlertController::AlertController(std::string title, std::string message, AlertCo
     modalPresentationStyle = ModalPresentationStyle::overFullScreen;
 }
 
-void AlertController::addAction(AlertAction action) { actions_.push_back(std::move(action)); }
+void AlertController::addAction(AlertAction action) {
+    actions_.push_back(std::move(action));
+}
 
 bool AlertController::performAction(const std::string& title) {
     for (const auto& action : actions_) {

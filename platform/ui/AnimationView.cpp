@@ -16,10 +16,10 @@ AnimationView::AnimationView(const Rect& frame) : View(frame) {
     contentMode = ContentMode::scaleAspectFit;
     isUserInteractionEnabled = false;
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, [this](const Notification&) { enterBackground(); },
-                       Application::didEnterBackgroundNotification);
-    center.addObserver(this, [this](const Notification&) { enterForeground(); },
-                       Application::willEnterForegroundNotification);
+    center.addObserver(
+        this, [this](const Notification&) { enterBackground(); }, Application::didEnterBackgroundNotification);
+    center.addObserver(
+        this, [this](const Notification&) { enterForeground(); }, Application::willEnterForegroundNotification);
 }
 
 AnimationView::~AnimationView() {
@@ -45,7 +45,9 @@ void AnimationView::setColor(const std::string& keyPath, const Color& color) {
     setNeedsDisplay();
 }
 
-void AnimationView::play(Completion completion) { play(0, 1, loopMode, std::move(completion)); }
+void AnimationView::play(Completion completion) {
+    play(0, 1, loopMode, std::move(completion));
+}
 
 void AnimationView::play(double fromProgress, double toProgress, LottieLoopMode mode, Completion completion) {
     double last = animation_ ? static_cast<double>(animation_->totalFrames() - 1) : 0;

@@ -11,7 +11,9 @@ Application& Application::shared() {
     return application;
 }
 
-Application::Application() { reset(); }
+Application::Application() {
+    reset();
+}
 
 void Application::reset() {
     keyWindow_.reset();

@@ -74,15 +74,21 @@ BezierPath BezierPath::arc(Point center, double radius, double startAngle, doubl
     return path;
 }
 
-void BezierPath::moveTo(Point p) { elements_.push_back({Kind::move, p, {}, {}}); }
-void BezierPath::lineTo(Point p) { elements_.push_back({Kind::line, p, {}, {}}); }
+void BezierPath::moveTo(Point p) {
+    elements_.push_back({Kind::move, p, {}, {}});
+}
+void BezierPath::lineTo(Point p) {
+    elements_.push_back({Kind::line, p, {}, {}});
+}
 void BezierPath::curveTo(Point end, Point control1, Point control2) {
     elements_.push_back({Kind::curve, end, control1, control2});
 }
 void BezierPath::addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise) {
     elements_.push_back({Kind::arc, center, {}, {}, radius, startAngle, endAngle, clockwise});
 }
-void BezierPath::closePath() { elements_.push_back({Kind::close, {}, {}, {}}); }
+void BezierPath::closePath() {
+    elements_.push_back({Kind::close, {}, {}, {}});
+}
 void BezierPath::append(const BezierPath& other) {
     elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
 }

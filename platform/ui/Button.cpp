@@ -34,7 +34,9 @@ void Button::setTitle(const std::optional<std::string>& title, uint8_t state) {
     refresh();
 }
 
-std::optional<std::string> Button::title(uint8_t state) const { return lookup(titles_, state); }
+std::optional<std::string> Button::title(uint8_t state) const {
+    return lookup(titles_, state);
+}
 
 void Button::setAttributedTitle(const std::optional<AttributedString>& title, uint8_t state) {
     if (title) {
@@ -58,14 +60,18 @@ void Button::setTitleColor(const std::optional<Color>& color, uint8_t state) {
     refresh();
 }
 
-std::optional<Color> Button::titleColor(uint8_t state) const { return lookup(titleColors_, state); }
+std::optional<Color> Button::titleColor(uint8_t state) const {
+    return lookup(titleColors_, state);
+}
 
 void Button::setImage(std::shared_ptr<Image> image, uint8_t state) {
     images_[state] = std::move(image);
     refresh();
 }
 
-std::shared_ptr<Image> Button::image(uint8_t state) const { return lookup(images_, state).value_or(nullptr); }
+std::shared_ptr<Image> Button::image(uint8_t state) const {
+    return lookup(images_, state).value_or(nullptr);
+}
 
 void Button::setBackgroundImage(std::shared_ptr<Image> image, uint8_t state) {
     backgroundImages_[state] = std::move(image);

@@ -113,7 +113,9 @@ std::vector<std::string> FontRegistry::familyNames() const {
     return {families.begin(), families.end()};
 }
 
-Font Font::systemFont(double size, FontWeight weight) { return {FontRegistry::kSystemFamily, size, weight, false}; }
+Font Font::systemFont(double size, FontWeight weight) {
+    return {FontRegistry::kSystemFamily, size, weight, false};
+}
 
 std::optional<Font> Font::named(const std::string& name, double size) {
     return FontRegistry::shared().fontNamed(name, size);

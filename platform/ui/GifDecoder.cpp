@@ -31,7 +31,9 @@ double GifFrames::totalDuration() const {
     return total;
 }
 
-std::shared_ptr<Image> GifFrames::animatedImage() const { return Image::animated(frames, totalDuration()); }
+std::shared_ptr<Image> GifFrames::animatedImage() const {
+    return Image::animated(frames, totalDuration());
+}
 
 std::optional<GifFrames> GifDecoder::decodeFile(const std::string& path, double scale) {
     std::ifstream in(path, std::ios::binary);

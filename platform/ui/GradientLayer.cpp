@@ -11,8 +11,8 @@ void GradientLayer::drawContent(cairo_t* cr) const {
         cairo_pattern_create_linear(startPoint.x * w, startPoint.y * h, endPoint.x * w, endPoint.y * h);
     for (size_t i = 0; i < colors.size(); ++i) {
         double offset = i < locations.size() ? locations[i]
-                        : colors.size() == 1  ? 0
-                                              : static_cast<double>(i) / static_cast<double>(colors.size() - 1);
+                        : colors.size() == 1 ? 0
+                                             : static_cast<double>(i) / static_cast<double>(colors.size() - 1);
         const Color& c = colors[i];
         cairo_pattern_add_color_stop_rgba(pattern, offset, c.red, c.green, c.blue, c.alpha);
     }

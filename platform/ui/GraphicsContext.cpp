@@ -52,8 +52,12 @@ void GraphicsContext::drawText(const AttributedString& text, const TextStyle& st
     layout.draw(cr_, rect.origin);
 }
 
-void GraphicsContext::save() { cairo_save(cr_); }
-void GraphicsContext::restore() { cairo_restore(cr_); }
+void GraphicsContext::save() {
+    cairo_save(cr_);
+}
+void GraphicsContext::restore() {
+    cairo_restore(cr_);
+}
 
 void GraphicsContext::clip(const BezierPath& path) {
     cairo_new_path(cr_);

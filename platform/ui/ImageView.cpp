@@ -26,7 +26,9 @@ Rect imageRect(ContentMode mode, Size s, const Rect& b) {
     return b;
 }
 
-ImageView::ImageView(const Rect& frame) : View(frame) { isUserInteractionEnabled = false; }
+ImageView::ImageView(const Rect& frame) : View(frame) {
+    isUserInteractionEnabled = false;
+}
 
 ImageView::ImageView(std::shared_ptr<Image> image) : ImageView(Rect{}) {
     if (image) setFrame({{0, 0}, image->size()});

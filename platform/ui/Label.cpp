@@ -10,7 +10,9 @@ Label::Label(const Rect& frame) : View(frame) {
     accessibilityTraits = traitStaticText;
 }
 
-void Label::setText(const std::string& text) { setAttributedText(AttributedString(text)); }
+void Label::setText(const std::string& text) {
+    setAttributedText(AttributedString(text));
+}
 
 void Label::setAttributedText(const AttributedString& text) {
     attributed_ = text;
@@ -59,7 +61,9 @@ Size Label::intrinsicContentSize() const {
     return measure(width);
 }
 
-Size Label::sizeThatFits(Size size) const { return measure(style_.numberOfLines == 1 ? 0 : size.width); }
+Size Label::sizeThatFits(Size size) const {
+    return measure(style_.numberOfLines == 1 ? 0 : size.width);
+}
 
 void Label::draw(GraphicsContext& context, const Rect& rect) {
     if (attributed_.string.empty()) return;

@@ -8,7 +8,19 @@ namespace kavri::platform {
 
 class View;
 
-enum class LayoutAttribute { notAnAttribute, left, right, top, bottom, leading, trailing, width, height, centerX, centerY };
+enum class LayoutAttribute {
+    notAnAttribute,
+    left,
+    right,
+    top,
+    bottom,
+    leading,
+    trailing,
+    width,
+    height,
+    centerX,
+    centerY
+};
 enum class LayoutRelation { lessThanOrEqual, equal, greaterThanOrEqual };
 
 using LayoutPriority = float;

@@ -54,7 +54,52 @@ public:
 
     void add(Relation relation) { relations_.push_back(std::move(relation)); }
 
+    /// Solves each group of unknowns that relations connect on its own: the two axes of a
+    /// screen, and often its rows, are independent, and the cost of elimination grows with the
+    /// square of a group's size.
     std::vector<double> solve() {
+        std::vector<int> parent(static_cast<size_t>(variableCount_));
+        std::iota(parent.begin(), parent.end(), 0);
+        std::function<int(int)> find = [&](int v) {
+            while (parent[static_cast<size_t>(v)] != v)
+                v = parent[static_cast<size_t>(v)] = parent[static_cast<size_t>(parent[static_cast<size_t>(v)])];
+            return v;
+        };
+        for (auto& r : relations_) {
+            for (size_t t = 1; t < r.expr.terms.size(); ++t) {
+                parent[static_cast<size_t>(find(r.expr.terms[t].first))] = find(r.expr.terms[0].first);
+            }
+        }
+        std::unordered_map<int, Solver> groups;
+        std::vector<int> local(static_cast<size_t>(variableCount_), -1);
+        std::unordered_map<int, std::vector<int>> members;
+        for (int v = 0; v < variableCount_; ++v) {
+            auto& list = members[find(v)];
+            local[static_cast<size_t>(v)] = static_cast<int>(list.size());
+            list.push_back(v);
+        }
+        for (auto& r : relations_) {
+            if (r.expr.terms.empty()) continue;
+            int group = find(r.expr.terms[0].first);
+            auto it = groups.try_emplace(group, static_cast<int>(members[group].size())).first;
+            Relation copy = r;
+            for (auto& t : copy.expr.terms) t.first = local[static_cast<size_t>(t.first)];
+            it->second.add(std::move(copy));
+        }
+        std::vector<double> values(static_cast<size_t>(variableCount_), 0);
+        size_t unsatisfied = 0;
+        for (auto& [group, solver] : groups) {
+            std::vector<double> solved = solver.solveGroup();
+            unsatisfied += unsatisfiedCount;
+            const auto& vars = members[group];
+            for (size_t i = 0; i < vars.size(); ++i) values[static_cast<size_t>(vars[i])] = solved[i];
+        }
+        unsatisfiedCount = unsatisfied;
+        return values;
+    }
+
+private:
+    std::vector<double> solveGroup() {
         std::vector<size_t> order(relations_.size());
         std::iota(order.begin(), order.end(), 0);
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -64,6 +109,7 @@ public:
         });
         order_ = std::move(order);
 
+        pruneDecidedInequalities();
         std::vector<bool> active(relations_.size(), false);
         Outcome current = eliminate(active);
         size_t inequalityCount = 0;
@@ -82,7 +128,7 @@ public:
             }
             if (changed) continue;
             // Let go of an active inequality that holds without it, when that satisfies more.
-            for (auto it = order_.rbegin(); it != order_.rend() && !changed; ++it) {
+            for (auto it = order_.rbegin(); it != order_.rend() && !changed && current.skipped > 0; ++it) {
                 size_t i = *it;
                 if (!active[i]) continue;
                 active[i] = false;
@@ -101,7 +147,31 @@ public:
         return current.values;
     }
 
-private:
+    /// Drops the inequalities whose terms the required equalities fix: they hold or fail
+    /// whatever the rest decides, and cost an elimination each when they join.
+    void pruneDecidedInequalities() {
+        std::vector<bool> none(relations_.size(), false);
+        std::vector<size_t> kept;
+        requiredOnly_ = true;
+        std::vector<std::pair<int, Expr>> rows;
+        std::vector<int> rowOf;
+        eliminate(none, &rows, &rowOf);
+        requiredOnly_ = false;
+        for (size_t i : order_) {
+            const Relation& r = relations_[i];
+            if (r.inequality) {
+                bool decided = true;
+                for (auto& [v, c] : r.expr.terms) {
+                    int row = rowOf[static_cast<size_t>(v)];
+                    if (row < 0 || !rows[static_cast<size_t>(row)].second.terms.empty()) decided = false;
+                }
+                if (decided) continue;
+            }
+            kept.push_back(i);
+        }
+        order_ = std::move(kept);
+    }
+
     struct Outcome {
         std::vector<double> values;
         double skipped = 0;  // summed priority of relations that could not be met
@@ -127,13 +197,15 @@ private:
     /// Gaussian elimination in priority order. Every row keeps a pivot variable expressed in
     /// variables that are no row's pivot, so a row's constant is its value when the free
     /// variables are 0.
-    Outcome eliminate(const std::vector<bool>& active) const {
+    Outcome eliminate(const std::vector<bool>& active, std::vector<std::pair<int, Expr>>* rowsOut = nullptr,
+                      std::vector<int>* rowOfOut = nullptr) const {
         std::vector<int> rowOf(static_cast<size_t>(variableCount_), -1);
         std::vector<std::pair<int, Expr>> rows;  // pivot = expr
         Outcome outcome;
         for (size_t i : order_) {
             const Relation& r = relations_[i];
             if (r.inequality && !active[i]) continue;
+            if (requiredOnly_ && r.priority < kLayoutPriorityRequired) continue;
             Expr e;
             e.constant = r.expr.constant;
             for (auto& [v, c] : r.expr.terms) {
@@ -152,9 +224,8 @@ private:
                 }
                 continue;
             }
-            auto pivot = *std::max_element(e.terms.begin(), e.terms.end(), [](auto& a, auto& b) {
-                return std::abs(a.second) < std::abs(b.second);
-            });
+            auto pivot = *std::max_element(e.terms.begin(), e.terms.end(),
+                                           [](auto& a, auto& b) { return std::abs(a.second) < std::abs(b.second); });
             Expr solved;
             for (auto& [v, c] : e.terms) {
                 if (v != pivot.first) solved.add(v, -c / pivot.second);
@@ -175,12 +246,15 @@ private:
         }
         outcome.values.assign(static_cast<size_t>(variableCount_), 0);
         for (auto& [p, expr] : rows) outcome.values[static_cast<size_t>(p)] = expr.constant;
+        if (rowsOut) *rowsOut = std::move(rows);
+        if (rowOfOut) *rowOfOut = std::move(rowOf);
         return outcome;
     }
 
     int variableCount_;
     std::vector<Relation> relations_;
     std::vector<size_t> order_;
+    bool requiredOnly_ = false;
 };
 
 enum Var { kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3 };
@@ -190,9 +264,7 @@ enum Var { kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3 };
 /// One layout pass over the views under a root.
 class LayoutEngine::Pass {
 public:
-    Pass(View& root, std::optional<Size> fitting) : root_(root), fitting_(fitting) {
-        collect(root);
-    }
+    Pass(View& root, std::optional<Size> fitting) : root_(root), fitting_(fitting) { collect(root); }
 
     bool hasConstraints() const { return hasConstraints_; }
 
@@ -404,6 +476,8 @@ Size LayoutEngine::fittingSize(View& view, Size target) {
     return solveRounds(view, target);
 }
 
-size_t LayoutEngine::lastUnsatisfiedCount() { return unsatisfiedCount; }
+size_t LayoutEngine::lastUnsatisfiedCount() {
+    return unsatisfiedCount;
+}
 
 }  // namespace kavri::platform

@@ -7,27 +7,51 @@
 
 namespace kavri::platform {
 
-LottieAnimation::LottieAnimation(std::unique_ptr<rlottie::Animation> animation) : animation_(std::move(animation)) {}
+LottieAnimation::LottieAnimation(std::string path, std::string json, std::string cacheKey)
+    : path_(std::move(path)), json_(std::move(json)), cacheKey_(std::move(cacheKey)), animation_(load()) {}
 
 LottieAnimation::~LottieAnimation() = default;
 
-std::shared_ptr<LottieAnimation> LottieAnimation::fromFile(const std::string& path) {
-    // No cache: a file that changes on disk is read anew.
-    auto animation = rlottie::Animation::loadFromFile(path, false);
+std::unique_ptr<rlottie::Animation> LottieAnimation::load() const {
+    // No file cache: a file that changes on disk is read anew.
+    auto animation = path_.empty() ? rlottie::Animation::loadFromData(json_, cacheKey_, "", false)
+                                   : rlottie::Animation::loadFromFile(path_, false);
     if (!animation || animation->totalFrame() == 0) return nullptr;
-    return std::shared_ptr<LottieAnimation>(new LottieAnimation(std::move(animation)));
+    for (auto& [keyPath, color] : colors_) {
+        std::string path = keyPath;
+        const std::string suffix = ".Color";
+        if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            path.erase(path.size() - suffix.size());
+        }
+        if (path.empty()) path = "**";
+        rlottie::Color c(static_cast<float>(color.red), static_cast<float>(color.green),
+                         static_cast<float>(color.blue));
+        animation->setValue<rlottie::Property::FillColor>(path, c);
+        animation->setValue<rlottie::Property::StrokeColor>(path, c);
+    }
+    return animation;
+}
+
+std::shared_ptr<LottieAnimation> LottieAnimation::fromFile(const std::string& path) {
+    std::shared_ptr<LottieAnimation> animation(new LottieAnimation(path, {}, {}));
+    return animation->animation_ ? animation : nullptr;
 }
 
 std::shared_ptr<LottieAnimation> LottieAnimation::fromData(const std::string& json, const std::string& cacheKey) {
     if (json.empty()) return nullptr;
-    auto animation = rlottie::Animation::loadFromData(json, cacheKey, "", !cacheKey.empty());
-    if (!animation || animation->totalFrame() == 0) return nullptr;
-    return std::shared_ptr<LottieAnimation>(new LottieAnimation(std::move(animation)));
+    std::shared_ptr<LottieAnimation> animation(new LottieAnimation({}, json, cacheKey));
+    return animation->animation_ ? animation : nullptr;
 }
 
-double LottieAnimation::frameRate() const { return animation_->frameRate(); }
-size_t LottieAnimation::totalFrames() const { return animation_->totalFrame(); }
-double LottieAnimation::duration() const { return animation_->duration(); }
+double LottieAnimation::frameRate() const {
+    return animation_->frameRate();
+}
+size_t LottieAnimation::totalFrames() const {
+    return animation_->totalFrame();
+}
+double LottieAnimation::duration() const {
+    return animation_->duration();
+}
 
 Size LottieAnimation::size() const {
     size_t w = 0, h = 0;
@@ -36,20 +60,8 @@ Size LottieAnimation::size() const {
 }
 
 void LottieAnimation::setColor(const std::string& keyPath, const Color& color) {
-    std::string path = keyPath;
-    const std::string suffix = ".Color";
-    if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
-        path.erase(path.size() - suffix.size());
-    }
-    if (path.empty()) path = "**";
-    rlottie::Color c(static_cast<float>(color.red), static_cast<float>(color.green), static_cast<float>(color.blue));
-    animation_->setValue<rlottie::Property::FillColor>(path, c);
-    animation_->setValue<rlottie::Property::StrokeColor>(path, c);
-    // rlottie matches a key path against layer, group and shape names below it.
-    if (path != "**") {
-        animation_->setValue<rlottie::Property::FillColor>(path + ".**", c);
-        animation_->setValue<rlottie::Property::StrokeColor>(path + ".**", c);
-    }
+    colors_[keyPath] = color;
+    if (auto reloaded = load()) animation_ = std::move(reloaded);
 }
 
 std::shared_ptr<Image> LottieAnimation::render(size_t frame, int pixelWidth, int pixelHeight, double scale) const {

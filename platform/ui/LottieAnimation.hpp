@@ -32,13 +32,21 @@ public:
 
     /// Fills and strokes matched by `keyPath` take `color`. The key path's last part names the
     /// property, as in "**.Color" (every colour) or "Layer.Group.Color"; "**" stands for any
-    /// number of layers.
+    /// number of layers. rlottie takes overrides only before its first frame, so the animation
+    /// is loaded anew from its source with every override.
     void setColor(const std::string& keyPath, const Color& color);
     /// The frame rendered into a bitmap of `pixelSize`, keeping the aspect ratio.
     std::shared_ptr<Image> render(size_t frame, int pixelWidth, int pixelHeight, double scale) const;
 
 private:
-    explicit LottieAnimation(std::unique_ptr<rlottie::Animation> animation);
+    LottieAnimation(std::string path, std::string json, std::string cacheKey);
+    /// Loads the source and applies the colour overrides; null when the source is no animation.
+    std::unique_ptr<rlottie::Animation> load() const;
+
+    std::string path_;
+    std::string json_;
+    std::string cacheKey_;
+    std::map<std::string, Color> colors_;
     std::unique_ptr<rlottie::Animation> animation_;
 };
 

@@ -118,6 +118,8 @@ void NavigationController::transition(std::vector<std::shared_ptr<ViewController
     }
 }
 
-void NavigationController::setNavigationBarHidden(bool hidden, bool) { barHidden_ = hidden; }
+void NavigationController::setNavigationBarHidden(bool hidden, bool) {
+    barHidden_ = hidden;
+}
 
 }  // namespace kavri::platform

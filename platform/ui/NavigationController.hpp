@@ -25,7 +25,7 @@ public:
     std::shared_ptr<ViewController> popViewController(bool animated);
     std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
     std::vector<std::shared_ptr<ViewController>> popToViewController(const std::shared_ptr<ViewController>& controller,
-                                                                      bool animated);
+                                                                     bool animated);
     void setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers, bool animated);
 
     bool isNavigationBarHidden() const { return barHidden_; }

@@ -13,7 +13,9 @@ void Nib::registerNib(const std::string& name, Builder builder) {
     if (builder) registry()[name] = std::move(builder);
 }
 
-bool Nib::exists(const std::string& name) { return registry().count(name) > 0; }
+bool Nib::exists(const std::string& name) {
+    return registry().count(name) > 0;
+}
 
 std::vector<std::shared_ptr<View>> Nib::instantiate(const std::string& name, Object* owner) {
     auto it = registry().find(name);
@@ -22,6 +24,8 @@ std::vector<std::shared_ptr<View>> Nib::instantiate(const std::string& name, Obj
     return builder(owner);
 }
 
-void Nib::unregisterNib(const std::string& name) { registry().erase(name); }
+void Nib::unregisterNib(const std::string& name) {
+    registry().erase(name);
+}
 
 }  // namespace kavri::platform

@@ -14,10 +14,10 @@ struct DeviceProfile {
     double scale = 2;
     EdgeInsets safeAreaInsets;
 
-    static DeviceProfile small();       // 320 × 568
-    static DeviceProfile medium();      // 375 × 667
-    static DeviceProfile tall();        // 375 × 812, with a notch and a home indicator
-    static DeviceProfile tallLarge();   // 414 × 896, with a notch and a home indicator
+    static DeviceProfile small();      // 320 × 568
+    static DeviceProfile medium();     // 375 × 667
+    static DeviceProfile tall();       // 375 × 812, with a notch and a home indicator
+    static DeviceProfile tallLarge();  // 414 × 896, with a notch and a home indicator
     static std::vector<DeviceProfile> all();
 };
 

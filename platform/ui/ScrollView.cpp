@@ -4,7 +4,9 @@
 
 namespace kavri::platform {
 
-ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+ScrollView::ScrollView(const Rect& frame) : View(frame) {
+    setClipsToBounds(true);
+}
 
 void ScrollView::setContentSize(Size size) {
     contentSize_ = size;
@@ -24,7 +26,8 @@ void ScrollView::scrollBy(double dx, double dy) {
     Rect b = bounds();
     double maxX = std::max(-contentInset.left, contentSize_.width + contentInset.right - b.width());
     double maxY = std::max(-contentInset.top, contentSize_.height + contentInset.bottom - b.height());
-    setContentOffset({std::clamp(b.x() + dx, -contentInset.left, maxX), std::clamp(b.y() + dy, -contentInset.top, maxY)});
+    setContentOffset(
+        {std::clamp(b.x() + dx, -contentInset.left, maxX), std::clamp(b.y() + dy, -contentInset.top, maxY)});
 }
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {

@@ -58,8 +58,8 @@ void ShapeLayer::drawContent(cairo_t* cr) const {
     cairo_new_path(cr);
     path.addTo(cr);
     if (fillColor && !fillColor->isClear()) {
-        cairo_set_fill_rule(cr, evenOddFillRule || path.usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                             : CAIRO_FILL_RULE_WINDING);
+        cairo_set_fill_rule(
+            cr, evenOddFillRule || path.usesEvenOddFillRule ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         cairo_set_source_rgba(cr, fillColor->red, fillColor->green, fillColor->blue, fillColor->alpha);
         cairo_fill_preserve(cr);
     }

@@ -10,7 +10,9 @@ StackView::StackView(const std::vector<std::shared_ptr<View>>& arranged) : View(
     for (auto& v : arranged) addArrangedSubview(v);
 }
 
-void StackView::addArrangedSubview(const std::shared_ptr<View>& view) { insertArrangedSubview(view, arranged_.size()); }
+void StackView::addArrangedSubview(const std::shared_ptr<View>& view) {
+    insertArrangedSubview(view, arranged_.size());
+}
 
 void StackView::insertArrangedSubview(const std::shared_ptr<View>& view, size_t index) {
     if (!view) return;
@@ -85,7 +87,8 @@ void StackView::layoutSubviews() {
         double offset = alignment == StackAlignment::center     ? (thickness - across) / 2
                         : alignment == StackAlignment::trailing ? thickness - across
                                                                 : 0;
-        shown[i]->setFrame(horizontal ? Rect{position, offset, sizes[i], across} : Rect{offset, position, across, sizes[i]});
+        shown[i]->setFrame(horizontal ? Rect{position, offset, sizes[i], across}
+                                      : Rect{offset, position, across, sizes[i]});
         position += sizes[i] + gap;
     }
 }

@@ -18,7 +18,9 @@ PangoFontDescription* describe(const Font& font) {
     return d;
 }
 
-guint16 channel(double v) { return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+guint16 channel(double v) {
+    return static_cast<guint16>(std::lround(std::clamp(v, 0.0, 1.0) * 65535));
+}
 
 void insertColor(PangoAttrList* list, const Color& c, guint start, guint end) {
     PangoAttribute* fg = pango_attr_foreground_new(channel(c.red), channel(c.green), channel(c.blue));
@@ -74,8 +76,8 @@ TextLayout::TextLayout(const AttributedString& text, const TextStyle& style, dou
     bool singleLine = style.numberOfLines == 1;
     if (width > 0) {
         pango_layout_set_width(layout_, static_cast<int>(width * PANGO_SCALE));
-        pango_layout_set_wrap(layout_, style.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR
-                                                                                             : PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_wrap(
+            layout_, style.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
         PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
         switch (style.lineBreakMode) {
             case LineBreakMode::byTruncatingTail: ellipsize = PANGO_ELLIPSIZE_END; break;
@@ -107,7 +109,9 @@ TextLayout::TextLayout(const AttributedString& text, const TextStyle& style, dou
     size_ = {std::ceil(logical.width / double(PANGO_SCALE) - 1e-9), std::ceil(height - 1e-9)};
 }
 
-TextLayout::~TextLayout() { g_object_unref(layout_); }
+TextLayout::~TextLayout() {
+    g_object_unref(layout_);
+}
 
 void TextLayout::draw(cairo_t* cr, Point origin) const {
     cairo_save(cr);

@@ -12,8 +12,14 @@ typedef struct _PangoLayout PangoLayout;
 namespace kavri::platform {
 
 enum class TextAlignment { natural, left, center, right, justified };
-enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead, byTruncatingTail,
-                           byTruncatingMiddle };
+enum class LineBreakMode {
+    byWordWrapping,
+    byCharWrapping,
+    byClipping,
+    byTruncatingHead,
+    byTruncatingTail,
+    byTruncatingMiddle
+};
 
 /// The defaults a view gives text without its own attributes, and how it lays it out.
 struct TextStyle {

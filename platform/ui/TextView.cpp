@@ -10,14 +10,18 @@ TextView::TextView(const Rect& frame) : View(frame) {
     accessibilityTraits = traitStaticText;
 }
 
-void TextView::setText(const std::string& text) { setAttributedText(AttributedString(text)); }
+void TextView::setText(const std::string& text) {
+    setAttributedText(AttributedString(text));
+}
 
 void TextView::setAttributedText(const AttributedString& text) {
     attributed_ = text;
     contentChanged();
 }
 
-TextStyle TextView::style() const { return {font, textColor, textAlignment, 0, LineBreakMode::byWordWrapping}; }
+TextStyle TextView::style() const {
+    return {font, textColor, textAlignment, 0, LineBreakMode::byWordWrapping};
+}
 
 AttributedString TextView::displayed() const {
     AttributedString shown = attributed_;

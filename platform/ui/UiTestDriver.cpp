@@ -126,7 +126,9 @@ bool UiTestDriver::type(const std::shared_ptr<TextView>& view, const std::string
     return true;
 }
 
-void UiTestDriver::scroll(ScrollView& view, double dy) { view.scrollBy(0, dy); }
+void UiTestDriver::scroll(ScrollView& view, double dy) {
+    view.scrollBy(0, dy);
+}
 
 bool UiTestDriver::tapRow(const std::shared_ptr<TableView>& table, IndexPath indexPath) {
     if (!table) return false;

@@ -88,7 +88,9 @@ void View::resizeSubviews(Size oldSize) {
 
 // Hierarchy.
 
-void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, subviews_.size()); }
+void View::addSubview(const std::shared_ptr<View>& view) {
+    insertSubview(view, subviews_.size());
+}
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
     if (!view || view.get() == this || isDescendant(*view)) return;
@@ -229,7 +231,9 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
     recognizers_.erase(it);
 }
 
-bool View::pointInside(Point point) const { return bounds().contains(point); }
+bool View::pointInside(Point point) const {
+    return bounds().contains(point);
+}
 
 std::shared_ptr<View> View::hitTest(Point point) {
     if (hidden_ || alpha_ < kMinimumTouchableAlpha || !isUserInteractionEnabled || !pointInside(point)) {
@@ -267,8 +271,8 @@ Point View::convertPoint(Point point, const View* toView) const {
 }
 
 Rect View::convertRect(const Rect& rect, const View* toView) const {
-    Point corners[4] = {{rect.minX(), rect.minY()}, {rect.maxX(), rect.minY()}, {rect.minX(), rect.maxY()},
-                        {rect.maxX(), rect.maxY()}};
+    Point corners[4] = {
+        {rect.minX(), rect.minY()}, {rect.maxX(), rect.minY()}, {rect.minX(), rect.maxY()}, {rect.maxX(), rect.maxY()}};
     double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
     for (Point c : corners) {
         Point p = convertPoint(c, toView);
@@ -315,7 +319,9 @@ void View::setNeedsLayout() {
     for (View* v = this; v; v = v->superview_) v->needsLayout_ = true;
 }
 
-void View::layoutIfNeeded() { LayoutEngine::layoutIfNeeded(rootView()); }
+void View::layoutIfNeeded() {
+    LayoutEngine::layoutIfNeeded(rootView());
+}
 
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
     if (constraint) constraint->setActive(true);
@@ -340,9 +346,13 @@ void View::sizeToFit() {
     setFrame({frame_.origin, fit});
 }
 
-Size View::systemLayoutSizeFitting(Size targetSize) { return LayoutEngine::fittingSize(*this, targetSize); }
+Size View::systemLayoutSizeFitting(Size targetSize) {
+    return LayoutEngine::fittingSize(*this, targetSize);
+}
 
-LayoutPriority View::contentHuggingPriority(LayoutAxis axis) const { return hugging_[static_cast<int>(axis)]; }
+LayoutPriority View::contentHuggingPriority(LayoutAxis axis) const {
+    return hugging_[static_cast<int>(axis)];
+}
 void View::setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis) {
     hugging_[static_cast<int>(axis)] = priority;
     setNeedsLayout();

@@ -37,7 +37,9 @@ void ViewController::loadViewIfNeeded() {
     viewDidLoad();
 }
 
-void ViewController::setView(std::shared_ptr<View> view) { view_ = std::move(view); }
+void ViewController::setView(std::shared_ptr<View> view) {
+    view_ = std::move(view);
+}
 
 void ViewController::loadView() {
     if (nibName_.empty()) {
@@ -48,7 +50,9 @@ void ViewController::loadView() {
     if (!objects.empty()) view_ = objects.front();
 }
 
-std::shared_ptr<ViewController> ViewController::presentingViewController() const { return presenting_.lock(); }
+std::shared_ptr<ViewController> ViewController::presentingViewController() const {
+    return presenting_.lock();
+}
 
 bool ViewController::coversPresenter(ModalPresentationStyle style) {
     return style == ModalPresentationStyle::fullScreen || style == ModalPresentationStyle::currentContext;
@@ -157,7 +161,9 @@ NavigationController* ViewController::navigationController() const {
     return nullptr;
 }
 
-std::vector<std::shared_ptr<ViewController>> ViewController::visibleChildren() const { return children_; }
+std::vector<std::shared_ptr<ViewController>> ViewController::visibleChildren() const {
+    return children_;
+}
 
 void ViewController::beginAppearance(bool appearing, bool animated) {
     loadViewIfNeeded();

@@ -12,8 +12,15 @@ namespace kavri::platform {
 
 class NavigationController;
 
-enum class ModalPresentationStyle { automatic, fullScreen, pageSheet, formSheet, currentContext, overFullScreen,
-                                    overCurrentContext };
+enum class ModalPresentationStyle {
+    automatic,
+    fullScreen,
+    pageSheet,
+    formSheet,
+    currentContext,
+    overFullScreen,
+    overCurrentContext
+};
 enum class ModalTransitionStyle { coverVertical, flipHorizontal, crossDissolve };
 enum class UserInterfaceStyle { unspecified, light, dark };
 enum class StatusBarStyle { defaultStyle, lightContent, darkContent };

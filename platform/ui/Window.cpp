@@ -39,7 +39,9 @@ void Window::makeKeyAndVisible() {
     }
 }
 
-bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+bool Window::isKeyWindow() const {
+    return Application::shared().keyWindow().get() == this;
+}
 
 void Window::setWindowSafeAreaInsets(const EdgeInsets& insets) {
     safeArea_ = insets;

@@ -19,10 +19,13 @@ protected:
 
 TEST_F(AnimationTest, FinalValuesAtOnceCompletionAfterDelayPlusDuration) {
     std::optional<bool> finished;
-    View::animate(0.3, 0.2, AnimationCurve::easeIn, [&] {
-        view->setFrame({0, 100, 100, 100});
-        view->setAlpha(0.5);
-    }, [&](bool f) { finished = f; });
+    View::animate(
+        0.3, 0.2, AnimationCurve::easeIn,
+        [&] {
+            view->setFrame({0, 100, 100, 100});
+            view->setAlpha(0.5);
+        },
+        [&](bool f) { finished = f; });
 
     EXPECT_EQ(view->frame(), Rect(0, 100, 100, 100));
     EXPECT_EQ(view->alpha(), 0.5);
@@ -42,8 +45,10 @@ TEST_F(AnimationTest, FinalValuesAtOnceCompletionAfterDelayPlusDuration) {
 TEST_F(AnimationTest, RemovingAnimationsInterruptsOnlyTheAnimationsOfThatView) {
     auto other = std::make_shared<View>();
     std::optional<bool> first, second;
-    View::animate(1.0, [&] { view->setAlpha(0); }, [&](bool f) { first = f; });
-    View::animate(1.0, [&] { other->setAlpha(0); }, [&](bool f) { second = f; });
+    View::animate(
+        1.0, [&] { view->setAlpha(0); }, [&](bool f) { first = f; });
+    View::animate(
+        1.0, [&] { other->setAlpha(0); }, [&](bool f) { second = f; });
 
     view->layer()->removeAllAnimations();
     runUntilIdle();
@@ -59,9 +64,9 @@ TEST_F(AnimationTest, RemovingAnimationsInterruptsOnlyTheAnimationsOfThatView) {
 
 TEST_F(AnimationTest, ZeroDurationCompletesOnTheNextTurnAndUnattributedChangesAreNotCounted) {
     std::optional<bool> finished;
-    View::animate(0, 0, AnimationCurve::linear, [&] {
-        Animator::shared().performWithoutAnimation([&] { view->setAlpha(0.2); });
-    }, [&](bool f) { finished = f; });
+    View::animate(
+        0, 0, AnimationCurve::linear, [&] { Animator::shared().performWithoutAnimation([&] { view->setAlpha(0.2); }); },
+        [&](bool f) { finished = f; });
     EXPECT_FALSE(finished);
     EXPECT_EQ(Animator::shared().recorded().back().changedViews, 0u);
     runUntilIdle();

@@ -177,7 +177,8 @@ TEST_F(ControllerTest, LayoutRegistryBuildsTheTreeConnectsOutletsAndWiresActions
         if (auto* popup = dynamic_cast<Popup*>(owner)) {
             popup->titleLabel = title;
             popup->okButton = ok;
-            ok->addTarget(popup, [popup](Control& sender) { popup->onOk(sender); }, touchUpInside);
+            ok->addTarget(
+                popup, [popup](Control& sender) { popup->onOk(sender); }, touchUpInside);
         }
         return std::vector<std::shared_ptr<View>>{root};
     });
@@ -208,15 +209,15 @@ TEST_F(ControllerTest, ApplicationAnswersUrlsFromItsTableAndPostsStateChanges) {
     auto& center = NotificationCenter::defaultCenter();
     for (const char* name : {Application::willResignActiveNotification, Application::didEnterBackgroundNotification,
                              Application::willEnterForegroundNotification, Application::didBecomeActiveNotification}) {
-        center.addObserver(&posted, [&posted](const Notification& n) { posted.push_back(n.name); }, name);
+        center.addObserver(
+            &posted, [&posted](const Notification& n) { posted.push_back(n.name); }, name);
     }
     app.setApplicationState(ApplicationState::background);
     app.setApplicationState(ApplicationState::active);
     center.removeObserver(&posted);
-    EXPECT_EQ(posted, (std::vector<std::string>{Application::willResignActiveNotification,
-                                                 Application::didEnterBackgroundNotification,
-                                                 Application::willEnterForegroundNotification,
-                                                 Application::didBecomeActiveNotification}));
+    EXPECT_EQ(posted, (std::vector<std::string>{
+                          Application::willResignActiveNotification, Application::didEnterBackgroundNotification,
+                          Application::willEnterForegroundNotification, Application::didBecomeActiveNotification}));
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ protected:
         window->addSubview(container);
         button = std::make_shared<Button>(Rect(20, 100, 200, 45));
         button->setTitle("Continue");
-        button->addTarget(this, [this](Control&) { ++taps; }, touchUpInside);
+        button->addTarget(
+            this, [this](Control&) { ++taps; }, touchUpInside);
         container->addSubview(button);
     }
     std::shared_ptr<Window> window;
@@ -80,7 +81,8 @@ TEST_F(InteractionTest, TapRecognizersAndSwitches) {
 
     auto toggle = std::make_shared<Switch>(Rect(20, 600, 51, 31));
     int changes = 0;
-    toggle->addTarget(nullptr, [&](Control&) { ++changes; }, valueChanged);
+    toggle->addTarget(
+        nullptr, [&](Control&) { ++changes; }, valueChanged);
     container->addSubview(toggle);
     EXPECT_TRUE(UiTestDriver::tap(toggle));
     EXPECT_TRUE(toggle->isOn());
@@ -92,8 +94,8 @@ class FieldDelegate : public TextFieldDelegate {
 public:
     std::vector<std::string> events;
     bool textFieldShouldChangeCharacters(TextField&, TextRange range, const std::string& s) override {
-        events.push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " '" +
-                         s + "'");
+        events.push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " '" + s +
+                         "'");
         return s.empty() || !std::isdigit(static_cast<unsigned char>(s[0]));
     }
     void textFieldDidBeginEditing(TextField&) override { events.push_back("begin"); }
@@ -110,22 +112,32 @@ TEST_F(InteractionTest, TypingAsksTheDelegateWithUtf16RangesAndSendsEditingEvent
     auto delegate = std::make_shared<FieldDelegate>();
     field->delegate = delegate;
     std::vector<std::string> actions;
-    field->addTarget(nullptr, [&](Control&) { actions.push_back("didBegin"); }, editingDidBegin);
-    field->addTarget(nullptr, [&](Control&) { actions.push_back("changed"); }, editingChanged);
-    field->addTarget(nullptr, [&](Control&) { actions.push_back("didEnd"); }, editingDidEnd);
+    field->addTarget(
+        nullptr, [&](Control&) { actions.push_back("didBegin"); }, editingDidBegin);
+    field->addTarget(
+        nullptr, [&](Control&) { actions.push_back("changed"); }, editingChanged);
+    field->addTarget(
+        nullptr, [&](Control&) { actions.push_back("didEnd"); }, editingDidEnd);
     container->addSubview(field);
     int keyboardShows = 0;
-    NotificationCenter::defaultCenter().addObserver(this, [&](const Notification& n) {
-        ++keyboardShows;
-        auto frame = std::dynamic_pointer_cast<RectValue>(
-            std::get<std::shared_ptr<Object>>(n.userInfo.at(Application::keyboardFrameEndUserInfoKey)));
-        ASSERT_NE(frame, nullptr);
-        EXPECT_GT(frame->value.height(), 0);
-    }, Application::keyboardWillShowNotification);
+    NotificationCenter::defaultCenter().addObserver(
+        this,
+        [&](const Notification& n) {
+            ++keyboardShows;
+            auto frame = std::dynamic_pointer_cast<RectValue>(
+                std::get<std::shared_ptr<Object>>(n.userInfo.at(Application::keyboardFrameEndUserInfoKey)));
+            ASSERT_NE(frame, nullptr);
+            EXPECT_GT(frame->value.height(), 0);
+        },
+        Application::keyboardWillShowNotification);
 
     EXPECT_EQ(UiTestDriver::findByText(*window, "Search country"), field);
-    ASSERT_TRUE(UiTestDriver::type(field, "a\xF0\x9F\x98\x80" "1b"));  // a, an emoji, a digit, b
-    EXPECT_EQ(field->text(), "a\xF0\x9F\x98\x80" "b");
+    ASSERT_TRUE(UiTestDriver::type(field,
+                                   "a\xF0\x9F\x98\x80"
+                                   "1b"));  // a, an emoji, a digit, b
+    EXPECT_EQ(field->text(),
+              "a\xF0\x9F\x98\x80"
+              "b");
     field->deleteBackward();
     field->deleteBackward();
     EXPECT_EQ(field->text(), "a");
@@ -135,8 +147,8 @@ TEST_F(InteractionTest, TypingAsksTheDelegateWithUtf16RangesAndSendsEditingEvent
     EXPECT_EQ(delegate->events,
               (std::vector<std::string>{"begin", "change 0,0 'a'", "change 1,0 '\xF0\x9F\x98\x80'", "change 3,0 '1'",
                                         "change 3,0 'b'", "change 3,1 ''", "change 1,2 ''", "return", "end"}));
-    EXPECT_EQ(actions, (std::vector<std::string>{"didBegin", "changed", "changed", "changed", "changed", "changed",
-                                                 "didEnd"}));
+    EXPECT_EQ(actions,
+              (std::vector<std::string>{"didBegin", "changed", "changed", "changed", "changed", "changed", "didEnd"}));
     EXPECT_EQ(keyboardShows, 1);
     EXPECT_FALSE(field->isFirstResponder());
 

@@ -96,8 +96,9 @@ TEST_P(LayoutTest, MinimumHeightAndContentThatSizesItsContainer) {
     EXPECT_DOUBLE_EQ(bubble->frame().width(), W() - 40);
     EXPECT_DOUBLE_EQ(bubble->frame().midY(), 300);
 
-    label->setText("Hold the document inside the frame and keep it still until the reading has finished, "
-                   "then turn it over to show its back side to the camera.");
+    label->setText(
+        "Hold the document inside the frame and keep it still until the reading has finished, "
+        "then turn it over to show its back side to the camera.");
     window->layoutIfNeeded();
     Size wrapped = label->sizeThatFits({W() - 60, 0});
     EXPECT_GT(wrapped.height, 2 * lineHeight);
@@ -177,8 +178,10 @@ TEST_P(LayoutTest, ConstraintsToViewsOutsideTheHierarchyAreLeftOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, LayoutTest, ::testing::Values(DeviceProfile::small(), DeviceProfile::tall()),
-                         [](const auto& info) { return "w" + std::to_string(int(info.param.size.width)) + "h" +
-                                                       std::to_string(int(info.param.size.height)); });
+                         [](const auto& info) {
+                             return "w" + std::to_string(int(info.param.size.width)) + "h" +
+                                    std::to_string(int(info.param.size.height));
+                         });
 
 }  // namespace
 }  // namespace kavri::platform

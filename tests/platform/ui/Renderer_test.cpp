@@ -1,3 +1,5 @@
+#include "platform/ui/Renderer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/ProgressView.hpp"
-#include "platform/ui/Renderer.hpp"
 #include "platform/ui/ShapeLayer.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -41,9 +42,8 @@ struct SampleTree {
     std::shared_ptr<View> mask = std::make_shared<View>(Rect(0, 0, 200, 300));
     std::shared_ptr<View> card = std::make_shared<View>(Rect(20, 180, 160, 100));
     std::shared_ptr<Label> label = std::make_shared<Label>(Rect(10, 10, 140, 30));
-    std::shared_ptr<ImageView> icon =
-        std::make_shared<ImageView>(Image::filled({20, 20}, Color::black())->withRenderingMode(
-            ImageRenderingMode::alwaysTemplate));
+    std::shared_ptr<ImageView> icon = std::make_shared<ImageView>(
+        Image::filled({20, 20}, Color::black())->withRenderingMode(ImageRenderingMode::alwaysTemplate));
 
     SampleTree() {
         root->setBackgroundColor(Color::whiteColor());
@@ -80,10 +80,10 @@ TEST(RendererTest, MaskHoleCardCornersBorderTextAndTint) {
     const Color white = Color::whiteColor();
     const Color dimmed = over(Color::white(0, 0.7), white);
 
-    expectColor(at(*image, 5, 5), dimmed);      // under the mask
-    expectColor(at(*image, 100, 80), white);    // in the hole
-    expectColor(at(*image, 41, 41), white);     // just inside the hole's corner
-    expectColor(at(*image, 39, 39), dimmed);    // just outside it
+    expectColor(at(*image, 5, 5), dimmed);    // under the mask
+    expectColor(at(*image, 100, 80), white);  // in the hole
+    expectColor(at(*image, 41, 41), white);   // just inside the hole's corner
+    expectColor(at(*image, 39, 39), dimmed);  // just outside it
     // The card: filled inside, its rounded corner shows the dimmed screen, the border is green.
     expectColor(at(*image, 100, 240), Color::rgba(0.1, 0.2, 0.8));
     expectColor(at(*image, 21, 181), dimmed);

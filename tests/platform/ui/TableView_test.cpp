@@ -1,9 +1,10 @@
+#include "platform/ui/TableView.hpp"
+
 #include <gtest/gtest.h>
 
 #include "ManualClockFixture.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/Nib.hpp"
-#include "platform/ui/TableView.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
 
