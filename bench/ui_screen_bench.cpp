@@ -86,13 +86,15 @@ struct Screen100 {
     }
 };
 
+/// A constraint change forces a full layout pass every iteration.
+void nudge(Screen100& screen) {
+    screen.topMargin->setConstant(screen.topMargin->constant() == 16 ? 17 : 16);
+}
+
 void BM_LayoutAndRender100Views(benchmark::State& state) {
     Screen100 screen;
-    double constant = 16;
     for (auto _ : state) {
-        // A constraint change forces a full layout pass every iteration.
-        constant = constant == 16 ? 17 : 16;
-        screen.topMargin->setConstant(constant);
+        nudge(screen);
         auto image = Renderer::render(*screen.window, 3);
         benchmark::DoNotOptimize(image);
     }
@@ -102,10 +104,8 @@ BENCHMARK(BM_LayoutAndRender100Views)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutOnly100Views(benchmark::State& state) {
     Screen100 screen;
-    double constant = 16;
     for (auto _ : state) {
-        constant = constant == 16 ? 17 : 16;
-        screen.topMargin->setConstant(constant);
+        nudge(screen);
         screen.window->layoutIfNeeded();
     }
 }

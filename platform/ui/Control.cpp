@@ -6,21 +6,13 @@ namespace kavri::platform {
 
 void Control::setEnabled(bool enabled) {
     enabled_ = enabled;
-    if (enabled) {
-        accessibilityTraits &= ~traitNotEnabled;
-    } else {
-        accessibilityTraits |= traitNotEnabled;
-    }
+    setAccessibilityTrait(traitNotEnabled, !enabled);
     setNeedsDisplay();
 }
 
 void Control::setSelected(bool selected) {
     selected_ = selected;
-    if (selected) {
-        accessibilityTraits |= traitSelected;
-    } else {
-        accessibilityTraits &= ~traitSelected;
-    }
+    setAccessibilityTrait(traitSelected, selected);
     setNeedsDisplay();
 }
 

@@ -18,6 +18,7 @@ struct Reader {
 int readGif(GifFileType* gif, GifByteType* out, int length) {
     auto* reader = static_cast<Reader*>(gif->UserData);
     size_t n = std::min(static_cast<size_t>(std::max(0, length)), reader->data.size() - reader->offset);
+    if (n == 0) return 0;
     std::memcpy(out, reader->data.data() + reader->offset, n);
     reader->offset += n;
     return static_cast<int>(n);

@@ -11,11 +11,7 @@ Switch::Switch(const Rect& frame) : Control(frame) {
 
 void Switch::setOn(bool on, bool) {
     on_ = on;
-    if (on) {
-        accessibilityTraits |= traitSelected;
-    } else {
-        accessibilityTraits &= ~traitSelected;
-    }
+    setAccessibilityTrait(traitSelected, on);
     setNeedsDisplay();
 }
 

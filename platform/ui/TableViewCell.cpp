@@ -19,11 +19,7 @@ TableViewCell::TableViewCell(std::string reuseIdentifier)
 
 void TableViewCell::setSelected(bool selected, bool) {
     selected_ = selected;
-    if (selected) {
-        accessibilityTraits |= traitSelected;
-    } else {
-        accessibilityTraits &= ~traitSelected;
-    }
+    setAccessibilityTrait(traitSelected, selected);
     setNeedsDisplay();
 }
 

@@ -205,6 +205,9 @@ public:
     std::string accessibilityLabel;
     std::string accessibilityIdentifier;
     uint32_t accessibilityTraits = traitNone;
+    void setAccessibilityTrait(uint32_t trait, bool on) {
+        accessibilityTraits = on ? (accessibilityTraits | trait) : (accessibilityTraits & ~trait);
+    }
     /// The text a person reads on the view (labels, buttons, fields); empty for plain views.
     virtual std::string visibleText() const { return {}; }
 

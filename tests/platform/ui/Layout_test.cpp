@@ -7,6 +7,12 @@
 #include "platform/ui/Window.hpp"
 
 namespace kavri::platform {
+
+/// Names the profile in test output.
+void PrintTo(const DeviceProfile& profile, std::ostream* os) {
+    *os << profile.name;
+}
+
 namespace {
 
 std::shared_ptr<View> constrainedChild(View& parent) {

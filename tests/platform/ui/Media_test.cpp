@@ -26,11 +26,8 @@ std::vector<uint8_t> twoFrameGif() {
     GifFileType* gif = EGifOpen(&out, appendBytes, &error);
     GifColorType colors[4] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {0, 0, 0}};
     ColorMapObject* map = GifMakeMapObject(4, colors);
-    gif->SWidth = 4;
-    gif->SHeight = 4;
-    gif->SColorResolution = 8;
-    gif->SBackGroundColor = 0;
-    gif->SColorMap = map;
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 4, 4, 8, 0, map);
     struct Frame {
         int left, top, width, height, delay, transparent;
         std::vector<GifByteType> pixels;
@@ -38,14 +35,15 @@ std::vector<uint8_t> twoFrameGif() {
     std::vector<Frame> frames = {{0, 0, 4, 4, 50, NO_TRANSPARENT_COLOR, std::vector<GifByteType>(16, 0)},
                                  {1, 1, 2, 2, 0, 3, {3, 1, 1, 1}}};
     for (auto& f : frames) {
-        SavedImage* image = GifMakeSavedImage(gif, nullptr);
-        image->ImageDesc = {f.left, f.top, f.width, f.height, false, nullptr};
-        image->RasterBits = static_cast<GifByteType*>(malloc(f.pixels.size()));
-        std::copy(f.pixels.begin(), f.pixels.end(), image->RasterBits);
         GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, f.delay, f.transparent};
-        EGifGCBToSavedExtension(&gcb, gif, gif->ImageCount - 1);
+        GifByteType extension[4];
+        size_t length = EGifGCBToExtension(&gcb, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
+        EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr);
+        for (int row = 0; row < f.height; ++row) EGifPutLine(gif, &f.pixels[size_t(row * f.width)], f.width);
     }
-    EGifSpew(gif);
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
     return out;
 }
 
