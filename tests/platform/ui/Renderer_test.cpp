@@ -158,14 +158,35 @@ TEST(RendererTest, GradientAndProgressBar) {
     EXPECT_EQ(bar->progress(), 1);
 }
 
+/// A document capture screen: a camera-like backdrop, a 70 % mask with a rounded hole for the
+/// card, a title, and a bottom card with a hint, a progress bar and a button.
 TEST(RendererTest, WritesASampleScreenAPersonCanOpen) {
     auto window = Window::make();
     auto screen = std::make_shared<View>(window->bounds());
-    screen->setBackgroundColor(Color::rgba(0.12, 0.14, 0.2));
+    auto backdrop = std::make_shared<GradientLayer>();
+    backdrop->frame = screen->bounds();
+    backdrop->colors = {Color::rgba(0.35, 0.3, 0.25), Color::rgba(0.15, 0.15, 0.18)};
+    screen->layer()->addSublayer(backdrop);
     window->addSubview(screen);
-    SampleTree tree;
-    tree.root->setFrame({87.5, 200, 200, 300});
-    screen->addSubview(tree.root);
+
+    Rect hole{24, 230, 327, 206};
+    auto mask = std::make_shared<View>(screen->bounds());
+    auto shape = std::make_shared<ShapeLayer>();
+    shape->frame = mask->bounds();
+    shape->path = BezierPath::rect(mask->bounds());
+    shape->path.append(BezierPath::roundedRect(hole, 14));
+    shape->evenOddFillRule = true;
+    shape->fillColor = Color::white(0, 0.7);
+    mask->layer()->addSublayer(shape);
+    auto frameLine = std::make_shared<ShapeLayer>();
+    frameLine->frame = mask->bounds();
+    frameLine->path = BezierPath::roundedRect(hole, 14);
+    frameLine->fillColor.reset();
+    frameLine->strokeColor = Color::whiteColor();
+    frameLine->lineWidth = 3;
+    mask->layer()->addSublayer(frameLine);
+    screen->addSubview(mask);
+
     auto title = std::make_shared<Label>();
     title->translatesAutoresizingMaskIntoConstraints = false;
     title->setText("Scan the front of your ID card");
@@ -174,21 +195,52 @@ TEST(RendererTest, WritesASampleScreenAPersonCanOpen) {
     title->setNumberOfLines(0);
     title->setTextAlignment(TextAlignment::center);
     screen->addSubview(title);
+
+    auto card = std::make_shared<View>();
+    card->translatesAutoresizingMaskIntoConstraints = false;
+    card->setBackgroundColor(Color::white(0.1, 0.85));
+    card->layer()->cornerRadius = 16;
+    screen->addSubview(card);
+    auto hint = std::make_shared<Label>();
+    hint->translatesAutoresizingMaskIntoConstraints = false;
+    hint->setText("Hold the card inside the frame until the reading has finished.");
+    hint->setTextColor(Color::white(0.9));
+    hint->setFont(Font::systemFont(15));
+    hint->setNumberOfLines(0);
+    card->addSubview(hint);
+    auto progress = std::make_shared<ProgressView>();
+    progress->translatesAutoresizingMaskIntoConstraints = false;
+    progress->setProgress(0.6);
+    progress->progressTintColor = Color::rgba(0.2, 0.78, 0.35);
+    progress->trackTintColor = Color::white(1, 0.2);
+    card->addSubview(progress);
     auto button = std::make_shared<Button>();
     button->translatesAutoresizingMaskIntoConstraints = false;
-    button->setTitle("Continue");
+    button->setTitle("Cancel");
     button->setTitleColor(Color::whiteColor());
-    button->setBackgroundColor(Color::rgba(0.1, 0.5, 0.9));
     button->layer()->cornerRadius = 22.5;
-    screen->addSubview(button);
+    button->layer()->borderWidth = 1;
+    button->layer()->borderColor = Color::whiteColor();
+    card->addSubview(button);
+
     LayoutConstraint::activate({
         title->topAnchor().constraint(screen->safeAreaLayoutGuide().topAnchor(), 40),
         title->leadingAnchor().constraint(screen->leadingAnchor(), 24),
         title->trailingAnchor().constraint(screen->trailingAnchor(), -24),
-        button->bottomAnchor().constraint(screen->safeAreaLayoutGuide().bottomAnchor(), -20),
-        button->leadingAnchor().constraint(screen->leadingAnchor(), 24),
-        button->trailingAnchor().constraint(screen->trailingAnchor(), -24),
+        card->leadingAnchor().constraint(screen->leadingAnchor(), 12),
+        card->trailingAnchor().constraint(screen->trailingAnchor(), -12),
+        card->bottomAnchor().constraint(screen->safeAreaLayoutGuide().bottomAnchor(), -8),
+        hint->topAnchor().constraint(card->topAnchor(), 20),
+        hint->leadingAnchor().constraint(card->leadingAnchor(), 20),
+        hint->trailingAnchor().constraint(card->trailingAnchor(), -20),
+        progress->topAnchor().constraint(hint->bottomAnchor(), 16),
+        progress->leadingAnchor().constraint(hint->leadingAnchor()),
+        progress->trailingAnchor().constraint(hint->trailingAnchor()),
+        button->topAnchor().constraint(progress->bottomAnchor(), 20),
+        button->leadingAnchor().constraint(hint->leadingAnchor()),
+        button->trailingAnchor().constraint(hint->trailingAnchor()),
         button->heightAnchor().constraint(45),
+        button->bottomAnchor().constraint(card->bottomAnchor(), -20),
     });
 
     std::filesystem::create_directories("ui-samples");
@@ -198,6 +250,9 @@ TEST(RendererTest, WritesASampleScreenAPersonCanOpen) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->pixelWidth(), 1125);
     EXPECT_EQ(back->pixelHeight(), 2436);
+    // The card grew around its content: hint, progress bar and button.
+    EXPECT_DOUBLE_EQ(card->frame().height(), 20 + hint->frame().height() + 16 + 4 + 20 + 45 + 20);
+    EXPECT_EQ(card->frame().maxY(), 812 - 34 - 8);
 }
 
 }  // namespace
