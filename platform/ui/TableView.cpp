@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/ui/Label.hpp"
 #include "platform/ui/Nib.hpp"
 
 namespace kavri::platform {
 namespace {
 
 constexpr double kTitleHeaderHeight = 28;
+/// Reuse identifier of the headers the table makes for section titles.
+const char* const kTitleHeaderId = "TableView.titleHeader";
 constexpr int kMaxMeasureRounds = 3;
 
 bool intersects(double minY, double height, const Rect& viewport) {
@@ -116,6 +119,23 @@ double TableView::headerHeight(int section, bool footer) {
     return 0;
 }
 
+std::shared_ptr<View> TableView::titleHeader(const std::string& title) {
+    auto header = std::dynamic_pointer_cast<TableViewHeaderFooterView>(dequeueReusableHeaderFooterView(kTitleHeaderId));
+    if (!header) return nullptr;
+    auto label = header->contentView()->subviews().empty()
+                     ? nullptr
+                     : std::dynamic_pointer_cast<Label>(header->contentView()->subviews().front());
+    if (!label) {
+        label = std::make_shared<Label>(insetRect(header->contentView()->bounds(), {0, 16, 0, 16}));
+        label->autoresizingMask = flexibleWidth | flexibleHeight;
+        label->setFont(Font::systemFont(13));
+        label->setTextColor(Color::gray());
+        header->contentView()->addSubview(label);
+    }
+    label->setText(title);
+    return header;
+}
+
 void TableView::computeLayout() {
     auto source = this->source();
     int sectionCount = source ? std::max(0, source->numberOfSections(*this)) : 0;
@@ -133,10 +153,11 @@ void TableView::computeLayout() {
         for (bool footer : {false, true}) {
             // Header and footer views are asked for once per layout and kept while shown.
             auto key = std::make_pair(s, footer);
-            if (!visibleHeaders_.count(key) && d) {
-                auto view = footer ? d->viewForFooter(*this, s) : d->viewForHeader(*this, s);
-                if (view) visibleHeaders_[key] = view;
-            }
+            if (visibleHeaders_.count(key)) continue;
+            std::shared_ptr<View> view;
+            if (d) view = footer ? d->viewForFooter(*this, s) : d->viewForHeader(*this, s);
+            if (!view && !footer && !section.title.empty()) view = titleHeader(section.title);
+            if (view) visibleHeaders_[key] = view;
         }
         section.headerY = y;
         section.headerHeight = headerHeight(s, false);

@@ -135,6 +135,8 @@ private:
         std::string title;
     };
     void computeLayout();
+    /// A plain header showing a section title.
+    std::shared_ptr<View> titleHeader(const std::string& title);
     double headerHeight(int section, bool footer);
     double heightOfRow(IndexPath indexPath);
     void updateVisible();

@@ -19,7 +19,7 @@ public:
     void prepareForReuse() override { ++reuses; }
 };
 
-/// Two sections: 30 fixed rows, then a section with a header view and 3 rows.
+/// Two sections: a title and 30 fixed rows, then a header view and 3 rows.
 class Source : public TableViewDataSource, public TableViewDelegate {
 public:
     std::vector<IndexPath> displayed, ended, selected, deselected;
@@ -35,6 +35,9 @@ public:
         }
         handedOut.push_back(cell);
         return cell;
+    }
+    std::optional<std::string> titleForHeader(TableView&, int section) override {
+        return section == 0 ? std::optional<std::string>("Countries") : std::nullopt;
     }
     std::optional<double> heightForHeader(TableView&, int section) override {
         return section == 1 ? std::optional<double>(30) : std::nullopt;
@@ -92,16 +95,17 @@ TEST_F(TableViewTest, OnlyRowsInTheViewportAreDisplayedAndScrollingRecyclesThem)
     std::vector<IndexPath> firstPage;
     for (int r = 0; r < 8; ++r) firstPage.push_back({0, r});
     EXPECT_EQ(source->displayed, firstPage);
-    EXPECT_EQ(table->contentSize().height, 30 * 50 + 30 + 3 * 50);
-    EXPECT_EQ(table->cellForRow({0, 3})->frame(), Rect(0, 150, 375, 50));
+    EXPECT_EQ(table->contentSize().height, 28 + 30 * 50 + 30 + 3 * 50);
+    EXPECT_EQ(table->cellForRow({0, 3})->frame(), Rect(0, 28 + 150, 375, 50));
+    EXPECT_EQ(UiTestDriver::findByText(*table, "Countries")->superview()->superview()->frame(), Rect(0, 0, 375, 28));
     EXPECT_EQ(table->cellForRow({0, 3})->reuseIdentifier(), "country");
 
     source->displayed.clear();
     UiTestDriver::scroll(*table, 100);
-    EXPECT_EQ(source->ended, (std::vector<IndexPath>{{0, 0}, {0, 1}}));
+    EXPECT_EQ(source->ended, (std::vector<IndexPath>{{0, 0}}));
     EXPECT_EQ(source->displayed, (std::vector<IndexPath>{{0, 8}, {0, 9}}));
-    // The two rows that left were handed out again.
-    auto reused = std::dynamic_pointer_cast<CountryCell>(table->cellForRow({0, 9}));
+    // The row that left was handed out again.
+    auto reused = std::dynamic_pointer_cast<CountryCell>(table->cellForRow({0, 8}));
     ASSERT_NE(reused, nullptr);
     EXPECT_EQ(reused->reuses, 1);
     EXPECT_EQ(source->handedOut.size(), 10u);
@@ -111,7 +115,7 @@ TEST_F(TableViewTest, OnlyRowsInTheViewportAreDisplayedAndScrollingRecyclesThem)
     EXPECT_EQ(table->contentOffset().y, table->contentSize().height - 400);
     auto header = UiTestDriver::findByText(*table, "Other documents");
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->frame(), Rect(0, 1500, 375, 30));
+    EXPECT_EQ(header->frame(), Rect(0, 28 + 1500, 375, 30));
     EXPECT_NE(table->cellForRow({1, 2}), nullptr);
 }
 
@@ -145,7 +149,7 @@ TEST_F(TableViewTest, AutomaticRowHeightsFollowTheCellsConstraints) {
     auto label = std::dynamic_pointer_cast<CountryCell>(table->cellForRow({0, 0}))->name.lock();
     EXPECT_DOUBLE_EQ(shortRow, label->intrinsicContentSize().height + 20);
     EXPECT_GT(longRow, 2 * shortRow - 20);
-    EXPECT_EQ(table->rectForRow({0, 2}).minY(), shortRow + longRow);
+    EXPECT_EQ(table->rectForRow({0, 2}).minY(), 28 + shortRow + longRow);
 }
 
 }  // namespace
