@@ -30,9 +30,8 @@ AnimationView::~AnimationView() {
 void AnimationView::setAnimation(std::shared_ptr<LottieAnimation> animation) {
     if (playing_) finish(false);
     animation_ = std::move(animation);
-    for (auto& [keyPath, color] : colors_) {
-        if (animation_) animation_->setColor(keyPath, color);
-    }
+    ownsAnimation_ = false;
+    for (auto& [keyPath, color] : colors_) applyColor(keyPath, color);
     frame_ = 0;
     cachedFrame_ = -1;
     contentChanged();
@@ -40,9 +39,18 @@ void AnimationView::setAnimation(std::shared_ptr<LottieAnimation> animation) {
 
 void AnimationView::setColor(const std::string& keyPath, const Color& color) {
     colors_[keyPath] = color;
-    if (animation_) animation_->setColor(keyPath, color);
+    applyColor(keyPath, color);
     cachedFrame_ = -1;
     setNeedsDisplay();
+}
+
+void AnimationView::applyColor(const std::string& keyPath, const Color& color) {
+    if (!animation_) return;
+    if (!ownsAnimation_) {
+        if (auto own = animation_->copy()) animation_ = std::move(own);
+        ownsAnimation_ = true;
+    }
+    animation_->setColor(keyPath, color);
 }
 
 void AnimationView::play(Completion completion) {

@@ -46,13 +46,15 @@ public:
     LottieBackgroundBehavior backgroundBehavior = LottieBackgroundBehavior::pause;
     double animationSpeed = 1;
 
-    /// A colour override kept across animation changes (for example "**.Color").
+    /// A colour override kept across animation changes (for example "**.Color"). It applies to
+    /// this view's own copy of the animation, so views sharing one animation keep their colours.
     void setColor(const std::string& keyPath, const Color& color);
 
     Size intrinsicContentSize() const override;
     void draw(GraphicsContext& context, const Rect& rect) override;
 
 private:
+    void applyColor(const std::string& keyPath, const Color& color);
     void startSegment(double fromFrame, double toFrame, LottieLoopMode mode, Completion completion);
     void tick(double timestamp);
     void finish(bool finished);
@@ -61,6 +63,7 @@ private:
 
     std::shared_ptr<LottieAnimation> animation_;
     std::map<std::string, Color> colors_;
+    bool ownsAnimation_ = false;  // animation_ is this view's copy (made when it is recoloured)
     std::unique_ptr<DisplayLink> link_;
     bool playing_ = false;
     double frame_ = 0;

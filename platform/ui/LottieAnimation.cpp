@@ -59,6 +59,13 @@ Size LottieAnimation::size() const {
     return {static_cast<double>(w), static_cast<double>(h)};
 }
 
+std::shared_ptr<LottieAnimation> LottieAnimation::copy() const {
+    std::shared_ptr<LottieAnimation> twin(new LottieAnimation(path_, json_, cacheKey_));
+    twin->colors_ = colors_;
+    if (!colors_.empty()) twin->animation_ = twin->load();
+    return twin->animation_ ? twin : nullptr;
+}
+
 void LottieAnimation::setColor(const std::string& keyPath, const Color& color) {
     colors_[keyPath] = color;
     if (auto reloaded = load()) animation_ = std::move(reloaded);

@@ -35,6 +35,8 @@ public:
     /// number of layers. rlottie takes overrides only before its first frame, so the animation
     /// is loaded anew from its source with every override.
     void setColor(const std::string& keyPath, const Color& color);
+    /// An independent animation of the same source with the same colour overrides.
+    std::shared_ptr<LottieAnimation> copy() const;
     /// The frame rendered into a bitmap of `pixelSize`, keeping the aspect ratio.
     std::shared_ptr<Image> render(size_t frame, int pixelWidth, int pixelHeight, double scale) const;
 

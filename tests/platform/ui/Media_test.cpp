@@ -104,8 +104,12 @@ TEST_F(AnimationViewTest, PlaysOnceLoopsStopsAndRecolours) {
     EXPECT_EQ(view->animation()->totalFrames(), 30u);
     EXPECT_DOUBLE_EQ(view->animation()->frameRate(), 30);
     EXPECT_EQ(Renderer::render(*view, 1)->pixel(50, 50), Color::redColor());
+    auto shared = view->animation();
+    auto other = std::make_shared<AnimationView>(Rect(0, 0, 100, 100));
+    other->setAnimation(shared);
     view->setColor("**.Color", Color::blueColor());
     EXPECT_EQ(Renderer::render(*view, 1)->pixel(50, 50), Color::blueColor());
+    EXPECT_EQ(Renderer::render(*other, 1)->pixel(50, 50), Color::redColor()) << "a shared animation keeps its colours";
     EXPECT_EQ(Renderer::render(*view, 1)->pixel(5, 5), Color::clear());
 
     std::optional<bool> finished;
