@@ -48,53 +48,102 @@ std::optional<GifFrames> GifDecoder::decode(const std::vector<uint8_t>& data, do
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, readGif, &error);
     if (!gif) return std::nullopt;
-    // DGifSlurp fails on a truncated file but keeps the images read before the damage.
-    DGifSlurp(gif);
     const int width = gif->SWidth, height = gif->SHeight;
-    if (width <= 0 || height <= 0 || static_cast<size_t>(width) * height > kMaxPixels || gif->ImageCount <= 0) {
+    if (width <= 0 || height <= 0 || static_cast<size_t>(width) * height > kMaxPixels) {
         DGifCloseFile(gif, &error);
         return std::nullopt;
     }
-
+    // Record by record rather than all at once, so that every frame's size is checked before
+    // anything is allocated for it; a damaged record ends decoding with the frames read so far.
+    const size_t framePixels = static_cast<size_t>(width) * height;
+    const size_t frameLimit = std::max<size_t>(1, kMaxTotalPixels / framePixels);
     GifFrames result;
-    std::vector<uint8_t> canvas(static_cast<size_t>(width) * height * 4, 0);  // RGBA
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& image = gif->SavedImages[i];
-        const GifImageDesc& desc = image.ImageDesc;
-        if (!image.RasterBits) break;  // the damage starts here
-        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
-        DGifSavedExtensionToGCB(gif, i, &gcb);
-        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-        std::vector<uint8_t> before;
-        if (gcb.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
-
-        if (map) {
-            for (int y = 0; y < desc.Height; ++y) {
-                int cy = desc.Top + y;
-                if (cy < 0 || cy >= height) continue;
-                for (int x = 0; x < desc.Width; ++x) {
-                    int cx = desc.Left + x;
-                    if (cx < 0 || cx >= width) continue;
-                    int index = image.RasterBits[static_cast<size_t>(y) * desc.Width + x];
-                    if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
-                    const GifColorType& c = map->Colors[index];
-                    uint8_t* p = &canvas[(static_cast<size_t>(cy) * width + cx) * 4];
-                    p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue, p[3] = 255;
+    std::vector<uint8_t> canvas(framePixels * 4, 0);  // RGBA
+    GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    bool done = false;
+    while (!done && result.frames.size() < frameLimit) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif, &type) != GIF_OK) break;
+        switch (type) {
+            case EXTENSION_RECORD_TYPE: {
+                int code = 0;
+                GifByteType* block = nullptr;
+                if (DGifGetExtension(gif, &code, &block) != GIF_OK) {
+                    done = true;
+                    break;
                 }
-            }
-        }
-        result.frames.push_back(Image::fromRgba(width, height, canvas.data(), scale));
-        double delay = gcb.DelayTime / 100.0;
-        result.delays.push_back(delay < kMinimumDelay ? kDefaultDelay : delay);
-
-        if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
-            for (int y = std::max(0, desc.Top); y < std::min(height, desc.Top + desc.Height); ++y) {
-                for (int x = std::max(0, desc.Left); x < std::min(width, desc.Left + desc.Width); ++x) {
-                    std::memset(&canvas[(static_cast<size_t>(y) * width + x) * 4], 0, 4);
+                if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                    DGifExtensionToGCB(block[0], block + 1, &gcb);
+                while (block) {
+                    if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
+                        done = true;
+                        break;
+                    }
                 }
+                break;
             }
-        } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
-            canvas = std::move(before);
+            case IMAGE_DESC_RECORD_TYPE: {
+                if (DGifGetImageDesc(gif) != GIF_OK) {
+                    done = true;
+                    break;
+                }
+                const GifImageDesc& desc = gif->Image;
+                if (desc.Width <= 0 || desc.Height <= 0 || static_cast<size_t>(desc.Width) * desc.Height > kMaxPixels) {
+                    done = true;
+                    break;
+                }
+                const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+                std::vector<uint8_t> before;
+                if (gcb.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
+                std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
+                // Interlaced images arrive in four passes of rows.
+                std::vector<int> rows;
+                if (desc.Interlace) {
+                    for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+                        for (int y = first; y < desc.Height; y += step) rows.push_back(y);
+                    }
+                } else {
+                    for (int y = 0; y < desc.Height; ++y) rows.push_back(y);
+                }
+                bool complete = true;
+                for (int y : rows) {
+                    if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK) {
+                        complete = false;
+                        break;
+                    }
+                    int cy = desc.Top + y;
+                    if (!map || cy < 0 || cy >= height) continue;
+                    for (int x = 0; x < desc.Width; ++x) {
+                        int cx = desc.Left + x;
+                        int index = line[static_cast<size_t>(x)];
+                        if (cx < 0 || cx >= width || index == gcb.TransparentColor || index >= map->ColorCount)
+                            continue;
+                        const GifColorType& c = map->Colors[index];
+                        uint8_t* p = &canvas[(static_cast<size_t>(cy) * width + cx) * 4];
+                        p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue, p[3] = 255;
+                    }
+                }
+                if (!complete) {
+                    done = true;
+                    break;
+                }
+                result.frames.push_back(Image::fromRgba(width, height, canvas.data(), scale));
+                double delay = gcb.DelayTime / 100.0;
+                result.delays.push_back(delay < kMinimumDelay ? kDefaultDelay : delay);
+                if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
+                    for (int y = std::max(0, desc.Top); y < std::min(height, desc.Top + desc.Height); ++y) {
+                        for (int x = std::max(0, desc.Left); x < std::min(width, desc.Left + desc.Width); ++x) {
+                            std::memset(&canvas[(static_cast<size_t>(y) * width + x) * 4], 0, 4);
+                        }
+                    }
+                } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
+                    canvas = std::move(before);
+                }
+                gcb = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};  // applies to one frame
+                break;
+            }
+            case TERMINATE_RECORD_TYPE:
+            default: done = true; break;
         }
     }
     DGifCloseFile(gif, &error);

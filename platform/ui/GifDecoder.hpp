@@ -21,10 +21,13 @@ struct GifFrames {
 };
 
 /// Decodes GIF files with giflib. Damaged or hostile input gives none (or the frames that
-/// decoded before the damage), never a crash; canvases beyond kMaxPixels are refused.
+/// decoded before the damage), never a crash; canvases beyond kMaxPixels are refused, and
+/// decoding stops once the frames hold kMaxTotalPixels (a small file of many frames would
+/// otherwise expand to gigabytes).
 class GifDecoder {
 public:
     static constexpr size_t kMaxPixels = 4096 * 4096;
+    static constexpr size_t kMaxTotalPixels = 64 * 1024 * 1024;
     /// Frame times shorter than this are shown for kDefaultDelay, as common viewers do.
     static constexpr double kMinimumDelay = 0.02;
     static constexpr double kDefaultDelay = 0.1;

@@ -73,6 +73,12 @@ TEST(GifDecoderTest, DamagedInputNeverCrashes) {
             EXPECT_LE(partial->frames.size(), 2u);
         }
     }
+    // A frame that claims 65535 × 65535 pixels ends decoding before its rows are read. The first
+    // frame's descriptor follows the header (6), screen (7), colour table (12) and control block (8).
+    std::vector<uint8_t> hugeFrame = gif;
+    ASSERT_EQ(hugeFrame[33], 0x2C);
+    std::fill(hugeFrame.begin() + 38, hugeFrame.begin() + 42, 0xFF);
+    EXPECT_FALSE(GifDecoder::decode(hugeFrame));
     // A header that claims a huge canvas is refused before anything is allocated for it.
     std::vector<uint8_t> huge = gif;
     huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;
