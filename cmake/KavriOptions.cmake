@@ -6,7 +6,8 @@ if(KAVRI_WERROR)
 endif()
 if(KAVRI_SANITIZE)
   # -O1 keeps the sanitizer build's image-heavy tests fast without hiding what the sanitizers find.
-  target_compile_options(kavri_options INTERFACE -O1 -fsanitize=address,undefined -fno-omit-frame-pointer
+  # GCC's uninitialised-use analysis gives false alarms in library headers under ASan.
+  target_compile_options(kavri_options INTERFACE -O1 -Wno-maybe-uninitialized -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=undefined)
   target_link_options(kavri_options INTERFACE -fsanitize=address,undefined)
 endif()
