@@ -25,7 +25,7 @@ public:
     static void debug(std::string_view component, std::string_view message);
     /// Written at Info, Debug and Warn, as "WARNING: " followed by the message.
     static void warn(std::string_view component, std::string_view message);
-    /// Written whatever the levels; error lines are "ERROR: " followed by the message.
+    /// Written whatever the levels; error lines are written with it as "ERROR: " + message.
     static void print(std::string_view component, std::string_view message);
 
     /// Formats one line (without the line break) at the given wall-clock time.
