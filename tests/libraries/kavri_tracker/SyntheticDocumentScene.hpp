@@ -7,34 +7,33 @@
 
 #include <array>
 #include <cmath>
-#include <string>
-#include <vector>
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
 
 namespace kavri::test {
 
 struct DocumentPose {
     float centerX = 540;  // card centre in frame pixels
     float centerY = 960;
-    float width = 800;    // card width in frame pixels when seen head-on at this distance
-    float rollDeg = 0;    // rotation in the image plane
-    float pitchDeg = 0;   // tilt about the card's horizontal axis
-    float yawDeg = 0;     // tilt about the card's vertical axis
+    float width = 800;   // card width in frame pixels when seen head-on at this distance
+    float rollDeg = 0;   // rotation in the image plane
+    float pitchDeg = 0;  // tilt about the card's horizontal axis
+    float yawDeg = 0;    // tilt about the card's vertical axis
 };
 
 struct FrameEffects {
     bool documentVisible = true;
-    double noiseSigma = 0;      // grey levels
-    double blurSigma = 1.0;     // frame pixels; 1 px is the softness of a phone camera's optics
+    double noiseSigma = 0;   // grey levels
+    double blurSigma = 1.0;  // frame pixels; 1 px is the softness of a phone camera's optics
     double gain = 1, offset = 0;
-    cv::Rect2f occluder{};      // in card-relative units (0…1 of width and height); empty: none
+    cv::Rect2f occluder{};  // in card-relative units (0…1 of width and height); empty: none
 };
 
 struct SceneFrame {
-    cv::Mat gray;                           // CV_8UC1, frameHeight rows × frameWidth columns
-    std::array<cv::Point2f, 4> corners{};   // top-left, top-right, bottom-right, bottom-left
+    cv::Mat gray;                          // CV_8UC1, frameHeight rows × frameWidth columns
+    std::array<cv::Point2f, 4> corners{};  // top-left, top-right, bottom-right, bottom-left
     bool documentVisible = true;
 };
 
@@ -83,16 +82,14 @@ public:
             cv::Mat card = card_;
             if (!effects.occluder.empty()) {
                 card = card_.clone();
-                const cv::Rect area(cv::Point(cvRound(effects.occluder.x * cardWidth),
-                                              cvRound(effects.occluder.y * cardHeight)),
-                                    cv::Size(cvRound(effects.occluder.width * cardWidth),
-                                             cvRound(effects.occluder.height * cardHeight)));
+                const cv::Rect area(
+                    cv::Point(cvRound(effects.occluder.x * cardWidth), cvRound(effects.occluder.y * cardHeight)),
+                    cv::Size(cvRound(effects.occluder.width * cardWidth),
+                             cvRound(effects.occluder.height * cardHeight)));
                 cv::rectangle(card, area, cv::Scalar(150), cv::FILLED);  // a thumb: flat skin tone
             }
-            const std::vector<cv::Point2f> src = {{0, 0},
-                                                  {cardWidth - 1.0f, 0},
-                                                  {cardWidth - 1.0f, cardHeight - 1.0f},
-                                                  {0, cardHeight - 1.0f}};
+            const std::vector<cv::Point2f> src = {
+                {0, 0}, {cardWidth - 1.0f, 0}, {cardWidth - 1.0f, cardHeight - 1.0f}, {0, cardHeight - 1.0f}};
             const std::vector<cv::Point2f> dst(out.corners.begin(), out.corners.end());
             const cv::Mat H = cv::getPerspectiveTransform(src, dst);
             cv::warpPerspective(card, frame, H, frame.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);

@@ -35,10 +35,11 @@ SequenceReport run(const std::string& name) {
 }
 
 void print(const SequenceReport& r) {
-    std::printf("%-13s tracked %5.1f%%  within5px %5.1f%%  median %5.2f  p95 %6.2f  empty %2d fp %d  longestLoss %2d  "
-                "feature %2d flow %2d\n",
-                r.name.c_str(), 100 * r.trackedShare(), 100 * r.within5pxShare(), r.percentile(0.5),
-                r.percentile(0.95), r.emptyFrames, r.falsePositives, r.longestLoss, r.featureFrames, r.flowFrames);
+    std::printf(
+        "%-13s tracked %5.1f%%  within5px %5.1f%%  median %5.2f  p95 %6.2f  empty %2d fp %d  longestLoss %2d  "
+        "feature %2d flow %2d\n",
+        r.name.c_str(), 100 * r.trackedShare(), 100 * r.within5pxShare(), r.percentile(0.5), r.percentile(0.95),
+        r.emptyFrames, r.falsePositives, r.longestLoss, r.featureFrames, r.flowFrames);
 }
 
 // Generous floors: the figures of each sequence are printed for the record.

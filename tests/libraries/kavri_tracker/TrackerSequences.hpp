@@ -117,10 +117,10 @@ struct SequenceReport {
     int trackedWithin5px = 0;
     int emptyFrames = 0;
     int falsePositives = 0;
-    int longestLoss = 0;        // most consecutive visible frames not tracked
+    int longestLoss = 0;  // most consecutive visible frames not tracked
     int featureFrames = 0;
     int flowFrames = 0;
-    std::vector<double> errors;  // per tracked visible frame
+    std::vector<double> errors;         // per tracked visible frame
     std::vector<cv::Mat> homographies;  // per frame after the first, empty when not tracked
 
     double trackedShare() const { return visibleFrames ? double(trackedFrames) / visibleFrames : 0; }

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <optional>
-#include <vector>
-
 #include <opencv2/calib3d.hpp>
+#include <vector>
 
 #include "libraries/kavri_tracker/cpp/HomographyEstimatorCallback.hpp"
 #include "libraries/kavri_tracker/cpp/HomographyRefineCallback.hpp"
@@ -78,23 +76,22 @@ bool responseComparator(const std::pair<const double*, int>& a, const std::pair<
 
 namespace {
 
-// A point set as a continuous N×1 CV_32FC2 matrix; none for an empty homogeneous set. Anything
-// that is neither a 2-D nor a 3-D point vector is refused.
-std::optional<cv::Mat> toPoints(cv::InputArray input) {
+// A point set as a continuous N×1 CV_32FC2 matrix of its own. Anything that is neither a 2-D
+// nor a 3-D (homogeneous) point vector is refused; OpenCV counts an empty matrix as neither.
+cv::Mat toPoints(cv::InputArray input) {
     cv::Mat m = input.getMat();
-    int count = m.checkVector(2);
+    int count = m.checkVector(2, -1, false);
     if (count < 0) {
-        count = m.checkVector(3);
+        count = m.checkVector(3, -1, false);
         if (count < 0)
             cv::error(cv::Error::StsBadArg, "The input arrays should be 2D or 3D point sets",
                       "findHomographyWithSupport", __FILE__, __LINE__);
-        if (count == 0) return std::nullopt;
         cv::Mat euclidean;
-        cv::convertPointsFromHomogeneous(m, euclidean);
+        cv::convertPointsFromHomogeneous(m.isContinuous() ? m : m.clone(), euclidean);
         m = euclidean;
     }
     cv::Mat points;
-    // reshape needs a continuous matrix; the copy also keeps the caller's data untouched.
+    // reshape needs a continuous matrix; the conversion copies, so the caller's data stays untouched.
     (m.isContinuous() ? m : m.clone()).reshape(2, count).convertTo(points, CV_32F);
     return points;
 }
@@ -133,41 +130,36 @@ cv::Mat findHomographyWithSupport(cv::InputArray _src, cv::InputArray _dst, cv::
                                   cv::InputArray _dstSupport, cv::InputArray _supportResponses, int maxSupportPoints,
                                   double ransacReprojThreshold, double matchWeight, cv::OutputArray _mask,
                                   cv::OutputArray _supportMask, int maxIters, double confidence) {
-    auto src = toPoints(_src);
-    if (!src) return {};
-    auto srcSupport = toPoints(_srcSupport);
-    if (!srcSupport) return {};
-    auto dst = toPoints(_dst);
-    if (!dst) return {};
-    auto dstSupport = toPoints(_dstSupport);
-    if (!dstSupport) return {};
+    const cv::Mat src = toPoints(_src);
+    const cv::Mat srcSupport = toPoints(_srcSupport);
+    const cv::Mat dst = toPoints(_dst);
+    const cv::Mat dstSupport = toPoints(_dstSupport);
 
-    const int npoints = src->checkVector(2);
-    const int nSupport = srcSupport->checkVector(2);
-    KVR_REQUIRE(npoints == dst->checkVector(2), "src.checkVector(2) == dst.checkVector(2)",
-                "findHomographyWithSupport");
-    KVR_REQUIRE(nSupport == dstSupport->checkVector(2), "srcSupport.checkVector(2) == dstSupport.checkVector(2)",
+    const int npoints = src.checkVector(2);
+    const int nSupport = srcSupport.checkVector(2);
+    KVR_REQUIRE(npoints == dst.checkVector(2), "src.checkVector(2) == dst.checkVector(2)", "findHomographyWithSupport");
+    KVR_REQUIRE(nSupport == dstSupport.checkVector(2), "srcSupport.checkVector(2) == dstSupport.checkVector(2)",
                 "findHomographyWithSupport");
     cv::Mat responses = _supportResponses.getMat();
-    KVR_REQUIRE(nSupport == responses.checkVector(1), "srcSupport.checkVector(2) == supportResponses.checkVector(1)",
-                "findHomographyWithSupport");
+    KVR_REQUIRE(nSupport == responses.checkVector(1, -1, false),
+                "srcSupport.checkVector(2) == supportResponses.checkVector(1)", "findHomographyWithSupport");
 
-    cv::Mat keptSrcSupport = *srcSupport, keptDstSupport = *dstSupport;
+    cv::Mat keptSrcSupport = srcSupport, keptDstSupport = dstSupport;
     int nKept = nSupport;
     if (maxSupportPoints > 0 && maxSupportPoints < nSupport) {
         KVR_REQUIRE(responses.isContinuous(), "supportResponses.isContinuous()", "findHomographyWithSupport");
         cv::Mat responseValues;
         responses.convertTo(responseValues, CV_64F);
         const auto kept = bestSupportIndices(responseValues, maxSupportPoints);
-        keptSrcSupport = selectRows(*srcSupport, kept);
-        keptDstSupport = selectRows(*dstSupport, kept);
+        keptSrcSupport = selectRows(srcSupport, kept);
+        keptDstSupport = selectRows(dstSupport, kept);
         nKept = maxSupportPoints;
     }
 
     // Matches occupy rows 0 … npoints − 1, support points the rows after them.
     cv::Mat allSrc, allDst;
-    cv::vconcat(*src, keptSrcSupport, allSrc);
-    cv::vconcat(*dst, keptDstSupport, allDst);
+    cv::vconcat(src, keptSrcSupport, allSrc);
+    cv::vconcat(dst, keptDstSupport, allDst);
 
     const double threshold = ransacReprojThreshold <= 0 ? 3.0 : ransacReprojThreshold;
     cv::Mat H, combinedMask;
@@ -205,15 +197,18 @@ cv::Mat findHomographyWithSupport(cv::InputArray _src, cv::InputArray _dst, cv::
 
             // A view on H's first eight entries: the solver writes the refined values into H.
             cv::Mat param = H.reshape(1, 9).rowRange(0, 8);
-            if (nM == 0 || nS == 0) {
-                createLMSolver(cv::makePtr<HomographyRefineCallback>(allSrc.rowRange(0, nM + nS),
-                                                                     allDst.rowRange(0, nM + nS)),
-                               10)
+            // Count normalisation gives the support group a total weight of 1/nS against
+            // matchWeight²/nM for the matches: a handful of support inliers would outweigh a
+            // hundred match inliers and bend the model towards themselves. Such a thin support
+            // group is refined with equal weights instead, like a missing one.
+            const bool thinSupport = static_cast<double>(nS) * matchWeight * matchWeight < nM;
+            if (nM == 0 || nS == 0 || thinSupport) {
+                createLMSolver(
+                    cv::makePtr<HomographyRefineCallback>(allSrc.rowRange(0, nM + nS), allDst.rowRange(0, nM + nS)), 10)
                     ->run(param);
             } else {
                 createLMSolver(cv::makePtr<HomographyRefineWithSupportCallback>(
-                                   srcM, dstM, allSrc.rowRange(nM, nM + nS), allDst.rowRange(nM, nM + nS),
-                                   matchWeight),
+                                   srcM, dstM, allSrc.rowRange(nM, nM + nS), allDst.rowRange(nM, nM + nS), matchWeight),
                                10)
                     ->run(param);
             }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <utility>
-
 #include <opencv2/core.hpp>
+#include <utility>
 
 #include "libraries/kavri_tracker/cpp/LMSolver.hpp"
 

@@ -39,10 +39,10 @@ bool HomographyEstimatorCallback::checkSubset(cv::InputArray _ms1, cv::InputArra
         const cv::Point2f* dst = ms2.ptr<cv::Point2f>();
         int negative = 0;
         for (const auto& t : tt) {
-            const cv::Matx33d A(src[t[0]].x, src[t[0]].y, 1., src[t[1]].x, src[t[1]].y, 1., src[t[2]].x,
-                                src[t[2]].y, 1.);
-            const cv::Matx33d B(dst[t[0]].x, dst[t[0]].y, 1., dst[t[1]].x, dst[t[1]].y, 1., dst[t[2]].x,
-                                dst[t[2]].y, 1.);
+            const cv::Matx33d A(src[t[0]].x, src[t[0]].y, 1., src[t[1]].x, src[t[1]].y, 1., src[t[2]].x, src[t[2]].y,
+                                1.);
+            const cv::Matx33d B(dst[t[0]].x, dst[t[0]].y, 1., dst[t[1]].x, dst[t[1]].y, 1., dst[t[2]].x, dst[t[2]].y,
+                                1.);
             negative += cv::determinant(A) * cv::determinant(B) < 0 ? 1 : 0;
         }
         if (negative != 0 && negative != 4) return false;

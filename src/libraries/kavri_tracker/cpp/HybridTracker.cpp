@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
@@ -17,7 +16,9 @@ namespace {
 constexpr int kModeAKAZE = 0;
 constexpr int kModeLK = 1;
 
-bool isFinite(const cv::Point2f& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool isFinite(const cv::Point2f& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 // Keeps the elements of the three index-aligned support lists whose flag is set, in order.
 void keepFlagged(const std::vector<uchar>& flags, std::vector<cv::Point2f>& targetPoints,
@@ -85,7 +86,9 @@ cv::Ptr<cv::Feature2D> HybridTracker::createAKAZEInstance(float threshold) const
                              static_cast<cv::KAZE::DiffusivityType>(p.diffusivity));
 }
 
-int HybridTracker::getTargetWidth() const { return static_cast<int>(static_cast<float>(targetWidth) / scale + 0.5); }
+int HybridTracker::getTargetWidth() const {
+    return static_cast<int>(static_cast<float>(targetWidth) / scale + 0.5);
+}
 
 int HybridTracker::getTargetHeight() const {
     return static_cast<int>(static_cast<float>(targetHeight) / scale + 0.5);
@@ -126,8 +129,8 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
 
     const cv::Mat M = cv::getPerspectiveTransform(corners, targetCorners());
     cv::Mat target;
-    cv::warpPerspective(frame, target, M, cv::Size(targetWidth, targetHeight), cv::INTER_LINEAR,
-                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::warpPerspective(frame, target, M, cv::Size(targetWidth, targetHeight), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                        cv::Scalar(0));
     return initializeAKAZE(target);
 }
 
@@ -261,10 +264,9 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
         cv::Mat supportMask;
         const int maxSupportPoints =
             static_cast<int>(static_cast<float>(framePoints.size()) * parameters.supportFraction);
-        cv::Mat H = findHomographyWithSupport(targetPoints, framePoints, *target, *framePositions, *weights,
-                                              maxSupportPoints, parameters.ransacThreshold, parameters.matchWeight,
-                                              mask, supportMask, parameters.ransacMaxIters,
-                                              parameters.ransacConfidence);
+        cv::Mat H = findHomographyWithSupport(
+            targetPoints, framePoints, *target, *framePositions, *weights, maxSupportPoints, parameters.ransacThreshold,
+            parameters.matchWeight, mask, supportMask, parameters.ransacMaxIters, parameters.ransacConfidence);
         if (H.empty()) return {};
         const int matchInliers = cv::countNonZero(mask);
         const int supportInliers = cv::countNonZero(supportMask);
@@ -326,8 +328,7 @@ void HybridTracker::calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>
     }
     const auto& p = parametersLK;
     std::vector<float> err;
-    cv::calcOpticalFlowPyrLK(previousFrame, next, from, to, status, err, cv::Size(p.winWidth, p.winHeight),
-                             p.maxLevel,
+    cv::calcOpticalFlowPyrLK(previousFrame, next, from, to, status, err, cv::Size(p.winWidth, p.winHeight), p.maxLevel,
                              cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, p.maxCount, p.epsilon),
                              0, flowMinEigThreshold);
 }

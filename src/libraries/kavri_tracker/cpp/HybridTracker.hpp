@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
-#include <vector>
-
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
+#include <vector>
 
 #include "libraries/kavri_tracker/cpp/Tracker.hpp"
 
@@ -28,18 +27,18 @@ public:
     };
 
     struct Parameters {
-        int targetSize;                // longer side of the target in working pixels
-        float matchRatio;              // ratio test: best < matchRatio × second best
-        int minInliers;                // inliers of an estimate without support points
-        int minInliersWithSupport;     // match inliers needed once support inliers reach minSupportInliers
+        int targetSize;             // longer side of the target in working pixels
+        float matchRatio;           // ratio test: best < matchRatio × second best
+        int minInliers;             // inliers of an estimate without support points
+        int minInliersWithSupport;  // match inliers needed once support inliers reach minSupportInliers
         int minSupportInliers;
-        float supportFraction;         // at most good matches × this many support points per estimate
-        float matchWeight;             // scale of match residuals in the support-weighted refinement
+        float supportFraction;  // at most good matches × this many support points per estimate
+        float matchWeight;      // scale of match residuals in the support-weighted refinement
         int ransacMaxIters;
         double ransacConfidence;
-        double ransacThreshold;        // working pixels
-        double minCornerAngle;         // degrees
-        double maxCornerAngle;         // degrees
+        double ransacThreshold;  // working pixels
+        double minCornerAngle;   // degrees
+        double maxCornerAngle;   // degrees
     };
 
     struct ParametersAKAZE {
@@ -49,19 +48,19 @@ public:
         int nOctaves;
         int nOctaveLayers;
         int diffusivity;
-        float marginFactor;            // ignored target border, fraction of the shorter side
-        int maxDetections;             // detections allowed while adapting the threshold
-        int minKeypoints;              // acceptable target keypoint count, inclusive
+        float marginFactor;  // ignored target border, fraction of the shorter side
+        int maxDetections;   // detections allowed while adapting the threshold
+        int minKeypoints;    // acceptable target keypoint count, inclusive
         int maxKeypoints;
         float startThreshold;
         float thresholdStep;
     };
 
     struct ParametersLK {
-        int maxFramesLK;               // flow frames in a row before a feature frame is forced
-        int maxCount;                  // flow search iterations
+        int maxFramesLK;  // flow frames in a row before a feature frame is forced
+        int maxCount;     // flow search iterations
         float epsilon;
-        int maxLevel;                  // highest pyramid level
+        int maxLevel;  // highest pyramid level
         int winWidth;
         int winHeight;
     };
@@ -111,13 +110,13 @@ private:
     std::vector<cv::Point2f> targetCorners() const;
 
     float detectorThreshold = -1;
-    float scale = 1;            // working pixels per frame pixel
-    int margin = 0;             // ignored target border, working pixels
-    int targetWidth = 0;        // working pixels
+    float scale = 1;      // working pixels per frame pixel
+    int margin = 0;       // ignored target border, working pixels
+    int targetWidth = 0;  // working pixels
     int targetHeight = 0;
-    int lastMode = 0;           // 0 AKAZE, 1 LK
-    int framesInMode = 0;       // consecutive frames on lastMode, the last one included
-    bool tracked = false;       // the last frame gave a sane homography
+    int lastMode = 0;      // 0 AKAZE, 1 LK
+    int framesInMode = 0;  // consecutive frames on lastMode, the last one included
+    bool tracked = false;  // the last frame gave a sane homography
     cv::Ptr<cv::Feature2D> detector;
     cv::Ptr<cv::BFMatcher> matcher;
     std::vector<cv::KeyPoint> targetKeypoints;

@@ -74,8 +74,7 @@ int LMSolverImpl::run(cv::InputOutputArray _param0) const {
         }
 
         ++iter;
-        const bool proceed =
-            iter < maxIters && cv::norm(d, cv::NORM_INF) >= epsx && cv::norm(r, cv::NORM_INF) >= epsf;
+        const bool proceed = iter < maxIters && cv::norm(d, cv::NORM_INF) >= epsx && cv::norm(r, cv::NORM_INF) >= epsf;
         if (!proceed) break;
     }
 

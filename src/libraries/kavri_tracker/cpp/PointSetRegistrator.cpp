@@ -14,7 +14,9 @@ namespace kavri {
 namespace {
 // Point dimension of a point-set matrix: its channel count, or its column count for a
 // one-channel matrix with one point per row.
-int pointDimension(const cv::Mat& m) { return m.channels() > 1 ? m.channels() : m.cols; }
+int pointDimension(const cv::Mat& m) {
+    return m.channels() > 1 ? m.channels() : m.cols;
+}
 }  // namespace
 
 int RANSACUpdateNumIters(double p, double ep, int modelPoints, int maxIters) {
@@ -145,8 +147,8 @@ bool RANSACPointSetRegistrator::run(cv::InputArray _m1, cv::InputArray _m2, cv::
                 std::swap(mask, bestMask);
                 candidate.copyTo(bestModel);
                 maxGoodCount = goodCount;
-                niters = RANSACUpdateNumIters(confidence, static_cast<double>(count - goodCount) / count,
-                                              modelPoints, niters);
+                niters = RANSACUpdateNumIters(confidence, static_cast<double>(count - goodCount) / count, modelPoints,
+                                              niters);
             }
         }
     }
