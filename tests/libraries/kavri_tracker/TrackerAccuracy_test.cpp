@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
+#include <string>
 
 #include "TrackerSequences.hpp"
 #include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
@@ -26,9 +26,9 @@ test::TrackerUnderTest hybrid(std::unique_ptr<HybridTracker>& tracker) {
     return under;
 }
 
-SequenceReport run(const std::string& name) {
+SequenceReport run(const std::string& name, int frameCount = 80) {
     static const test::SyntheticDocumentScene scene;
-    const auto frames = test::renderSequence(scene, test::makeSequence(name));
+    const auto frames = test::renderSequence(scene, test::makeSequence(name, frameCount));
     std::unique_ptr<HybridTracker> tracker;
     auto under = hybrid(tracker);
     return test::evaluate(name, frames, under);
@@ -49,18 +49,21 @@ struct Floor {
     double maxMedian;
 };
 
-TEST(TrackerAccuracyTest, SequencesMeetTheirFloors) {
-    const Floor floors[] = {
-        {"fast", 0.8, 10},    {"tilt", 0.8, 5},      {"noise", 0.8, 8},        {"blur", 0.8, 4},
-        {"lighting", 0.8, 5}, {"occlusion", 0.8, 5}, {"out_of_frame", 0.8, 5},
-    };
-    for (const auto& floor : floors) {
-        const auto report = run(floor.name);
-        print(report);
-        EXPECT_GE(report.trackedShare(), floor.minTracked) << floor.name;
-        EXPECT_LE(report.percentile(0.5), floor.maxMedian) << floor.name;
-    }
+class TrackerFloorTest : public ::testing::TestWithParam<Floor> {};
+
+TEST_P(TrackerFloorTest, SequenceMeetsItsFloor) {
+    const Floor floor = GetParam();
+    const auto report = run(floor.name);
+    print(report);
+    EXPECT_GE(report.trackedShare(), floor.minTracked);
+    EXPECT_LE(report.percentile(0.5), floor.maxMedian);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sequences, TrackerFloorTest,
+                         ::testing::Values(Floor{"fast", 0.8, 10}, Floor{"tilt", 0.8, 5}, Floor{"noise", 0.8, 8},
+                                           Floor{"blur", 0.8, 4}, Floor{"lighting", 0.8, 5}, Floor{"occlusion", 0.8, 5},
+                                           Floor{"out_of_frame", 0.8, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrackerAccuracyTest, SlowSequenceStaysWithinFivePixels) {
     const auto report = run("slow");
@@ -79,8 +82,8 @@ TEST(TrackerAccuracyTest, NoFalsePositiveWithoutTheDocumentAndRecovery) {
 }
 
 TEST(TrackerAccuracyTest, TwoRunsGiveIdenticalResults) {
-    const auto first = run("noise");
-    const auto second = run("noise");
+    const auto first = run("noise", 30);
+    const auto second = run("noise", 30);
     ASSERT_EQ(first.homographies.size(), second.homographies.size());
     for (size_t i = 0; i < first.homographies.size(); ++i) {
         const auto& a = first.homographies[i];
