@@ -11,6 +11,14 @@ namespace {
 
 using test::SequenceReport;
 
+// Under the sanitizers a sequence takes minutes; there the slow sequence alone runs the whole
+// path, and the other figures come from the optimised build.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "accuracy sequences run in the optimised build"
+#else
+#define SKIP_UNDER_SANITIZERS() static_cast<void>(0)
+#endif
+
 test::TrackerUnderTest hybrid(std::unique_ptr<HybridTracker>& tracker) {
     tracker = HybridTracker::forMobileDevice();
     test::TrackerUnderTest under;
@@ -52,6 +60,7 @@ struct Floor {
 class TrackerFloorTest : public ::testing::TestWithParam<Floor> {};
 
 TEST_P(TrackerFloorTest, SequenceMeetsItsFloor) {
+    SKIP_UNDER_SANITIZERS();
     const Floor floor = GetParam();
     const auto report = run(floor.name);
     print(report);
@@ -73,6 +82,7 @@ TEST(TrackerAccuracyTest, SlowSequenceStaysWithinFivePixels) {
 }
 
 TEST(TrackerAccuracyTest, NoFalsePositiveWithoutTheDocumentAndRecovery) {
+    SKIP_UNDER_SANITIZERS();
     const auto report = run("empty");
     print(report);
     EXPECT_EQ(report.falsePositives, 0);
@@ -82,6 +92,7 @@ TEST(TrackerAccuracyTest, NoFalsePositiveWithoutTheDocumentAndRecovery) {
 }
 
 TEST(TrackerAccuracyTest, TwoRunsGiveIdenticalResults) {
+    SKIP_UNDER_SANITIZERS();
     const auto first = run("noise", 30);
     const auto second = run("noise", 30);
     ASSERT_EQ(first.homographies.size(), second.homographies.size());
