@@ -138,10 +138,24 @@ Timings runSequence(const std::vector<test::SceneFrame>& frames, const std::stri
     return timings;
 }
 
+// A sequence of the camera layer's document scene ("camera/…") or of the tests' own scene.
+std::vector<test::SceneFrame> framesOf(const std::string& key) {
+    const std::string prefix = "camera/";
+    if (key.rfind(prefix, 0) == 0) return test::renderCameraSceneSequence(key.substr(prefix.size()));
+    return test::renderSequence(scene(), test::makeSequence(key));
+}
+
+std::vector<std::string> sequenceKeys() {
+    std::vector<std::string> keys;
+    for (const auto& name : test::sequenceNames()) keys.push_back("camera/" + name);
+    for (const auto& name : test::sequenceNames()) keys.push_back(name);
+    return keys;
+}
+
 template <typename Tracker, typename Make>
 void sequenceBenchmark(benchmark::State& state, const std::string& name, std::map<std::string, Timings>& results,
                        Make make) {
-    const auto frames = test::renderSequence(scene(), test::makeSequence(name));
+    const auto frames = framesOf(name);
     Timings last;
     for (auto _ : state) {
         last = runSequence<Tracker>(frames, name, make);
@@ -215,23 +229,27 @@ void BM_FlowFrame(benchmark::State& state) {
 }
 
 void printTable() {
-    std::printf("\n%-13s | %-44s | %-36s | %s\n", "sequence", "hybrid: mean p95 feature flow (ms), tracked, err",
-                "baseline: mean p95 (ms), tracked, err", "speed-up");
+    std::printf("\nAccuracy (corner error in frame pixels) and time per frame (ms, one thread)\n");
+    std::printf("%-20s | %-70s | %-44s | %s\n", "sequence",
+                "hybrid: tracked <=5px median p95 fp loss feature/flow | mean p95 feature flow",
+                "baseline: tracked <=5px median p95 fp | mean p95", "speed-up");
     double hybridSum = 0, baselineSum = 0;
-    for (const auto& name : test::sequenceNames()) {
+    for (const auto& name : sequenceKeys()) {
         const auto& h = hybridResults()[name];
         const auto& b = baselineResults()[name];
+        const auto& hr = h.report;
+        const auto& br = b.report;
         hybridSum += mean(h.frame);
         baselineSum += mean(b.frame);
         std::printf(
-            "%-13s | %5.2f %6.2f %6.2f %5.2f %5.1f%% med %4.2f p95 %5.2f | %6.2f %6.2f %5.1f%% med %4.2f p95 %5.2f | "
-            "%4.1fx\n",
-            name.c_str(), mean(h.frame), p95(h.frame), mean(h.feature), mean(h.flow), 100 * h.report.trackedShare(),
-            h.report.percentile(0.5), h.report.percentile(0.95), mean(b.frame), p95(b.frame),
-            100 * b.report.trackedShare(), b.report.percentile(0.5), b.report.percentile(0.95),
+            "%-20s | %5.1f%% %5.1f%% %5.2f %6.2f %d/%d %2d %2d/%2d | %5.2f %5.2f %5.2f %5.2f | %5.1f%% %5.1f%% %5.2f "
+            "%6.2f "
+            "%d/%d | %5.2f %5.2f | %4.1fx\n",
+            name.c_str(), 100 * hr.trackedShare(), 100 * hr.within5pxShare(), hr.percentile(0.5), hr.percentile(0.95),
+            hr.falsePositives, hr.emptyFrames, hr.longestLoss, hr.featureFrames, hr.flowFrames, mean(h.frame),
+            p95(h.frame), mean(h.feature), mean(h.flow), 100 * br.trackedShare(), 100 * br.within5pxShare(),
+            br.percentile(0.5), br.percentile(0.95), br.falsePositives, br.emptyFrames, mean(b.frame), p95(b.frame),
             mean(b.frame) / mean(h.frame));
-        std::printf("%-13s | false positives on empty frames: hybrid %d, baseline %d\n", "", h.report.falsePositives,
-                    b.report.falsePositives);
     }
     std::printf("average speed-up over all sequences: %.1fx\n", baselineSum / hybridSum);
 }
@@ -240,7 +258,7 @@ void printTable() {
 
 int main(int argc, char** argv) {
     cv::setNumThreads(1);
-    for (const auto& name : test::sequenceNames()) {
+    for (const auto& name : sequenceKeys()) {
         benchmark::RegisterBenchmark(("Hybrid/" + name).c_str(), BM_Hybrid, name)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
@@ -253,8 +271,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Road/flowFrame", BM_FlowFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (hybridResults().size() == test::sequenceNames().size() &&
-        baselineResults().size() == test::sequenceNames().size())
+    if (hybridResults().size() == sequenceKeys().size() && baselineResults().size() == sequenceKeys().size())
         printTable();
     benchmark::Shutdown();
     return 0;

@@ -91,6 +91,21 @@ TEST(TrackerAccuracyTest, NoFalsePositiveWithoutTheDocumentAndRecovery) {
     EXPECT_GE(report.trackedShare(), 0.9);
 }
 
+// The camera layer's document scene: sharper, with tilt and scale changes in every sequence.
+TEST(TrackerAccuracyTest, CameraSceneFloors) {
+    SKIP_UNDER_SANITIZERS();
+    for (const char* name : {"slow", "empty"}) {
+        const auto frames = test::renderCameraSceneSequence(name, 60);
+        std::unique_ptr<HybridTracker> tracker;
+        auto under = hybrid(tracker);
+        const auto report = test::evaluate(name, frames, under);
+        print(report);
+        EXPECT_GE(report.trackedShare(), 0.9) << name;
+        EXPECT_LE(report.percentile(0.5), 10) << name;
+        EXPECT_EQ(report.falsePositives, 0) << name;
+    }
+}
+
 TEST(TrackerAccuracyTest, TwoRunsGiveIdenticalResults) {
     SKIP_UNDER_SANITIZERS();
     const auto first = run("noise", 30);

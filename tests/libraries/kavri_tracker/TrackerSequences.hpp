@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SyntheticDocumentScene.hpp"
+#include "platform/camera/SyntheticDocumentScene.hpp"
 
 namespace kavri::test {
 
@@ -140,6 +141,40 @@ inline std::vector<SceneFrame> renderSequence(const SyntheticDocumentScene& scen
     frames.reserve(sequence.steps.size());
     for (size_t i = 0; i < sequence.steps.size(); ++i)
         frames.push_back(scene.render(sequence.steps[i].pose, sequence.steps[i].effects, static_cast<int>(i)));
+    return frames;
+}
+
+/// The named sequence rendered by the camera layer's document scene (a document about 810 pixels
+/// wide in 1080 × 1920 grayscale frames). Frame 0, the target, is the document at rest in the
+/// slow scene of the same seed (the same document and background), as a step service would
+/// have photographed it before tracking starts; frames 1 … are the sequence itself.
+inline std::vector<SceneFrame> renderCameraSceneSequence(const std::string& name, int frameCount = 80) {
+    using platform::DocumentTrajectory;
+    platform::SyntheticDocumentScene::Options options;
+    options.seed = 7;
+    auto& effects = options.effects;
+    if (name == "fast") options.trajectory = DocumentTrajectory::fast();
+    if (name == "tilt") options.trajectory = DocumentTrajectory::tilted(35);
+    if (name == "noise") effects.noiseSigma = 12;
+    if (name == "blur") effects.blurSigma = 2.5, effects.motionBlurFactor = 0.5;
+    if (name == "lighting") effects.lightingAmplitude = 0.35, effects.lightingPeriodSeconds = 2;
+    if (name == "occlusion") effects.occlusionFraction = 0.3;
+    if (name == "out_of_frame") options.trajectory.centreOffset = {0.3, 0.2};
+    if (name == "empty") effects.absentFrames = {{25, 55}};
+
+    const cv::Size size(SyntheticDocumentScene::frameWidth, SyntheticDocumentScene::frameHeight);
+    const auto mode = platform::SyntheticDocumentScene::ColourMode::grayscale;
+    auto convert = [](platform::SyntheticDocumentScene::Frame frame) {
+        SceneFrame out;
+        out.gray = frame.image;
+        out.documentVisible = frame.corners.has_value();
+        if (frame.corners) out.corners = *frame.corners;
+        return out;
+    };
+    std::vector<SceneFrame> frames;
+    frames.push_back(convert(platform::SyntheticDocumentScene(options.seed).render(0, size, mode)));
+    const platform::SyntheticDocumentScene scene(options.seed, options.trajectory, options.effects);
+    for (int i = 1; i < frameCount; ++i) frames.push_back(convert(scene.render(static_cast<uint64_t>(i), size, mode)));
     return frames;
 }
 
