@@ -144,15 +144,6 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
         SSL_set_tlsext_host_name(ssl, url.host.c_str());
         SSL_set1_host(ssl, url.host.c_str());
 
-        std::weak_ptr<Impl> weak = weak_from_this();
-        openingTimer = platform::Timer::scheduledTimer(timeout, false, [weak](platform::Timer&) {
-            if (auto self = weak.lock()) {
-                asio::post(WebSocketIo::shared().context(), [self] {
-                    if (!self->open.load()) self->fail("The connection timed out");
-                });
-            }
-        });
-
         auto target = platform::NetworkSettings::shared().connectTarget(url.host);
         std::string host = target ? target->address : url.host;
         std::string port = std::to_string(target ? target->port : url.port);
@@ -332,6 +323,15 @@ void WebSocketConnection::setDelegate(std::weak_ptr<WebSocketConnectionDelegate>
 }
 
 void WebSocketConnection::connect() {
+    // The time limit starts now, on the caller's clock, not when the I/O thread gets to it.
+    std::weak_ptr<Impl> weak = impl_;
+    impl_->openingTimer = platform::Timer::scheduledTimer(impl_->timeout, false, [weak](platform::Timer&) {
+        if (auto impl = weak.lock()) {
+            asio::post(WebSocketIo::shared().context(), [impl] {
+                if (!impl->open.load()) impl->fail("The connection timed out");
+            });
+        }
+    });
     asio::post(WebSocketIo::shared().context(), [impl = impl_] { impl->start(); });
 }
 

@@ -193,6 +193,9 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         std::string method(request.method_string());
         std::string target(request.target());
         json body = json::parse(request.body(), nullptr, false);
+        // The scenario is read before the request is recorded: a test that changes it once the
+        // request shows in the transcript changes the reply of the next request only.
+        auto overrides = scenarioCopy().value("rest", json::object());
         record({{"kind", "http"},
                 {"method", method},
                 {"host", std::string(request[http::field::host])},
@@ -203,7 +206,6 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         int status = 200;
         std::string replyBody;
         bool truncate = false;
-        auto overrides = scenarioCopy().value("rest", json::object());
         if (auto found = overrides.find(method + " " + target); found != overrides.end()) {
             status = found->value("status", 200);
             if (found->contains("body_text")) {
