@@ -12,6 +12,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <charconv>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -80,6 +81,28 @@ std::optional<ParsedUrl> parseWssUrl(const std::string& url) {
     return parsed;
 }
 
+// One TLS client context for every connection while the extra CA file (name and content) stays
+// the same: loading the system store takes milliseconds, too long for every reconnect.
+std::shared_ptr<asio::ssl::context> clientTlsContext() {
+    static std::mutex mutex;
+    static std::shared_ptr<asio::ssl::context> context;
+    static std::string contextCaFile;
+    std::string caFile = platform::NetworkSettings::shared().extraCaFile();
+    if (!caFile.empty()) {
+        std::error_code ignored;
+        auto changed = std::filesystem::last_write_time(caFile, ignored).time_since_epoch().count();
+        caFile += "@" + std::to_string(changed) + ":" + std::to_string(std::filesystem::file_size(caFile, ignored));
+    }
+    std::lock_guard lock(mutex);
+    if (!context || caFile != contextCaFile) {
+        context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+        context->set_verify_mode(asio::ssl::verify_peer);
+        platform::NetworkSettings::shared().configureTrust(context->native_handle());
+        contextCaFile = caFile;
+    }
+    return context;
+}
+
 enum class WriteKind { data, ping, close };
 struct WriteOp {
     WriteKind kind;
@@ -92,10 +115,7 @@ struct WriteOp {
 
 struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnection::Impl> {
     Impl(ParsedUrl url, platform::Duration timeout)
-        : url(std::move(url)),
-          timeout(timeout),
-          tls(asio::ssl::context::tls_client),
-          resolver(WebSocketIo::shared().context()) {}
+        : url(std::move(url)), timeout(timeout), resolver(WebSocketIo::shared().context()) {}
 
     // Set before connect(), then read on the I/O thread.
     const ParsedUrl url;
@@ -108,7 +128,7 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
     std::string openingText;
 
     // I/O thread only.
-    asio::ssl::context tls;
+    std::shared_ptr<asio::ssl::context> tls;
     tcp::resolver resolver;
     std::unique_ptr<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> ws;
     beast::flat_buffer readBuffer;
@@ -135,10 +155,9 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
     }
 
     void start() {
-        tls.set_verify_mode(asio::ssl::verify_peer);
-        platform::NetworkSettings::shared().configureTrust(tls.native_handle());
+        tls = clientTlsContext();
         ws = std::make_unique<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>(WebSocketIo::shared().context(),
-                                                                                       tls);
+                                                                                       *tls);
         SSL* ssl = ws->next_layer().native_handle();
         // SNI and host-name verification against the URL's host, whatever address is dialled.
         SSL_set_tlsext_host_name(ssl, url.host.c_str());
@@ -159,6 +178,8 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
     void onTcp(beast::error_code ec) {
         if (ec) return fail(ec.message());
         if (finished) return;
+        // Frames are written whole; waiting to coalesce them only adds latency.
+        beast::get_lowest_layer(*ws).socket().set_option(tcp::no_delay(true), ec);
         ws->next_layer().async_handshake(asio::ssl::stream_base::client,
                                          [self = shared_from_this()](beast::error_code ec) { self->onTls(ec); });
     }
@@ -170,6 +191,9 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
         deflate.client_enable = true;
         deflate.client_max_window_bits = 15;
         deflate.server_max_window_bits = 15;
+        // Most messages carry JPEG images, which do not shrink: the fastest level saves the CPU
+        // the default level would spend for nothing.
+        deflate.compLevel = 1;
         ws->set_option(deflate);
         ws->set_option(websocket::stream_base::timeout{beast::websocket::stream_base::none(),
                                                        beast::websocket::stream_base::none(), false});

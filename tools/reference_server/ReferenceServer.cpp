@@ -167,12 +167,13 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
 
     void serve(tcp::socket socket) {
         int fd = socket.native_handle();
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         beast::ssl_stream<tcp::socket> stream(std::move(socket), *tls);
         beast::error_code ec;
         stream.handshake(asio::ssl::stream_base::server, ec);
         if (!ec) serveRequests(stream);
         forget(fd);
-        beast::error_code ignored;
         stream.next_layer().close(ignored);
     }
 
@@ -314,6 +315,7 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         websocket::stream<beast::ssl_stream<tcp::socket>&> ws(stream);
         websocket::permessage_deflate deflate;
         deflate.server_enable = true;
+        deflate.compLevel = 1;
         ws.set_option(deflate);
         ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
             if (kind == websocket::frame_type::ping) record({{"kind", "ping"}});
