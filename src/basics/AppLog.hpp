@@ -25,6 +25,8 @@ public:
     static void debug(std::string_view component, std::string_view message);
     /// Written at Info, Debug and Warn, as "WARNING: " followed by the message.
     static void warn(std::string_view component, std::string_view message);
+    /// Written whatever the levels; error lines are written with it as "ERROR: " + message.
+    static void print(std::string_view component, std::string_view message);
 
     /// Formats one line (without the line break) at the given wall-clock time.
     static std::string formatLine(uint64_t wallMillis, std::string_view component, std::string_view message);
@@ -33,9 +35,6 @@ public:
     /// nullptr restores standard output.
     using Sink = std::function<void(const std::string& line)>;
     static void setSink(Sink sink);
-
-private:
-    static void print(std::string_view component, std::string_view message);
 };
 
 }  // namespace kavri
