@@ -136,7 +136,9 @@ TEST_F(RestTest, ResourcesFallBackToEnglishOnceWhenTooFewTexts) {
         EXPECT_EQ(outcome, c.succeeds) << c.firstCount;
         auto requests = entries("http");
         ASSERT_EQ(requests.size(), c.requests) << c.firstCount;
-        if (c.requests == 2) EXPECT_EQ(requests[1]["body"]["language"], "en");
+        if (c.requests == 2) {
+            EXPECT_EQ(requests[1]["body"]["language"], "en");
+        }
     }
 }
 
@@ -238,8 +240,9 @@ TEST_F(RestTest, CrashReportsAndAnalyticsArePostedAsJson) {
     runUntilIdle();
     auto requests = entries("http");
     ASSERT_EQ(requests.size(), 2u);
-    std::sort(requests.begin(), requests.end(),
-              [](const json& a, const json& b) { return a["target"].get<std::string>() < b["target"].get<std::string>(); });
+    std::sort(requests.begin(), requests.end(), [](const json& a, const json& b) {
+        return a["target"].get<std::string>() < b["target"].get<std::string>();
+    });
     EXPECT_EQ(requests[0]["target"], "/analytics/batch");
     EXPECT_EQ(requests[0]["body"], json({{"events", json::array()}}));
     EXPECT_EQ(requests[1]["target"], "/api/7/events");
@@ -251,7 +254,11 @@ TEST_F(RestTest, AnalyticsClientSendsItsBatchesOverHttps) {
     platform::AnalyticsClient analytics;
     analytics.setTransport(std::make_shared<platform::HttpsAnalyticsTransport>());
     analytics.recordEvent("ignored before start");
-    analytics.start({.appKey = "app", .host = "https://api.ref.kavri.test", .deviceID = "device-1"});
+    platform::AnalyticsConfig config;
+    config.appKey = "app";
+    config.host = "https://api.ref.kavri.test";
+    config.deviceID = "device-1";
+    analytics.start(config);
     analytics.beginSession();
     analytics.recordEvent("step", {{"state", "FRONT_OCR"}});
     analytics.endSession();
