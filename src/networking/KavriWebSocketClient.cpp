@@ -4,6 +4,7 @@
 
 #include "basics/AppLog.hpp"
 #include "basics/ExtLog.hpp"
+#include "networking/websockets/ReconnectRequest.hpp"
 
 namespace kavri {
 namespace {

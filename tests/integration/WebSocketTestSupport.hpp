@@ -21,7 +21,8 @@ public:
     int64_t identifier() const override { return id_; }
     std::string content() const override { return command_; }
     std::vector<uint8_t> packedBytes() const override {
-        nlohmann::json map{{"id", id_}, {"command", command_}, {"version", "2.10.0"}, {"token", "SESSION"}, {"state", state_}};
+        nlohmann::json map{
+            {"id", id_}, {"command", command_}, {"version", "2.10.0"}, {"token", "SESSION"}, {"state", state_}};
         if (!data_.is_null()) map["data"] = data_;
         return nlohmann::json::to_msgpack(map);
     }
@@ -49,11 +50,6 @@ public:
     size_t messageCount() const {
         std::lock_guard lock(mutex_);
         return messages_.size();
-    }
-    /// The n-th message decoded, or a discarded value when it is no MessagePack map.
-    nlohmann::json decoded(size_t index) const {
-        std::lock_guard lock(mutex_);
-        return nlohmann::json::from_msgpack(messages_.at(index), true, false);
     }
     int disconnects() const { return disconnects_; }
 

@@ -5,6 +5,10 @@
 #include "IntegrationFixture.hpp"
 #include "WebSocketTestSupport.hpp"
 #include "networking/KavriWebSocketClient.hpp"
+#include "networking/websockets/ReconnectRequest.hpp"
+#include "networking/websockets/StartRequest.hpp"
+#include "networking/websockets/StartResponse.hpp"
+#include "networking/websockets/core/ErrorWebSocketResponse.hpp"
 
 namespace kavri::test {
 namespace {
@@ -21,7 +25,8 @@ protected:
     /// Connects to the DEV endpoint and waits for the outcome; true when it connected.
     bool connect(const KavriEndpoint& endpoint) {
         bool succeeded = false, failed = false;
-        client->connect(endpoint, [&] { succeeded = true; }, [&] { failed = true; });
+        client->connect(
+            endpoint, [&] { succeeded = true; }, [&] { failed = true; });
         EXPECT_TRUE(pumpUntil([&] { return succeeded || failed; }));
         return succeeded;
     }
@@ -51,7 +56,8 @@ TEST_F(WebSocketTest, OpeningCarriesTheExpectedHandshake) {
     EXPECT_EQ(openings[0]["target"], "/ws/v1");
     EXPECT_EQ(headers["Host"], "ai.dev.ref.kavri.test");
     EXPECT_EQ(headers["Origin"], "wss://ai.dev.ref.kavri.test");
-    EXPECT_EQ(headers["Sec-WebSocket-Extensions"], "permessage-deflate; client_max_window_bits; server_max_window_bits=15");
+    EXPECT_EQ(headers["Sec-WebSocket-Extensions"],
+              "permessage-deflate; client_max_window_bits; server_max_window_bits=15");
     EXPECT_EQ(headers["Sec-WebSocket-Version"], "13");
     EXPECT_EQ(headers["Upgrade"], "websocket");
     EXPECT_FALSE(headers.contains("Sec-WebSocket-Protocol"));
@@ -65,17 +71,31 @@ TEST_F(WebSocketTest, ARequestIsOneBinaryFrameAndItsReplyReachesEveryListener) {
     client->addListener(listener);
     ASSERT_TRUE(connect());
     LogCapture log;
-    client->send(std::make_shared<TestRequest>(7, "START", "START"));
+    client->send(std::make_shared<StartRequest>(7, "SESSION-1"));
     auto requests = waitForRequests(1);
-    EXPECT_EQ(requests[0]["request"]["id"], 7);
-    EXPECT_EQ(requests[0]["request"]["command"], "START");
-    EXPECT_EQ(requests[0]["request"]["state"], "START");
+    EXPECT_EQ(
+        requests[0]["request"],
+        json({{"id", 7}, {"command", "START"}, {"version", "2.10.0"}, {"token", "SESSION-1"}, {"state", "START"}}));
     ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() == 1; }));
-    auto reply = listener->decoded(0);
-    EXPECT_EQ(reply["id"], 7);
-    EXPECT_EQ(reply["next_state"], "FRONT_OCR");
-    EXPECT_EQ(reply["feedbackMessages"][0]["title_key"], "hello");
+    auto bytes = listener->messages()[0];
+    EXPECT_FALSE(ErrorWebSocketResponse(bytes).isError());
+    StartResponse reply(bytes);
+    EXPECT_EQ(reply.id, 7);
+    EXPECT_EQ(reply.nextState, SessionState::FRONT_OCR);
+    ASSERT_EQ(reply.feedbackMessages.size(), 1u);
+    EXPECT_EQ(reply.feedbackMessages[0]->key, "hello");
     EXPECT_TRUE(log.contains("WebSockets | >> Sending START"));
+}
+
+TEST_F(WebSocketTest, AnErrorReplyFromTheScenarioReadsAsOne) {
+    server->setScenario(json::parse(R"({"replies": {"START": {"error": "session expired", "next_state": "ABORT"}}})"));
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    client->send(std::make_shared<StartRequest>(3, "SESSION-1"));
+    ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() == 1; }));
+    ErrorWebSocketResponse reply(listener->messages()[0]);
+    EXPECT_TRUE(reply.isError());
+    EXPECT_EQ(reply.error, "session expired");
 }
 
 TEST_F(WebSocketTest, ImagesInRequestsAreSummarisedInTheTranscript) {
@@ -83,10 +103,10 @@ TEST_F(WebSocketTest, ImagesInRequestsAreSummarisedInTheTranscript) {
     // A minimal JPEG header: SOI, then a baseline frame header of 640 x 480.
     std::vector<uint8_t> jpeg{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0xE0, 0x02, 0x80, 0x03};
     jpeg.resize(300, 0);
-    client->send(std::make_shared<TestRequest>(1, "FRONT_OCR", "FRONT_OCR",
-                                               json{{"image", json::binary(jpeg)}}));
+    client->send(std::make_shared<TestRequest>(1, "FRONT_OCR", "FRONT_OCR", json{{"image", json::binary(jpeg)}}));
     auto requests = waitForRequests(1);
-    EXPECT_EQ(requests[0]["request"]["data"]["image"], json({{"bytes", 300}, {"jpeg", {{"width", 640}, {"height", 480}}}}));
+    EXPECT_EQ(requests[0]["request"]["data"]["image"],
+              json({{"bytes", 300}, {"jpeg", {{"width", 640}, {"height", 480}}}}));
 }
 
 TEST_F(WebSocketTest, KeepAlivePingsEveryFiveSecondsOfTheClock) {
@@ -143,10 +163,11 @@ TEST_F(WebSocketTest, TheLastRequestIsResentButNeverAReconnectRequest) {
     EXPECT_EQ(waitForRequests(1)[0]["request"]["id"], 5);
     EXPECT_TRUE(log.contains("WebSockets | >> Resending FRONT_OCR"));
 
-    client->send(std::make_shared<TestRequest>(6, "RECONNECT"));
+    client->send(std::make_shared<ReconnectRequest>(6, "SESSION-1"));
     client->resendLastRequest();
     auto requests = waitForRequests(3);
     EXPECT_EQ(requests[1]["request"]["command"], "RECONNECT");
+    EXPECT_EQ(requests[1]["request"]["state"], "NONE");
     EXPECT_EQ(requests[2]["request"]["id"], 5);
     EXPECT_EQ(requests[2]["request"]["command"], "FRONT_OCR");
 }
@@ -199,11 +220,13 @@ TEST_F(WebSocketTest, APeerThatNeverCompletesTlsFailsAfterFiveSeconds) {
     ASSERT_EQ(::listen(listening, 4), 0);
     socklen_t length = sizeof address;
     ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
-    platform::NetworkSettings::shared().setConnectTarget("ai.dev.ref.kavri.test", {"127.0.0.1", ntohs(address.sin_port)});
+    platform::NetworkSettings::shared().setConnectTarget("ai.dev.ref.kavri.test",
+                                                         {"127.0.0.1", ntohs(address.sin_port)});
 
     client->addListener(listener);
     bool failed = false;
-    client->connect(*devEndpoint(), [] { FAIL(); }, [&] { failed = true; });
+    client->connect(
+        *devEndpoint(), [] { FAIL(); }, [&] { failed = true; });
     advanceSeconds(4.9);
     EXPECT_FALSE(failed);
     advanceSeconds(0.1);
@@ -240,7 +263,11 @@ TEST_F(WebSocketTest, MalformedAndTextFramesDoNotHarmTheClient) {
     auto messages = listener->messages();
     EXPECT_EQ(messages[0], (std::vector<uint8_t>{0xC1, 0xFF, 0x00})) << "handed over as it came";
     EXPECT_TRUE(messages[1].empty());
-    EXPECT_EQ(listener->decoded(2)["id"], 2);
+    for (const auto& malformed : {messages[0], messages[1]}) {
+        EXPECT_FALSE(ErrorWebSocketResponse(malformed).isError());
+        EXPECT_EQ(StartResponse(malformed).nextState, SessionState::NONE);
+    }
+    EXPECT_EQ(StartResponse(messages[2]).id, 2);
     EXPECT_TRUE(client->isConnected());
 }
 

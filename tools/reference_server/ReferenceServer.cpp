@@ -19,6 +19,7 @@
 
 #include "TestAuthority.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
+#include "networking/websockets/core/MessagePackDecoder.hpp"
 
 namespace kavri::reference {
 
@@ -55,26 +56,41 @@ std::pair<int, int> jpegDimensions(const std::vector<uint8_t>& bytes) {
 
 namespace {
 
-// Binary values become {"bytes": n} (plus JPEG dimensions); the rest stays as it is.
-json summarise(const json& value) {
-    if (value.is_binary()) {
-        const auto& bytes = value.get_binary();
-        json summary{{"bytes", bytes.size()}};
-        auto [width, height] = jpegDimensions(bytes);
-        if (width > 0) summary["jpeg"] = {{"width", width}, {"height", height}};
-        return summary;
+json toJson(const MessagePackMap& map);
+
+// A decoded value as JSON for the transcript: binary values become {"bytes": n} (plus the
+// dimensions of JPEG data).
+json toJson(const MessagePackValue& value) {
+    switch (value.kind()) {
+        case MessagePackValue::Kind::Nil: return nullptr;
+        case MessagePackValue::Kind::Boolean: return *value.asBool();
+        case MessagePackValue::Kind::Integer: return *value.asInt64();
+        case MessagePackValue::Kind::UnsignedInteger:
+            return value.asInt64() ? json(*value.asInt64()) : json("unsigned beyond int64");
+        case MessagePackValue::Kind::Float32: return *value.asFloat32();
+        case MessagePackValue::Kind::Float64: return *value.asFloat64();
+        case MessagePackValue::Kind::String: return *value.asString();
+        case MessagePackValue::Kind::Binary: {
+            const auto& bytes = *value.asBinary();
+            json summary{{"bytes", bytes.size()}};
+            auto [width, height] = jpegDimensions(bytes);
+            if (width > 0) summary["jpeg"] = {{"width", width}, {"height", height}};
+            return summary;
+        }
+        case MessagePackValue::Kind::Array: {
+            json list = json::array();
+            for (const auto& item : *value.asArray()) list.push_back(toJson(item));
+            return list;
+        }
+        case MessagePackValue::Kind::Map: return toJson(*value.asMap());
     }
-    if (value.is_object()) {
-        json result = json::object();
-        for (const auto& [key, item] : value.items()) result[key] = summarise(item);
-        return result;
-    }
-    if (value.is_array()) {
-        json result = json::array();
-        for (const auto& item : value) result.push_back(summarise(item));
-        return result;
-    }
-    return value;
+    return nullptr;
+}
+
+json toJson(const MessagePackMap& map) {
+    json object = json::object();
+    for (const auto& [key, item] : map) object[key] = toJson(item);
+    return object;
 }
 
 json headersOf(const http::request<http::string_body>& request) {
@@ -344,12 +360,13 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
                 continue;
             }
             ++requests;
-            json decoded = json::from_msgpack(bytes, true, false);
-            if (decoded.is_discarded() || !decoded.is_object()) {
+            auto map = MessagePackDecoder(bytes).getObject();
+            if (!map) {
                 record({{"kind", "ws"}, {"malformed", true}, {"bytes", bytes.size()}});
                 continue;
             }
-            record({{"kind", "ws"}, {"bytes", bytes.size()}, {"request", summarise(decoded)}});
+            json decoded = toJson(*map);
+            record({{"kind", "ws"}, {"bytes", bytes.size()}, {"request", decoded}});
             if (!answer(ws, decoded, requests)) break;
         }
         std::lock_guard lock(mutex);
