@@ -45,6 +45,13 @@ std::optional<std::string> KavriRESTClient::serialise(const nlohmann::json& body
     }
 }
 
+std::optional<nlohmann::json> KavriRESTClient::replyObject(long status, const std::string& body) {
+    if (status < 200 || status > 299) return std::nullopt;
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return std::nullopt;
+    return json;
+}
+
 void KavriRESTClient::send(const std::string& url, const std::string& method, std::string body,
                            std::vector<std::pair<std::string, std::string>> extraHeaders,
                            std::function<void(std::optional<nlohmann::json>)> done) const {
@@ -56,10 +63,8 @@ void KavriRESTClient::send(const std::string& url, const std::string& method, st
     request.body = std::move(body);
     request.stallTimeoutSeconds = timeoutSeconds;
     platform::HttpClient::perform(std::move(request), [done = std::move(done)](platform::HttpResponse response) {
-        if (!response.completed || response.status < 200 || response.status > 299) return done(std::nullopt);
-        auto json = nlohmann::json::parse(response.body, nullptr, false);
-        if (json.is_discarded() || !json.is_object()) return done(std::nullopt);
-        done(std::move(json));
+        if (!response.completed) return done(std::nullopt);
+        done(replyObject(response.status, response.body));
     });
 }
 

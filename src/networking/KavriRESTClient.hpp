@@ -45,6 +45,10 @@ public:
     /// The address of a font face of the session; no network access.
     std::string buildFontURL(const std::string& sessionKey, const std::string& fontType) const;
 
+    /// The reply object of a finished transfer: nothing unless the status is 200 to 299 and the
+    /// body is a JSON object.
+    static std::optional<nlohmann::json> replyObject(long status, const std::string& body);
+
     static constexpr long timeoutSeconds = 60;
     static constexpr size_t minimumMessageCount = 60;
 

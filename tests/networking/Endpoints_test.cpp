@@ -32,16 +32,11 @@ TEST(Endpoints, CompleteTokenSelectsByPrefixAndLength) {
         const char* api;
     };
     const Case cases[] = {
-        {"DEV-ABCDE", "https://api.dev.main.test/"},
-        {"DEVABCDE", "https://api.dev.main.test/"},
-        {"TST-ABCDE", "https://api.test.main.test/"},
-        {"TST-ABCDEF-GH", "https://api.test.second.test/"},
-        {"INT-ABCDEF-GH", "https://api.second.test/"},
-        {"INT-ABCDE", "https://api.main.test/"},
-        {"XYZ-ABCDE", "https://api.main.test/"},
-        {"", "https://api.main.test/"},
-        {"dev-abcde", "https://api.main.test/"},
-        {"DEV-ABCDEFGHI", "https://api.main.test/"},
+        {"DEV-ABCDE", "https://api.dev.main.test/"},   {"DEVABCDE", "https://api.dev.main.test/"},
+        {"TST-ABCDE", "https://api.test.main.test/"},  {"TST-ABCDEF-GH", "https://api.test.second.test/"},
+        {"INT-ABCDEF-GH", "https://api.second.test/"}, {"INT-ABCDE", "https://api.main.test/"},
+        {"XYZ-ABCDE", "https://api.main.test/"},       {"", "https://api.main.test/"},
+        {"dev-abcde", "https://api.main.test/"},       {"DEV-ABCDEFGHI", "https://api.main.test/"},
         {"DEV-ABCDEF", "https://api.main.test/"},
     };
     for (const auto& c : cases) EXPECT_EQ(table.endpointForToken(c.token)->api, c.api) << c.token;

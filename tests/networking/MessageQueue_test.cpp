@@ -1,24 +1,25 @@
 #include <gtest/gtest.h>
 
 #include "networking/KavriPriorityMessageQueue.hpp"
+#include "networking/websockets/data/ConfirmMessage.hpp"
+#include "networking/websockets/data/Message.hpp"
 
 namespace kavri {
 namespace {
 
-struct Text final : platform::Object {
-    explicit Text(std::string text) : text(std::move(text)) {}
-    std::string text;
-};
+// The key of a feedback message or the title of a confirmation message.
+std::string nameOf(const std::shared_ptr<platform::Object>& object) {
+    if (auto message = std::dynamic_pointer_cast<Message>(object)) return message->key;
+    if (auto confirm = std::dynamic_pointer_cast<ConfirmMessage>(object)) return confirm->title;
+    return "?";
+}
 
 class MessageQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& center = KavriNotificationCenter::shared();
         center.addObserver(
-            this,
-            [this](const platform::Notification& n) {
-                posted.push_back("show " + std::dynamic_pointer_cast<Text>(n.object)->text);
-            },
+            this, [this](const platform::Notification& n) { posted.push_back("show " + nameOf(n.object)); },
             Notifications::showNewMessageView, nullptr);
         center.addObserver(
             this, [this](const platform::Notification&) { posted.push_back("finished"); },
@@ -26,7 +27,16 @@ protected:
     }
     void TearDown() override { KavriNotificationCenter::shared().removeObserver(this); }
 
-    static std::shared_ptr<platform::Object> text(const std::string& value) { return std::make_shared<Text>(value); }
+    static std::shared_ptr<platform::Object> text(const std::string& value) {
+        auto message = std::make_shared<Message>();
+        message->key = value;
+        return message;
+    }
+    static std::shared_ptr<platform::Object> confirmation(const std::string& value) {
+        auto message = std::make_shared<ConfirmMessage>();
+        message->title = value;
+        return message;
+    }
     static void post(const platform::NotificationName& name) { KavriNotificationCenter::shared().post(name, nullptr); }
 
     KavriPriorityMessageQueue queue{&KavriNotificationCenter::shared()};
@@ -35,7 +45,7 @@ protected:
 
 TEST_F(MessageQueueTest, ShowsMessagesOneAtATimeInPushOrder) {
     queue.push({text("feedback 1"), text("feedback 2")});
-    queue.push({text("confirm")});
+    queue.push({confirmation("confirm")});
     EXPECT_EQ(posted, std::vector<std::string>{"show feedback 1"});
     EXPECT_TRUE(queue.isProcessing());
     EXPECT_EQ(queue.count(), 2u);
@@ -71,9 +81,7 @@ TEST_F(MessageQueueTest, PurgeLeavesTheQueueIdleAndEmpty) {
 }
 
 TEST_F(MessageQueueTest, ADestroyedQueueNoLongerListens) {
-    {
-        KavriPriorityMessageQueue other(&KavriNotificationCenter::shared());
-    }
+    { KavriPriorityMessageQueue other(&KavriNotificationCenter::shared()); }
     post(Notifications::processNextMessage);  // reaches only the fixture's queue
     EXPECT_EQ(posted, std::vector<std::string>{"finished"});
     KavriPriorityMessageQueue detached(nullptr);

@@ -60,6 +60,16 @@ TEST(RestRecords, FontAddressNeedsNoNetwork) {
     EXPECT_EQ(client.buildFontURL("S1", "bold"), "https://ai.x/api/v1/resources/S1/font/bold");
 }
 
+TEST(RestRecords, OnlyA2xxJsonObjectIsAReply) {
+    EXPECT_TRUE(KavriRESTClient::replyObject(200, "{}"));
+    EXPECT_TRUE(KavriRESTClient::replyObject(299, R"({"a":1})"));
+    EXPECT_FALSE(KavriRESTClient::replyObject(199, "{}"));
+    EXPECT_FALSE(KavriRESTClient::replyObject(300, "{}"));
+    for (const char* body : {"", "[]", "\"x\"", "12", "null", "{", "{\"a\":1} trailing"}) {
+        EXPECT_FALSE(KavriRESTClient::replyObject(200, body)) << body;
+    }
+}
+
 TEST(RestRecords, PathSegmentsArePercentEncoded) {
     EXPECT_EQ(percentEncodePathSegment("DEV-ABCDE"), "DEV-ABCDE");
     EXPECT_EQ(percentEncodePathSegment("a b/c?d#e%"), "a%20b%2Fc%3Fd%23e%25");
