@@ -1,0 +1,62 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <opencv2/core.hpp>
+
+#include "platform/camera/CaptureOutput.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+
+namespace kavri::platform {
+
+class CaptureVideoDataOutput;
+
+/// Receives the frames of a video data output, on the queue given with the delegate.
+class CaptureVideoDataOutputSampleBufferDelegate {
+public:
+    virtual ~CaptureVideoDataOutputSampleBufferDelegate() = default;
+    virtual void captureOutput(CaptureVideoDataOutput& output, const std::shared_ptr<SampleBuffer>& sampleBuffer,
+                               CaptureConnection& connection) = 0;
+};
+
+/// Delivers every frame of the running session to its delegate, as a new pixel buffer of the
+/// configured format ('420f' unless set otherwise), on the delegate's serial queue.
+///
+/// With alwaysDiscardsLateVideoFrames a frame that arrives while the delegate still handles the
+/// previous one is dropped instead of queued.
+class CaptureVideoDataOutput : public CaptureOutput {
+public:
+    static std::shared_ptr<CaptureVideoDataOutput> make() {
+        return std::shared_ptr<CaptureVideoDataOutput>(new CaptureVideoDataOutput());
+    }
+
+    /// The delegate is held weakly and called on `queue`.
+    void setSampleBufferDelegate(std::weak_ptr<CaptureVideoDataOutputSampleBufferDelegate> delegate,
+                                 std::shared_ptr<DispatchQueue> queue);
+    bool alwaysDiscardsLateVideoFrames() const { return discardsLate_.load(); }
+    void setAlwaysDiscardsLateVideoFrames(bool discard) { discardsLate_ = discard; }
+    /// The pixel format of the delivered buffers; a format the pixel buffers do not support is
+    /// ignored.
+    void setPixelFormat(OSType format);
+    OSType pixelFormat() const { return format_.load(); }
+
+    /// Frames dropped because the delegate was still busy.
+    uint64_t droppedFrameCount() const { return dropped_.load(); }
+
+    /// Called by the session on its frame queue with the rendered picture.
+    void deliver(const cv::Mat& bgr, TimePoint presentationTime);
+
+private:
+    CaptureVideoDataOutput() = default;
+
+    std::mutex mutex_;
+    std::weak_ptr<CaptureVideoDataOutputSampleBufferDelegate> delegate_;
+    std::shared_ptr<DispatchQueue> queue_;
+    std::atomic<bool> discardsLate_{true};
+    std::atomic<OSType> format_{PixelFormat::k420YpCbCr8BiPlanarFullRange};
+    std::shared_ptr<std::atomic<bool>> busy_ = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<uint64_t> dropped_{0};
+};
+
+}  // namespace kavri::platform

@@ -1,0 +1,295 @@
+#include "platform/camera/SyntheticDocumentScene.hpp"
+
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+namespace kavri::platform {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// ID-1 card proportions (85.60 mm × 53.98 mm) at about 12 pixels per millimetre.
+constexpr int kDocumentWidth = 1027;
+constexpr int kDocumentHeight = 648;
+
+enum Parameter { kCentreX, kCentreY, kScale, kRoll, kTiltX, kTiltY, kOccluder, kParameterCount };
+
+cv::Scalar randomColour(cv::RNG& rng, int low, int high) {
+    return cv::Scalar(rng.uniform(low, high), rng.uniform(low, high), rng.uniform(low, high));
+}
+
+cv::Mat makeDocument(uint64_t seed) {
+    cv::RNG rng(seed * 7919 + 17);
+    cv::Mat doc(kDocumentHeight, kDocumentWidth, CV_8UC3);
+    // Pastel base with a diagonal gradient.
+    const cv::Scalar base = randomColour(rng, 190, 240);
+    for (int y = 0; y < doc.rows; ++y) {
+        auto* row = doc.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < doc.cols; ++x) {
+            const double t = 0.85 + 0.15 * (x + y) / (doc.cols + doc.rows);
+            row[x] = cv::Vec3b(cv::saturate_cast<uchar>(base[0] * t), cv::saturate_cast<uchar>(base[1] * t),
+                               cv::saturate_cast<uchar>(base[2] * t));
+        }
+    }
+    // Guilloche: families of interleaved sine curves.
+    for (int family = 0; family < 3; ++family) {
+        const cv::Scalar colour = randomColour(rng, 120, 200);
+        const double frequency = rng.uniform(2.0, 6.0), amplitude = rng.uniform(15.0, 45.0);
+        for (int line = 0; line < 26; ++line) {
+            std::vector<cv::Point> points;
+            const double offset = line * doc.rows / 26.0, phase = line * 0.35 + family;
+            for (int x = 0; x <= doc.cols; x += 4) {
+                points.emplace_back(
+                    x, static_cast<int>(offset + amplitude * std::sin(frequency * x / doc.cols * 2 * kPi + phase)));
+            }
+            cv::polylines(doc, points, false, colour, 1, cv::LINE_AA);
+        }
+    }
+    // Header band, emblem, photo and text fields.
+    cv::rectangle(doc, cv::Rect(0, 0, doc.cols, 90), randomColour(rng, 40, 120), cv::FILLED);
+    cv::putText(doc, "IDENTITY CARD", {260, 62}, cv::FONT_HERSHEY_DUPLEX, 1.7, cv::Scalar(255, 255, 255), 3,
+                cv::LINE_AA);
+    cv::circle(doc, {945, 45}, 32, cv::Scalar(30, 160, 220), cv::FILLED, cv::LINE_AA);
+    cv::circle(doc, {945, 45}, 20, cv::Scalar(250, 250, 250), 3, cv::LINE_AA);
+    const cv::Rect photo(48, 130, 250, 320);
+    cv::rectangle(doc, photo, cv::Scalar(170, 175, 180), cv::FILLED);
+    cv::ellipse(doc, {173, 260}, {70, 90}, 0, 0, 360, cv::Scalar(120, 150, 200), cv::FILLED, cv::LINE_AA);
+    cv::ellipse(doc, {173, 450}, {115, 80}, 0, 180, 360, cv::Scalar(90, 80, 70), cv::FILLED, cv::LINE_AA);
+    static const char* const surnames[] = {"MUSTERMANN", "SCHMIDT", "NOVAK", "ROSSI", "LINDQVIST", "OKAFOR"};
+    static const char* const givenNames[] = {"ERIKA", "JONAS", "MARTA", "LUCA", "INGRID", "CHIDI"};
+    const int who = rng.uniform(0, 6);
+    const cv::Scalar ink(30, 30, 40);
+    const std::pair<const char*, std::string> fields[] = {
+        {"SURNAME", surnames[who]},
+        {"GIVEN NAMES", givenNames[(who + rng.uniform(0, 5)) % 6]},
+        {"DATE OF BIRTH",
+         cv::format("%02d.%02d.%04d", rng.uniform(1, 29), rng.uniform(1, 13), rng.uniform(1950, 2005))},
+        {"DOCUMENT NO", cv::format("L%02dX%05d", rng.uniform(10, 99), rng.uniform(10000, 99999))},
+    };
+    int y = 150;
+    for (const auto& [label, value] : fields) {
+        cv::putText(doc, label, {340, y}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(90, 90, 110), 1, cv::LINE_AA);
+        cv::putText(doc, value, {340, y + 40}, cv::FONT_HERSHEY_SIMPLEX, 1.2, ink, 2, cv::LINE_AA);
+        y += 80;
+    }
+    // Signature squiggle.
+    std::vector<cv::Point> signature;
+    for (int x = 0; x < 220; x += 3)
+        signature.emplace_back(720 + x, 420 + static_cast<int>(18 * std::sin(x * 0.09) * std::cos(x * 0.023)));
+    cv::polylines(doc, signature, false, ink, 2, cv::LINE_AA);
+    // Machine-readable zone.
+    cv::rectangle(doc, cv::Rect(0, 500, doc.cols, 148), cv::Scalar(235, 235, 235), cv::FILLED);
+    std::string line1 = std::string("IDD<<") + surnames[who] + "<<" + givenNames[who];
+    std::string line2 = cv::format("%09d<%07d<%07d<<<<", rng.uniform(100000000, 999999999),
+                                   rng.uniform(1000000, 9999999), rng.uniform(1000000, 9999999));
+    line1.resize(30, '<');
+    line2.resize(30, '<');
+    cv::putText(doc, line1, {40, 560}, cv::FONT_HERSHEY_PLAIN, 2.6, ink, 2, cv::LINE_AA);
+    cv::putText(doc, line2, {40, 620}, cv::FONT_HERSHEY_PLAIN, 2.6, ink, 2, cv::LINE_AA);
+    return doc;
+}
+
+cv::Mat makeBackground(uint64_t seed, cv::Size size) {
+    cv::RNG rng(seed * 104729 + static_cast<uint64_t>(size.width) * 31 + static_cast<uint64_t>(size.height));
+    cv::Mat bg(size, CV_8UC3);
+    // A table-like surface: a base colour with wood-grain stripes.
+    const cv::Scalar base = randomColour(rng, 60, 150);
+    for (int y = 0; y < size.height; ++y) {
+        auto* row = bg.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < size.width; ++x) {
+            const double grain = 0.85 + 0.15 * std::sin(x * 0.05 + 6 * std::sin(y * 0.004));
+            row[x] = cv::Vec3b(cv::saturate_cast<uchar>(base[0] * grain), cv::saturate_cast<uchar>(base[1] * grain),
+                               cv::saturate_cast<uchar>(base[2] * grain));
+        }
+    }
+    // Clutter: papers, coins, cables, printed words.
+    const double unit = std::min(size.width, size.height) / 10.0;
+    for (int i = 0; i < 45; ++i) {
+        const cv::Point centre(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const cv::Scalar colour = randomColour(rng, 20, 250);
+        switch (rng.uniform(0, 4)) {
+            case 0: {
+                const cv::RotatedRect paper(centre,
+                                            cv::Size2f(static_cast<float>(rng.uniform(0.5, 2.5) * unit),
+                                                       static_cast<float>(rng.uniform(0.5, 2.5) * unit)),
+                                            static_cast<float>(rng.uniform(0, 180)));
+                cv::Point2f p[4];
+                paper.points(p);
+                std::vector<cv::Point> polygon(p, p + 4);
+                cv::fillConvexPoly(bg, polygon, colour, cv::LINE_AA);
+                break;
+            }
+            case 1:
+                cv::circle(bg, centre, static_cast<int>(rng.uniform(0.1, 0.6) * unit), colour, cv::FILLED, cv::LINE_AA);
+                break;
+            case 2: {
+                const cv::Point end(centre.x + rng.uniform(-3, 3) * static_cast<int>(unit),
+                                    centre.y + rng.uniform(-3, 3) * static_cast<int>(unit));
+                cv::line(bg, centre, end, colour, rng.uniform(2, 8), cv::LINE_AA);
+                break;
+            }
+            default:
+                cv::putText(bg,
+                            cv::format("%c%c%c%d", 'A' + rng.uniform(0, 26), 'a' + rng.uniform(0, 26),
+                                       'a' + rng.uniform(0, 26), rng.uniform(0, 999)),
+                            centre, cv::FONT_HERSHEY_SIMPLEX, unit / 40.0, colour, 2, cv::LINE_AA);
+        }
+    }
+    return bg;
+}
+
+}  // namespace
+
+cv::Mat bt709Luma(const cv::Mat& bgr) {
+    cv::Mat gray;
+    cv::transform(bgr, gray, cv::Matx13f(0.0722f, 0.7152f, 0.2126f));
+    return gray;
+}
+
+SyntheticDocumentScene::SyntheticDocumentScene(uint64_t seed, DocumentTrajectory trajectory, SceneEffects effects)
+    : options_{seed, trajectory, std::move(effects)} {
+    cv::RNG rng(options_.seed * 2654435761ULL + 1);
+    for (auto& phase : phases_) phase = rng.uniform(0.0, 2 * kPi);
+}
+
+double SyntheticDocumentScene::wave(int parameter, double seconds) const {
+    const double s = options_.trajectory.speed;
+    const auto p = static_cast<size_t>(parameter) * 2;
+    // Two incommensurate frequencies per parameter, varied a little per parameter.
+    const double f1 = 0.13 * (1 + 0.11 * parameter), f2 = 0.31 * (1 + 0.07 * parameter);
+    return 0.6 * std::sin(2 * kPi * f1 * s * seconds + phases_[p]) +
+           0.4 * std::sin(2 * kPi * f2 * s * seconds + phases_[p + 1]);
+}
+
+SyntheticDocumentScene::Pose SyntheticDocumentScene::pose(uint64_t index, cv::Size size) const {
+    const auto& t = options_.trajectory;
+    const double seconds = static_cast<double>(index) / (t.framesPerSecond > 0 ? t.framesPerSecond : 30);
+    const double degrees = kPi / 180;
+    Pose pose;
+    pose.centre = {size.width * (0.5 + t.centreOffset.x + t.translationAmplitude * wave(kCentreX, seconds)),
+                   size.height * (0.5 + t.centreOffset.y + t.translationAmplitude * wave(kCentreY, seconds))};
+    pose.scale = 1 + t.scaleAmplitude * wave(kScale, seconds);
+    pose.roll = t.rollAmplitudeDegrees * degrees * wave(kRoll, seconds);
+    pose.tiltX = t.tiltAmplitudeDegrees * degrees * wave(kTiltX, seconds);
+    pose.tiltY = t.tiltAmplitudeDegrees * degrees * wave(kTiltY, seconds);
+    return pose;
+}
+
+SyntheticDocumentScene::Corners SyntheticDocumentScene::project(const Pose& pose, cv::Size size) const {
+    // Pinhole camera with the principal point at the frame centre; the document's plane sits at
+    // the focal distance, so a document facing the camera shows at its nominal size.
+    const double focal = 1.2 * std::max(size.width, size.height);
+    const double halfWidth = 0.5 * options_.trajectory.documentWidthFraction * size.width * pose.scale;
+    const double halfHeight = halfWidth * kDocumentHeight / kDocumentWidth;
+    const cv::Matx33d rx(1, 0, 0, 0, std::cos(pose.tiltX), -std::sin(pose.tiltX), 0, std::sin(pose.tiltX),
+                         std::cos(pose.tiltX));
+    const cv::Matx33d ry(std::cos(pose.tiltY), 0, std::sin(pose.tiltY), 0, 1, 0, -std::sin(pose.tiltY), 0,
+                         std::cos(pose.tiltY));
+    const cv::Matx33d rz(std::cos(pose.roll), -std::sin(pose.roll), 0, std::sin(pose.roll), std::cos(pose.roll), 0, 0,
+                         0, 1);
+    const cv::Matx33d rotation = rz * ry * rx;
+    const cv::Vec3d centre(pose.centre.x - size.width / 2.0, pose.centre.y - size.height / 2.0, focal);
+    const cv::Vec3d local[4] = {{-halfWidth, -halfHeight, 0},
+                                {halfWidth, -halfHeight, 0},
+                                {halfWidth, halfHeight, 0},
+                                {-halfWidth, halfHeight, 0}};
+    Corners corners;
+    for (size_t i = 0; i < 4; ++i) {
+        // Perspective about the document's own centre: points keep their place in the image when
+        // the document faces the camera, whatever its position.
+        const cv::Vec3d world = rotation * local[i] + centre;
+        const double depthScale = focal / world[2];
+        corners[i] = cv::Point2f(static_cast<float>(size.width / 2.0 + (world[0] - 0) * depthScale),
+                                 static_cast<float>(size.height / 2.0 + world[1] * depthScale));
+    }
+    return corners;
+}
+
+std::optional<SyntheticDocumentScene::Corners> SyntheticDocumentScene::groundTruth(uint64_t index,
+                                                                                   cv::Size size) const {
+    for (const auto& range : options_.effects.absentFrames) {
+        if (range.contains(index)) return std::nullopt;
+    }
+    return project(pose(index, size), size);
+}
+
+cv::Mat SyntheticDocumentScene::documentImage() const {
+    std::lock_guard lock(mutex_);
+    if (document_.empty()) document_ = makeDocument(options_.seed);
+    return document_;
+}
+
+const cv::Mat& SyntheticDocumentScene::background(cv::Size size) const {
+    std::lock_guard lock(mutex_);
+    auto& entry = backgrounds_[{size.width, size.height}];
+    if (entry.empty()) entry = makeBackground(options_.seed, size);
+    return entry;
+}
+
+SyntheticDocumentScene::Frame SyntheticDocumentScene::render(uint64_t index, cv::Size size, ColourMode mode) const {
+    Frame frame;
+    if (size.width < 1 || size.height < 1) return frame;
+    const auto& effects = options_.effects;
+    cv::Mat image = background(size).clone();
+    frame.corners = groundTruth(index, size);
+    if (frame.corners) {
+        const auto& corners = *frame.corners;
+        const cv::Mat document = documentImage();
+        const cv::Point2f source[4] = {{0, 0},
+                                       {static_cast<float>(document.cols), 0},
+                                       {static_cast<float>(document.cols), static_cast<float>(document.rows)},
+                                       {0, static_cast<float>(document.rows)}};
+        const cv::Mat homography = cv::getPerspectiveTransform(source, corners.data());
+        cv::warpPerspective(document, image, homography, size, cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+        frame.fullyInFrame = true;
+        for (const auto& corner : corners) {
+            frame.fullyInFrame = frame.fullyInFrame && corner.x >= 0 && corner.y >= 0 && corner.x <= size.width - 1 &&
+                                 corner.y <= size.height - 1;
+        }
+        if (effects.occlusionFraction > 0) {
+            // A thumb that slides along the lower edge, covering the given share of the width.
+            const double along =
+                0.5 + 0.35 * wave(kOccluder, static_cast<double>(index) / options_.trajectory.framesPerSecond);
+            const cv::Point2f bottom = corners[3] + (corners[2] - corners[3]) * static_cast<float>(along);
+            const double edge = cv::norm(corners[2] - corners[3]);
+            const double radius = 0.5 * effects.occlusionFraction * edge;
+            cv::ellipse(image, cv::Point(bottom), cv::Size(static_cast<int>(radius), static_cast<int>(radius * 1.6)), 0,
+                        0, 360, cv::Scalar(120, 150, 205), cv::FILLED, cv::LINE_AA);
+        }
+        if (effects.motionBlurFactor > 0) {
+            const auto next = project(pose(index + 1, size), size);
+            const cv::Point2f motion = (next[0] + next[2] - corners[0] - corners[2]) * 0.5f;
+            const double length = effects.motionBlurFactor * cv::norm(motion);
+            if (length >= 1.5) {
+                const int k = static_cast<int>(std::ceil(length)) | 1;
+                cv::Mat kernel = cv::Mat::zeros(k, k, CV_32F);
+                const double angle = std::atan2(motion.y, motion.x);
+                cv::line(kernel,
+                         cv::Point2d(k / 2.0 - std::cos(angle) * length / 2, k / 2.0 - std::sin(angle) * length / 2),
+                         cv::Point2d(k / 2.0 + std::cos(angle) * length / 2, k / 2.0 + std::sin(angle) * length / 2),
+                         cv::Scalar(1), 1, cv::LINE_AA);
+                kernel /= cv::sum(kernel)[0];
+                cv::filter2D(image, image, -1, kernel);
+            }
+        }
+    }
+    if (effects.blurSigma > 0) cv::GaussianBlur(image, image, cv::Size(), effects.blurSigma);
+    if (effects.lightingAmplitude != 0) {
+        const double seconds = static_cast<double>(index) / options_.trajectory.framesPerSecond;
+        const double gain = 1 + effects.lightingAmplitude * std::sin(2 * kPi * seconds / effects.lightingPeriodSeconds);
+        image.convertTo(image, -1, gain, 0);
+    }
+    if (effects.noiseSigma > 0) {
+        cv::RNG rng(options_.seed * 6364136223846793005ULL + index * 1442695040888963407ULL + 1);
+        cv::Mat noise(image.size(), CV_16SC3);
+        rng.fill(noise, cv::RNG::NORMAL, 0, effects.noiseSigma);
+        cv::Mat widened;
+        image.convertTo(widened, CV_16SC3);
+        widened += noise;
+        widened.convertTo(image, CV_8UC3);
+    }
+    frame.image = mode == ColourMode::grayscale ? bt709Luma(image) : image;
+    return frame;
+}
+
+}  // namespace kavri::platform

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <vector>
+
+#include "platform/camera/FrameSource.hpp"
+
+namespace kavri::platform {
+
+/// How the document moves in front of the camera. Every motion is a smooth sum of two sines
+/// per parameter with phases drawn from the scene's seed, so the path is deterministic and
+/// differentiable; `speed` multiplies the base frequencies (about 0.13 Hz and 0.31 Hz).
+struct DocumentTrajectory {
+    double framesPerSecond = 30;
+    /// 1: a slow hand-held drift. 3 to 5: fast motion (tens of pixels per frame).
+    double speed = 1.0;
+    /// Document width over frame width when the document faces the camera at rest.
+    double documentWidthFraction = 0.75;
+    /// Amplitude of the centre's motion, as a fraction of the frame's width and height.
+    double translationAmplitude = 0.05;
+    /// Relative amplitude of the distance change (0.1: the document grows and shrinks by 10 %).
+    double scaleAmplitude = 0.08;
+    /// Amplitude of the turn in the image plane, degrees.
+    double rollAmplitudeDegrees = 6;
+    /// Amplitude of the tilt about the horizontal and the vertical axis, degrees (up to about 35).
+    double tiltAmplitudeDegrees = 12;
+    /// Constant offset of the centre as a fraction of the frame's width and height; about 0.3 and
+    /// more puts part of the document out of the frame.
+    cv::Point2d centreOffset{0, 0};
+
+    static DocumentTrajectory slow() { return {}; }
+    static DocumentTrajectory fast() {
+        DocumentTrajectory t;
+        t.speed = 4;
+        t.translationAmplitude = 0.08;
+        return t;
+    }
+    static DocumentTrajectory tilted(double degrees) {
+        DocumentTrajectory t;
+        t.tiltAmplitudeDegrees = degrees;
+        return t;
+    }
+};
+
+/// Frames in [first, last) (frame numbers).
+struct FrameRange {
+    uint64_t first = 0;
+    uint64_t last = 0;
+    bool contains(uint64_t index) const { return index >= first && index < last; }
+};
+
+/// Degradations of the picture, all off by default.
+struct SceneEffects {
+    /// Standard deviation of Gaussian sensor noise in grey levels.
+    double noiseSigma = 0;
+    /// Standard deviation of a Gaussian defocus blur in pixels.
+    double blurSigma = 0;
+    /// Motion blur along the document's motion: the blur length is this many times the
+    /// document centre's motion per frame, in pixels (0: none).
+    double motionBlurFactor = 0;
+    /// Relative swing of the illumination (0.3: the brightness moves between 0.7 and 1.3).
+    double lightingAmplitude = 0;
+    double lightingPeriodSeconds = 4;
+    /// Fraction of the document's width covered by a moving occluder (a thumb) at its lower edge.
+    double occlusionFraction = 0;
+    /// Frames in which the document is out of view (the camera sees only the background).
+    std::vector<FrameRange> absentFrames;
+};
+
+/// A generated ID-card-like document (guilloche texture, photo, text, machine-readable lines)
+/// held in front of a cluttered background and moved under a smooth perspective trajectory,
+/// with the true position of its corners for every frame.
+///
+/// Usage for tracker accuracy tests:
+///
+///     SyntheticDocumentScene scene(7, DocumentTrajectory::fast());
+///     auto frame = scene.render(index, {1080, 1920}, SyntheticDocumentScene::ColourMode::grayscale);
+///     if (frame.corners) compare(trackerCorners, *frame.corners);   // frame pixels, TL, TR, BR, BL
+///
+/// Everything is a function of (seed, options, frame number, frame size): two scenes with the same
+/// options render identical frames, frames can be rendered in any order, and groundTruth() gives
+/// the corners without rendering. Thread-safe: the lazily built texture and backgrounds are
+/// guarded; rendering itself shares nothing mutable.
+class SyntheticDocumentScene : public FrameSource {
+public:
+    struct Options {
+        uint64_t seed = 1;
+        DocumentTrajectory trajectory;
+        SceneEffects effects;
+    };
+
+    enum class ColourMode { colour, grayscale };
+
+    /// Corners in frame pixels, in the order top-left, top-right, bottom-right, bottom-left of the
+    /// document (its text reads left to right from corner 1 to corner 2).
+    using Corners = std::array<cv::Point2f, 4>;
+
+    struct Frame {
+        /// CV_8UC3 (BGR) in colour mode, CV_8UC1 (BT.709 luma) in grayscale mode.
+        cv::Mat image;
+        /// The document's corners; nothing in a frame without the document. Corners may lie
+        /// outside the frame when the document is partly out of view.
+        std::optional<Corners> corners;
+        /// True when the document is shown and all four corners lie inside the frame.
+        bool fullyInFrame = false;
+    };
+
+    explicit SyntheticDocumentScene(uint64_t seed = 1, DocumentTrajectory trajectory = {}, SceneEffects effects = {});
+
+    const Options& options() const { return options_; }
+
+    Frame render(uint64_t index, cv::Size size, ColourMode mode = ColourMode::colour) const;
+    /// The corners of frame `index` at `size`; nothing when the document is absent.
+    std::optional<Corners> groundTruth(uint64_t index, cv::Size size) const;
+    /// The flat document as printed (BGR), e.g. as a tracker's target; its corners map to the
+    /// frame corners in the order above.
+    cv::Mat documentImage() const;
+
+    /// FrameSource: the colour picture.
+    cv::Mat renderFrame(uint64_t index, cv::Size size) override { return render(index, size).image; }
+
+private:
+    struct Pose {
+        cv::Point2d centre;  // pixels
+        double scale;
+        double roll, tiltX, tiltY;  // radians
+    };
+    Pose pose(uint64_t index, cv::Size size) const;
+    Corners project(const Pose& pose, cv::Size size) const;
+    const cv::Mat& background(cv::Size size) const;
+    double wave(int parameter, double seconds) const;
+
+    Options options_;
+    std::array<double, 24> phases_{};
+    mutable std::mutex mutex_;
+    mutable cv::Mat document_;
+    mutable std::map<std::pair<int, int>, cv::Mat> backgrounds_;
+};
+
+/// Luma of a BGR picture with BT.709 weights, as the camera's luminance plane carries it.
+cv::Mat bt709Luma(const cv::Mat& bgr);
+
+}  // namespace kavri::platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace kavri {
+
+/// Shows the popup that leads the user to the camera permission in the device settings (the UI
+/// router does this).
+class KavriCameraSettingsPresenter {
+public:
+    virtual ~KavriCameraSettingsPresenter() = default;
+    virtual void showCameraSettingPopup() = 0;
+};
+
+/// Records a named analytics event (the analytics glue does this).
+class KavriAnalyticsEventRecorder {
+public:
+    virtual ~KavriAnalyticsEventRecorder() = default;
+    virtual void recordEvent(const std::string& event) = 0;
+};
+
+/// What the capture controllers call outside the camera when permission is missing or asked
+/// for. The UI router and the analytics glue install themselves at start-up; an empty slot
+/// means nothing is shown or recorded.
+struct KavriCameraAccessHooks {
+    static std::shared_ptr<KavriCameraSettingsPresenter>& settingsPresenter() {
+        static std::shared_ptr<KavriCameraSettingsPresenter> instance;
+        return instance;
+    }
+    static std::shared_ptr<KavriAnalyticsEventRecorder>& analytics() {
+        static std::shared_ptr<KavriAnalyticsEventRecorder> instance;
+        return instance;
+    }
+};
+
+}  // namespace kavri

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The reply to ABORT.
+class AbortResponse : public WebSocketResponse<EmptyPayload> {
+public:
+    explicit AbortResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The reply to DOCUMENT_IMAGE_CONFIRMATION.
+class DocumentImageConfirmationResponse : public WebSocketResponse<EmptyPayload> {
+public:
+    explicit DocumentImageConfirmationResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

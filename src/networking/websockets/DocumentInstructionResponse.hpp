@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The reply to the document-instruction step.
+class DocumentInstructionResponse : public WebSocketResponse<EmptyPayload> {
+public:
+    explicit DocumentInstructionResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

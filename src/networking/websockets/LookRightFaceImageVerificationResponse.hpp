@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "networking/websockets/core/Mappable.hpp"
+#include "networking/websockets/core/Packable.hpp"
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The verdict and the server's text.
+class LookRightFaceImageVerificationResponsePayload : public Packable, public Mappable {
+public:
+    static constexpr std::string_view FIELD_RESULT = "result";
+    static constexpr std::string_view FIELD_MESSAGE = "message";
+
+    LookRightFaceImageVerificationResponsePayload() = default;
+    LookRightFaceImageVerificationResponsePayload(bool result, std::string message);
+
+    Bytes packed() const override;
+    void map(const MessagePackMap& from) override;
+
+    bool result = false;
+    std::string message;
+};
+
+/// A look-right verdict; the reply is read with FaceDocumentImageVerificationResponse.
+class LookRightFaceImageVerificationResponse : public WebSocketResponse<LookRightFaceImageVerificationResponsePayload> {
+public:
+    explicit LookRightFaceImageVerificationResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

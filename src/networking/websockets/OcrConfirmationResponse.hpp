@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The reply to OCR_CONFIRMATION.
+class OcrConfirmationResponse : public WebSocketResponse<EmptyPayload> {
+public:
+    explicit OcrConfirmationResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

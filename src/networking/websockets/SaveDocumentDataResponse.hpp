@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The reply to SUBMIT_DOCUMENT_DATA_INPUT.
+class SaveDocumentDataResponse : public WebSocketResponse<EmptyPayload> {
+public:
+    explicit SaveDocumentDataResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

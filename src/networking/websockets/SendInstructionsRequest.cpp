@@ -1,0 +1,9 @@
+#include "networking/websockets/SendInstructionsRequest.hpp"
+
+namespace kavri {
+
+SendInstructionsRequest::SendInstructionsRequest(int64_t identifier, std::string token, SessionState state)
+    : WebSocketRequest(identifier, Command::SHOW_INSTRUCTION, std::move(token), std::make_shared<EmptyPayload>(),
+                       state) {}
+
+}  // namespace kavri

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The reply to SHOW_DOCUMENT_DATA_INPUT.
+class ShowDocumentDataInputResponse : public WebSocketResponse<EmptyPayload> {
+public:
+    explicit ShowDocumentDataInputResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

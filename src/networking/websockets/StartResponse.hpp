@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The reply to START; only its "version" is used, to compare protocol versions.
+class StartResponse : public WebSocketResponse<EmptyPayload> {
+public:
+    explicit StartResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

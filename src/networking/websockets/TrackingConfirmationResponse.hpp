@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The reply to TRACKING_CONFIRMATION.
+class TrackingConfirmationResponse : public WebSocketResponse<EmptyPayload> {
+public:
+    explicit TrackingConfirmationResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

@@ -1,0 +1,220 @@
+#include "networking/websockets/core/MessagePackDecoder.hpp"
+
+#include <bit>
+#include <iostream>
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace kavri {
+
+namespace {
+
+/// Why a decode stopped; carried as a value so that no exception crosses the reader.
+struct DecodeError {
+    std::string_view description;
+};
+
+bool isValidUtf8(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length;
+        uint32_t codePoint;
+        if ((c & 0xe0) == 0xc0) {
+            length = 2;
+            codePoint = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            length = 3;
+            codePoint = c & 0x0f;
+        } else if ((c & 0xf8) == 0xf0) {
+            length = 4;
+            codePoint = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xc0) != 0x80) return false;
+            codePoint = (codePoint << 6) | (p[i + k] & 0x3f);
+        }
+        static constexpr uint32_t kSmallestForLength[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (codePoint < kSmallestForLength[length]) return false;  // overlong form
+        if (codePoint > 0x10ffff) return false;
+        if (codePoint >= 0xd800 && codePoint <= 0xdfff) return false;  // surrogate halves
+        i += length;
+    }
+    return true;
+}
+
+class Reader {
+public:
+    explicit Reader(std::span<const uint8_t> data) : data_(data) {}
+
+    std::optional<MessagePackValue> readValue(int depth) {
+        if (depth > MessagePackDecoder::kMaxDepth) return fail("nesting too deep");
+        const auto tag = readByte();
+        if (!tag) return std::nullopt;
+        const uint8_t t = *tag;
+        if (t <= 0x7f) return MessagePackValue::integer(t);
+        if (t >= 0xe0) return MessagePackValue::integer(static_cast<int8_t>(t));
+        if (t >= 0x80 && t <= 0x8f) return readMap(t & 0x0f, depth);
+        if (t >= 0x90 && t <= 0x9f) return readArray(t & 0x0f, depth);
+        if (t >= 0xa0 && t <= 0xbf) return readString(t & 0x1f);
+        switch (t) {
+            case 0xc0: return MessagePackValue();
+            case 0xc2: return MessagePackValue::boolean(false);
+            case 0xc3: return MessagePackValue::boolean(true);
+            case 0xc4: return readSized(1, [this](uint64_t n) { return readBinary(n); });
+            case 0xc5: return readSized(2, [this](uint64_t n) { return readBinary(n); });
+            case 0xc6: return readSized(4, [this](uint64_t n) { return readBinary(n); });
+            case 0xca: {
+                auto bits = readBigEndian(4);
+                if (!bits) return std::nullopt;
+                return MessagePackValue::float32(std::bit_cast<float>(static_cast<uint32_t>(*bits)));
+            }
+            case 0xcb: {
+                auto bits = readBigEndian(8);
+                if (!bits) return std::nullopt;
+                return MessagePackValue::float64(std::bit_cast<double>(*bits));
+            }
+            case 0xcc: return readUnsigned(1);
+            case 0xcd: return readUnsigned(2);
+            case 0xce: return readUnsigned(4);
+            case 0xcf: return readUnsigned(8);
+            case 0xd0: return readSigned(1);
+            case 0xd1: return readSigned(2);
+            case 0xd2: return readSigned(4);
+            case 0xd3: return readSigned(8);
+            case 0xd9: return readSized(1, [this](uint64_t n) { return readString(n); });
+            case 0xda: return readSized(2, [this](uint64_t n) { return readString(n); });
+            case 0xdb: return readSized(4, [this](uint64_t n) { return readString(n); });
+            case 0xdc: return readSized(2, [this, depth](uint64_t n) { return readArray(n, depth); });
+            case 0xdd: return readSized(4, [this, depth](uint64_t n) { return readArray(n, depth); });
+            case 0xde: return readSized(2, [this, depth](uint64_t n) { return readMap(n, depth); });
+            case 0xdf: return readSized(4, [this, depth](uint64_t n) { return readMap(n, depth); });
+            case 0xc1: return fail("the unused type byte 0xc1");
+            default: return fail("an extension type, which is not accepted");
+        }
+    }
+
+    const std::optional<DecodeError>& error() const { return error_; }
+
+private:
+    size_t remaining() const { return data_.size() - position_; }
+
+    std::nullopt_t fail(std::string_view description) {
+        if (!error_) error_ = DecodeError{description};
+        return std::nullopt;
+    }
+
+    std::optional<uint8_t> readByte() {
+        if (remaining() < 1) return fail("the data ends inside a value");
+        return data_[position_++];
+    }
+
+    std::optional<uint64_t> readBigEndian(int byteCount) {
+        if (remaining() < static_cast<size_t>(byteCount)) return fail("the data ends inside a value");
+        uint64_t value = 0;
+        for (int i = 0; i < byteCount; ++i) value = (value << 8) | data_[position_++];
+        return value;
+    }
+
+    template <class Then>
+    std::optional<MessagePackValue> readSized(int lengthBytes, Then then) {
+        auto length = readBigEndian(lengthBytes);
+        if (!length) return std::nullopt;
+        return then(*length);
+    }
+
+    std::optional<MessagePackValue> readUnsigned(int byteCount) {
+        auto value = readBigEndian(byteCount);
+        if (!value) return std::nullopt;
+        return MessagePackValue::unsignedInteger(*value);
+    }
+
+    std::optional<MessagePackValue> readSigned(int byteCount) {
+        auto value = readBigEndian(byteCount);
+        if (!value) return std::nullopt;
+        // Sign-extend from the field's width.
+        const int unusedBits = 64 - byteCount * 8;
+        const auto extended = static_cast<int64_t>(*value << unusedBits) >> unusedBits;
+        return MessagePackValue::integer(extended);
+    }
+
+    std::optional<MessagePackValue> readString(uint64_t length) {
+        if (length > remaining()) return fail("a string is longer than the data that follows");
+        const uint8_t* start = data_.data() + position_;
+        if (!isValidUtf8(start, length)) return fail("a string is not valid UTF-8");
+        position_ += length;
+        return MessagePackValue::string(std::string(reinterpret_cast<const char*>(start), length));
+    }
+
+    std::optional<MessagePackValue> readBinary(uint64_t length) {
+        if (length > remaining()) return fail("a byte buffer is longer than the data that follows");
+        const uint8_t* start = data_.data() + position_;
+        position_ += length;
+        return MessagePackValue::binary(Bytes(start, start + length));
+    }
+
+    std::optional<MessagePackValue> readArray(uint64_t count, int depth) {
+        // Every element takes at least one byte, so a larger count cannot be true.
+        if (count > remaining()) return fail("a list counts more elements than the data can hold");
+        auto elements = std::make_shared<MessagePackValue::Array>();
+        elements->reserve(count);
+        for (uint64_t i = 0; i < count; ++i) {
+            auto element = readValue(depth + 1);
+            if (!element) return std::nullopt;
+            elements->push_back(std::move(*element));
+        }
+        return MessagePackValue::array(std::move(elements));
+    }
+
+    std::optional<MessagePackValue> readMap(uint64_t count, int depth) {
+        // Every entry takes at least two bytes, a key and a value.
+        if (count > remaining() / 2) return fail("a map counts more entries than the data can hold");
+        auto map = std::make_shared<MessagePackMap>();
+        for (uint64_t i = 0; i < count; ++i) {
+            auto key = readValue(depth + 1);
+            if (!key) return std::nullopt;
+            const auto kind = key->kind();
+            if (kind == MessagePackValue::Kind::Nil || kind == MessagePackValue::Kind::Array ||
+                kind == MessagePackValue::Kind::Map) {
+                return fail("a map key is nil, a list or a map");
+            }
+            auto value = readValue(depth + 1);
+            if (!value) return std::nullopt;
+            if (const std::string* text = key->asString()) map->set(*text, std::move(*value));
+        }
+        return MessagePackValue::map(std::move(map));
+    }
+
+    std::span<const uint8_t> data_;
+    size_t position_ = 0;
+    std::optional<DecodeError> error_;
+};
+
+}  // namespace
+
+MessagePackDecoder::MessagePackDecoder(std::span<const uint8_t> data) {
+    std::string failure;
+    try {
+        Reader reader(data);
+        auto value = reader.readValue(0);
+        if (value) {
+            object_ = value->asMap();
+            return;
+        }
+        failure = reader.error() ? reader.error()->description : "unknown failure";
+    } catch (const std::exception& e) {
+        // Allocation failures are the only exceptions the reader can meet; none leaves here.
+        failure = e.what();
+    }
+    std::cout << "Something went wrong while unpacking data: " << failure << std::endl;
+}
+
+}  // namespace kavri

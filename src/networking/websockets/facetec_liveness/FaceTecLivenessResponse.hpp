@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "networking/websockets/core/Mappable.hpp"
+#include "networking/websockets/core/Packable.hpp"
+#include "networking/websockets/core/WebSocketResponse.hpp"
+
+namespace kavri {
+
+/// The verdict and the server's text.
+class FaceTecLivenessResponsePayload : public Packable, public Mappable {
+public:
+    static constexpr std::string_view FIELD_RESULT = "result";
+    static constexpr std::string_view FIELD_MESSAGE = "message";
+
+    FaceTecLivenessResponsePayload() = default;
+    FaceTecLivenessResponsePayload(bool result, std::string message);
+
+    Bytes packed() const override;
+    void map(const MessagePackMap& from) override;
+
+    bool result = false;
+    std::string message;
+};
+
+/// The server's verdict on a vendor face-liveness session.
+class FaceTecLivenessResponse : public WebSocketResponse<FaceTecLivenessResponsePayload> {
+public:
+    explicit FaceTecLivenessResponse(std::span<const uint8_t> packed);
+};
+
+}  // namespace kavri

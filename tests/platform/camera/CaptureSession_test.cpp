@@ -1,0 +1,136 @@
+#include "platform/camera/CaptureSession.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "ManualClockFixture.hpp"
+#include "platform/camera/CapturePhotoOutput.hpp"
+#include "platform/camera/CaptureVideoDataOutput.hpp"
+#include "platform/camera/SyntheticDocumentScene.hpp"
+#include "platform/media/Jpeg.hpp"
+
+namespace kavri::platform {
+namespace {
+
+struct FrameCounter : CaptureVideoDataOutputSampleBufferDelegate {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<SampleBuffer>> samples;
+    void captureOutput(CaptureVideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
+                       CaptureConnection&) override {
+        std::lock_guard lock(mutex);
+        samples.push_back(sample);
+    }
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return samples.size();
+    }
+};
+
+struct PhotoReceiver : CapturePhotoCaptureDelegate {
+    std::atomic<bool> done{false};
+    std::shared_ptr<CapturePhoto> photo;
+    std::optional<CaptureError> error;
+    void photoOutputDidFinishProcessing(CapturePhotoOutput&, const std::shared_ptr<CapturePhoto>& p,
+                                        const std::optional<CaptureError>& e) override {
+        photo = p;
+        error = e;
+        done = true;
+    }
+};
+
+class CaptureSessionTest : public test::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        device = std::make_shared<CaptureDevice>("back", CaptureDevicePosition::back, VideoDimensions{320, 180},
+                                                 std::make_shared<SyntheticDocumentScene>(), true);
+        std::optional<CaptureError> error;
+        session = CaptureSession::make();
+        session->addInput(CaptureDeviceInput::make(device, error));
+        ASSERT_FALSE(error);
+    }
+    std::shared_ptr<CaptureDevice> device;
+    std::shared_ptr<CaptureSession> session;
+};
+
+TEST_F(CaptureSessionTest, DeliversOneFramePerIntervalOnTheManualClock) {
+    auto output = CaptureVideoDataOutput::make();
+    auto receiver = std::make_shared<FrameCounter>();
+    output->setSampleBufferDelegate(receiver, std::make_shared<DispatchQueue>("SampleBuffer"));
+    output->connection()->setVideoOrientation(VideoOrientation::portrait);
+    session->addOutput(output);
+    session->startRunning();
+    advance(CaptureSession::kFrameInterval);
+    ASSERT_EQ(receiver->count(), 1u);
+    const auto& buffer = receiver->samples[0]->imageBuffer();
+    EXPECT_EQ(buffer->pixelFormat(), PixelFormat::k420YpCbCr8BiPlanarFullRange);
+    EXPECT_EQ(buffer->width(), 180);  // portrait
+    EXPECT_EQ(buffer->height(), 320);
+    advanceSeconds(1.0);
+    EXPECT_EQ(receiver->count(), 31u);
+    session->stopRunning();
+    advanceSeconds(1.0);
+    EXPECT_EQ(receiver->count(), 31u);
+}
+
+TEST_F(CaptureSessionTest, RefusesSecondCameraInputAndScriptedRefusal) {
+    auto front = std::make_shared<CaptureDevice>("front", CaptureDevicePosition::front, VideoDimensions{320, 180},
+                                                 nullptr, false);
+    std::optional<CaptureError> error;
+    auto input = CaptureDeviceInput::make(front, error);
+    EXPECT_FALSE(session->canAddInput(input));
+    auto empty = CaptureSession::make();
+    CaptureSession::setAcceptsInputs(false);
+    EXPECT_FALSE(empty->canAddInput(input));
+    CaptureSession::setAcceptsInputs(true);
+    EXPECT_TRUE(empty->canAddInput(input));
+}
+
+TEST_F(CaptureSessionTest, DeviceInputNeedsAuthorization) {
+    CaptureDevice::setAuthorizationStatus(AuthorizationStatus::denied);
+    std::optional<CaptureError> error;
+    EXPECT_FALSE(CaptureDeviceInput::make(device, error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, CaptureError::kApplicationIsNotAuthorized);
+    CaptureDevice::setAuthorizationStatus(AuthorizationStatus::authorized);
+}
+
+TEST_F(CaptureSessionTest, PhotoOutputDeliversJpegOfTheActiveFormat) {
+    auto output = CapturePhotoOutput::make();
+    output->connection()->setVideoOrientation(VideoOrientation::portrait);
+    session->addOutput(output);
+    auto receiver = std::make_shared<PhotoReceiver>();
+    output->capturePhoto({}, receiver);
+    runUntilIdle();
+    ASSERT_TRUE(receiver->done);
+    EXPECT_FALSE(receiver->photo);  // not running
+    EXPECT_TRUE(receiver->error);
+
+    session->startRunning();
+    auto second = std::make_shared<PhotoReceiver>();
+    output->capturePhoto({}, second);
+    runUntilIdle();
+    ASSERT_TRUE(second->photo);
+    auto decoded = Jpeg::decode(second->photo->fileDataRepresentation());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixelWidth(), 180);
+    EXPECT_EQ(decoded->pixelHeight(), 320);
+    session->stopRunning();
+}
+
+TEST(CaptureDevice, TorchAndFocusNeedTheConfigurationLock) {
+    CaptureDevice device("back", CaptureDevicePosition::back, {1920, 1080}, nullptr, true);
+    device.setTorchMode(TorchMode::on);
+    EXPECT_EQ(device.torchMode(), TorchMode::off);
+    ASSERT_FALSE(device.lockForConfiguration());
+    device.setTorchMode(TorchMode::on);
+    device.unlockForConfiguration();
+    EXPECT_EQ(device.torchMode(), TorchMode::on);
+    device.setConfigurationLockFails(true);
+    EXPECT_TRUE(device.lockForConfiguration());
+}
+
+}  // namespace
+}  // namespace kavri::platform
