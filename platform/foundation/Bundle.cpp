@@ -41,6 +41,14 @@ const Bundle& Bundle::framework() {
     return bundle;
 }
 
+const Bundle& Bundle::main() {
+    static const Bundle bundle([] {
+        const char* overridden = std::getenv("KAVRI_MAIN_BUNDLE_DIR");
+        return std::filesystem::path(overridden && *overridden ? overridden : ".");
+    }());
+    return bundle;
+}
+
 bool Bundle::isPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;

@@ -23,6 +23,9 @@ public:
     /// The framework's own bundle: the folder named by the environment variable KAVRI_RESOURCE_DIR
     /// when it is set, else the resources/ folder the framework was built with.
     static const Bundle& framework();
+    /// The host application's bundle: the folder named by KAVRI_MAIN_BUNDLE_DIR when it is set,
+    /// else the working directory.
+    static const Bundle& main();
 
     const std::filesystem::path& root() const { return root_; }
 

@@ -76,6 +76,9 @@ TEST(Bundle, FrameworkBundleCarriesVersionAndAnimations) {
     EXPECT_TRUE(bundle.pathForResource("loading", "json"));
     EXPECT_TRUE(bundle.dataAsset("kavri_ic_head_small"));
     EXPECT_TRUE(bundle.imagePath("KAVRI_Confirmation3"));
+    for (const char* face : {"Regular", "Thin", "Medium", "Bold", "Light"}) {
+        EXPECT_TRUE(bundle.pathForResource(std::string("Wotfard-") + face, "otf")) << face;
+    }
 }
 
 TEST(FileManager, WritesReplaceFilesAndFailuresReportFalse) {
