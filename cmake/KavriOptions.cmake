@@ -5,7 +5,9 @@ if(KAVRI_WERROR)
   target_compile_options(kavri_options INTERFACE -Werror)
 endif()
 if(KAVRI_SANITIZE)
-  target_compile_options(kavri_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+  # -O1 keeps the sanitizer build's image-heavy tests fast without hiding what the sanitizers find.
+  # GCC's uninitialised-use analysis gives false alarms in library headers under ASan.
+  target_compile_options(kavri_options INTERFACE -O1 -Wno-maybe-uninitialized -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=undefined)
   target_link_options(kavri_options INTERFACE -fsanitize=address,undefined)
 endif()

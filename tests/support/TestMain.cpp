@@ -5,3 +5,15 @@ int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Leak-checker suppressions for the sanitizer build (here, beside main, so that every test
+// program links them). The font and text libraries keep process-lifetime caches (fontconfig's
+// configuration and pattern caches, Pango's, GLib's and HarfBuzz's singletons) that they never
+// free by design; their stacks hold no frame of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libpango\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libharfbuzz.so\n";
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Geometry.hpp"
+#include "platform/foundation/Object.hpp"
+
+namespace kavri::platform {
+
+class Window;
+
+enum class ApplicationState { active, inactive, background };
+
+/// A rectangle as a notification's user-info value (the keyboard's frame).
+struct RectValue : Object {
+    explicit RectValue(Rect r) : value(r) {}
+    Rect value;
+};
+
+/// The application object: its key window, its state (with the platform's state
+/// notifications), URL opening answered by a configurable table and recorded for tests, the
+/// idle-timer flag, and the keyboard notifications of text input. Main thread only.
+class Application {
+public:
+    static constexpr const char* didBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+    static constexpr const char* willResignActiveNotification = "UIApplicationWillResignActiveNotification";
+    static constexpr const char* didEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+    static constexpr const char* willEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+    static constexpr const char* keyboardWillShowNotification = "UIKeyboardWillShowNotification";
+    static constexpr const char* keyboardWillHideNotification = "UIKeyboardWillHideNotification";
+    /// User-info key of the keyboard's final frame (a RectValue, screen coordinates).
+    static constexpr const char* keyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+    static constexpr const char* openSettingsURLString = "app-settings:";
+    static constexpr double kKeyboardHeight = 291;
+
+    static Application& shared();
+
+    std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
+    void setKeyWindow(const std::shared_ptr<Window>& window) { keyWindow_ = window; }
+
+    ApplicationState applicationState() const { return state_; }
+    /// Moves to `state`, posting the notifications a real transition posts, in order.
+    void setApplicationState(ApplicationState state);
+
+    /// Whether a URL can be opened: by the answer set for its scheme ("https"), else false.
+    bool canOpenURL(const std::string& url);
+    /// Records the request and answers the completion (on the next main-queue turn) with canOpenURL.
+    void open(const std::string& url, std::function<void(bool success)> completion = nullptr);
+    void setCanOpenScheme(const std::string& scheme, bool canOpen) { canOpen_[scheme] = canOpen; }
+    const std::vector<std::string>& openedURLs() const { return opened_; }
+    const std::vector<std::string>& canOpenQueries() const { return queried_; }
+
+    bool isIdleTimerDisabled = false;
+
+    /// Posts the keyboard notifications when text input starts or stops.
+    void keyboardWillShow();
+    void keyboardWillHide();
+    bool isKeyboardShown() const { return keyboardShown_; }
+
+    /// Back to a fresh state (tests).
+    void reset();
+
+private:
+    Application();
+
+    std::weak_ptr<Window> keyWindow_;
+    ApplicationState state_ = ApplicationState::active;
+    std::map<std::string, bool> canOpen_;
+    std::vector<std::string> opened_;
+    std::vector<std::string> queried_;
+    bool keyboardShown_ = false;
+};
+
+}  // namespace kavri::platform

@@ -1,0 +1,80 @@
+#include "platform/ui/AttributedString.hpp"
+
+namespace kavri::platform {
+namespace {
+
+/// Length in bytes of the UTF-8 sequence at `i`, and how many UTF-16 units it makes; a stray
+/// or truncated sequence counts as one byte and one unit.
+std::pair<size_t, size_t> sequence(const std::string& text, size_t i) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t bytes = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (bytes == 0 || i + bytes > text.size()) return {1, 1};
+    for (size_t k = 1; k < bytes; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return {1, 1};
+    }
+    return {bytes, bytes == 4 ? 2 : 1};
+}
+
+}  // namespace
+
+size_t utf16Length(const std::string& utf8) {
+    size_t units = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        auto [bytes, count] = sequence(utf8, i);
+        i += bytes;
+        units += count;
+    }
+    return units;
+}
+
+size_t utf8Offset(const std::string& utf8, size_t utf16Offset) {
+    size_t units = 0;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        auto [bytes, count] = sequence(utf8, i);
+        if (units + count > utf16Offset) break;
+        units += count;
+        i += bytes;
+    }
+    return std::min(i, utf8.size());
+}
+
+TextRange lastCharacterRange(const std::string& utf8) {
+    size_t units = 0, lastUnits = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        auto [bytes, count] = sequence(utf8, i);
+        i += bytes;
+        units += count;
+        lastUnits = count;
+    }
+    return {units - lastUnits, lastUnits};
+}
+
+std::string replacingCharacters(const std::string& text, TextRange range, const std::string& replacement) {
+    size_t start = utf8Offset(text, range.location);
+    size_t end = utf8Offset(text, range.end());
+    return text.substr(0, start) + replacement + text.substr(end);
+}
+
+AttributedString::AttributedString(std::string text, const TextAttributes& attributes) : string(std::move(text)) {
+    if (attributes != TextAttributes{}) runs.push_back({{0, length()}, attributes});
+}
+
+void AttributedString::addAttributes(const TextAttributes& attributes, TextRange range) {
+    runs.push_back({range, attributes});
+}
+
+TextAttributes AttributedString::attributesAt(size_t utf16Offset) const {
+    TextAttributes merged;
+    for (const Run& run : runs) {
+        if (utf16Offset < run.range.location || utf16Offset >= run.range.end()) continue;
+        const TextAttributes& a = run.attributes;
+        if (a.font) merged.font = a.font;
+        if (a.foregroundColor) merged.foregroundColor = a.foregroundColor;
+        if (a.underline) merged.underline = true;
+        if (!a.link.empty()) merged.link = a.link;
+    }
+    return merged;
+}
+
+}  // namespace kavri::platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/AttributedString.hpp"
+#include "platform/ui/TextLayout.hpp"
+#include "platform/ui/View.hpp"
+
+namespace kavri::platform {
+
+class TextView;
+
+/// What a text view asks and tells its delegate. Ranges count UTF-16 code units.
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual bool textViewShouldBeginEditing(TextView&) { return true; }
+    virtual void textViewDidBeginEditing(TextView&) {}
+    virtual void textViewDidEndEditing(TextView&) {}
+    virtual bool textViewShouldChangeText(TextView&, TextRange, const std::string&) { return true; }
+    virtual void textViewDidChange(TextView&) {}
+    /// A tap on a link; returning true lets the application open the URL.
+    virtual bool textViewShouldInteractWithURL(TextView&, const std::string&, TextRange) { return true; }
+};
+
+/// Multi-line text, editable or not, with links: runs with a link attribute draw with
+/// linkTextAttributes and report taps to the delegate.
+class TextView : public View {
+public:
+    explicit TextView(const Rect& frame = {});
+
+    const std::string& text() const { return attributed_.string; }
+    void setText(const std::string& text);
+    const AttributedString& attributedText() const { return attributed_; }
+    void setAttributedText(const AttributedString& text);
+    Font font = Font::systemFont(17);
+    Color textColor = Color::black();
+    TextAlignment textAlignment = TextAlignment::natural;
+    /// Attributes that link runs are drawn with (colour, underline).
+    TextAttributes linkTextAttributes{std::nullopt, Color::rgba(0, 122.0 / 255, 1), false, {}};
+    EdgeInsets textContainerInset{8, 0, 8, 0};
+    bool isEditable = true;
+    bool isSelectable = true;
+    bool isScrollEnabled = true;
+    std::weak_ptr<TextViewDelegate> delegate;
+
+    bool canBecomeFirstResponder() const override { return isEditable; }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    /// Typing at the end of the text.
+    void insertText(const std::string& characters);
+    void deleteBackward();
+
+    /// A tap at `point` (bounds coordinates): follows a link there, else starts editing.
+    void tapAt(Point point);
+    /// Follows the link at a UTF-16 offset; returns whether there was one.
+    bool interactWithLink(size_t utf16Offset);
+
+    Size intrinsicContentSize() const override;
+    bool intrinsicHeightDependsOnWidth() const override { return true; }
+    void draw(GraphicsContext& context, const Rect& rect) override;
+    std::string visibleText() const override { return attributed_.string; }
+
+private:
+    AttributedString displayed() const;
+    TextStyle style() const;
+    void replace(TextRange range, const std::string& replacement);
+
+    AttributedString attributed_;
+};
+
+}  // namespace kavri::platform

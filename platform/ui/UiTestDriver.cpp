@@ -1,0 +1,141 @@
+#include "platform/ui/UiTestDriver.hpp"
+
+#include <functional>
+
+#include "platform/ui/Control.hpp"
+#include "platform/ui/GestureRecognizer.hpp"
+#include "platform/ui/TableView.hpp"
+#include "platform/ui/TextField.hpp"
+#include "platform/ui/TextView.hpp"
+
+namespace kavri::platform {
+namespace {
+
+void collect(View& view, const std::function<bool(const View&)>& match, std::vector<std::shared_ptr<View>>& out) {
+    if (match(view)) out.push_back(view.shared_from_this());
+    for (auto& sub : view.subviews()) collect(*sub, match, out);
+}
+
+/// UTF-8 text split into code points (a stray byte stands alone).
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        n = std::min(n, text.size() - i);
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<View>> UiTestDriver::findAll(View& root, const std::function<bool(const View&)>& match) {
+    std::vector<std::shared_ptr<View>> out;
+    collect(root, match, out);
+    return out;
+}
+
+std::shared_ptr<View> UiTestDriver::findByIdentifier(View& root, const std::string& identifier) {
+    auto found = findAll(root, [&](const View& v) { return v.accessibilityIdentifier == identifier; });
+    return found.empty() ? nullptr : found.front();
+}
+
+std::shared_ptr<View> UiTestDriver::findByLabel(View& root, const std::string& label) {
+    auto found = findAll(root, [&](const View& v) { return v.accessibilityLabel == label; });
+    return found.empty() ? nullptr : found.front();
+}
+
+std::shared_ptr<View> UiTestDriver::findByText(View& root, const std::string& text) {
+    auto found = findAll(root, [&](const View& v) {
+        // A button's title label is part of the button: report the button.
+        if (auto parent = v.superview(); parent && dynamic_cast<Control*>(parent.get())) return false;
+        return v.visibleText() == text;
+    });
+    return found.empty() ? nullptr : found.front();
+}
+
+bool UiTestDriver::isVisible(const View& view) {
+    for (auto v = view.shared_from_this(); v; v = v->superview()) {
+        if (v->isHidden() || v->alpha() < 0.01) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> UiTestDriver::visibleTexts(View& root) {
+    std::vector<std::string> texts;
+    for (auto& v : findAll(root, [](const View& v) { return !v.visibleText().empty(); })) {
+        if (isVisible(*v)) texts.push_back(v->visibleText());
+    }
+    return texts;
+}
+
+bool UiTestDriver::tap(const std::shared_ptr<View>& view) {
+    if (!view) return false;
+    View& root = view->rootView();
+    root.layoutIfNeeded();
+    Rect b = view->bounds();
+    return tapAt(root, view->convertPoint({b.midX(), b.midY()}, &root));
+}
+
+bool UiTestDriver::tapAt(View& root, Point point) {
+    root.layoutIfNeeded();  // a person taps what is laid out on screen
+    auto hit = root.hitTest(point);
+    for (auto v = hit; v; v = v->superview()) {
+        if (auto* control = dynamic_cast<Control*>(v.get())) {
+            // A disabled control takes the touch and does nothing with it.
+            if (!control->isEnabled()) return false;
+            control->handleTap(true);
+            return true;
+        }
+        if (auto* textView = dynamic_cast<TextView*>(v.get())) {
+            textView->tapAt(root.convertPoint(point, textView));
+            return true;
+        }
+        for (auto& recognizer : v->gestureRecognizers()) {
+            auto* tapRecognizer = dynamic_cast<TapGestureRecognizer*>(recognizer.get());
+            if (tapRecognizer && tapRecognizer->handleTaps(point, tapRecognizer->numberOfTapsRequired)) return true;
+        }
+        if (auto* cell = dynamic_cast<TableViewCell*>(v.get())) {
+            auto table = std::dynamic_pointer_cast<TableView>(cell->superview());
+            if (!table) continue;
+            if (auto ip = table->indexPathForCell(*cell)) {
+                table->tapRow(*ip);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool UiTestDriver::type(const std::shared_ptr<TextField>& field, const std::string& text) {
+    if (!field) return false;
+    if (!field->isFirstResponder() && !tap(field)) return false;
+    if (!field->isFirstResponder()) return false;
+    for (auto& c : characters(text)) field->insertText(c);
+    return true;
+}
+
+bool UiTestDriver::type(const std::shared_ptr<TextView>& view, const std::string& text) {
+    if (!view) return false;
+    if (!view->isFirstResponder()) {
+        if (!tap(view) || !view->isFirstResponder()) return false;
+    }
+    for (auto& c : characters(text)) view->insertText(c);
+    return true;
+}
+
+void UiTestDriver::scroll(ScrollView& view, double dy) {
+    view.scrollBy(0, dy);
+}
+
+bool UiTestDriver::tapRow(const std::shared_ptr<TableView>& table, IndexPath indexPath) {
+    if (!table) return false;
+    table->layoutIfNeeded();
+    table->scrollToRow(indexPath, TableViewScrollPosition::none, false);
+    auto cell = table->cellForRow(indexPath);
+    return cell && tap(cell);
+}
+
+}  // namespace kavri::platform

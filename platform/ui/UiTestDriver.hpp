@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Geometry.hpp"
+
+namespace kavri::platform {
+
+class View;
+class TextField;
+class TextView;
+class TableView;
+class ScrollView;
+struct IndexPath;
+
+/// Drives a view tree as a person or a test script would: finds views by accessibility
+/// identifier, label or shown text, taps where a view is seen on screen (the touch goes to
+/// whatever is on top there, so a hidden, transparent, disabled or non-interactive view, or one
+/// inside such an ancestor, does not answer), types into text fields and scrolls tables.
+class UiTestDriver {
+public:
+    /// Depth-first, front-most last; hidden views included (check isVisible()).
+    static std::shared_ptr<View> findByIdentifier(View& root, const std::string& identifier);
+    static std::shared_ptr<View> findByLabel(View& root, const std::string& label);
+    /// A view whose shown text (label, button title, field text or placeholder) equals `text`.
+    static std::shared_ptr<View> findByText(View& root, const std::string& text);
+    static std::vector<std::shared_ptr<View>> findAll(View& root, const std::function<bool(const View&)>& match);
+    /// Whether a person can see the view: it and its ancestors are shown and not transparent.
+    static bool isVisible(const View& view);
+    /// The texts shown on screen, in drawing order.
+    static std::vector<std::string> visibleTexts(View& root);
+
+    /// Taps the centre of `view` as seen on screen. Returns whether something answered the tap
+    /// (a control, a tap recogniser, a table row, a text view).
+    static bool tap(const std::shared_ptr<View>& view);
+    /// Taps at a point of the root's coordinates.
+    static bool tapAt(View& root, Point point);
+    /// Taps the field and types `text` one character at a time. False when the field could
+    /// not be focused.
+    static bool type(const std::shared_ptr<TextField>& field, const std::string& text);
+    static bool type(const std::shared_ptr<TextView>& view, const std::string& text);
+    /// Drags the content by dy points (positive: towards the end).
+    static void scroll(ScrollView& view, double dy);
+    /// Scrolls the row into view and taps it.
+    static bool tapRow(const std::shared_ptr<TableView>& table, IndexPath indexPath);
+};
+
+}  // namespace kavri::platform

@@ -1,0 +1,188 @@
+#include "platform/ui/ViewController.hpp"
+
+#include <algorithm>
+
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/ui/NavigationController.hpp"
+#include "platform/ui/Nib.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/Window.hpp"
+
+namespace kavri::platform {
+namespace {
+
+void afterTransition(bool animated, std::function<void()> work) {
+    if (animated) {
+        DispatchQueue::main().asyncAfter(seconds(ViewController::kTransitionDuration), std::move(work));
+    } else {
+        DispatchQueue::main().async(std::move(work));
+    }
+}
+
+}  // namespace
+
+ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName)) {}
+
+ViewController::~ViewController() = default;
+
+const std::shared_ptr<View>& ViewController::view() {
+    loadViewIfNeeded();
+    return view_;
+}
+
+void ViewController::loadViewIfNeeded() {
+    if (view_) return;
+    loadView();
+    if (!view_) view_ = std::make_shared<View>(Screen::main().bounds());
+    viewDidLoad();
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+    view_ = std::move(view);
+}
+
+void ViewController::loadView() {
+    if (nibName_.empty()) {
+        view_ = std::make_shared<View>(Screen::main().bounds());
+        return;
+    }
+    auto objects = Nib::instantiate(nibName_, this);
+    if (!objects.empty()) view_ = objects.front();
+}
+
+std::shared_ptr<ViewController> ViewController::presentingViewController() const {
+    return presenting_.lock();
+}
+
+bool ViewController::coversPresenter(ModalPresentationStyle style) {
+    return style == ModalPresentationStyle::fullScreen || style == ModalPresentationStyle::currentContext;
+}
+
+std::shared_ptr<ViewController> ViewController::presentationContext() {
+    auto context = shared_from_this();
+    while (auto up = context->parent()) context = up;
+    return context;
+}
+
+void ViewController::present(const std::shared_ptr<ViewController>& controller, bool animated, Completion completion) {
+    auto presenter = presentationContext();
+    if (!controller || controller == presenter || presenter->presented_ || presenter->transitioning_ ||
+        controller->presentingViewController() || controller->parent()) {
+        return;
+    }
+    presenter->presented_ = controller;
+    controller->presenting_ = presenter;
+    presenter->transitioning_ = true;
+    controller->transitioning_ = true;
+
+    auto& presentedView = controller->view();
+    Window* window = presenter->isViewLoaded() ? presenter->view()->window() : nullptr;
+    if (window) {
+        presentedView->setFrame(window->bounds());
+        presentedView->autoresizingMask = flexibleWidth | flexibleHeight;
+        window->addSubview(presentedView);
+    }
+    bool covers = coversPresenter(controller->modalPresentationStyle);
+    controller->beginAppearance(true, animated);
+    if (covers) presenter->beginAppearance(false, animated);
+    afterTransition(animated, [presenter, controller, covers, animated, completion = std::move(completion)] {
+        if (covers && presenter->isViewLoaded() && controller->view()->window()) {
+            presenter->view()->removeFromSuperview();
+        }
+        controller->endAppearance(true, animated);
+        if (covers) presenter->endAppearance(false, animated);
+        presenter->transitioning_ = false;
+        controller->transitioning_ = false;
+        if (completion) completion();
+    });
+}
+
+void ViewController::dismiss(bool animated, Completion completion) {
+    auto self = presentationContext();
+    std::shared_ptr<ViewController> presenter;
+    std::shared_ptr<ViewController> bottom;
+    if (self->presented_) {
+        presenter = self;
+        bottom = self->presented_;
+    } else if (auto up = self->presentingViewController()) {
+        presenter = up;
+        bottom = self;
+    }
+    if (!presenter || presenter->transitioning_) {
+        if (completion) DispatchQueue::main().async(std::move(completion));
+        return;
+    }
+    std::vector<std::shared_ptr<ViewController>> chain;
+    for (auto c = bottom; c; c = c->presented_) chain.push_back(c);
+    presenter->transitioning_ = true;
+    bool covers = coversPresenter(bottom->modalPresentationStyle);
+    Window* window = bottom->isViewLoaded() ? bottom->view()->window() : nullptr;
+    if (covers && window && presenter->isViewLoaded() && !presenter->view()->superview()) {
+        window->insertSubview(presenter->view(), bottom->view());
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->beginAppearance(false, animated);
+    if (covers) presenter->beginAppearance(true, animated);
+    afterTransition(animated, [presenter, chain, covers, animated, completion = std::move(completion)] {
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            auto& c = *it;
+            if (c->isViewLoaded()) c->view()->removeFromSuperview();
+            c->endAppearance(false, animated);
+            c->presented_.reset();
+            c->presenting_.reset();
+        }
+        presenter->presented_.reset();
+        if (covers) presenter->endAppearance(true, animated);
+        presenter->transitioning_ = false;
+        if (completion) completion();
+    });
+}
+
+void ViewController::addChild(const std::shared_ptr<ViewController>& child) {
+    if (!child || child.get() == this || child->parent().get() == this) return;
+    child->removeFromParent();
+    child->willMove(this);
+    children_.push_back(child);
+    child->parent_ = weak_from_this();
+}
+
+void ViewController::removeFromParent() {
+    auto up = parent();
+    if (!up) return;
+    auto self = shared_from_this();
+    std::erase(up->children_, self);
+    parent_.reset();
+    didMove(nullptr);
+}
+
+NavigationController* ViewController::navigationController() const {
+    for (auto up = parent(); up; up = up->parent()) {
+        if (auto* nav = dynamic_cast<NavigationController*>(up.get())) return nav;
+    }
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<ViewController>> ViewController::visibleChildren() const {
+    return children_;
+}
+
+void ViewController::beginAppearance(bool appearing, bool animated) {
+    loadViewIfNeeded();
+    onScreen_ = appearing;
+    if (appearing) {
+        viewWillAppear(animated);
+    } else {
+        viewWillDisappear(animated);
+    }
+    for (auto& child : visibleChildren()) child->beginAppearance(appearing, animated);
+}
+
+void ViewController::endAppearance(bool appearing, bool animated) {
+    if (appearing) {
+        viewDidAppear(animated);
+    } else {
+        viewDidDisappear(animated);
+    }
+    for (auto& child : visibleChildren()) child->endAppearance(appearing, animated);
+}
+
+}  // namespace kavri::platform

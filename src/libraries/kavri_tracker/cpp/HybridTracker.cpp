@@ -1,0 +1,376 @@
+#include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include "libraries/kavri_tracker/cpp/FindHomographyWithSupport.hpp"
+#include "libraries/kavri_tracker/cpp/TrackerError.hpp"
+
+namespace kavri {
+
+namespace {
+
+constexpr int kModeAKAZE = 0;
+constexpr int kModeLK = 1;
+
+bool isFinite(const cv::Point2f& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Keeps the elements of the three index-aligned support lists whose flag is set, in order.
+void keepFlagged(const std::vector<uchar>& flags, std::vector<cv::Point2f>& targetPoints,
+                 std::vector<cv::Point2f>& framePoints, std::vector<double>& responses) {
+    size_t kept = 0;
+    for (size_t i = 0; i < flags.size(); ++i) {
+        if (!flags[i]) continue;
+        targetPoints[kept] = targetPoints[i];
+        framePoints[kept] = framePoints[i];
+        responses[kept] = responses[i];
+        ++kept;
+    }
+    targetPoints.resize(kept);
+    framePoints.resize(kept);
+    responses.resize(kept);
+}
+
+}  // namespace
+
+std::unique_ptr<HybridTracker> HybridTracker::forMobileDevice() {
+    std::unique_ptr<HybridTracker> tracker(new HybridTracker());
+    tracker->parameters = Parameters{
+        .targetSize = 240,
+        .matchRatio = 0.85f,
+        .minInliers = 35,
+        .minInliersWithSupport = 20,
+        .minSupportInliers = 20,
+        .supportFraction = 0.75f,
+        .matchWeight = 5.0f,
+        .ransacMaxIters = 300,
+        .ransacConfidence = 0.995,
+        .ransacThreshold = 2.0,
+        .minCornerAngle = 65.0,
+        .maxCornerAngle = 115.0,
+    };
+    tracker->parametersAKAZE = ParametersAKAZE{
+        .descriptorType = cv::AKAZE::DESCRIPTOR_MLDB,
+        .descriptorSize = 0,
+        .descriptorChannels = 3,
+        .nOctaves = 2,
+        .nOctaveLayers = 1,
+        .diffusivity = cv::KAZE::DIFF_CHARBONNIER,
+        .marginFactor = 0.025f,
+        .maxDetections = 5,
+        .minKeypoints = 50,
+        .maxKeypoints = 600,
+        .startThreshold = 0.0001f,
+        .thresholdStep = 0.00003f,
+    };
+    tracker->parametersLK = ParametersLK{
+        .maxFramesLK = 10,
+        .maxCount = 15,
+        .epsilon = 0.001f,
+        .maxLevel = 4,
+        .winWidth = 21,
+        .winHeight = 21,
+    };
+    return tracker;
+}
+
+cv::Ptr<cv::Feature2D> HybridTracker::createAKAZEInstance(float threshold) const {
+    const auto& p = parametersAKAZE;
+    return cv::AKAZE::create(static_cast<cv::AKAZE::DescriptorType>(p.descriptorType), p.descriptorSize,
+                             p.descriptorChannels, threshold, p.nOctaves, p.nOctaveLayers,
+                             static_cast<cv::KAZE::DiffusivityType>(p.diffusivity));
+}
+
+int HybridTracker::getTargetWidth() const {
+    return static_cast<int>(static_cast<float>(targetWidth) / scale + 0.5);
+}
+
+int HybridTracker::getTargetHeight() const {
+    return static_cast<int>(static_cast<float>(targetHeight) / scale + 0.5);
+}
+
+std::vector<cv::Point2f> HybridTracker::targetCorners() const {
+    const float right = static_cast<float>(targetWidth - 1), bottom = static_cast<float>(targetHeight - 1);
+    return {{0, 0}, {right, 0}, {right, bottom}, {0, bottom}};
+}
+
+bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point2f> corners, int _targetWidth,
+                              int _targetHeight) {
+    KVR_REQUIRE(!frameFullRes.empty(), "!frameFullRes.empty()", "setTarget");
+    KVR_REQUIRE(frameFullRes.type() == CV_8UC1, "frameFullRes.type() == CV_8UC1", "setTarget");
+    KVR_REQUIRE(_targetWidth != 0, "_targetWidth!=0", "setTarget");
+    KVR_REQUIRE(_targetHeight != 0, "_targetHeight!=0", "setTarget");
+
+    results.keypointCount = 0;
+    tracked = false;
+    lastMode = kModeAKAZE;
+    framesInMode = 0;
+    matcher.release();
+    // Corners that are not four finite points, or a negative size, describe no target; the
+    // perspective solve and the resize below would fail or produce garbage on them.
+    const bool validCorners = corners.size() == 4 && std::all_of(corners.begin(), corners.end(), isFinite);
+    if (!validCorners || _targetWidth < 0 || _targetHeight < 0) {
+        detectorThreshold = -1;
+        return false;
+    }
+
+    scale = static_cast<float>(parameters.targetSize) / static_cast<float>(std::max(_targetWidth, _targetHeight));
+    cv::Mat frame;
+    cv::resize(frameFullRes, frame, cv::Size(0, 0), scale, scale, cv::INTER_LINEAR);
+    for (auto& corner : corners) corner *= scale;
+
+    targetWidth = static_cast<int>(static_cast<double>(static_cast<float>(_targetWidth) * scale) + 0.5);
+    targetHeight = static_cast<int>(static_cast<double>(static_cast<float>(_targetHeight) * scale) + 0.5);
+
+    const cv::Mat M = cv::getPerspectiveTransform(corners, targetCorners());
+    cv::Mat target;
+    cv::warpPerspective(frame, target, M, cv::Size(targetWidth, targetHeight), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                        cv::Scalar(0));
+    return initializeAKAZE(target);
+}
+
+bool HybridTracker::initializeAKAZE(const cv::Mat& target) {
+    const auto& p = parametersAKAZE;
+    margin = static_cast<int>(std::min(target.rows, target.cols) * static_cast<double>(p.marginFactor) + 0.5);
+    cv::Mat mask = cv::Mat::zeros(target.size(), CV_8U);
+    cv::rectangle(mask, cv::Point(margin, margin), cv::Point(target.cols - margin, target.rows - margin),
+                  cv::Scalar(255), -1, cv::LINE_8);
+
+    detectorThreshold = std::max(0.0f, p.startThreshold);
+    detector = createAKAZEInstance(detectorThreshold);
+    detector->detect(target, targetKeypoints, mask);
+    int count = static_cast<int>(targetKeypoints.size());
+    results.keypointCount = count;
+
+    float step = count < p.minKeypoints ? -p.thresholdStep : count > p.maxKeypoints ? p.thresholdStep : 0.0f;
+    int detections = 1;
+    for (;;) {
+        if (count >= p.minKeypoints && count <= p.maxKeypoints) {
+            detector->compute(target, targetKeypoints, targetDescriptors);
+            matcher = cv::BFMatcher::create(detector->defaultNorm(), false);
+            return true;
+        }
+        if (detections == p.maxDetections) {
+            detectorThreshold = -1;
+            return false;
+        }
+        detectorThreshold = static_cast<float>(std::max(0.0, static_cast<double>(detectorThreshold + step)));
+        detector = createAKAZEInstance(detectorThreshold);
+        detector->detect(target, targetKeypoints, mask);
+        count = static_cast<int>(targetKeypoints.size());
+        // Raising the threshold overshot below the minimum: step back by half the step.
+        if (step > 0 && count < p.minKeypoints) step *= -0.5f;
+        ++detections;
+    }
+}
+
+bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homography) {
+    KVR_REQUIRE(!frameFullRes.empty(), "!frameFullRes.empty()", "track");
+    KVR_REQUIRE(frameFullRes.type() == CV_8UC1, "frameFullRes.type() == CV_8UC1", "track");
+    if (!matcher) {
+        // No target learned: nothing to track against.
+        homography.release();
+        return false;
+    }
+
+    cv::Mat frame;
+    cv::resize(frameFullRes, frame, cv::Size(0, 0), scale, scale, cv::INTER_LINEAR);
+
+    const int maxFramesLK = parametersLK.maxFramesLK;
+    int road = kModeAKAZE;
+    cv::Mat estimate;
+    if (lastMode == kModeAKAZE && tracked) {
+        road = kModeLK;
+        estimate = trackWithLK(frame);
+    } else if (lastMode == kModeLK && framesInMode == maxFramesLK && tracked) {
+        estimate = trackWithAKAZE(frame, supportTargetPoints, supportFramePoints, supportPointResponses, true);
+    } else if (lastMode == kModeLK && framesInMode < maxFramesLK && tracked) {
+        road = kModeLK;
+        estimate = trackWithLK(frame);
+    } else {
+        estimate = trackWithAKAZE(frame);
+    }
+    bool sane = !estimate.empty() && isSane(estimate);
+
+    if (road == kModeLK && !sane) {
+        // The support lists now hold the positions the flow step measured in this frame.
+        estimate = trackWithAKAZE(frame, supportTargetPoints, supportFramePoints, supportPointResponses, false);
+        road = kModeAKAZE;
+        sane = !estimate.empty() && isSane(estimate);
+    }
+    if (road == kModeAKAZE && sane) initializeLK(frame, frameKeypoints, estimate);
+
+    framesInMode = road == lastMode ? framesInMode + 1 : 1;
+    tracked = sane;
+    lastMode = road;
+
+    if (sane) scaleHomography(estimate, 1.0f / scale);
+    if (estimate.empty())
+        homography.release();
+    else
+        estimate.copyTo(homography);
+    return tracked;
+}
+
+cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame) {
+    static const std::vector<cv::Point2f> noPoints;
+    static const std::vector<double> noResponses;
+    return trackWithAKAZE(frame, noPoints, noPoints, noResponses, false);
+}
+
+cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv::Point2f>& supportTarget,
+                                      const std::vector<cv::Point2f>& supportFrame,
+                                      const std::vector<double>& responses, bool propagate) {
+    cv::Mat descriptors;
+    detector->detectAndCompute(frame, cv::noArray(), frameKeypoints, descriptors);
+    if (descriptors.empty()) return {};
+
+    std::vector<std::vector<cv::DMatch>> knnMatches;
+    matcher->knnMatch(descriptors, targetDescriptors, knnMatches, 2);
+    if (knnMatches.empty()) return {};
+
+    std::vector<cv::Point2f> framePoints, targetPoints;
+    for (const auto& pair : knnMatches) {
+        if (pair.size() < 2 || !(pair[0].distance < parameters.matchRatio * pair[1].distance)) continue;
+        framePoints.push_back(frameKeypoints[static_cast<size_t>(pair[0].queryIdx)].pt);
+        targetPoints.push_back(targetKeypoints[static_cast<size_t>(pair[0].trainIdx)].pt);
+    }
+    if (framePoints.size() < 4) return {};
+
+    // Support for this frame: the given points, or with `propagate` the ones flow carries into it.
+    const std::vector<cv::Point2f>* target = &supportTarget;
+    const std::vector<cv::Point2f>* framePositions = &supportFrame;
+    const std::vector<double>* weights = &responses;
+    std::vector<cv::Point2f> carriedTarget, carriedFrame;
+    std::vector<double> carriedResponses;
+    if (propagate && !supportFrame.empty()) {
+        std::vector<uchar> status;
+        calcFlow(frame, supportFrame, carriedFrame, status);
+        carriedTarget = supportTarget;
+        carriedResponses = responses;
+        keepFlagged(status, carriedTarget, carriedFrame, carriedResponses);
+        target = &carriedTarget;
+        framePositions = &carriedFrame;
+        weights = &carriedResponses;
+    }
+
+    cv::Mat mask;
+    if (!target->empty()) {
+        cv::Mat supportMask;
+        const int maxSupportPoints =
+            static_cast<int>(static_cast<float>(framePoints.size()) * parameters.supportFraction);
+        cv::Mat H = findHomographyWithSupport(
+            targetPoints, framePoints, *target, *framePositions, *weights, maxSupportPoints, parameters.ransacThreshold,
+            parameters.matchWeight, mask, supportMask, parameters.ransacMaxIters, parameters.ransacConfidence);
+        if (H.empty()) return {};
+        const int matchInliers = cv::countNonZero(mask);
+        const int supportInliers = cv::countNonZero(supportMask);
+        if (supportInliers < parameters.minSupportInliers && matchInliers < parameters.minInliers) return {};
+        if (supportInliers >= parameters.minSupportInliers && matchInliers < parameters.minInliersWithSupport)
+            return {};
+        return H;
+    }
+
+    cv::Mat H = cv::findHomography(targetPoints, framePoints, cv::RANSAC, parameters.ransacThreshold, mask,
+                                   parameters.ransacMaxIters, parameters.ransacConfidence);
+    if (H.empty() || cv::countNonZero(mask) < parameters.minInliers) return {};
+    return H;
+}
+
+bool HybridTracker::isSane(const cv::Mat& homography) const {
+    // A degenerate or non-finite estimate (NaN entries, corners at infinity or coinciding) is
+    // never sane: a corner angle that cannot be computed fails the check.
+    if (homography.rows != 3 || homography.cols != 3 || homography.type() != CV_64F) return false;
+    if (!cv::checkRange(homography)) return false;
+
+    std::vector<cv::Point2f> p;
+    cv::perspectiveTransform(targetCorners(), p, homography);
+    if (!std::all_of(p.begin(), p.end(), isFinite)) return false;
+
+    float previousCross = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const cv::Point2f a = p[i], b = p[(i + 1) % 4], c = p[(i + 2) % 4];
+        const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (i > 0 && previousCross * cross < 0) return false;
+        previousCross = cross;
+
+        const cv::Point2f ab = a - b, cb = c - b;
+        // The divisor 3.1415 (not π) is part of the tuned limits: every angle reads 1.00003 × true.
+        const double angle =
+            std::acos(static_cast<double>(ab.dot(cb)) / (cv::norm(ab) * cv::norm(cb))) * 180.0 / 3.1415;
+        if (!std::isfinite(angle)) return false;
+        if (angle < parameters.minCornerAngle || angle > parameters.maxCornerAngle) return false;
+    }
+    return true;
+}
+
+void HybridTracker::scaleHomography(cv::Mat& homography, float factor) {
+    KVR_REQUIRE(homography.rows == 3, "homography.rows == 3", "scaleHomography");
+    KVR_REQUIRE(homography.cols == 3, "homography.cols == 3", "scaleHomography");
+    homography.at<double>(0, 2) *= factor;
+    homography.at<double>(1, 2) *= factor;
+    homography.at<double>(2, 0) /= factor;
+    homography.at<double>(2, 1) /= factor;
+}
+
+void HybridTracker::calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
+                             std::vector<uchar>& status) const {
+    // Frames of another size than the one the points were measured on cannot be followed by flow.
+    if (from.empty() || previousFrame.size() != next.size()) {
+        to = from;
+        status.assign(from.size(), 0);
+        return;
+    }
+    const auto& p = parametersLK;
+    std::vector<float> err;
+    cv::calcOpticalFlowPyrLK(previousFrame, next, from, to, status, err, cv::Size(p.winWidth, p.winHeight), p.maxLevel,
+                             cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, p.maxCount, p.epsilon),
+                             0, flowMinEigThreshold);
+}
+
+void HybridTracker::initializeLK(const cv::Mat& frame, const std::vector<cv::KeyPoint>& keypoints,
+                                 const cv::Mat& homography) {
+    frame.copyTo(previousFrame);
+    const cv::Mat Hinv = homography.inv(cv::DECOMP_LU);
+    supportTargetPoints.clear();
+    supportFramePoints.clear();
+    supportPointResponses.clear();
+    if (keypoints.empty()) return;
+
+    std::vector<cv::Point2f> positions, mapped;
+    cv::KeyPoint::convert(keypoints, positions);
+    cv::perspectiveTransform(positions, mapped, Hinv);
+    for (size_t i = 0; i < keypoints.size(); ++i) {
+        if (!isFinite(mapped[i])) continue;
+        const int x = cvRound(mapped[i].x), y = cvRound(mapped[i].y);
+        if (x < margin || x >= targetWidth - margin || y < margin || y >= targetHeight - margin) continue;
+        supportTargetPoints.push_back(mapped[i]);
+        supportFramePoints.push_back(keypoints[i].pt);
+        supportPointResponses.push_back(keypoints[i].response);
+    }
+}
+
+cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
+    std::vector<cv::Point2f> carried;
+    std::vector<uchar> status;
+    calcFlow(frame, supportFramePoints, carried, status);
+    supportFramePoints = carried;
+    keepFlagged(status, supportTargetPoints, supportFramePoints, supportPointResponses);
+    if (static_cast<int>(supportFramePoints.size()) < minFlowPoints) return {};
+
+    std::vector<uchar> inliers;
+    cv::Mat H = cv::findHomography(supportTargetPoints, supportFramePoints, cv::RANSAC, parameters.ransacThreshold,
+                                   inliers, parameters.ransacMaxIters, parameters.ransacConfidence);
+    if (H.empty() || cv::countNonZero(inliers) < parameters.minInliers) return {};
+
+    keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses);
+    frame.copyTo(previousFrame);
+    return H;
+}
+
+}  // namespace kavri

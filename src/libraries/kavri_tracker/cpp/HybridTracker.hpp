@@ -1,0 +1,133 @@
+#pragma once
+
+#include <memory>
+#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
+#include <vector>
+
+#include "libraries/kavri_tracker/cpp/Tracker.hpp"
+
+namespace kavri {
+
+/// Document tracker that alternates two roads: AKAZE descriptor matching against a rectified
+/// target image (feature road) and pyramidal Lucas–Kanade flow of support points carried from
+/// frame to frame (flow road). A sane feature frame seeds the flow road, at most `maxFramesLK`
+/// flow frames follow in a row, and a failed flow frame is retried on features on the same frame
+/// with the flowed points as support. Every estimate must pass a geometric sanity check.
+///
+/// All work happens at a reduced working scale at which the target's longer side is
+/// `targetSize` pixels; the reported homography is scaled back to the frame given to `track`.
+///
+/// No locks and no threads: one call at a time. `track` is meaningful only after `setTarget`
+/// returned true; before that it returns false.
+class HybridTracker : public Tracker {
+public:
+    struct Results {
+        int keypointCount = 0;  // target keypoints found by the first detection
+    };
+
+    struct Parameters {
+        int targetSize;             // longer side of the target in working pixels
+        float matchRatio;           // ratio test: best < matchRatio × second best
+        int minInliers;             // inliers of an estimate without support points
+        int minInliersWithSupport;  // match inliers needed once support inliers reach minSupportInliers
+        int minSupportInliers;
+        float supportFraction;  // at most good matches × this many support points per estimate
+        float matchWeight;      // scale of match residuals in the support-weighted refinement
+        int ransacMaxIters;
+        double ransacConfidence;
+        double ransacThreshold;  // working pixels
+        double minCornerAngle;   // degrees
+        double maxCornerAngle;   // degrees
+    };
+
+    struct ParametersAKAZE {
+        int descriptorType;
+        int descriptorSize;
+        int descriptorChannels;
+        int nOctaves;
+        int nOctaveLayers;
+        int diffusivity;
+        float marginFactor;  // ignored target border, fraction of the shorter side
+        int maxDetections;   // detections allowed while adapting the threshold
+        int minKeypoints;    // acceptable target keypoint count, inclusive
+        int maxKeypoints;
+        float startThreshold;
+        float thresholdStep;
+    };
+
+    struct ParametersLK {
+        int maxFramesLK;  // flow frames in a row before a feature frame is forced
+        int maxCount;     // flow search iterations
+        float epsilon;
+        int maxLevel;  // highest pyramid level
+        int winWidth;
+        int winHeight;
+    };
+
+    /// Flow frames need at least this many carried points.
+    static constexpr int minFlowPoints = 100;
+    /// Minimum eigenvalue threshold of every flow search.
+    static constexpr double flowMinEigThreshold = 0.0001;
+
+    /// A tracker with the settings for phone cameras.
+    static std::unique_ptr<HybridTracker> forMobileDevice();
+
+    bool setTarget(cv::InputArray frameFullRes, std::vector<cv::Point2f> corners, int _targetWidth,
+                   int _targetHeight) override;
+    bool track(cv::InputArray frameFullRes, cv::OutputArray homography) override;
+
+    /// Target size in the units of the returned homography.
+    int getTargetWidth() const;
+    int getTargetHeight() const;
+    /// Road of the last frame: 0 features (AKAZE), 1 flow (LK).
+    int getLastMode() const { return lastMode; }
+
+    Results results{};
+    Parameters parameters{};
+    ParametersAKAZE parametersAKAZE{};
+    ParametersLK parametersLK{};
+
+    /// Whether a projected target has finite corners, turns one way and has every corner angle
+    /// within [minCornerAngle, maxCornerAngle]. Public so that the rule can be checked on its own.
+    bool isSane(const cv::Mat& homography) const;
+    /// Turns a homography between working frames into one for frames scaled by 1 / factor.
+    static void scaleHomography(cv::Mat& homography, float factor);
+
+private:
+    HybridTracker() = default;
+
+    bool initializeAKAZE(const cv::Mat& target);
+    cv::Ptr<cv::Feature2D> createAKAZEInstance(float threshold) const;
+    cv::Mat trackWithAKAZE(const cv::Mat& frame);
+    cv::Mat trackWithAKAZE(const cv::Mat& frame, const std::vector<cv::Point2f>& supportTarget,
+                           const std::vector<cv::Point2f>& supportFrame, const std::vector<double>& responses,
+                           bool propagate);
+    cv::Mat trackWithLK(const cv::Mat& frame);
+    void initializeLK(const cv::Mat& frame, const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& homography);
+    void calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
+                  std::vector<uchar>& status) const;
+    std::vector<cv::Point2f> targetCorners() const;
+
+    float detectorThreshold = -1;
+    float scale = 1;      // working pixels per frame pixel
+    int margin = 0;       // ignored target border, working pixels
+    int targetWidth = 0;  // working pixels
+    int targetHeight = 0;
+    int lastMode = 0;      // 0 AKAZE, 1 LK
+    int framesInMode = 0;  // consecutive frames on lastMode, the last one included
+    bool tracked = false;  // the last frame gave a sane homography
+    cv::Ptr<cv::Feature2D> detector;
+    cv::Ptr<cv::BFMatcher> matcher;
+    std::vector<cv::KeyPoint> targetKeypoints;
+    std::vector<cv::KeyPoint> frameKeypoints;
+    cv::Mat targetDescriptors;
+    // Flow road: the working frame on which the support frame positions were measured, and the
+    // support points (target position, frame position, AKAZE response), index-aligned.
+    cv::Mat previousFrame;
+    std::vector<cv::Point2f> supportTargetPoints;
+    std::vector<cv::Point2f> supportFramePoints;
+    std::vector<double> supportPointResponses;
+};
+
+}  // namespace kavri

@@ -1,0 +1,211 @@
+#include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "TrackerSequences.hpp"
+
+namespace kavri {
+namespace {
+
+using test::SyntheticDocumentScene;
+
+const SyntheticDocumentScene& scene() {
+    static const SyntheticDocumentScene instance;
+    return instance;
+}
+
+std::vector<cv::Point2f> toVector(const std::array<cv::Point2f, 4>& corners) {
+    return {corners.begin(), corners.end()};
+}
+
+// A tracker with the head-on card of 800 × 505 pixels as its target.
+std::unique_ptr<HybridTracker> trackerOnCard(test::SceneFrame* first = nullptr) {
+    auto tracker = HybridTracker::forMobileDevice();
+    const auto frame = scene().render(test::DocumentPose{}, {}, 0);
+    EXPECT_TRUE(tracker->setTarget(frame.gray, toVector(frame.corners), 800, 505));
+    if (first) *first = frame;
+    return tracker;
+}
+
+TEST(HybridTrackerTest, TargetSizeAndScale) {
+    auto tracker = trackerOnCard();
+    // scale 0.3: the working target is 240 × 152, reported back as 800 × 507.
+    EXPECT_EQ(tracker->getTargetWidth(), 800);
+    EXPECT_EQ(tracker->getTargetHeight(), 507);
+    EXPECT_GE(tracker->results.keypointCount, 50);
+
+    // A small document (longer side below 240) enlarges the frames and still tracks.
+    auto small = HybridTracker::forMobileDevice();
+    test::DocumentPose pose;
+    pose.width = 200;
+    const auto frame = scene().render(pose, {}, 0);
+    const cv::Size size = test::targetSizeFor(frame.corners);
+    ASSERT_TRUE(small->setTarget(frame.gray, toVector(frame.corners), size.width, size.height));
+    EXPECT_EQ(small->getTargetWidth(), size.width);
+    cv::Mat H;
+    ASSERT_TRUE(small->track(frame.gray, H));
+    EXPECT_LT(test::cornerError(H, size, frame.corners), 3);
+}
+
+TEST(HybridTrackerTest, PreconditionsRaiseWithTheirTexts) {
+    auto tracker = HybridTracker::forMobileDevice();
+    const cv::Mat gray(100, 100, CV_8UC1, cv::Scalar(0)), colour(100, 100, CV_8UC3), empty;
+    const std::vector<cv::Point2f> corners = {{0, 0}, {50, 0}, {50, 30}, {0, 30}};
+    struct Case {
+        std::function<void()> call;
+        std::string text;
+        std::string function;
+    };
+    cv::Mat H;
+    cv::Mat twoByThree = cv::Mat::eye(2, 3, CV_64F), threeByTwo = cv::Mat::eye(3, 2, CV_64F);
+    const Case cases[] = {
+        {[&] { tracker->setTarget(empty, corners, 50, 30); }, "!frameFullRes.empty()", "setTarget"},
+        {[&] { tracker->setTarget(colour, corners, 50, 30); }, "frameFullRes.type() == CV_8UC1", "setTarget"},
+        {[&] { tracker->setTarget(gray, corners, 0, 30); }, "_targetWidth!=0", "setTarget"},
+        {[&] { tracker->setTarget(gray, corners, 50, 0); }, "_targetHeight!=0", "setTarget"},
+        {[&] { tracker->track(empty, H); }, "!frameFullRes.empty()", "track"},
+        {[&] { tracker->track(colour, H); }, "frameFullRes.type() == CV_8UC1", "track"},
+        {[&] { HybridTracker::scaleHomography(twoByThree, 2); }, "homography.rows == 3", "scaleHomography"},
+        {[&] { HybridTracker::scaleHomography(threeByTwo, 2); }, "homography.cols == 3", "scaleHomography"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const cv::Exception& e) {
+            EXPECT_EQ(e.code, cv::Error::StsAssert);
+            EXPECT_EQ(e.err, c.text);
+            EXPECT_EQ(e.func, c.function);
+        }
+    }
+}
+
+TEST(HybridTrackerTest, TargetWithoutEnoughKeypointsIsRefused) {
+    auto tracker = HybridTracker::forMobileDevice();
+    // A nearly blank card: a few blobs give fewer than 50 keypoints at every threshold.
+    cv::Mat frame(1920, 1080, CV_8UC1, cv::Scalar(120));
+    cv::rectangle(frame, cv::Rect(140, 700, 800, 505), cv::Scalar(200), cv::FILLED);
+    cv::circle(frame, cv::Point(400, 900), 40, cv::Scalar(30), cv::FILLED);
+    const std::vector<cv::Point2f> corners = {{140, 700}, {939, 700}, {939, 1204}, {140, 1204}};
+    EXPECT_FALSE(tracker->setTarget(frame, corners, 800, 505));
+    EXPECT_LT(tracker->results.keypointCount, 50);
+    // Never tracks against a target it did not learn.
+    cv::Mat H;
+    EXPECT_FALSE(tracker->track(frame, H));
+    EXPECT_TRUE(H.empty());
+
+    // Corners that are not finite describe no target.
+    auto other = HybridTracker::forMobileDevice();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(other->setTarget(frame, {{nan, 0}, {1, 0}, {1, 1}, {0, 1}}, 800, 505));
+}
+
+// A parallelogram over the working target (240 × 152) with the given corner angle at its
+// first corner; the neighbouring corners have 180° minus that angle.
+cv::Mat parallelogram(double degrees) {
+    const double a = degrees * CV_PI / 180;
+    const std::vector<cv::Point2f> R = {{0, 0}, {239, 0}, {239, 151}, {0, 151}};
+    const cv::Point2f side(static_cast<float>(120 * std::cos(a)), static_cast<float>(120 * std::sin(a)));
+    const std::vector<cv::Point2f> quad = {
+        {100, 100}, {300, 100}, cv::Point2f(300, 100) + side, cv::Point2f(100, 100) + side};
+    return cv::getPerspectiveTransform(R, quad);
+}
+
+TEST(HybridTrackerTest, SanityCheck) {
+    auto tracker = trackerOnCard();
+    // Each limit on its own: the angles read 1.0000295 times the true ones.
+    tracker->parameters.maxCornerAngle = 180;
+    EXPECT_TRUE(tracker->isSane(parallelogram(65.0)));
+    EXPECT_FALSE(tracker->isSane(parallelogram(64.99)));
+    tracker->parameters.maxCornerAngle = 115;
+    tracker->parameters.minCornerAngle = 0;
+    EXPECT_TRUE(tracker->isSane(parallelogram(180 - 114.99)));
+    EXPECT_FALSE(tracker->isSane(parallelogram(180 - 115.0)));
+    tracker->parameters.minCornerAngle = 65;
+
+    EXPECT_TRUE(tracker->isSane(parallelogram(90)));
+    // A bow-tie: the corners do not all turn the same way.
+    const std::vector<cv::Point2f> R = {{0, 0}, {239, 0}, {239, 151}, {0, 151}};
+    EXPECT_FALSE(tracker->isSane(
+        cv::getPerspectiveTransform(R, std::vector<cv::Point2f>{{0, 0}, {200, 0}, {0, 150}, {200, 150}})));
+    // Degenerate and non-finite estimates never pass: two corners on one point (an angle that
+    // cannot be computed), NaN entries, a corner sent to infinity.
+    cv::Mat collapsed = (cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 0, 0, 0, 0, 1);
+    EXPECT_FALSE(tracker->isSane(collapsed));
+    cv::Mat nan = parallelogram(90);
+    nan.at<double>(0, 1) = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(tracker->isSane(nan));
+    cv::Mat infinite = (cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 1, 0, -1.0 / 239, 0, 1);
+    EXPECT_FALSE(tracker->isSane(infinite));
+}
+
+TEST(HybridTrackerTest, ScaleHomographyScalesTranslationAndPerspective) {
+    cv::Mat H = (cv::Mat_<double>(3, 3) << 1, 2, 3, 4, 5, 6, 0.5, 0.25, 1);
+    HybridTracker::scaleHomography(H, 2);
+    const cv::Mat expected = (cv::Mat_<double>(3, 3) << 1, 2, 6, 4, 5, 12, 0.25, 0.125, 1);
+    EXPECT_EQ(cv::norm(H, expected, cv::NORM_INF), 0.0);
+}
+
+TEST(HybridTrackerTest, RoadsAlternateTenFlowFramesThenFeatures) {
+    test::SceneFrame first;
+    auto tracker = trackerOnCard(&first);
+    std::vector<int> modes;
+    for (int i = 0; i < 24; ++i) {
+        cv::Mat H;
+        ASSERT_TRUE(tracker->track(first.gray, H)) << i;
+        modes.push_back(tracker->getLastMode());
+        EXPECT_LT(test::cornerError(H, {800, 505}, first.corners), 2.0) << i;
+    }
+    const std::vector<int> expected = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1};
+    EXPECT_EQ(modes, expected);
+}
+
+TEST(HybridTrackerTest, FailedFlowFrameFallsBackToFeaturesOnTheSameFrame) {
+    test::SceneFrame first;
+    auto tracker = trackerOnCard(&first);
+    cv::Mat H;
+    ASSERT_TRUE(tracker->track(first.gray, H));
+    ASSERT_TRUE(tracker->track(first.gray, H));
+    ASSERT_EQ(tracker->getLastMode(), 1);
+
+    // The card jumps far beyond the flow search: features find it on the same frame.
+    test::DocumentPose moved;
+    moved.centerX = 560;
+    moved.centerY = 1500;
+    moved.rollDeg = 20;
+    const auto jumped = scene().render(moved, {}, 1);
+    ASSERT_TRUE(tracker->track(jumped.gray, H));
+    EXPECT_EQ(tracker->getLastMode(), 0);
+    EXPECT_LT(test::cornerError(H, {800, 505}, jumped.corners), 4.0);
+
+    // Without the card: no homography, and the next frame with it is found again by features.
+    test::FrameEffects none;
+    none.documentVisible = false;
+    EXPECT_FALSE(tracker->track(scene().render(moved, none, 2).gray, H));
+    ASSERT_TRUE(tracker->track(jumped.gray, H));
+    EXPECT_EQ(tracker->getLastMode(), 0);
+}
+
+TEST(HybridTrackerTest, FramesOfAnotherResolutionAreReportedInTheirOwnPixels) {
+    test::SceneFrame first;
+    auto tracker = trackerOnCard(&first);
+    cv::Mat smaller, H;
+    cv::resize(first.gray, smaller, cv::Size(), 0.85, 0.85, cv::INTER_AREA);
+    ASSERT_TRUE(tracker->track(smaller, H));
+    std::array<cv::Point2f, 4> smallerCorners;
+    for (size_t i = 0; i < 4; ++i) smallerCorners[i] = first.corners[i] * 0.85f;
+    // The target units stay those of the target; the corners land in the smaller frame.
+    std::vector<cv::Point2f> projected;
+    cv::perspectiveTransform(test::targetUnitCorners({800, 505}), projected, H);
+    for (size_t i = 0; i < 4; ++i) EXPECT_LT(cv::norm(projected[i] - smallerCorners[i]), 5.0) << i;
+    // The next frame at full size: the flow road cannot follow a size change and the features
+    // take over on the same frame.
+    ASSERT_TRUE(tracker->track(first.gray, H));
+    EXPECT_EQ(tracker->getLastMode(), 0);
+}
+
+}  // namespace
+}  // namespace kavri

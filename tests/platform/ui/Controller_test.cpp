@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "ManualClockFixture.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/AlertController.hpp"
+#include "platform/ui/Application.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Label.hpp"
+#include "platform/ui/NavigationController.hpp"
+#include "platform/ui/Nib.hpp"
+#include "platform/ui/UiTestDriver.hpp"
+#include "platform/ui/Window.hpp"
+
+namespace kavri::platform {
+namespace {
+
+using Log = std::vector<std::string>;
+
+class Recording : public ViewController {
+public:
+    Recording(std::string name, Log& log, std::string nib = {})
+        : ViewController(std::move(nib)), name_(std::move(name)), log_(log) {}
+    void viewDidLoad() override { log_.push_back(name_ + ".didLoad"); }
+    void viewWillAppear(bool) override { log_.push_back(name_ + ".willAppear"); }
+    void viewDidAppear(bool) override { log_.push_back(name_ + ".didAppear"); }
+    void viewWillDisappear(bool) override { log_.push_back(name_ + ".willDisappear"); }
+    void viewDidDisappear(bool) override { log_.push_back(name_ + ".didDisappear"); }
+
+private:
+    std::string name_;
+    Log& log_;
+};
+
+class ControllerTest : public test::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        Application::shared().reset();
+        window = Window::make();
+        a = std::make_shared<Recording>("A", log);
+        nav = NavigationController::make(a);
+        window->setRootViewController(nav);
+        window->makeKeyAndVisible();
+        log.clear();
+    }
+    void TearDown() override {
+        advanceSeconds(1);
+        ManualClockTest::TearDown();
+    }
+    std::shared_ptr<Recording> make(const std::string& name) { return std::make_shared<Recording>(name, log); }
+
+    Log log;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<Recording> a;
+    std::shared_ptr<NavigationController> nav;
+};
+
+TEST_F(ControllerTest, PushAndPopOrderTheAppearanceCalls) {
+    auto b = make("B");
+    nav->pushViewController(b, true);
+    EXPECT_EQ(log, (Log{"B.didLoad", "A.willDisappear", "B.willAppear"}));
+    EXPECT_EQ(b->navigationController(), nav.get());
+    EXPECT_EQ(nav->topViewController(), b);
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_EQ(log, (Log{"B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear"}));
+    EXPECT_FALSE(a->view()->window());
+    EXPECT_EQ(b->view()->window(), window.get());
+
+    log.clear();
+    EXPECT_EQ(nav->popViewController(false), b);
+    EXPECT_EQ(log, (Log{"B.willDisappear", "A.willAppear"}));
+    runUntilIdle();
+    EXPECT_EQ(log, (Log{"B.willDisappear", "A.willAppear", "B.didDisappear", "A.didAppear"}));
+    EXPECT_EQ(b->parent(), nullptr);
+    EXPECT_EQ(nav->popViewController(false), nullptr) << "the root stays";
+
+    log.clear();
+    auto c = make("C");
+    nav->setViewControllers({c}, false);
+    runUntilIdle();
+    EXPECT_EQ(log, (Log{"C.didLoad", "A.willDisappear", "C.willAppear", "A.didDisappear", "C.didAppear"}));
+    EXPECT_EQ(nav->viewControllers(), (std::vector<std::shared_ptr<ViewController>>{c}));
+    EXPECT_EQ(a->parent(), nullptr);
+}
+
+TEST_F(ControllerTest, PresentAndDismissOrderAndTheChainOfPresentedControllers) {
+    auto popup = make("P");
+    popup->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+    bool presented = false;
+    a->present(popup, true, [&] {
+        presented = true;
+        log.push_back("present.completion");
+    });
+    EXPECT_EQ(nav->presentedViewController(), popup) << "a child presents from its container";
+    EXPECT_EQ(popup->presentingViewController(), nav);
+    EXPECT_EQ(log, (Log{"P.didLoad", "P.willAppear", "A.willDisappear"}));
+    advanceSeconds(0.3);
+    EXPECT_FALSE(presented);
+    advanceSeconds(0.05);
+    EXPECT_EQ(log, (Log{"P.didLoad", "P.willAppear", "A.willDisappear", "P.didAppear", "A.didDisappear",
+                        "present.completion"}));
+
+    // Over the current context the screen below stays and appears on.
+    log.clear();
+    auto over = make("O");
+    over->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+    popup->present(over, false);
+    runUntilIdle();
+    EXPECT_EQ(log, (Log{"O.didLoad", "O.willAppear", "O.didAppear"}));
+    EXPECT_EQ(popup->presentedViewController(), over);
+
+    // A second presentation from a controller that presents already is ignored.
+    bool ignoredRan = false;
+    popup->present(make("X"), false, [&] { ignoredRan = true; });
+    runUntilIdle();
+    EXPECT_FALSE(ignoredRan);
+
+    // Dismissing from the bottom takes the whole chain away, top first.
+    log.clear();
+    bool dismissed = false;
+    nav->dismiss(true, [&] {
+        dismissed = true;
+        log.push_back("dismiss.completion");
+    });
+    EXPECT_EQ(log, (Log{"O.willDisappear", "P.willDisappear", "A.willAppear"}));
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_EQ(log, (Log{"O.willDisappear", "P.willDisappear", "A.willAppear", "O.didDisappear", "P.didDisappear",
+                        "A.didAppear", "dismiss.completion"}));
+    EXPECT_EQ(nav->presentedViewController(), nullptr);
+    EXPECT_EQ(popup->presentingViewController(), nullptr);
+    EXPECT_EQ(a->view()->window(), window.get());
+
+    // With nothing presented the completion still runs, so a flow waiting on it goes on.
+    bool ran = false;
+    a->dismiss(false, [&] { ran = true; });
+    runUntilIdle();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(ControllerTest, AlertActionDismissesThenRunsItsHandler) {
+    auto alert = std::make_shared<AlertController>("Abort?", "The identification will be cancelled.");
+    std::vector<std::string> events;
+    alert->addAction({"Yes", AlertActionStyle::destructive, [&](const AlertAction&) {
+                          events.push_back(nav->presentedViewController() ? "handler-while-shown" : "handler");
+                      }});
+    alert->addAction({"No", AlertActionStyle::cancel, nullptr});
+    nav->present(alert, false);
+    runUntilIdle();
+    auto yes = UiTestDriver::findByLabel(*window, "Yes");
+    ASSERT_NE(yes, nullptr);
+    EXPECT_NE(UiTestDriver::findByText(*window, "Abort?"), nullptr);
+    EXPECT_TRUE(UiTestDriver::tap(yes));
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_EQ(events, (std::vector<std::string>{"handler"}));
+    EXPECT_FALSE(alert->performAction("Maybe"));
+}
+
+/// A popup whose layout comes from the layout registry.
+class Popup : public ViewController {
+public:
+    Popup() : ViewController("TestPopup") {}
+    std::weak_ptr<Label> titleLabel;
+    std::weak_ptr<Button> okButton;
+    int okTaps = 0;
+    void onOk(Control&) { ++okTaps; }
+};
+
+TEST_F(ControllerTest, LayoutRegistryBuildsTheTreeConnectsOutletsAndWiresActions) {
+    Nib::registerNib("TestPopup", [](Object* owner) {
+        auto root = std::make_shared<View>(Rect(0, 0, 375, 812));
+        auto title = std::make_shared<Label>(Rect(20, 100, 335, 30));
+        auto ok = std::make_shared<Button>(Rect(20, 700, 335, 45));
+        ok->setTitle("OK");
+        ok->accessibilityIdentifier = "popup.ok";
+        root->addSubview(title);
+        root->addSubview(ok);
+        if (auto* popup = dynamic_cast<Popup*>(owner)) {
+            popup->titleLabel = title;
+            popup->okButton = ok;
+            ok->addTarget(
+                popup, [popup](Control& sender) { popup->onOk(sender); }, touchUpInside);
+        }
+        return std::vector<std::shared_ptr<View>>{root};
+    });
+    auto popup = std::make_shared<Popup>();
+    nav->present(popup, false);
+    runUntilIdle();
+    ASSERT_NE(popup->titleLabel.lock(), nullptr);
+    EXPECT_EQ(popup->okButton.lock(), UiTestDriver::findByIdentifier(*window, "popup.ok"));
+    EXPECT_TRUE(UiTestDriver::tap(UiTestDriver::findByText(*window, "OK")));
+    EXPECT_EQ(popup->okTaps, 1);
+    EXPECT_TRUE(Nib::instantiate("NoSuchLayout", popup.get()).empty());
+    Nib::unregisterNib("TestPopup");
+}
+
+TEST_F(ControllerTest, ApplicationAnswersUrlsFromItsTableAndPostsStateChanges) {
+    auto& app = Application::shared();
+    EXPECT_EQ(app.keyWindow(), window);
+    EXPECT_TRUE(app.canOpenURL("https://example.invalid/help"));
+    EXPECT_FALSE(app.canOpenURL("otherapp://open"));
+    app.setCanOpenScheme("otherapp", true);
+    std::optional<bool> opened;
+    app.open("otherapp://open", [&](bool ok) { opened = ok; });
+    runUntilIdle();
+    EXPECT_EQ(opened, true);
+    EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"otherapp://open"}));
+
+    std::vector<std::string> posted;
+    auto& center = NotificationCenter::defaultCenter();
+    for (const char* name : {Application::willResignActiveNotification, Application::didEnterBackgroundNotification,
+                             Application::willEnterForegroundNotification, Application::didBecomeActiveNotification}) {
+        center.addObserver(
+            &posted, [&posted](const Notification& n) { posted.push_back(n.name); }, name);
+    }
+    app.setApplicationState(ApplicationState::background);
+    app.setApplicationState(ApplicationState::active);
+    center.removeObserver(&posted);
+    EXPECT_EQ(posted, (std::vector<std::string>{
+                          Application::willResignActiveNotification, Application::didEnterBackgroundNotification,
+                          Application::willEnterForegroundNotification, Application::didBecomeActiveNotification}));
+}
+
+}  // namespace
+}  // namespace kavri::platform

@@ -1,0 +1,178 @@
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ManualClockFixture.hpp"
+#include "platform/ui/AnimationView.hpp"
+#include "platform/ui/Application.hpp"
+#include "platform/ui/GifDecoder.hpp"
+#include "platform/ui/Renderer.hpp"
+
+namespace kavri::platform {
+namespace {
+
+int appendBytes(GifFileType* gif, const GifByteType* data, int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+/// A 4 × 4 GIF: frame 1 all red for 0.5 s; frame 2 a 2 × 2 blue patch at (1,1) whose top-left
+/// pixel is transparent, with no delay given.
+std::vector<uint8_t> twoFrameGif() {
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendBytes, &error);
+    GifColorType colors[4] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {0, 0, 0}};
+    ColorMapObject* map = GifMakeMapObject(4, colors);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, 4, 4, 8, 0, map);
+    struct Frame {
+        int left, top, width, height, delay, transparent;
+        std::vector<GifByteType> pixels;
+    };
+    std::vector<Frame> frames = {{0, 0, 4, 4, 50, NO_TRANSPARENT_COLOR, std::vector<GifByteType>(16, 0)},
+                                 {1, 1, 2, 2, 0, 3, {3, 1, 1, 1}}};
+    for (auto& f : frames) {
+        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, f.delay, f.transparent};
+        GifByteType extension[4];
+        size_t length = EGifGCBToExtension(&gcb, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
+        EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr);
+        for (int row = 0; row < f.height; ++row) EGifPutLine(gif, &f.pixels[size_t(row * f.width)], f.width);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+TEST(GifDecoderTest, ComposesFramesWithTransparencyAndDelays) {
+    auto frames = GifDecoder::decode(twoFrameGif());
+    ASSERT_TRUE(frames);
+    ASSERT_EQ(frames->frames.size(), 2u);
+    EXPECT_EQ(frames->delays, (std::vector<double>{0.5, GifDecoder::kDefaultDelay}));
+    const Image& second = *frames->frames[1];
+    EXPECT_EQ(second.pixel(0, 0), Color::redColor());
+    EXPECT_EQ(second.pixel(1, 1), Color::redColor()) << "transparent pixel shows the frame below";
+    EXPECT_EQ(second.pixel(2, 2), Color::blueColor());
+    auto animated = frames->animatedImage();
+    EXPECT_EQ(animated->images().size(), 2u);
+    EXPECT_DOUBLE_EQ(animated->duration(), 0.6);
+}
+
+TEST(GifDecoderTest, DamagedInputNeverCrashes) {
+    std::vector<uint8_t> gif = twoFrameGif();
+    EXPECT_FALSE(GifDecoder::decode({}));
+    EXPECT_FALSE(GifDecoder::decode({'G', 'I', 'F', '8', '9', 'a'}));
+    EXPECT_FALSE(GifDecoder::decode(std::vector<uint8_t>(100, 0xAB)));
+    EXPECT_FALSE(GifDecoder::decodeFile("/nonexistent.gif"));
+    for (size_t cut = 0; cut < gif.size(); cut += 3) {
+        auto partial = GifDecoder::decode({gif.begin(), gif.begin() + static_cast<std::ptrdiff_t>(cut)});
+        if (partial) {
+            EXPECT_LE(partial->frames.size(), 2u);
+        }
+    }
+    // A frame that claims 65535 × 65535 pixels ends decoding before its rows are read. The first
+    // frame's descriptor follows the header (6), screen (7), colour table (12) and control block (8).
+    std::vector<uint8_t> hugeFrame = gif;
+    ASSERT_EQ(hugeFrame[33], 0x2C);
+    std::fill(hugeFrame.begin() + 38, hugeFrame.begin() + 42, 0xFF);
+    EXPECT_FALSE(GifDecoder::decode(hugeFrame));
+    // A header that claims a huge canvas is refused before anything is allocated for it.
+    std::vector<uint8_t> huge = gif;
+    huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;
+    EXPECT_FALSE(GifDecoder::decode(huge));
+}
+
+/// 30 frames at 30 per second of a red 80 × 80 square in a 100 × 100 scene.
+const char* kSquareAnimation = R"({"v":"5.5.2","fr":30,"ip":0,"op":30,"w":100,"h":100,"layers":[
+ {"ty":4,"nm":"box","ip":0,"op":30,"st":0,"ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},
+  "p":{"a":0,"k":[50,50,0]},"a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]}},
+  "shapes":[{"ty":"gr","nm":"group","it":[
+   {"ty":"rc","nm":"rect","p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[80,80]},"r":{"a":0,"k":0}},
+   {"ty":"fl","nm":"fill","c":{"a":0,"k":[1,0,0,1]},"o":{"a":0,"k":100}},
+   {"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},
+    "o":{"a":0,"k":100}}]}]}]})";
+
+class AnimationViewTest : public test::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        Application::shared().reset();
+        view->setAnimation(LottieAnimation::fromData(kSquareAnimation));
+        ASSERT_NE(view->animation(), nullptr);
+    }
+    std::shared_ptr<AnimationView> view = std::make_shared<AnimationView>(Rect(0, 0, 100, 100));
+};
+
+TEST_F(AnimationViewTest, PlaysOnceLoopsStopsAndRecolours) {
+    EXPECT_EQ(view->animation()->totalFrames(), 30u);
+    EXPECT_DOUBLE_EQ(view->animation()->frameRate(), 30);
+    EXPECT_EQ(Renderer::render(*view, 1)->pixel(50, 50), Color::redColor());
+    auto shared = view->animation();
+    auto other = std::make_shared<AnimationView>(Rect(0, 0, 100, 100));
+    other->setAnimation(shared);
+    view->setColor("**.Color", Color::blueColor());
+    EXPECT_EQ(Renderer::render(*view, 1)->pixel(50, 50), Color::blueColor());
+    EXPECT_EQ(Renderer::render(*other, 1)->pixel(50, 50), Color::redColor()) << "a shared animation keeps its colours";
+    EXPECT_EQ(Renderer::render(*view, 1)->pixel(5, 5), Color::clear());
+
+    std::optional<bool> finished;
+    view->play(0, 1, LottieLoopMode::playOnce, [&](bool f) { finished = f; });
+    advanceSeconds(0.5);
+    EXPECT_TRUE(view->isAnimationPlaying());
+    EXPECT_NEAR(view->currentProgress(), 0.5, 0.1);
+    advanceSeconds(0.6);
+    EXPECT_EQ(finished, true);
+    EXPECT_DOUBLE_EQ(view->currentProgress(), 1);
+
+    finished.reset();
+    view->play(0, 1, LottieLoopMode::loop, [&](bool f) { finished = f; });
+    advanceSeconds(3.2);
+    EXPECT_TRUE(view->isAnimationPlaying());
+    EXPECT_FALSE(finished);
+    view->stop();
+    EXPECT_EQ(finished, false);
+    EXPECT_EQ(view->currentFrame(), 0);
+    EXPECT_FALSE(view->isAnimationPlaying());
+}
+
+TEST_F(AnimationViewTest, PauseAndRestoreAcrossTheBackground) {
+    view->backgroundBehavior = LottieBackgroundBehavior::pauseAndRestore;
+    std::optional<bool> finished;
+    view->play(0, 1, LottieLoopMode::playOnce, [&](bool f) { finished = f; });
+    advanceSeconds(0.4);
+    double before = view->currentProgress();
+    Application::shared().setApplicationState(ApplicationState::background);
+    advanceSeconds(5);
+    EXPECT_DOUBLE_EQ(view->currentProgress(), before);
+    EXPECT_FALSE(finished);
+    Application::shared().setApplicationState(ApplicationState::active);
+    advanceSeconds(0.8);
+    EXPECT_EQ(finished, true);
+
+    // The default behaviour pauses for good: the completion hears false.
+    view->backgroundBehavior = LottieBackgroundBehavior::pause;
+    finished.reset();
+    view->play(0, 1, LottieLoopMode::loop, [&](bool f) { finished = f; });
+    advanceSeconds(0.2);
+    Application::shared().setApplicationState(ApplicationState::background);
+    EXPECT_EQ(finished, false);
+    Application::shared().setApplicationState(ApplicationState::active);
+    advanceSeconds(0.5);
+    EXPECT_FALSE(view->isAnimationPlaying());
+}
+
+TEST_F(AnimationViewTest, BrokenAnimationDataLoadsNothing) {
+    EXPECT_EQ(LottieAnimation::fromData(""), nullptr);
+    EXPECT_EQ(LottieAnimation::fromData("{not json"), nullptr);
+    EXPECT_EQ(LottieAnimation::fromFile("/nonexistent.json"), nullptr);
+    AnimationView empty;
+    std::optional<bool> finished;
+    empty.play([&](bool f) { finished = f; });
+    EXPECT_EQ(finished, false);
+}
+
+}  // namespace
+}  // namespace kavri::platform
