@@ -5,6 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "presentation/KavriFontAssets.hpp"
+#include "presentation/extension/UIColorExtension.hpp"
+#include "presentation/extension/UIFontExtension.hpp"
+
 namespace kavri {
 
 namespace {
@@ -138,9 +142,19 @@ double KavriStyle::buttonCornerRadius(double height) {
     return 0;  // negative, or not a number
 }
 
-uint64_t KavriStyle::shownValue(Color role) {
+platform::Color KavriStyle::color(Color role) {
     auto found = colorTable().find(role);
-    return found == colorTable().end() ? systemGrayValue : (found->second & 0xFFFFFF);
+    return found == colorTable().end() ? platform::Color::gray() : UIColorExtension::fromHex(found->second);
+}
+
+uint64_t KavriStyle::shownValue(Color role) {
+    return static_cast<uint64_t>(UIColorExtension::toHex(color(role)));
+}
+
+void KavriStyle::configure() {
+    for (const auto& [key, path] : KavriFontAssets::fontURLs()) {
+        if (auto name = UIFontExtension::registerFont(path)) KavriFontAssets::setFontName(*name, key);
+    }
 }
 
 void KavriStyle::applyCustomization(const nlohmann::json& customizations) {

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/ui/Color.hpp"
+
 namespace kavri {
 
 /// The theme: the colour of every role and the corner radii of popups and buttons. Colours are
@@ -69,9 +71,14 @@ public:
     /// The corner radius for a button of that height: 25 without a server radius, else the
     /// server radius held to [0, height / 2]; 0 for a negative radius or not a number.
     static double buttonCornerRadius(double height);
-    /// The 24-bit value a role shows as: its value without the bits above 23, or the system
-    /// gray's when the table has no entry for it.
+    /// The colour of a role, made anew from its value; the platform's gray when the table has
+    /// no entry for the role.
+    static platform::Color color(Color role);
+    /// The 24-bit value of the colour a role shows.
     static uint64_t shownValue(Color role);
+    /// Registers the font files of the font assets and records the registered names (once per
+    /// prepared session, before the first screen).
+    static void configure();
 
     /// The colour part of the resource phase, for the server's "customizations" dictionary:
     /// each colour key with a hexadecimal text (one leading "#" dropped) sets its role; then
@@ -79,9 +86,6 @@ public:
     /// every role the server did not set takes its base's value. A colour text that is not
     /// hexadecimal leaves its role as if the server had not sent it.
     static void applyCustomization(const nlohmann::json& customizations);
-
-    /// The system gray as a 24-bit value.
-    static constexpr uint64_t systemGrayValue = 0x8E8E93;
 };
 
 }  // namespace kavri

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Object.hpp"
+
+namespace kavri::platform {
+class Image;
+}
 
 namespace kavri {
 
@@ -13,6 +20,9 @@ public:
 
     /// The bundle that holds the framework's resources; never changes.
     const platform::Bundle& bundle;
+
+    /// The bundle's image of that name, at scale 1; none when the bundle lacks it.
+    std::shared_ptr<platform::Image> image(const std::string& name) const;
 
 private:
     KavriBundleHelper() : bundle(platform::Bundle::framework()) {}
