@@ -60,6 +60,7 @@ std::optional<GifFrames> GifDecoder::decode(const std::vector<uint8_t>& data, do
     GifFrames result;
     std::vector<uint8_t> canvas(framePixels * 4, 0);  // RGBA
     GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    bool hasControlBlock = false;
     bool done = false;
     while (!done && result.frames.size() < frameLimit) {
         GifRecordType type;
@@ -73,7 +74,7 @@ std::optional<GifFrames> GifDecoder::decode(const std::vector<uint8_t>& data, do
                     break;
                 }
                 if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
-                    DGifExtensionToGCB(block[0], block + 1, &gcb);
+                    hasControlBlock = DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK;
                 while (block) {
                     if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
                         done = true;
@@ -130,6 +131,7 @@ std::optional<GifFrames> GifDecoder::decode(const std::vector<uint8_t>& data, do
                 result.frames.push_back(Image::fromRgba(width, height, canvas.data(), scale));
                 double delay = gcb.DelayTime / 100.0;
                 result.delays.push_back(delay < kMinimumDelay ? kDefaultDelay : delay);
+                result.statedDelays.push_back(hasControlBlock ? std::optional<double>(delay) : std::nullopt);
                 if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
                     for (int y = std::max(0, desc.Top); y < std::min(height, desc.Top + desc.Height); ++y) {
                         for (int x = std::max(0, desc.Left); x < std::min(width, desc.Left + desc.Width); ++x) {
@@ -140,6 +142,7 @@ std::optional<GifFrames> GifDecoder::decode(const std::vector<uint8_t>& data, do
                     canvas = std::move(before);
                 }
                 gcb = {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};  // applies to one frame
+                hasControlBlock = false;
                 break;
             }
             case TERMINATE_RECORD_TYPE:

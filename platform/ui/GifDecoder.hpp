@@ -15,6 +15,9 @@ namespace kavri::platform {
 struct GifFrames {
     std::vector<std::shared_ptr<Image>> frames;
     std::vector<double> delays;
+    /// Each frame's delay as its graphic control block states it, in seconds and unclamped;
+    /// none for a frame without such a block.
+    std::vector<std::optional<double>> statedDelays;
     double totalDuration() const;
     /// The frames as one animated image over the total duration.
     std::shared_ptr<Image> animatedImage() const;

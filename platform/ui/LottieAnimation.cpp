@@ -29,6 +29,11 @@ std::unique_ptr<rlottie::Animation> LottieAnimation::load() const {
         animation->setValue<rlottie::Property::FillColor>(path, c);
         animation->setValue<rlottie::Property::StrokeColor>(path, c);
     }
+    // rlottie does not apply a transform opacity to a whole layer: its fills and strokes go.
+    for (const auto& name : hiddenLayers_) {
+        animation->setValue<rlottie::Property::FillOpacity>(name + ".**", 0.0f);
+        animation->setValue<rlottie::Property::StrokeOpacity>(name + ".**", 0.0f);
+    }
     return animation;
 }
 
@@ -62,12 +67,36 @@ Size LottieAnimation::size() const {
 std::shared_ptr<LottieAnimation> LottieAnimation::copy() const {
     std::shared_ptr<LottieAnimation> twin(new LottieAnimation(path_, json_, cacheKey_));
     twin->colors_ = colors_;
-    if (!colors_.empty()) twin->animation_ = twin->load();
+    twin->hiddenLayers_ = hiddenLayers_;
+    if (!colors_.empty() || !hiddenLayers_.empty()) twin->animation_ = twin->load();
     return twin->animation_ ? twin : nullptr;
 }
 
 void LottieAnimation::setColor(const std::string& keyPath, const Color& color) {
     colors_[keyPath] = color;
+    if (auto reloaded = load()) animation_ = std::move(reloaded);
+}
+
+std::vector<std::string> LottieAnimation::layerNames() const {
+    std::vector<std::string> names;
+    for (const auto& layer : animation_->layers()) names.push_back(std::get<0>(layer));
+    return names;
+}
+
+std::optional<double> LottieAnimation::markerFrame(const std::string& name) const {
+    for (const auto& marker : animation_->markers()) {
+        if (std::get<0>(marker) == name) return static_cast<double>(std::get<1>(marker));
+    }
+    return std::nullopt;
+}
+
+void LottieAnimation::setLayerHidden(const std::string& name, bool hidden) {
+    if (hidden == hiddenLayers_.contains(name)) return;
+    if (hidden) {
+        hiddenLayers_.insert(name);
+    } else {
+        hiddenLayers_.erase(name);
+    }
     if (auto reloaded = load()) animation_ = std::move(reloaded);
 }
 

@@ -2,7 +2,10 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Geometry.hpp"
 #include "platform/ui/Color.hpp"
@@ -35,6 +38,14 @@ public:
     /// number of layers. rlottie takes overrides only before its first frame, so the animation
     /// is loaded anew from its source with every override.
     void setColor(const std::string& keyPath, const Color& color);
+    /// The names of the top-level layers, in the document's order.
+    std::vector<std::string> layerNames() const;
+    /// The frame of a named marker; none when the document has no such marker.
+    std::optional<double> markerFrame(const std::string& name) const;
+    /// Shows or hides a top-level layer with everything in it (its fills and strokes become
+    /// transparent; shown again, they draw fully opaque). Like colours, this reloads the source.
+    void setLayerHidden(const std::string& name, bool hidden);
+    bool isLayerHidden(const std::string& name) const { return hiddenLayers_.contains(name); }
     /// An independent animation of the same source with the same colour overrides.
     std::shared_ptr<LottieAnimation> copy() const;
     /// The frame rendered into a bitmap of `pixelSize`, keeping the aspect ratio.
@@ -49,6 +60,7 @@ private:
     std::string json_;
     std::string cacheKey_;
     std::map<std::string, Color> colors_;
+    std::set<std::string> hiddenLayers_;
     std::unique_ptr<rlottie::Animation> animation_;
 };
 

@@ -1,0 +1,62 @@
+#include "presentation/components/KavriCheckBox.hpp"
+
+#include "platform/ui/GestureRecognizer.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/helper/KavriBundleHelper.hpp"
+#include "presentation/helper/KavriImageDrawing.hpp"
+
+namespace kavri {
+
+using Role = KavriStyle::Color;
+
+KavriCheckBox::KavriCheckBox(const platform::Rect& frame)
+    : platform::ImageView(frame),
+      unselectedConfig_{nullptr, KavriStyle::color(Role::Primary), 1, KavriStyle::color(Role::White), 4},
+      selectedConfig_{KavriBundleHelper::shared().image("KAVRI_Confirmation3"), platform::Color::clear(), 1,
+                      KavriStyle::color(Role::CheckboxSelected), 4},
+      disabledConfig_{nullptr, KavriStyle::color(Role::Gray2), 1, KavriStyle::color(Role::White), 4} {
+    setStyle(state_);
+}
+
+std::shared_ptr<KavriCheckBox> KavriCheckBox::create(const platform::Rect& frame) {
+    auto box = std::make_shared<KavriCheckBox>(frame);
+    std::weak_ptr<KavriCheckBox> weak = box;
+    auto touch = std::make_shared<platform::TapGestureRecognizer>([weak](platform::GestureRecognizer&) {
+        if (auto strong = weak.lock()) strong->touchesBegan();
+    });
+    touch->cancelsTouchesInView = false;
+    box->addGestureRecognizer(touch);
+    return box;
+}
+
+void KavriCheckBox::setState(State state) {
+    state_ = state;
+    setStyle(state_);
+}
+
+void KavriCheckBox::touchesBegan() {
+    if (state_ == State::disabled) return;
+    setState(state_ == State::unselected ? State::selected : State::unselected);
+}
+
+void KavriCheckBox::setStyle(State state) {
+    const auto& config = state == State::selected   ? selectedConfig_
+                         : state == State::disabled ? disabledConfig_
+                                                    : unselectedConfig_;
+    setBackgroundColor(config.backgroundColor);
+    layer()->borderWidth = config.borderWidth;
+    layer()->borderColor = config.borderColor;
+    layer()->cornerRadius = config.cornerRadius;
+    if (!config.icon) {
+        setImage(nullptr);
+        return;
+    }
+    // The icon inside a clear 4-point margin on every side.
+    const auto iconSize = config.icon->size();
+    setImage(KavriImageDrawing::draw({iconSize.width + 8, iconSize.height + 8}, config.icon->scale(),
+                                     [&](platform::GraphicsContext& context) {
+                                         context.drawImage(*config.icon, {4, 4, iconSize.width, iconSize.height});
+                                     }));
+}
+
+}  // namespace kavri

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/ImageView.hpp"
+#include "presentation/KavriStyle.hpp"
+
+namespace kavri {
+
+/// Operations the screens use on image views.
+struct UIImageViewExtension {
+    /// Shows the framework image of that name as a template tinted in the role's colour; a name
+    /// the bundle does not hold leaves the view without an image (the tint is set all the same).
+    static void loadStyledImage(platform::ImageView& view, const std::string& imageName, KavriStyle::Color color);
+};
+
+}  // namespace kavri

@@ -1,0 +1,17 @@
+#include "presentation/helper/KavriBundleHelper.hpp"
+
+#include "platform/ui/Image.hpp"
+
+namespace kavri {
+
+KavriBundleHelper& KavriBundleHelper::shared() {
+    static KavriBundleHelper instance;
+    return instance;
+}
+
+std::shared_ptr<platform::Image> KavriBundleHelper::image(const std::string& name) const {
+    auto path = bundle.imagePath(name);
+    return path ? platform::Image::fromFile(path->string()) : nullptr;
+}
+
+}  // namespace kavri

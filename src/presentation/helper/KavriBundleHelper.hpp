@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Bundle.hpp"
+#include "platform/foundation/Object.hpp"
+
+namespace kavri::platform {
+class Image;
+}
+
+namespace kavri {
+
+/// The framework's own resource bundle as one shared object. Created once, safely for
+/// concurrent first use, and read-only afterwards.
+class KavriBundleHelper : public platform::Object {
+public:
+    static KavriBundleHelper& shared();
+
+    /// The bundle that holds the framework's resources; never changes.
+    const platform::Bundle& bundle;
+
+    /// The bundle's image of that name, at scale 1; none when the bundle lacks it.
+    std::shared_ptr<platform::Image> image(const std::string& name) const;
+
+private:
+    KavriBundleHelper() : bundle(platform::Bundle::framework()) {}
+};
+
+}  // namespace kavri
