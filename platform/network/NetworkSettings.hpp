@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+using SSL_CTX = struct ssl_ctx_st;
+
+namespace kavri::platform {
+
+/// Where a connection to a given host name really goes: an address and a port.
+struct ConnectTarget {
+    std::string address;
+    uint16_t port = 0;
+};
+
+/// Process-wide settings of every TLS connection (REST and WebSocket alike).
+///
+/// - An extra CA file, trusted in addition to the system store (tests and the demo point it at
+///   the reference server's own authority). Verification of chain, host name and SNI is never
+///   switched off.
+/// - Connect-to overrides: a host name whose connections go to another address and port, while
+///   the TLS host name stays the original one, so that host-name verification stays meaningful.
+///
+/// Read from the environment when first used: KAVRI_CA_FILE (a PEM file) and KAVRI_CONNECT_TO
+/// ("host=address:port" entries separated by commas). Callable from any thread.
+class NetworkSettings {
+public:
+    static NetworkSettings& shared();
+
+    std::string extraCaFile() const;
+    void setExtraCaFile(std::string path);
+
+    std::optional<ConnectTarget> connectTarget(const std::string& host) const;
+    std::map<std::string, ConnectTarget> connectTargets() const;
+    void setConnectTarget(const std::string& host, ConnectTarget target);
+    void clearConnectTargets();
+
+    /// Parses one KAVRI_CONNECT_TO list; entries that do not parse are skipped.
+    static std::map<std::string, ConnectTarget> parseConnectTargets(const std::string& text);
+
+    /// Adds the system store and the extra CA file (when set) to the trust store of `context`.
+    /// False when the extra file is set but cannot be loaded; the context then trusts the
+    /// system store only.
+    bool configureTrust(SSL_CTX* context) const;
+
+private:
+    NetworkSettings();
+    mutable std::mutex mutex_;
+    std::string extraCaFile_;
+    std::map<std::string, ConnectTarget> connectTargets_;
+};
+
+}  // namespace kavri::platform

@@ -1,0 +1,135 @@
+#include "networking/KavriNetworkConfiguration.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+namespace kavri {
+namespace {
+
+std::shared_ptr<KavriEndpoint> makeEndpoint(const std::string& prefix, const std::string& domain,
+                                            const std::string& word,
+                                            std::optional<std::string> pattern = std::nullopt) {
+    std::string host = word.empty() ? domain : word + "." + domain;
+    return std::make_shared<KavriEndpoint>(prefix, "https://api." + host + "/", "https://ai." + host + "/",
+                                           "wss://ai." + host + "/ws/v1", std::move(pattern));
+}
+
+size_t lengthWithoutDashes(const std::string& token) {
+    return static_cast<size_t>(std::count_if(token.begin(), token.end(), [](char c) { return c != '-'; }));
+}
+
+bool beginsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::string environmentOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+}  // namespace
+
+std::string KavriNetworkConfiguration::buildMainDomain() {
+    return environmentOr("KAVRI_MAIN_DOMAIN", KAVRI_MAIN_DOMAIN);
+}
+
+std::string KavriNetworkConfiguration::buildSecondDomain() {
+    return environmentOr("KAVRI_SECOND_DOMAIN", KAVRI_SECOND_DOMAIN);
+}
+
+KavriNetworkConfiguration& KavriNetworkConfiguration::shared() {
+    static KavriNetworkConfiguration configuration(buildMainDomain(), buildSecondDomain());
+    return configuration;
+}
+
+KavriNetworkConfiguration::KavriNetworkConfiguration(const std::string& mainDomain, const std::string& secondDomain) {
+    const std::string longPattern = ".{3}-.{6}-.{2}$";
+    endpoints = {
+        makeEndpoint("DEV", mainDomain, "dev"),
+        makeEndpoint("TST", mainDomain, "test"),
+        makeEndpoint("TS3", mainDomain, "test3"),
+        makeEndpoint("DV0", mainDomain, "dev0"),
+        makeEndpoint("DV1", mainDomain, "dev1"),
+        makeEndpoint("DV2", mainDomain, "dev2"),
+        makeEndpoint("DV3", mainDomain, "dev3"),
+        makeEndpoint("DV4", mainDomain, "dev4"),
+        makeEndpoint("DV5", mainDomain, "dev5"),
+        makeEndpoint("SG1", mainDomain, "staging1"),
+        makeEndpoint("INT", secondDomain, "", longPattern),
+        makeEndpoint("TST", secondDomain, "test", longPattern),
+    };
+    liveEndpoint = makeEndpoint("", mainDomain, "");
+}
+
+int KavriNetworkConfiguration::expectedTokenLength(const std::string& pattern) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (true) {
+        size_t found = pattern.find(".{", start);
+        pieces.push_back(pattern.substr(start, found == std::string::npos ? std::string::npos : found - start));
+        if (found == std::string::npos) break;
+        start = found + 2;
+    }
+    int total = 0;
+    for (const auto& piece : pieces) {
+        std::string digits;
+        for (char c : piece) {
+            if (c >= '0' && c <= '9') digits += c;
+        }
+        if (digits.empty()) continue;
+        // A run of digits too long for a number counts as 0, as one that does not read.
+        if (digits.size() > 9) continue;
+        total += std::stoi(digits);
+    }
+    return total;
+}
+
+std::shared_ptr<KavriEndpoint> KavriNetworkConfiguration::endpointForToken(const std::string& identToken) const {
+    const size_t length = lengthWithoutDashes(identToken);
+    for (const auto& endpoint : endpoints) {
+        if (beginsWith(identToken, endpoint->prefix) &&
+            static_cast<size_t>(expectedTokenLength(endpoint->pattern)) == length) {
+            return endpoint;
+        }
+    }
+    return liveEndpoint;
+}
+
+std::shared_ptr<KavriEndpoint> KavriNetworkConfiguration::endpointForTokenBeingEntered(
+    const std::string& identToken) const {
+    const size_t length = lengthWithoutDashes(identToken);
+    std::vector<std::shared_ptr<KavriEndpoint>> candidates;
+    for (const auto& endpoint : endpoints) {
+        if (beginsWith(identToken, endpoint->prefix)) candidates.push_back(endpoint);
+    }
+    if (candidates.empty()) return liveEndpoint;
+    std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+        return expectedTokenLength(a->pattern) < expectedTokenLength(b->pattern);
+    });
+    for (const auto& candidate : candidates) {
+        if (static_cast<size_t>(expectedTokenLength(candidate->pattern)) >= length) return candidate;
+    }
+    return candidates.back();
+}
+
+std::vector<std::string> KavriNetworkConfiguration::hostNames() const {
+    std::vector<std::string> hosts;
+    auto add = [&hosts](const std::string& url) {
+        auto begin = url.find("://");
+        if (begin == std::string::npos) return;
+        begin += 3;
+        auto end = url.find('/', begin);
+        std::string host = url.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(host);
+    };
+    for (const auto& endpoint : endpoints) {
+        add(endpoint->api);
+        add(endpoint->ai);
+    }
+    add(liveEndpoint->api);
+    add(liveEndpoint->ai);
+    return hosts;
+}
+
+}  // namespace kavri

@@ -1,0 +1,134 @@
+#include "networking/KavriRESTClient.hpp"
+
+#include <cstdlib>
+#include <memory>
+
+#include "networking/rest/StartIdentRequest.hpp"
+#include "platform/network/HttpClient.hpp"
+
+namespace kavri {
+
+std::string percentEncodePathSegment(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : value) {
+        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 0xF];
+        }
+    }
+    // "." and ".." alone would be read as dot segments and move the path.
+    if (encoded == "." || encoded == "..") return encoded == "." ? "%2E" : "%2E%2E";
+    return encoded;
+}
+
+std::string KavriRESTClient::defaultStartCallToken() {
+    const char* value = std::getenv("KAVRI_START_CALL_TOKEN");
+    return value != nullptr && *value != '\0' ? value : KAVRI_START_CALL_TOKEN;
+}
+
+KavriRESTClient::KavriRESTClient() : startCallToken(defaultStartCallToken()) {}
+
+KavriRESTClient::KavriRESTClient(const KavriEndpoint& endpoint)
+    : startCallToken(defaultStartCallToken()), rootURL(endpoint.api), secondRootURL(endpoint.ai) {}
+
+std::optional<std::string> KavriRESTClient::serialise(const nlohmann::json& body) {
+    try {
+        return body.dump();
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+void KavriRESTClient::send(const std::string& url, const std::string& method, std::string body,
+                           std::vector<std::pair<std::string, std::string>> extraHeaders,
+                           std::function<void(std::optional<nlohmann::json>)> done) const {
+    platform::HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.headers.emplace_back("Content-Type", "application/json");
+    for (auto& header : extraHeaders) request.headers.push_back(std::move(header));
+    request.body = std::move(body);
+    request.stallTimeoutSeconds = timeoutSeconds;
+    platform::HttpClient::perform(std::move(request), [done = std::move(done)](platform::HttpResponse response) {
+        if (!response.completed || response.status < 200 || response.status > 299) return done(std::nullopt);
+        auto json = nlohmann::json::parse(response.body, nullptr, false);
+        if (json.is_discarded() || !json.is_object()) return done(std::nullopt);
+        done(std::move(json));
+    });
+}
+
+void KavriRESTClient::getInfo(const std::string& ident, InfoClosure success, InfoClosure failure) const {
+    send(rootURL + "api/" + "v1" + "/" + percentEncodePathSegment(ident), "GET", {}, {},
+         [success = std::move(success), failure = std::move(failure)](std::optional<nlohmann::json> reply) {
+             if (!reply) return failure(std::nullopt);
+             success(InfoResponse(*reply));
+         });
+}
+
+void KavriRESTClient::startIdent(const std::string& ident, const std::string& shortname, const ClientInfo& clientInfo,
+                                 BaseClosure success, BaseClosure failure) const {
+    StartIdentRequest startRequest;
+    startRequest.clientInfo = clientInfo;
+    startRequest.token = startCallToken;
+    auto body = serialise(startRequest.encode());
+    if (!body) return failure(std::nullopt);
+    send(rootURL + "api/" + "v1" + "/" + percentEncodePathSegment(shortname) + "/" + "identifications" + "/" +
+             percentEncodePathSegment(ident) + "/" + "start",
+         "POST", std::move(*body), {},
+         [success = std::move(success), failure = std::move(failure)](std::optional<nlohmann::json> reply) {
+             if (!reply) return failure(std::nullopt);
+             success(BaseResponse(*reply));
+         });
+}
+
+void KavriRESTClient::cancelIdent(const std::string& ident, const std::string& shortname, InfoClosure success,
+                                  InfoClosure failure) const {
+    auto body = serialise({{"", ""}});
+    if (!body) return failure(std::nullopt);
+    send(rootURL + "api/" + "v1" + "/" + percentEncodePathSegment(shortname) + "/identifications/" +
+             percentEncodePathSegment(ident) + "/canceled",
+         "POST", std::move(*body), {},
+         [success = std::move(success), failure = std::move(failure)](std::optional<nlohmann::json> reply) {
+             if (!reply) return failure(std::nullopt);
+             success(InfoResponse(*reply));
+         });
+}
+
+void KavriRESTClient::getResources(const std::string& sessionKey, const std::string& languageCode, bool fallbackCall,
+                                   DictionarySuccess success, Failure failure) const {
+    auto body = serialise({{"language", languageCode}, {"session.key", sessionKey}});
+    if (!body) return failure();
+    // The retry needs the client after this call returned; it only copies the bases and token.
+    auto self = std::make_shared<KavriRESTClient>(*this);
+    send(secondRootURL + "api/" + "v1" + "/" + "resources", "POST", std::move(*body), {},
+         [self, sessionKey, fallbackCall, success = std::move(success),
+          failure = std::move(failure)](std::optional<nlohmann::json> reply) mutable {
+             if (!reply) return failure();
+             auto messages = reply->find("messages");
+             if (messages != reply->end() && messages->is_object() && messages->size() >= minimumMessageCount) {
+                 return success(std::move(*reply));
+             }
+             if (fallbackCall) return failure();
+             self->getResources(sessionKey, "en", true, std::move(success), std::move(failure));
+         });
+}
+
+void KavriRESTClient::getMessages(const std::string& languageCode, DictionarySuccess success, Failure failure) const {
+    send(rootURL + "assets/messages.json", "GET", {}, {{"Accept-Language", languageCode + "," + "en"}},
+         [success = std::move(success), failure = std::move(failure)](std::optional<nlohmann::json> reply) {
+             if (!reply) return failure();
+             success(std::move(*reply));
+         });
+}
+
+std::string KavriRESTClient::buildFontURL(const std::string& sessionKey, const std::string& fontType) const {
+    return secondRootURL + "api/" + "v1" + "/resources/" + sessionKey + "/font/" + fontType;
+}
+
+}  // namespace kavri

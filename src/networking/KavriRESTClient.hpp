@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "networking/KavriEndpoint.hpp"
+#include "networking/rest/BaseResponse.hpp"
+#include "networking/rest/ClientInfo.hpp"
+#include "networking/rest/InfoResponse.hpp"
+
+namespace kavri {
+
+/// The HTTPS calls of the preparation phase. Each call runs one transfer on a worker thread and
+/// calls exactly one of its closures on the main queue; only a body that cannot be built fails
+/// at once, on the calling thread. A reply fails when the transfer fails, its status is outside
+/// 200-299 or its body is not a JSON object. Failures carry no detail; callers log.
+class KavriRESTClient {
+public:
+    using InfoClosure = std::function<void(std::optional<InfoResponse>)>;
+    using BaseClosure = std::function<void(std::optional<BaseResponse>)>;
+    using DictionarySuccess = std::function<void(std::optional<nlohmann::json>)>;
+    using Failure = std::function<void()>;
+
+    /// A placeholder with empty bases.
+    KavriRESTClient();
+    explicit KavriRESTClient(const KavriEndpoint& endpoint);
+
+    /// The "token" of the start call's body: the build's value, or KAVRI_START_CALL_TOKEN from
+    /// the environment when set.
+    std::string startCallToken;
+    static std::string defaultStartCallToken();
+
+    void getInfo(const std::string& ident, InfoClosure success, InfoClosure failure) const;
+    void startIdent(const std::string& ident, const std::string& shortname, const ClientInfo& clientInfo,
+                    BaseClosure success, BaseClosure failure) const;
+    void cancelIdent(const std::string& ident, const std::string& shortname, InfoClosure success,
+                     InfoClosure failure) const;
+    /// Accepts a reply whose "messages" object has at least 60 members; otherwise asks once more
+    /// in "en" (unless this already is that retry) and fails if that does not help.
+    void getResources(const std::string& sessionKey, const std::string& languageCode, bool fallbackCall,
+                      DictionarySuccess success, Failure failure) const;
+    void getMessages(const std::string& languageCode, DictionarySuccess success, Failure failure) const;
+    /// The address of a font face of the session; no network access.
+    std::string buildFontURL(const std::string& sessionKey, const std::string& fontType) const;
+
+    static constexpr long timeoutSeconds = 60;
+    static constexpr size_t minimumMessageCount = 60;
+
+private:
+    /// Sends one request and hands the parsed reply object (or nothing) to `done` on the main queue.
+    void send(const std::string& url, const std::string& method, std::string body,
+              std::vector<std::pair<std::string, std::string>> extraHeaders,
+              std::function<void(std::optional<nlohmann::json>)> done) const;
+    /// A JSON body, or nothing when it cannot be serialised (text that is not UTF-8).
+    static std::optional<std::string> serialise(const nlohmann::json& body);
+
+    std::string rootURL;
+    std::string secondRootURL;
+};
+
+/// Percent-encodes a value for use as one path segment: everything but the unreserved
+/// characters of URLs (letters, digits, "-", ".", "_", "~").
+std::string percentEncodePathSegment(const std::string& value);
+
+}  // namespace kavri

@@ -1,0 +1,278 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "IntegrationFixture.hpp"
+#include "WebSocketTestSupport.hpp"
+#include "networking/KavriWebSocketClient.hpp"
+
+namespace kavri::test {
+namespace {
+
+using nlohmann::json;
+
+class WebSocketTest : public IntegrationTest {
+protected:
+    void TearDown() override {
+        client.reset();
+        IntegrationTest::TearDown();
+    }
+
+    /// Connects to the DEV endpoint and waits for the outcome; true when it connected.
+    bool connect(const KavriEndpoint& endpoint) {
+        bool succeeded = false, failed = false;
+        client->connect(endpoint, [&] { succeeded = true; }, [&] { failed = true; });
+        EXPECT_TRUE(pumpUntil([&] { return succeeded || failed; }));
+        return succeeded;
+    }
+    bool connect() { return connect(*devEndpoint()); }
+
+    /// Waits until the server holds `count` requests and returns them.
+    std::vector<json> waitForRequests(size_t count) {
+        EXPECT_TRUE(pumpUntil([&] { return entries("ws").size() >= count; })) << "requests: " << entries("ws").size();
+        return entries("ws");
+    }
+
+    bool waitForDisconnectReport(LogCapture& log) {
+        return pumpUntil([&] { return log.contains("WebSocket | Disconnected"); });
+    }
+
+    std::unique_ptr<KavriWebSocketClient> client = std::make_unique<KavriWebSocketClient>();
+    std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+};
+
+TEST_F(WebSocketTest, OpeningCarriesTheExpectedHandshake) {
+    EXPECT_FALSE(client->isConnected());
+    ASSERT_TRUE(connect());
+    EXPECT_TRUE(client->isConnected());
+    auto openings = entries("ws_open");
+    ASSERT_EQ(openings.size(), 1u);
+    const auto& headers = openings[0]["headers"];
+    EXPECT_EQ(openings[0]["target"], "/ws/v1");
+    EXPECT_EQ(headers["Host"], "ai.dev.ref.kavri.test");
+    EXPECT_EQ(headers["Origin"], "wss://ai.dev.ref.kavri.test");
+    EXPECT_EQ(headers["Sec-WebSocket-Extensions"], "permessage-deflate; client_max_window_bits; server_max_window_bits=15");
+    EXPECT_EQ(headers["Sec-WebSocket-Version"], "13");
+    EXPECT_EQ(headers["Upgrade"], "websocket");
+    EXPECT_FALSE(headers.contains("Sec-WebSocket-Protocol"));
+    EXPECT_FALSE(headers.contains("User-Agent"));
+    EXPECT_EQ(KavriWebSocketClient::extractHostName("wss://ai.dev.ref.kavri.test/ws/v1"), "ai.dev.ref.kavri.test");
+}
+
+TEST_F(WebSocketTest, ARequestIsOneBinaryFrameAndItsReplyReachesEveryListener) {
+    server->setScenario(json::parse(R"({"replies": {"START": {
+        "next_state": "FRONT_OCR", "feedbackMessages": [{"title_key": "hello"}], "data": {"ok": true}}}})"));
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    LogCapture log;
+    client->send(std::make_shared<TestRequest>(7, "START", "START"));
+    auto requests = waitForRequests(1);
+    EXPECT_EQ(requests[0]["request"]["id"], 7);
+    EXPECT_EQ(requests[0]["request"]["command"], "START");
+    EXPECT_EQ(requests[0]["request"]["state"], "START");
+    ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() == 1; }));
+    auto reply = listener->decoded(0);
+    EXPECT_EQ(reply["id"], 7);
+    EXPECT_EQ(reply["next_state"], "FRONT_OCR");
+    EXPECT_EQ(reply["feedbackMessages"][0]["title_key"], "hello");
+    EXPECT_TRUE(log.contains("WebSockets | >> Sending START"));
+}
+
+TEST_F(WebSocketTest, ImagesInRequestsAreSummarisedInTheTranscript) {
+    ASSERT_TRUE(connect());
+    // A minimal JPEG header: SOI, then a baseline frame header of 640 x 480.
+    std::vector<uint8_t> jpeg{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0xE0, 0x02, 0x80, 0x03};
+    jpeg.resize(300, 0);
+    client->send(std::make_shared<TestRequest>(1, "FRONT_OCR", "FRONT_OCR",
+                                               json{{"image", json::binary(jpeg)}}));
+    auto requests = waitForRequests(1);
+    EXPECT_EQ(requests[0]["request"]["data"]["image"], json({{"bytes", 300}, {"jpeg", {{"width", 640}, {"height", 480}}}}));
+}
+
+TEST_F(WebSocketTest, KeepAlivePingsEveryFiveSecondsOfTheClock) {
+    ASSERT_TRUE(connect());
+    LogCapture log;
+    advanceSeconds(4.9);
+    EXPECT_TRUE(entries("ping").empty());
+    advanceSeconds(0.1);
+    ASSERT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ping"; }));
+    advanceSeconds(5.0);
+    ASSERT_TRUE(pumpUntil([&] { return entries("ping").size() == 2; }));
+    EXPECT_TRUE(log.contains("WebSockets | Ping"));
+    EXPECT_TRUE(client->isConnected());
+}
+
+TEST_F(WebSocketTest, OneFrameInFlightAndFiftyWaitingTheRestIsDropped) {
+    ASSERT_TRUE(connect());
+    LogCapture log;
+    // Without the main queue running, the first write's completion cannot arrive: it stays in
+    // flight and everything after it waits.
+    for (int id = 1; id <= 52; ++id) client->send(std::make_shared<TestRequest>(id, "PING"));
+    EXPECT_FALSE(client->isQueueEmpty());
+    int warnings = 0;
+    for (const auto& line : log.messages()) {
+        if (line == "WebSockets | WARNING: Web socket queue is full. Ignoring message ") ++warnings;
+    }
+    EXPECT_EQ(warnings, 1);
+    auto requests = waitForRequests(51);
+    EXPECT_TRUE(pumpUntil([&] { return client->isQueueEmpty(); }));
+    ASSERT_EQ(requests.size(), 51u);
+    for (size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(requests[i]["request"]["id"], i + 1) << "in order";
+    // Once the queue has room again, messages are accepted.
+    client->send(std::make_shared<TestRequest>(53, "PING"));
+    EXPECT_EQ(waitForRequests(52).back()["request"]["id"], 53);
+}
+
+TEST_F(WebSocketTest, PurgeDropsTheWaitingMessagesButNotTheOneInFlight) {
+    ASSERT_TRUE(connect());
+    for (int id = 1; id <= 3; ++id) client->send(std::make_shared<TestRequest>(id, "PING"));
+    client->purgeQueue();
+    EXPECT_TRUE(client->isQueueEmpty());
+    client->send(std::make_shared<TestRequest>(4, "PING"));
+    auto requests = waitForRequests(2);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0]["request"]["id"], 1);
+    EXPECT_EQ(requests[1]["request"]["id"], 4);
+}
+
+TEST_F(WebSocketTest, TheLastRequestIsResentButNeverAReconnectRequest) {
+    LogCapture log;
+    client->send(std::make_shared<TestRequest>(5, "FRONT_OCR"));  // not connected: not written
+    ASSERT_TRUE(connect());
+    client->resendLastRequest();
+    EXPECT_EQ(waitForRequests(1)[0]["request"]["id"], 5);
+    EXPECT_TRUE(log.contains("WebSockets | >> Resending FRONT_OCR"));
+
+    client->send(std::make_shared<TestRequest>(6, "RECONNECT"));
+    client->resendLastRequest();
+    auto requests = waitForRequests(3);
+    EXPECT_EQ(requests[1]["request"]["command"], "RECONNECT");
+    EXPECT_EQ(requests[2]["request"]["id"], 5);
+    EXPECT_EQ(requests[2]["request"]["command"], "FRONT_OCR");
+}
+
+TEST_F(WebSocketTest, RequestedStopClosesWith1000AndIsNotReported) {
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    LogCapture log;
+    client->stop();
+    ASSERT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ws_close"; }));
+    EXPECT_EQ(entries("ws_close")[0]["code"], 1000);
+    ASSERT_TRUE(waitForDisconnectReport(log));
+    EXPECT_EQ(listener->disconnects(), 0);
+    EXPECT_FALSE(client->isConnected());
+    advanceSeconds(10);
+    EXPECT_TRUE(entries("ping").empty()) << "the keep-alive stopped";
+}
+
+TEST_F(WebSocketTest, AnAbruptServerCloseReachesEveryListener) {
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    server->dropConnections();
+    ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == 1; }));
+    EXPECT_FALSE(client->isConnected());
+}
+
+TEST_F(WebSocketTest, AStopBeforeAnEarlierChannelOpenedDoesNotHideALaterLoss) {
+    client->addListener(listener);
+    client->connect(*devEndpoint(), nullptr, nullptr);
+    client->stop();  // not yet connected: only marks the disconnect as requested
+    ASSERT_TRUE(connect());
+    server->dropConnections();
+    ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == 1; }));
+}
+
+TEST_F(WebSocketTest, ARefusedOpeningCallsOnFailureThenTheListeners) {
+    server->setScenario({{"refuse_connections", 1}});
+    client->addListener(listener);
+    EXPECT_FALSE(connect());
+    ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == 1; }));
+    EXPECT_TRUE(connect()) << "the next opening is accepted";
+}
+
+TEST_F(WebSocketTest, APeerThatNeverCompletesTlsFailsAfterFiveSeconds) {
+    int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listening, 4), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length);
+    platform::NetworkSettings::shared().setConnectTarget("ai.dev.ref.kavri.test", {"127.0.0.1", ntohs(address.sin_port)});
+
+    client->addListener(listener);
+    bool failed = false;
+    client->connect(*devEndpoint(), [] { FAIL(); }, [&] { failed = true; });
+    advanceSeconds(4.9);
+    EXPECT_FALSE(failed);
+    advanceSeconds(0.1);
+    ASSERT_TRUE(pumpUntil([&] { return failed; }));
+    ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == 1; }));
+    ::close(listening);
+}
+
+TEST_F(WebSocketTest, PeersThatCannotBeVerifiedAreRefused) {
+    server->stop();
+    reference::ReferenceServer::Options wrongName;
+    wrongName.certificateHosts = {"other.kavri.test"};
+    server = startServer(wrongName);
+    trust(*server);
+    EXPECT_FALSE(connect()) << "host name";
+
+    server->stop();
+    auto other = startServer({});
+    server = startServer({}, false);
+    trust(*server);
+    EXPECT_FALSE(connect()) << "authority";
+    EXPECT_TRUE(entries("ws_open").empty());
+    other->stop();
+}
+
+TEST_F(WebSocketTest, MalformedAndTextFramesDoNotHarmTheClient) {
+    server->setScenario(json::parse(R"({"replies": {"GARBAGE": {
+        "frames": [{"raw_hex": "c1ff00"}, {"text": "hello"}, {"raw_hex": ""}]}}})"));
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    client->send(std::make_shared<TestRequest>(1, "GARBAGE"));
+    client->send(std::make_shared<TestRequest>(2, "START"));
+    ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() == 3; }));
+    auto messages = listener->messages();
+    EXPECT_EQ(messages[0], (std::vector<uint8_t>{0xC1, 0xFF, 0x00})) << "handed over as it came";
+    EXPECT_TRUE(messages[1].empty());
+    EXPECT_EQ(listener->decoded(2)["id"], 2);
+    EXPECT_TRUE(client->isConnected());
+}
+
+TEST_F(WebSocketTest, RemoveListenerTakesOutOnlyTheLatestRegistration) {
+    auto other = std::make_shared<RecordingListener>();
+    client->addListener(listener);
+    client->addListener(listener);
+    client->removeListener(listener);
+    client->removeListener(other);  // never registered: nothing changes
+    ASSERT_TRUE(connect());
+    client->send(std::make_shared<TestRequest>(1, "START"));
+    ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() >= 1; }));
+    client->send(std::make_shared<TestRequest>(2, "START"));
+    ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() >= 2; }));
+    EXPECT_EQ(listener->messageCount(), 2u) << "one registration left";
+}
+
+TEST_F(WebSocketTest, DisconnectThenConnectLeavesOneKeepAlive) {
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    LogCapture log;
+    client->disconnect();
+    ASSERT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ws_close"; }));
+    ASSERT_TRUE(connect());
+    server->clearTranscript();
+    advanceSeconds(5.0);
+    // Frames of one channel arrive in order: a second ping would come before this request.
+    client->send(std::make_shared<TestRequest>(1, "START"));
+    waitForRequests(1);
+    EXPECT_EQ(entries("ping").size(), 1u);
+    EXPECT_EQ(listener->disconnects(), 0) << "the detached channel reports nothing";
+}
+
+}  // namespace
+}  // namespace kavri::test

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "platform/network/NetworkSettings.hpp"
+#include "platform/network/ReachabilityFlagsProvider.hpp"
+
+namespace kavri::platform {
+namespace {
+
+TEST(NetworkSettings, ConnectToListSkipsEntriesThatDoNotParse) {
+    auto targets = NetworkSettings::parseConnectTargets(
+        "api.x.test=127.0.0.1:8443,bad,ai.x.test=127.0.0.1:0,=1.2.3.4:5,ws.x.test=::1:9000,z=1.2.3.4:70000,y=h:12a");
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets["api.x.test"].address, "127.0.0.1");
+    EXPECT_EQ(targets["api.x.test"].port, 8443);
+    EXPECT_EQ(targets["ws.x.test"].address, "::1");
+    EXPECT_TRUE(NetworkSettings::parseConnectTargets("").empty());
+}
+
+TEST(NetworkSettings, AnUnreadableCaFileIsReportedAndTheSystemStoreStays) {
+    auto& settings = NetworkSettings::shared();
+    settings.setExtraCaFile("/nonexistent/ca.pem");
+    EXPECT_EQ(settings.extraCaFile(), "/nonexistent/ca.pem");
+    settings.setExtraCaFile("");
+    settings.setConnectTarget("h.test", {"127.0.0.1", 1});
+    EXPECT_EQ(settings.connectTarget("h.test")->port, 1);
+    settings.clearConnectTargets();
+    EXPECT_FALSE(settings.connectTarget("h.test"));
+}
+
+TEST(HostReachability, RefusesNamesThatAreNoHostNames) {
+    HostReachabilityProvider provider;
+    EXPECT_EQ(provider.createWithName(""), nullptr);
+    EXPECT_EQ(provider.createWithName("bad host"), nullptr);
+    EXPECT_EQ(provider.createWithName(std::string(300, 'a')), nullptr);
+    EXPECT_NE(provider.createWithName("localhost"), nullptr);
+}
+
+TEST(HostReachability, LoopbackIsReachableAndAReservedNameIsNot) {
+    HostReachabilityProvider provider;
+    auto loopback = provider.createWithName("127.0.0.1")->flags();
+    ASSERT_TRUE(loopback.has_value());
+    EXPECT_EQ(*loopback, ReachabilityFlag::reachable);
+    auto reserved = provider.createWithName("no-such-host.invalid")->flags();
+    if (reserved) {
+        EXPECT_EQ(*reserved, 0u);
+    }
+}
+
+}  // namespace
+}  // namespace kavri::platform

@@ -1,0 +1,533 @@
+#include "ReferenceServer.hpp"
+
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "TestAuthority.hpp"
+#include "networking/KavriNetworkConfiguration.hpp"
+
+namespace kavri::reference {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using nlohmann::json;
+
+std::pair<int, int> jpegDimensions(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return {0, 0};
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (bytes[at] != 0xFF) return {0, 0};
+        uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        size_t length = (static_cast<size_t>(bytes[at + 2]) << 8) | bytes[at + 3];
+        bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (startOfFrame) {
+            if (at + 9 > bytes.size()) return {0, 0};
+            int height = (bytes[at + 5] << 8) | bytes[at + 6];
+            int width = (bytes[at + 7] << 8) | bytes[at + 8];
+            return {width, height};
+        }
+        if (length < 2) return {0, 0};
+        at += 2 + length;
+    }
+    return {0, 0};
+}
+
+namespace {
+
+// Binary values become {"bytes": n} (plus JPEG dimensions); the rest stays as it is.
+json summarise(const json& value) {
+    if (value.is_binary()) {
+        const auto& bytes = value.get_binary();
+        json summary{{"bytes", bytes.size()}};
+        auto [width, height] = jpegDimensions(bytes);
+        if (width > 0) summary["jpeg"] = {{"width", width}, {"height", height}};
+        return summary;
+    }
+    if (value.is_object()) {
+        json result = json::object();
+        for (const auto& [key, item] : value.items()) result[key] = summarise(item);
+        return result;
+    }
+    if (value.is_array()) {
+        json result = json::array();
+        for (const auto& item : value) result.push_back(summarise(item));
+        return result;
+    }
+    return value;
+}
+
+json headersOf(const http::request<http::string_body>& request) {
+    json headers = json::object();
+    for (const auto& field : request) {
+        std::string name(field.name_string());
+        std::string value(field.value());
+        if (headers.contains(name)) {
+            headers[name] = headers[name].get<std::string>() + ", " + value;
+        } else {
+            headers[name] = value;
+        }
+    }
+    return headers;
+}
+
+std::vector<uint8_t> fromHex(const std::string& hex) {
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+json builtInMessages() {
+    json messages = json::object();
+    for (int i = 0; i < 64; ++i) messages["kavri_text_" + std::to_string(i)] = "Text " + std::to_string(i);
+    messages["kavri_platform_start_wrongFormat"] = "The ident token has the wrong format.";
+    return messages;
+}
+
+}  // namespace
+
+struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::State> {
+    Options options;
+    std::vector<std::string> hosts;
+    TestAuthority authority;
+    asio::io_context io;
+    std::unique_ptr<asio::ssl::context> tls;
+    std::unique_ptr<tcp::acceptor> acceptor;
+    std::thread acceptThread;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    json scenario;
+    int refusalsLeft = 0;
+    std::vector<json> transcript;
+    std::ofstream transcriptFile;
+    std::set<int> openSockets;
+    size_t webSocketCount = 0;
+    size_t activeThreads = 0;
+    bool stopping = false;
+
+    void record(json entry) {
+        std::lock_guard lock(mutex);
+        if (transcriptFile.is_open())
+            transcriptFile << entry.dump(-1, ' ', false, json::error_handler_t::replace) << "\n" << std::flush;
+        transcript.push_back(std::move(entry));
+        changed.notify_all();
+    }
+
+    json scenarioCopy() const {
+        std::lock_guard lock(mutex);
+        return scenario;
+    }
+
+    void acceptLoop() {
+        while (true) {
+            tcp::socket socket(io);
+            beast::error_code ec;
+            acceptor->accept(socket, ec);
+            if (ec) return;
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            openSockets.insert(socket.native_handle());
+            ++activeThreads;
+            // Detached: stop() waits for activeThreads to reach 0 instead of joining.
+            std::thread([self = shared_from_this(), socket = std::move(socket)]() mutable {
+                self->serve(std::move(socket));
+                std::lock_guard lock(self->mutex);
+                --self->activeThreads;
+                self->changed.notify_all();
+            }).detach();
+        }
+    }
+
+    void forget(int fd) {
+        std::lock_guard lock(mutex);
+        openSockets.erase(fd);
+    }
+
+    void serve(tcp::socket socket) {
+        int fd = socket.native_handle();
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        beast::ssl_stream<tcp::socket> stream(std::move(socket), *tls);
+        beast::error_code ec;
+        stream.handshake(asio::ssl::stream_base::server, ec);
+        if (!ec) serveRequests(stream);
+        forget(fd);
+        stream.next_layer().close(ignored);
+    }
+
+    void serveRequests(beast::ssl_stream<tcp::socket>& stream) {
+        beast::flat_buffer buffer;
+        while (true) {
+            http::request<http::string_body> request;
+            beast::error_code ec;
+            http::read(stream, buffer, request, ec);
+            if (ec) return;
+            if (websocket::is_upgrade(request)) return serveWebSocket(stream, request);
+            if (!serveRest(stream, request) || !request.keep_alive()) return;
+        }
+    }
+
+    // Answers one REST request; false when the connection must end.
+    bool serveRest(beast::ssl_stream<tcp::socket>& stream, const http::request<http::string_body>& request) {
+        std::string method(request.method_string());
+        std::string target(request.target());
+        json body = json::parse(request.body(), nullptr, false);
+        // The scenario is read before the request is recorded: a test that changes it once the
+        // request shows in the transcript changes the reply of the next request only.
+        auto overrides = scenarioCopy().value("rest", json::object());
+        record({{"kind", "http"},
+                {"method", method},
+                {"host", std::string(request[http::field::host])},
+                {"target", target},
+                {"headers", headersOf(request)},
+                {"body", body.is_discarded() ? json(request.body()) : body}});
+
+        int status = 200;
+        std::string replyBody;
+        bool truncate = false;
+        if (auto found = overrides.find(method + " " + target); found != overrides.end()) {
+            status = found->value("status", 200);
+            if (found->contains("body_text")) {
+                replyBody = (*found)["body_text"].get<std::string>();
+            } else {
+                replyBody = found->value("body", json::object()).dump();
+            }
+            truncate = found->value("truncate", false);
+        } else {
+            std::tie(status, replyBody) = builtInReply(method, target, body);
+        }
+        http::response<http::string_body> response{static_cast<http::status>(status), request.version()};
+        response.set(http::field::content_type, "application/json");
+        response.keep_alive(request.keep_alive() && !truncate);
+        response.body() = replyBody;
+        response.prepare_payload();
+        beast::error_code ec;
+        if (truncate) {
+            // Announce the whole body, send half of it, then end the connection.
+            response.body() = replyBody.substr(0, replyBody.size() / 2);
+            response.content_length(replyBody.size());
+            http::serializer<false, http::string_body> serializer{response};
+            http::write(stream, serializer, ec);
+            return false;
+        }
+        http::write(stream, response, ec);
+        return !ec;
+    }
+
+    std::pair<int, std::string> builtInReply(const std::string& method, const std::string& target, const json& body) {
+        const std::string& domain = options.mainDomain;
+        std::vector<std::string> parts;
+        std::string path = target.substr(0, target.find('?'));
+        for (size_t start = 1; start <= path.size();) {
+            size_t end = path.find('/', start);
+            if (end == std::string::npos) end = path.size();
+            parts.push_back(path.substr(start, end - start));
+            start = end + 1;
+        }
+        auto is = [&](std::initializer_list<const char*> expected) {
+            if (parts.size() != expected.size()) return false;
+            size_t i = 0;
+            for (const char* part : expected) {
+                if (std::string(part) != "*" && parts[i] != part) return false;
+                ++i;
+            }
+            return true;
+        };
+        if (method == "GET" && is({"api", "v1", "*"})) {
+            json settings{{"isdraxion", true},
+                          {"sentry", {{"dns", {{"ios", "https://crashkey@api." + domain + "/7"}}}}},
+                          {"telvane", {{"appKey", "reference-app-key"}, {"url", "https://api." + domain}}}};
+            return {200, json{{"id", 1}, {"shortname", "reference"}, {"settings", settings}}.dump()};
+        }
+        if (method == "POST" && is({"api", "v1", "*", "identifications", "*", "start"})) {
+            return {
+                200,
+                json{{"id", 1}, {"shortname", parts[2]}, {"kavriPlatformSessionKey", "SESSION-" + parts[4]}}.dump()};
+        }
+        if (method == "POST" && is({"api", "v1", "*", "identifications", "*", "canceled"})) {
+            return {200, json{{"id", 1}, {"shortname", parts[2]}, {"settings", {{"isdraxion", true}}}}.dump()};
+        }
+        if (method == "POST" && is({"api", "v1", "resources"})) {
+            json reply{
+                {"messages", builtInMessages()},
+                {"customizations", {{"primaryColor", "#0A84FF"}}},
+                {"intro_screen", json::array({{{"title", "Get your document ready"}, {"image", "intro_document"}}})},
+                {"animations", json::object()},
+                {"fonts", {{"regular", "reference-regular"}}},
+                {"language", body.is_object() ? body.value("language", "en") : "en"}};
+            return {200, reply.dump()};
+        }
+        if (method == "GET" && is({"api", "v1", "resources", "*", "font", "*"})) {
+            return {200, std::string("FONT:") + parts[5]};
+        }
+        if (method == "GET" && is({"assets", "messages.json"})) {
+            return {200,
+                    json{{"js.kavri.platform.start.wrongSDK", "This token belongs to another kind of client."}}.dump()};
+        }
+        if (method == "POST" && (is({"analytics", "batch"}) || is({"api", "*", "events"}))) {
+            return {200, "{}"};
+        }
+        return {404, json{{"error", "not found"}}.dump()};
+    }
+
+    void serveWebSocket(beast::ssl_stream<tcp::socket>& stream, const http::request<http::string_body>& request) {
+        std::string target(request.target());
+        {
+            std::lock_guard lock(mutex);
+            if (refusalsLeft > 0) {
+                --refusalsLeft;
+                return;
+            }
+        }
+        record({{"kind", "ws_open"},
+                {"host", std::string(request[http::field::host])},
+                {"target", target},
+                {"headers", headersOf(request)}});
+        if (target != "/ws/v1") {
+            http::response<http::string_body> notFound{http::status::not_found, request.version()};
+            notFound.prepare_payload();
+            beast::error_code ignored;
+            http::write(stream, notFound, ignored);
+            return;
+        }
+        websocket::stream<beast::ssl_stream<tcp::socket>&> ws(stream);
+        websocket::permessage_deflate deflate;
+        deflate.server_enable = true;
+        deflate.compLevel = 1;
+        ws.set_option(deflate);
+        ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::ping) record({{"kind", "ping"}});
+        });
+        beast::error_code ec;
+        ws.accept(request, ec);
+        if (ec) return;
+        {
+            std::lock_guard lock(mutex);
+            ++webSocketCount;
+        }
+        int requests = 0;
+        beast::flat_buffer buffer;
+        while (true) {
+            buffer.clear();
+            ws.read(buffer, ec);
+            if (ec) {
+                record({{"kind", "ws_close"}, {"reason", ec.message()}, {"code", ws.reason().code}});
+                break;
+            }
+            auto data = buffer.data();
+            const auto* begin = static_cast<const uint8_t*>(data.data());
+            std::vector<uint8_t> bytes(begin, begin + data.size());
+            if (!ws.got_binary()) {
+                record({{"kind", "ws_text"}, {"text", std::string(bytes.begin(), bytes.end())}});
+                continue;
+            }
+            ++requests;
+            json decoded = json::from_msgpack(bytes, true, false);
+            if (decoded.is_discarded() || !decoded.is_object()) {
+                record({{"kind", "ws"}, {"malformed", true}, {"bytes", bytes.size()}});
+                continue;
+            }
+            record({{"kind", "ws"}, {"bytes", bytes.size()}, {"request", summarise(decoded)}});
+            if (!answer(ws, decoded, requests)) break;
+        }
+        std::lock_guard lock(mutex);
+        --webSocketCount;
+    }
+
+    // Sends the scenario's reply; false when the connection was dropped.
+    template <typename Stream>
+    bool answer(Stream& ws, const json& request, int requestNumber) {
+        json current = scenarioCopy();
+        std::string command = request.value("command", "");
+        json reply;
+        auto replies = current.value("replies", json::object());
+        if (replies.contains(command)) {
+            reply = replies[command];
+        } else if (current.contains("default")) {
+            reply = current["default"];
+        } else {
+            reply = json::object();
+        }
+        std::vector<json> frames;
+        if (reply.contains("frames")) {
+            for (const auto& frame : reply["frames"]) frames.push_back(frame);
+        } else {
+            frames.push_back(reply);
+        }
+        for (const auto& frame : frames) {
+            if (int delay = frame.value("delay_ms", 0); delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            if (frame.value("drop", false)) return drop(ws);
+            beast::error_code ec;
+            if (frame.contains("text")) {
+                ws.text(true);
+                ws.write(asio::buffer(frame["text"].get<std::string>()), ec);
+            } else {
+                std::vector<uint8_t> bytes = frame.contains("raw_hex") ? fromHex(frame["raw_hex"].get<std::string>())
+                                                                       : json::to_msgpack(replyMap(frame, request));
+                ws.binary(true);
+                ws.write(asio::buffer(bytes), ec);
+            }
+            if (ec) return false;
+        }
+        int dropAfter = current.value("drop_after_request", 0);
+        if (dropAfter > 0 && requestNumber >= dropAfter) return drop(ws);
+        return true;
+    }
+
+    template <typename Stream>
+    bool drop(Stream& ws) {
+        auto& socket = beast::get_lowest_layer(ws);
+        beast::error_code ignored;
+        socket.shutdown(tcp::socket::shutdown_both, ignored);
+        record({{"kind", "ws_drop"}});
+        return false;
+    }
+
+    static json replyMap(const json& frame, const json& request) {
+        json map = json::object();
+        map["id"] = frame.contains("id") ? frame["id"] : request.value("id", json(0));
+        if (frame.contains("error")) {
+            map["error"] = frame["error"];
+            map["next_state"] = frame.value("next_state", "NONE");
+            map["feedbackMessages"] = frame.value("feedbackMessages", json::array());
+            return map;
+        }
+        map["command"] = frame.value("command", request.value("command", json("NONE")));
+        map["token"] = request.value("token", json(""));
+        map["version"] = frame.value("version", "2.10.0");
+        map["next_state"] = frame.value("next_state", request.value("state", json("NONE")));
+        map["feedbackMessages"] = frame.value("feedbackMessages", json::array());
+        map["confirmMessages"] = frame.value("confirmMessages", json::array());
+        map["data"] = frame.value("data", json::object());
+        return map;
+    }
+};
+
+ReferenceServer::ReferenceServer(Options options) : state_(std::make_shared<State>()) {
+    state_->options = std::move(options);
+    state_->hosts = KavriNetworkConfiguration(state_->options.mainDomain, state_->options.secondDomain).hostNames();
+    state_->scenario = state_->options.scenario;
+    state_->refusalsLeft = state_->scenario.value("refuse_connections", 0);
+}
+
+ReferenceServer::~ReferenceServer() {
+    stop();
+}
+
+void ReferenceServer::start() {
+    auto& s = *state_;
+    s.authority = TestAuthority::generate(s.options.certificateHosts.empty() ? s.hosts : s.options.certificateHosts);
+    s.tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+    s.tls->use_certificate_chain(asio::buffer(s.authority.serverCertificatePem));
+    s.tls->use_private_key(asio::buffer(s.authority.serverKeyPem), asio::ssl::context::pem);
+    if (!s.options.caPemPath.empty()) {
+        std::ofstream(s.options.caPemPath) << s.authority.caCertificatePem;
+    }
+    if (!s.options.transcriptPath.empty()) s.transcriptFile.open(s.options.transcriptPath, std::ios::app);
+    s.acceptor = std::make_unique<tcp::acceptor>(s.io);
+    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), s.options.port);
+    s.acceptor->open(endpoint.protocol());
+    s.acceptor->set_option(tcp::acceptor::reuse_address(true));
+    s.acceptor->bind(endpoint);
+    s.acceptor->listen();
+    s.acceptThread = std::thread([state = state_] { state->acceptLoop(); });
+}
+
+void ReferenceServer::stop() {
+    auto& s = *state_;
+    if (!s.acceptor) return;
+    {
+        std::lock_guard lock(s.mutex);
+        s.stopping = true;
+    }
+    // Unblocks accept(): shutting the listening socket down makes it fail.
+    ::shutdown(s.acceptor->native_handle(), SHUT_RDWR);
+    if (s.acceptThread.joinable()) s.acceptThread.join();
+    beast::error_code ignored;
+    s.acceptor->close(ignored);
+    dropConnections();
+    {
+        std::unique_lock lock(s.mutex);
+        s.changed.wait_for(lock, std::chrono::seconds(10), [&] { return s.activeThreads == 0; });
+    }
+    s.acceptor.reset();
+}
+
+uint16_t ReferenceServer::port() const {
+    return state_->acceptor ? state_->acceptor->local_endpoint().port() : 0;
+}
+
+const std::string& ReferenceServer::caPem() const {
+    return state_->authority.caCertificatePem;
+}
+
+std::vector<std::string> ReferenceServer::hostNames() const {
+    return state_->hosts;
+}
+
+void ReferenceServer::setScenario(json scenario) {
+    std::lock_guard lock(state_->mutex);
+    state_->refusalsLeft = scenario.value("refuse_connections", 0);
+    state_->scenario = std::move(scenario);
+}
+
+std::vector<json> ReferenceServer::transcript() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->transcript;
+}
+
+void ReferenceServer::clearTranscript() {
+    std::lock_guard lock(state_->mutex);
+    state_->transcript.clear();
+}
+
+bool ReferenceServer::waitFor(const std::function<bool(const json&)>& predicate,
+                              std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, timeout, [&] {
+        for (const auto& entry : state_->transcript) {
+            if (predicate(entry)) return true;
+        }
+        return false;
+    });
+}
+
+void ReferenceServer::dropConnections() {
+    std::lock_guard lock(state_->mutex);
+    for (int fd : state_->openSockets) ::shutdown(fd, SHUT_RDWR);
+}
+
+size_t ReferenceServer::activeConnections() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->activeThreads;
+}
+
+size_t ReferenceServer::webSocketConnections() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->webSocketCount;
+}
+
+}  // namespace kavri::reference

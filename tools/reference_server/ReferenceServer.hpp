@@ -1,0 +1,83 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace kavri::reference {
+
+/// A scripted identification server on one loopback port: HTTPS REST and the TLS WebSocket
+/// channel on "/ws/v1", for every host name of the environment table of a test domain, with a
+/// certificate from its own test authority made at start-up.
+///
+/// Scenario (JSON object; every key optional):
+/// - "replies": per request command, the reply: {"command", "next_state", "data",
+///   "feedbackMessages", "confirmMessages", "id" (default: the request's id)} or an error reply
+///   {"error", "next_state", "feedbackMessages"}; with "delay_ms", "drop" (close the connection
+///   abruptly instead of replying), "raw_hex" (send these bytes as the binary frame), "text"
+///   (send a text frame), "frames" (a list of such replies, sent in order).
+/// - "default": the reply of a command without an entry (default: its command and state echoed).
+/// - "drop_after_request": close every WebSocket connection abruptly after its n-th request.
+/// - "refuse_connections": refuse that many WebSocket openings (the connection is closed without
+///   an answer), counting from when the scenario was set.
+/// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text", "truncate" (announce
+///   a longer body than sent, then close)}; replaces the built-in reply.
+///
+/// Transcript: one JSON object per event ("kind": "http", "ws_open", "ws", "ws_text", "ping",
+/// "ws_close"), in memory and, when a path is given, as JSON lines. Binary values of requests
+/// are summarised by byte size and, for JPEG data, their decoded dimensions.
+class ReferenceServer {
+public:
+    struct Options {
+        std::string mainDomain = "ref.kavri.test";
+        std::string secondDomain = "ref2.kavri.test";
+        /// Names in the server certificate; empty means every served host name.
+        std::vector<std::string> certificateHosts;
+        /// 0 picks a free port.
+        uint16_t port = 0;
+        /// Where the authority's PEM is written (empty: not written).
+        std::string caPemPath;
+        /// JSON lines transcript (empty: memory only).
+        std::string transcriptPath;
+        nlohmann::json scenario = nlohmann::json::object();
+    };
+
+    explicit ReferenceServer(Options options);
+    ~ReferenceServer();
+
+    /// Starts listening on 127.0.0.1; throws on failure.
+    void start();
+    /// Closes the listener and every connection, and waits for their threads.
+    void stop();
+
+    uint16_t port() const;
+    const std::string& caPem() const;
+    /// Every host name served (those of the environment table of the two domains).
+    std::vector<std::string> hostNames() const;
+
+    void setScenario(nlohmann::json scenario);
+    std::vector<nlohmann::json> transcript() const;
+    void clearTranscript();
+    /// Waits (bounded) until the transcript holds an entry for which `predicate` is true.
+    bool waitFor(const std::function<bool(const nlohmann::json&)>& predicate,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    /// Closes every open connection abruptly.
+    void dropConnections();
+    size_t webSocketConnections() const;
+    /// Connections (of any kind) whose thread is still running.
+    size_t activeConnections() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+/// The dimensions of JPEG data (from its frame header), or {0, 0} when it is not JPEG.
+std::pair<int, int> jpegDimensions(const std::vector<uint8_t>& bytes);
+
+}  // namespace kavri::reference

@@ -1,0 +1,70 @@
+// The reference server as a program: serves the environment table of a test domain on one
+// loopback port until interrupted.
+//
+//   reference_server [--port N] [--main-domain D] [--second-domain D] [--ca-out FILE]
+//                    [--scenario FILE] [--transcript FILE]
+//
+// Clients point KAVRI_CA_FILE at the --ca-out file and KAVRI_CONNECT_TO at the printed list.
+
+#include <signal.h>
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "ReferenceServer.hpp"
+
+int main(int argc, char** argv) {
+    kavri::reference::ReferenceServer::Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string flag = argv[i];
+        std::string value = argv[i + 1];
+        if (flag == "--port") {
+            options.port = static_cast<uint16_t>(std::stoi(value));
+        } else if (flag == "--main-domain") {
+            options.mainDomain = value;
+        } else if (flag == "--second-domain") {
+            options.secondDomain = value;
+        } else if (flag == "--ca-out") {
+            options.caPemPath = value;
+        } else if (flag == "--transcript") {
+            options.transcriptPath = value;
+        } else if (flag == "--scenario") {
+            std::ifstream file(value);
+            options.scenario = nlohmann::json::parse(file, nullptr, false);
+            if (options.scenario.is_discarded() || !options.scenario.is_object()) {
+                std::cerr << "reference_server: the scenario is not a JSON object: " << value << "\n";
+                return 2;
+            }
+        } else {
+            std::cerr << "reference_server: unknown option " << flag << "\n";
+            return 2;
+        }
+    }
+    // Blocked before any thread starts, so that every thread inherits the mask and sigwait below
+    // is the only receiver.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    kavri::reference::ReferenceServer server(options);
+    try {
+        server.start();
+    } catch (const std::exception& error) {
+        std::cerr << "reference_server: " << error.what() << "\n";
+        return 1;
+    }
+    std::string connectTo;
+    for (const auto& host : server.hostNames()) {
+        connectTo += (connectTo.empty() ? "" : ",") + host + "=127.0.0.1:" + std::to_string(server.port());
+    }
+    std::cout << "listening on port " << server.port() << "\n"
+              << "KAVRI_CONNECT_TO=" << connectTo << "\n"
+              << std::flush;
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server.stop();
+    return 0;
+}
