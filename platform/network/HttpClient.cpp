@@ -21,7 +21,8 @@ size_t appendBody(char* data, size_t size, size_t count, void* userData) {
     return size * count;
 }
 
-// Called by libcurl after its own CA settings were applied: adds the extra CA file.
+// Called by libcurl before the TLS handshake: installs the shared trust store (libcurl itself is
+// told to load no CA file, so that the system store is not parsed again for every transfer).
 CURLcode addTrust(CURL*, void* sslContext, void*) {
     return NetworkSettings::shared().configureTrust(static_cast<SSL_CTX*>(sslContext)) ? CURLE_OK
                                                                                        : CURLE_SSL_CACERT_BADFILE;
@@ -66,6 +67,8 @@ HttpResponse HttpClient::performNow(const HttpRequest& request) {
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, &addTrust);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, request.stallTimeoutSeconds);

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 
 namespace kavri::platform {
 
@@ -74,10 +75,23 @@ std::map<std::string, ConnectTarget> NetworkSettings::parseConnectTargets(const 
 }
 
 bool NetworkSettings::configureTrust(SSL_CTX* context) const {
-    SSL_CTX_set_default_verify_paths(context);
     std::string file = extraCaFile();
-    if (file.empty()) return true;
-    return X509_STORE_load_file(SSL_CTX_get_cert_store(context), file.c_str()) == 1;
+    std::string key = file;
+    if (!file.empty()) {
+        std::error_code ignored;
+        auto changed = std::filesystem::last_write_time(file, ignored).time_since_epoch().count();
+        key += "@" + std::to_string(changed) + ":" + std::to_string(std::filesystem::file_size(file, ignored));
+    }
+    std::lock_guard lock(storeMutex_);
+    if (!store_ || key != storeKey_) {
+        X509_STORE* store = X509_STORE_new();
+        X509_STORE_set_default_paths(store);
+        storeComplete_ = file.empty() || X509_STORE_load_file(store, file.c_str()) == 1;
+        store_ = std::shared_ptr<void>(store, [](void* p) { X509_STORE_free(static_cast<X509_STORE*>(p)); });
+        storeKey_ = key;
+    }
+    SSL_CTX_set1_cert_store(context, static_cast<X509_STORE*>(store_.get()));
+    return storeComplete_;
 }
 
 }  // namespace kavri::platform

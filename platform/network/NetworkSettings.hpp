@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,14 +42,19 @@ public:
     /// Parses one KAVRI_CONNECT_TO list; entries that do not parse are skipped.
     static std::map<std::string, ConnectTarget> parseConnectTargets(const std::string& text);
 
-    /// Adds the system store and the extra CA file (when set) to the trust store of `context`.
-    /// False when the extra file is set but cannot be loaded; the context then trusts the
-    /// system store only.
+    /// Makes `context` trust the system store and the extra CA file (when set). The store is
+    /// built once and shared while the file (name, time and size) stays the same: loading the
+    /// system store takes long enough to matter on every connection. False when the extra file
+    /// is set but cannot be loaded; the context then trusts the system store only.
     bool configureTrust(SSL_CTX* context) const;
 
 private:
     NetworkSettings();
     mutable std::mutex mutex_;
+    mutable std::mutex storeMutex_;
+    mutable std::shared_ptr<void> store_;  // an X509_STORE
+    mutable std::string storeKey_;
+    mutable bool storeComplete_ = false;
     std::string extraCaFile_;
     std::map<std::string, ConnectTarget> connectTargets_;
 };

@@ -12,7 +12,6 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <charconv>
-#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -81,25 +80,10 @@ std::optional<ParsedUrl> parseWssUrl(const std::string& url) {
     return parsed;
 }
 
-// One TLS client context for every connection while the extra CA file (name and content) stays
-// the same: loading the system store takes milliseconds, too long for every reconnect.
 std::shared_ptr<asio::ssl::context> clientTlsContext() {
-    static std::mutex mutex;
-    static std::shared_ptr<asio::ssl::context> context;
-    static std::string contextCaFile;
-    std::string caFile = platform::NetworkSettings::shared().extraCaFile();
-    if (!caFile.empty()) {
-        std::error_code ignored;
-        auto changed = std::filesystem::last_write_time(caFile, ignored).time_since_epoch().count();
-        caFile += "@" + std::to_string(changed) + ":" + std::to_string(std::filesystem::file_size(caFile, ignored));
-    }
-    std::lock_guard lock(mutex);
-    if (!context || caFile != contextCaFile) {
-        context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
-        context->set_verify_mode(asio::ssl::verify_peer);
-        platform::NetworkSettings::shared().configureTrust(context->native_handle());
-        contextCaFile = caFile;
-    }
+    auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+    context->set_verify_mode(asio::ssl::verify_peer);
+    platform::NetworkSettings::shared().configureTrust(context->native_handle());
     return context;
 }
 
@@ -203,7 +187,10 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
         }
         std::string origin = "wss://" + url.host + (url.explicitPort ? ":" + std::to_string(url.port) : "");
         auto extra = headers;
-        auto self = shared_from_this();
+        // The stream keeps the decorator, and the implementation keeps the stream: a strong
+        // reference here would be a cycle. The decorator only runs inside the handshake below,
+        // while the handshake's handler holds the implementation.
+        Impl* self = this;
         ws->set_option(websocket::stream_base::decorator([self, origin, extra](websocket::request_type& request) {
             request.erase(beast::http::field::user_agent);
             request.set(beast::http::field::sec_websocket_extensions,
@@ -217,7 +204,8 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
             std::lock_guard lock(self->mutex);
             self->openingText = text.str();
         }));
-        ws->async_handshake(hostHeader, url.target, [self](beast::error_code ec) { self->onUpgrade(ec); });
+        ws->async_handshake(hostHeader, url.target,
+                            [self = shared_from_this()](beast::error_code ec) { self->onUpgrade(ec); });
     }
 
     void onUpgrade(beast::error_code ec) {

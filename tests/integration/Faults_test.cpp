@@ -21,7 +21,11 @@ size_t entriesIn(const char* directory) {
 struct ProcessResources {
     size_t descriptors = entriesIn("/proc/self/fd");
     size_t threads = entriesIn("/proc/self/task");
-    bool operator==(const ProcessResources&) const = default;
+    /// A thread of the warm-up round may still have been ending when the baseline was taken,
+    /// so the counts may drop below it; a leak makes them grow by up to a hundred.
+    bool noMoreThan(const ProcessResources& baseline) const {
+        return descriptors <= baseline.descriptors && threads <= baseline.threads;
+    }
 };
 
 class FaultsTest : public IntegrationTest {};
@@ -50,7 +54,7 @@ TEST_F(FaultsTest, HundredServerDropsInARowLeakNothingAndEveryReconnectSucceeds)
         ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == round; })) << "round " << round;
     }
     // The server's connection threads end on their own; wait for them, then for the counts.
-    ASSERT_TRUE(pumpUntil([&] { return settled() && ProcessResources() == before; }))
+    ASSERT_TRUE(pumpUntil([&] { return settled() && ProcessResources().noMoreThan(before); }))
         << "descriptors " << before.descriptors << " -> " << ProcessResources().descriptors << ", threads "
         << before.threads << " -> " << ProcessResources().threads;
     EXPECT_EQ(listener->disconnects(), 101);

@@ -240,8 +240,9 @@ TEST_F(RestTest, CrashReportsAndAnalyticsArePostedAsJson) {
     runUntilIdle();
     auto requests = entries("http");
     ASSERT_EQ(requests.size(), 2u);
-    std::sort(requests.begin(), requests.end(),
-              [](const json& a, const json& b) { return a["target"].get<std::string>() < b["target"].get<std::string>(); });
+    std::sort(requests.begin(), requests.end(), [](const json& a, const json& b) {
+        return a["target"].get<std::string>() < b["target"].get<std::string>();
+    });
     EXPECT_EQ(requests[0]["target"], "/analytics/batch");
     EXPECT_EQ(requests[0]["body"], json({{"events", json::array()}}));
     EXPECT_EQ(requests[1]["target"], "/api/7/events");
