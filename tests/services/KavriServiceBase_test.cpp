@@ -106,18 +106,19 @@ TEST_F(ServiceBaseTest, QueuedActivationHandlerMayStopTheServiceItObserves) {
 TEST_F(ServiceBaseTest, StartsAndStopsFromTwoThreadsKeepTheStartedListConsistent) {
     // The main queue and a service's own sender queue both start and stop it.
     constexpr int rounds = 2000;
-    auto work = [this](SessionState state) {
+    KavriServiceBase plain(nullptr);
+    auto work = [&plain](SessionState state) {
         for (int i = 0; i < rounds; ++i) {
-            service->start(state);
-            service->stop();
+            plain.start(state);
+            plain.stop();
         }
     };
     std::thread other(work, SessionState::FRONT_OCR);
     work(SessionState::FRONT_OCR);
     other.join();
-    service->stop();
-    EXPECT_TRUE(service->tempServices().empty());
-    EXPECT_EQ(service->sessionState(), SessionState::FRONT_OCR);
+    plain.stop();
+    EXPECT_TRUE(plain.tempServices().empty());
+    EXPECT_EQ(plain.sessionState(), SessionState::FRONT_OCR);
 }
 
 // MARK: analytics glue
