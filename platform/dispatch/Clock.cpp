@@ -31,7 +31,10 @@ struct SystemClock::State {
             }
             auto first = entries.begin();
             if (first->first.deadline > std::chrono::steady_clock::now()) {
-                wake.wait_until(lock, first->first.deadline);
+                // A copy: wait_until reads the deadline again after waking, and a cancel() while
+                // the lock is released may have erased the entry that holds it.
+                const TimePoint deadline = first->first.deadline;
+                wake.wait_until(lock, deadline);
                 continue;
             }
             auto fire = std::move(first->second);

@@ -21,7 +21,7 @@ void Application::reset() {
     canOpen_ = {{"https", true}, {"http", true}, {"app-settings", true}};
     opened_.clear();
     queried_.clear();
-    isIdleTimerDisabled = false;
+    idleTimerDisabled_.store(false);
     keyboardShown_ = false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +32,7 @@ public:
     static constexpr const char* willResignActiveNotification = "UIApplicationWillResignActiveNotification";
     static constexpr const char* didEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
     static constexpr const char* willEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+    static constexpr const char* willTerminateNotification = "UIApplicationWillTerminateNotification";
     static constexpr const char* keyboardWillShowNotification = "UIKeyboardWillShowNotification";
     static constexpr const char* keyboardWillHideNotification = "UIKeyboardWillHideNotification";
     /// User-info key of the keyboard's final frame (a RectValue, screen coordinates).
@@ -54,7 +57,9 @@ public:
     const std::vector<std::string>& openedURLs() const { return opened_; }
     const std::vector<std::string>& canOpenQueries() const { return queried_; }
 
-    bool isIdleTimerDisabled = false;
+    /// While true the screen does not lock during a session. Any thread.
+    void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_.store(disabled); }
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_.load(); }
 
     /// Posts the keyboard notifications when text input starts or stops.
     void keyboardWillShow();
@@ -73,6 +78,7 @@ private:
     std::vector<std::string> opened_;
     std::vector<std::string> queried_;
     bool keyboardShown_ = false;
+    std::atomic<bool> idleTimerDisabled_{false};
 };
 
 }  // namespace kavri::platform
