@@ -4,7 +4,8 @@
 
 #include "KavriTelvane.hpp"
 #include "SessionFlowFakes.hpp"
-#include "platform/app/Application.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/Application.hpp"
 #include "services/ServiceStateActivationHandler.hpp"
 
 namespace kavri {

@@ -7,6 +7,7 @@
 #include "networking/KavriPriorityMessageQueue.hpp"
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "networking/websockets/core/WebSocketResponse.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
 
 namespace kavri {
