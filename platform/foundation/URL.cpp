@@ -1,0 +1,108 @@
+#include "platform/foundation/URL.hpp"
+
+#include <cctype>
+
+namespace kavri::platform {
+
+namespace {
+
+bool isUnreserved(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+bool isAllowedInURL(unsigned char c) {
+    static constexpr std::string_view reserved = ":/?#[]@!$&'()*+,;=";
+    return isUnreserved(c) || reserved.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string encode(std::string_view text, bool keepSlash) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (isUnreserved(c) || (keepSlash && c == '/')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<URL> URL::fromString(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return std::nullopt;
+            i += 2;
+        } else if (!isAllowedInURL(c)) {
+            return std::nullopt;
+        }
+    }
+    return URL(std::string(text));
+}
+
+URL URL::fileURL(const std::filesystem::path& path) {
+    return URL("file://" + encode(std::filesystem::absolute(path).lexically_normal().string(), /*keepSlash=*/true));
+}
+
+std::string URL::scheme() const {
+    // A scheme is a letter followed by letters, digits, "+", "-" or ".", ended by ":".
+    if (text_.empty() || !std::isalpha(static_cast<unsigned char>(text_[0]))) return {};
+    for (size_t i = 1; i < text_.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text_[i]);
+        if (c == ':') {
+            std::string scheme = text_.substr(0, i);
+            for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            return scheme;
+        }
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+    }
+    return {};
+}
+
+std::optional<std::filesystem::path> URL::filePath() const {
+    if (!isFileURL()) return std::nullopt;
+    std::string_view rest = std::string_view(text_).substr(5);  // after "file:"
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const auto slash = rest.find('/');
+        if (slash == std::string_view::npos) return std::nullopt;
+        const auto host = rest.substr(0, slash);
+        if (!host.empty() && host != "localhost") return std::nullopt;
+        rest.remove_prefix(slash);
+    }
+    if (!rest.starts_with("/")) return std::nullopt;
+    const auto end = rest.find_first_of("?#");
+    return std::filesystem::path(percentDecode(rest.substr(0, end)));
+}
+
+std::string URL::percentEncodePathSegment(std::string_view text) {
+    return encode(text, /*keepSlash=*/false);
+}
+
+std::string URL::percentDecode(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace kavri::platform

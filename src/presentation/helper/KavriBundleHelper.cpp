@@ -1,0 +1,10 @@
+#include "presentation/helper/KavriBundleHelper.hpp"
+
+namespace kavri {
+
+KavriBundleHelper& KavriBundleHelper::shared() {
+    static KavriBundleHelper instance;
+    return instance;
+}
+
+}  // namespace kavri
