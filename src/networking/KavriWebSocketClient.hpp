@@ -11,7 +11,7 @@
 #include "basics/Lock.hpp"
 #include "networking/KavriEndpoint.hpp"
 #include "networking/KavriWebSocketClientListener.hpp"
-#include "networking/RequestSender.hpp"
+#include "networking/KavriWebSocketClientProtocol.hpp"
 #include "networking/WebSocketConnection.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/Timer.hpp"
@@ -26,7 +26,7 @@ namespace kavri {
 /// Threads: connection callbacks, keep-alive ticks and listener calls run on the main queue;
 /// send, isConnected and purgeQueue may be called from any thread; the outgoing queue belongs to
 /// the serial queue "KavriWebSocketQueue". Destroy the client on the main queue.
-class KavriWebSocketClient : public RequestSender {
+class KavriWebSocketClient : public KavriWebSocketClientProtocol {
 public:
     static constexpr size_t MAX_QUEUE_SIZE = 50;
     static constexpr double connectTimeoutSeconds = 5.0;
@@ -40,27 +40,28 @@ public:
     /// Opens a new channel to `endpoint.ws`, replacing the current one without further calls to
     /// it. Later, on the main queue, `onSuccess` once the opening succeeded or `onFailure` when
     /// the attempt ended without it.
-    void connect(const KavriEndpoint& endpoint, std::function<void()> onSuccess, std::function<void()> onFailure);
+    void connect(const KavriEndpoint& endpoint, std::function<void()> onSuccess,
+                 std::function<void()> onFailure) override;
     /// Detaches from the current channel (nothing more is reported about it) and closes it with
     /// status 1000 when it is connected.
-    void disconnect();
+    void disconnect() override;
     bool isConnected() const override;
 
-    void addListener(const std::shared_ptr<KavriWebSocketClientListener>& listener);
+    void addListener(const std::shared_ptr<KavriWebSocketClientListener>& listener) override;
     /// Removes the latest registration of this very listener, if any.
-    void removeListener(const std::shared_ptr<KavriWebSocketClientListener>& listener);
+    void removeListener(const std::shared_ptr<KavriWebSocketClientListener>& listener) override;
 
     /// Closes the channel with status 1000 without telling the listeners, and stops the
     /// keep-alive.
-    void stop();
+    void stop() override;
     /// Records the request as the one to resend (unless it is a reconnect request) and, when
     /// connected, logs it and queues its bytes.
     void send(const std::shared_ptr<const Sendable>& request) override;
     /// Queues one message when connected; drops it silently otherwise.
     void send(std::vector<uint8_t> data);
     /// Sends the last request again, with its id, when connected.
-    void resendLastRequest();
-    bool isQueueEmpty();
+    void resendLastRequest() override;
+    bool isQueueEmpty() override;
     /// Drops the waiting messages; a frame already being written is still written.
     void purgeQueue() override;
 

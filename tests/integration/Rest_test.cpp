@@ -136,7 +136,9 @@ TEST_F(RestTest, ResourcesFallBackToEnglishOnceWhenTooFewTexts) {
         EXPECT_EQ(outcome, c.succeeds) << c.firstCount;
         auto requests = entries("http");
         ASSERT_EQ(requests.size(), c.requests) << c.firstCount;
-        if (c.requests == 2) EXPECT_EQ(requests[1]["body"]["language"], "en");
+        if (c.requests == 2) {
+            EXPECT_EQ(requests[1]["body"]["language"], "en");
+        }
     }
 }
 
@@ -251,7 +253,11 @@ TEST_F(RestTest, AnalyticsClientSendsItsBatchesOverHttps) {
     platform::AnalyticsClient analytics;
     analytics.setTransport(std::make_shared<platform::HttpsAnalyticsTransport>());
     analytics.recordEvent("ignored before start");
-    analytics.start({.appKey = "app", .host = "https://api.ref.kavri.test", .deviceID = "device-1"});
+    platform::AnalyticsConfig config;
+    config.appKey = "app";
+    config.host = "https://api.ref.kavri.test";
+    config.deviceID = "device-1";
+    analytics.start(config);
     analytics.beginSession();
     analytics.recordEvent("step", {{"state", "FRONT_OCR"}});
     analytics.endSession();

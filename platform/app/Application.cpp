@@ -1,0 +1,10 @@
+#include "platform/app/Application.hpp"
+
+namespace kavri::platform {
+
+Application& Application::shared() {
+    static Application application;
+    return application;
+}
+
+}  // namespace kavri::platform

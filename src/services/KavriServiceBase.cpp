@@ -1,0 +1,78 @@
+#include "services/KavriServiceBase.hpp"
+
+#include <algorithm>
+
+#include "KavriTelvane.hpp"
+#include "basics/AppLog.hpp"
+
+namespace kavri {
+
+KavriServiceBase::KavriServiceBase(std::shared_ptr<RequestSender> sender) : sender(std::move(sender)) {}
+
+void KavriServiceBase::changeOwnStateTo(ServiceState newState) {
+    lock.syncronize([&] {
+        if (ownState == newState) return;
+        AppLog::info(name(), "Switching to " + std::string(rawValue(newState)));
+        ownState = newState;
+        notifyObservers(newState);
+    });
+}
+
+ServiceState KavriServiceBase::getOwnState() {
+    ServiceState state = ServiceState::INITIAL;
+    lock.syncronize([&] { state = ownState; });
+    return state;
+}
+
+bool KavriServiceBase::ifNotStarted() {
+    const auto state = getOwnState();
+    return state == ServiceState::INITIAL || state == ServiceState::STOPPED || state == ServiceState::WAITING_FOR_INPUT;
+}
+
+SessionState KavriServiceBase::sessionState() const {
+    std::lock_guard guard(startedMutex_);
+    return sessionState_;
+}
+
+void KavriServiceBase::setSessionState(SessionState state) {
+    std::lock_guard guard(startedMutex_);
+    sessionState_ = state;
+}
+
+std::vector<SessionState> KavriServiceBase::tempServices() const {
+    std::lock_guard guard(startedMutex_);
+    return tempServices_;
+}
+
+void KavriServiceBase::start(SessionState state) {
+    {
+        std::lock_guard guard(startedMutex_);
+        tempServices_.push_back(state);
+        sessionState_ = state;
+    }
+    KavriTelvane::shared().recordServiceStartEvent(state);
+    changeOwnStateTo(ServiceState::STARTED);
+}
+
+void KavriServiceBase::stop() {
+    SessionState current = SessionState::NONE;
+    std::ptrdiff_t pending = 0;
+    {
+        // Counting and removing in one step: a start on another thread lands either before
+        // (and is stopped here) or after (and waits for the next stop), never half-way.
+        std::lock_guard guard(startedMutex_);
+        current = sessionState_;
+        pending = std::count(tempServices_.begin(), tempServices_.end(), current);
+        std::erase(tempServices_, current);
+    }
+    for (std::ptrdiff_t i = 0; i < pending; ++i) KavriTelvane::shared().recordServiceStopEvent(current);
+    changeOwnStateTo(ServiceState::STOPPED);
+}
+
+void KavriServiceBase::reset() {
+    changeOwnStateTo(ServiceState::INITIAL);
+}
+
+void KavriServiceBase::processResult(const std::vector<uint8_t>&) {}
+
+}  // namespace kavri

@@ -1,0 +1,374 @@
+#include "services/KavriServiceBroker.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "KavriTelvane.hpp"
+#include "basics/AppLog.hpp"
+#include "basics/ExtLog.hpp"
+#include "networking/KavriNetworkConfiguration.hpp"
+#include "networking/websockets/ReconnectRequest.hpp"
+#include "networking/websockets/core/ErrorWebSocketResponse.hpp"
+#include "networking/websockets/core/RequestFactory.hpp"
+#include "networking/websockets/core/WebSocketResponse.hpp"
+#include "platform/app/Application.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "services/KavriSessionFlowHooks.hpp"
+
+namespace kavri {
+namespace {
+
+constexpr const char* kBroker = "ServiceBroker";
+constexpr const char* kWebSockets = "WebSockets";
+constexpr int kAttemptsPerPlan = 5;
+
+// A delay written with one decimal at least: 1.0, 2.0, 16.0, 0.25.
+std::string formatSeconds(double value) {
+    char text[32];
+    if (value == std::floor(value)) {
+        std::snprintf(text, sizeof text, "%.1f", value);
+    } else {
+        std::snprintf(text, sizeof text, "%g", value);
+    }
+    return text;
+}
+
+bool contains(const std::vector<SessionState>& list, SessionState state) {
+    return std::find(list.begin(), list.end(), state) != list.end();
+}
+
+// A next state equal to the current one still hides the message view for the steps that show
+// live camera guidance again after a message.
+bool hidesMessageViewWhenRepeated(SessionState state) {
+    return state == SessionState::FRONT_SEGMENTATION || state == SessionState::BACK_SEGMENTATION ||
+           state == SessionState::FACE_LOOKLEFT_IMAGE_VERIFICATION ||
+           state == SessionState::FACE_LOOKRIGHT_IMAGE_VERIFICATION;
+}
+
+}  // namespace
+
+const std::vector<SessionState> KavriServiceBroker::resendStates{
+    SessionState::FRONT_MANUAL_CLASSIFICATION,     SessionState::OCR_CONFIRMATION,
+    SessionState::SHOW_FRONT_OCR_INSTRUCTION,      SessionState::SHOW_BACK_OCR_INSTRUCTION,
+    SessionState::SHOW_FRONT_SECURITY_INSTRUCTION, SessionState::SHOW_FACE_COMPARISON_INSTRUCTION,
+    SessionState::SHOW_LIVENESS_INSTRUCTION,       SessionState::ADDITIONAL_DOCUMENT_IMAGE_CAPTURE,
+};
+
+KavriServiceBroker& KavriServiceBroker::shared() {
+    static const std::shared_ptr<KavriServiceBroker> instance = make(KavriNotificationCenter::shared());
+    return *instance;
+}
+
+std::shared_ptr<KavriServiceBroker> KavriServiceBroker::make(NotificationCenterProtocol& notificationCenter) {
+    return std::shared_ptr<KavriServiceBroker>(new KavriServiceBroker(notificationCenter));
+}
+
+KavriServiceBroker::KavriServiceBroker(NotificationCenterProtocol& notificationCenter)
+    : notificationCenter_(notificationCenter) {
+    notificationCenter_.addObserver(
+        this, [this](const platform::Notification&) { handleLastData(); }, Notifications::processMessageFinished,
+        nullptr);
+}
+
+KavriServiceBroker::~KavriServiceBroker() {
+    notificationCenter_.removeObserver(this);
+}
+
+void KavriServiceBroker::setWebSocketClient(std::shared_ptr<KavriWebSocketClientProtocol> client) {
+    std::lock_guard guard(wiringMutex_);
+    client_ = std::move(client);
+}
+
+void KavriServiceBroker::setMessageQueue(std::shared_ptr<KavriPriorityMessageQueue> queue) {
+    std::lock_guard guard(wiringMutex_);
+    messageQueue_ = std::move(queue);
+}
+
+std::shared_ptr<KavriWebSocketClientProtocol> KavriServiceBroker::client() const {
+    std::lock_guard guard(wiringMutex_);
+    return client_;
+}
+
+std::shared_ptr<KavriPriorityMessageQueue> KavriServiceBroker::messageQueue() const {
+    std::lock_guard guard(wiringMutex_);
+    return messageQueue_;
+}
+
+int KavriServiceBroker::pendingRetryCount() const {
+    return pendingRetryCount_.load();
+}
+
+double KavriServiceBroker::retryInterval() const {
+    return retryInterval_.load();
+}
+
+// MARK: services
+
+void KavriServiceBroker::registerService(const std::shared_ptr<KavriServiceBase>& service) {
+    if (!service) return;
+    lock.syncronize([&] { services.push_back(service); });
+}
+
+std::shared_ptr<KavriServiceBase> KavriServiceBroker::serviceForCommand(Command command) {
+    std::shared_ptr<KavriServiceBase> found;
+    lock.syncronize([&] {
+        for (const auto& service : services) {
+            const auto commands = service->resultCommands();
+            if (std::find(commands.begin(), commands.end(), command) != commands.end()) {
+                found = service;
+                return;
+            }
+        }
+    });
+    return found;
+}
+
+std::shared_ptr<KavriServiceBase> KavriServiceBroker::serviceForState(SessionState state) {
+    std::shared_ptr<KavriServiceBase> found;
+    lock.syncronize([&] {
+        for (const auto& service : services) {
+            if (contains(service->launchStates(), state)) {
+                found = service;
+                return;
+            }
+        }
+    });
+    return found;
+}
+
+void KavriServiceBroker::startServiceForState(SessionState state) {
+    // Started after the lookup released the list lock: a service's start may look services up.
+    if (auto service = serviceForState(state)) service->start(state);
+}
+
+void KavriServiceBroker::stopAllServices() {
+    lock.syncronize([&] {
+        for (const auto& service : services) service->stop();
+    });
+}
+
+void KavriServiceBroker::resetAllServices() {
+    lastResponseID_.reset();
+    RequestFactory::resetRequestID();
+    lock.syncronize([&] {
+        for (const auto& service : services) service->reset();
+    });
+}
+
+bool KavriServiceBroker::changeState(SessionState newState) {
+    previousState_.store(lastState_.load());
+    lastState_.store(newState);
+    notifyObservers(newState);
+    return true;
+}
+
+// MARK: incoming messages
+
+void KavriServiceBroker::handleLastData() {
+    if (lastData_) {
+        // A copy: the dispatch may replace lastData while it runs.
+        const auto frame = *lastData_;
+        notify(frame);
+    }
+}
+
+void KavriServiceBroker::dispatchError(SessionState next, const std::string& error) {
+    ExtLog::remember(kWebSockets, "<< Received error: '" + error + "' | Next: " + std::string(rawValue(next)),
+                     ExternalLogLevel::error);
+    AppLog::print(kWebSockets, "ERROR: " + error + " " + std::string(rawValue(next)));
+    changeState(next);
+    startServiceForState(next);
+}
+
+void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
+    const auto queue = messageQueue();
+    if (queue && queue->isProcessing()) {
+        // Messages are on screen: the newest frame waits for them, in full.
+        lastData_ = data;
+        return;
+    }
+
+    const ErrorWebSocketResponse errorResponse(data);
+    if (errorResponse.isError()) {
+        dispatchError(errorResponse.nextState, errorResponse.error);
+        return;
+    }
+
+    WebSocketResponse<EmptyPayload> response(data, std::make_shared<EmptyPayload>());
+    const SessionState next = response.nextState;
+    const Command command = response.command;
+    nextState_.store(next);
+
+    if (reconnectWithSuccess) {
+        reconnectWithSuccess = false;
+        platform::NotificationCenter::defaultCenter().post(Notifications::sendingReconnect);
+    }
+
+    if (command == Command::TRACKING_CONFIRMATION) {
+        if (next == SessionState::FRONT_OCR) KavriTelvane::shared().recordEvent("Front Tracking Confirm finished*");
+        if (next == SessionState::BACK_OCR) KavriTelvane::shared().recordEvent("Back Tracking Confirm finished*");
+    }
+
+    const std::string received =
+        "<< Received " + std::string(rawValue(command)) + " | Next: " + std::string(rawValue(next));
+    ExtLog::remember(kWebSockets, received, ExternalLogLevel::info);
+    AppLog::info(kWebSockets, received + " | Messages count: " + std::to_string(response.feedbackMessages.size()));
+
+    if (response.hasUserMessages()) {
+        const bool hasFeedback = response.hasUserFeedbackMessages();
+        const bool hasConfirm = response.hasUserConfirmMessages();
+        if (queue) {
+            if (hasFeedback) {
+                queue->push(std::vector<std::shared_ptr<platform::Object>>(response.feedbackMessages.begin(),
+                                                                           response.feedbackMessages.end()));
+            }
+            if (hasConfirm) {
+                queue->push(std::vector<std::shared_ptr<platform::Object>>(response.confirmMessages.begin(),
+                                                                           response.confirmMessages.end()));
+            }
+        }
+        // The copy for the replay carries neither the messages nor the payload.
+        response.clearUserMessages();
+        lastData_ = response.packed();
+        if (hasConfirm) {
+            // The step behind the confirmation runs at once; the replay after "continue" runs
+            // the reply again and only then moves the state.
+            if (auto service = serviceForCommand(command)) service->processResult(data);
+            startServiceForState(next);
+        }
+        if (!hasFeedback) notificationCenter_.post(Notifications::hideMessageView, nullptr);
+        return;
+    }
+
+    if (next != lastState() || hidesMessageViewWhenRepeated(next)) {
+        notificationCenter_.post(Notifications::hideMessageView, nullptr);
+    }
+
+    const int64_t id = response.id;
+    const bool isNew = !lastResponseID_ || id < 1 || id > *lastResponseID_;
+    if (isNew) {
+        if (command != Command::USER_FEEDBACK) lastResponseID_ = id;
+        if (auto service = serviceForCommand(command)) service->processResult(data);
+    } else {
+        AppLog::info(kBroker,
+                     "Duplicate response ID " + std::to_string(id) + ", with nextState " + std::string(rawValue(next)));
+        if (contains(resendStates, next)) {
+            if (auto channel = client()) channel->resendLastRequest();
+            return;
+        }
+    }
+    changeState(next);
+    startServiceForState(next);
+}
+
+// MARK: connection
+
+void KavriServiceBroker::start(std::optional<SessionState> initial, const std::string& token,
+                               const std::string& sessionKey) {
+    pendingRetryCount_.store(0);
+    this->token = token;
+    platform::Application::shared().setIdleTimerDisabled(true);
+    RequestFactory::setSessionKey(sessionKey);
+    const auto channel = client();
+    if (!channel) return;
+    channel->addListener(shared_from_this());
+    const auto endpoint = KavriNetworkConfiguration::shared().endpointForToken(token);
+    if (!endpoint) return;
+    std::weak_ptr<KavriServiceBroker> weak = weak_from_this();
+    channel->connect(
+        *endpoint,
+        [weak, initial] {
+            auto self = weak.lock();
+            if (!self || !initial) return;
+            self->changeState(*initial);
+            self->startServiceForState(*initial);
+        },
+        [] {
+            AppLog::print(kWebSockets, "ERROR: WebSocket connection failure");
+            ExtLog::e("WebSocket connection failure");
+            KavriSessionFlowHooks::showNoConnectionPopup();
+        });
+}
+
+void KavriServiceBroker::disconnected() {
+    AppLog::info(kBroker, "WebSocket disconnected (Retry count:" + std::to_string(pendingRetryCount_.load()) + ")");
+    KavriSessionFlowHooks::showNoConnectionPopup();
+    postConnectionChanged(false);
+    retryLock.syncronize([&] {
+        if (pendingRetryCount_.load() > 0) return;
+        stopAllServices();
+        changeState(SessionState::NONE);
+        retryInterval_.store(1.0);
+        pendingRetryCount_.store(kAttemptsPerPlan);
+        scheduleReconnect(retryInterval_.load());
+    });
+}
+
+void KavriServiceBroker::scheduleReconnect(double delaySeconds) {
+    std::weak_ptr<KavriServiceBroker> weak = weak_from_this();
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(delaySeconds), [weak] {
+        if (auto self = weak.lock()) self->reconnect();
+    });
+}
+
+void KavriServiceBroker::reconnect() {
+    AppLog::info(kBroker, "Trying to reconnect ...");
+    ExtLog::remember(kWebSockets, "Trying to reconnect", ExternalLogLevel::info);
+    const auto channel = client();
+    if (!channel) return;
+    const auto endpoint = KavriNetworkConfiguration::shared().endpointForToken(token);
+    if (!endpoint) return;
+    std::weak_ptr<KavriServiceBroker> weak = weak_from_this();
+    channel->connect(
+        *endpoint,
+        [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            AppLog::info(kBroker, "Reconnect success. Sending Reconnect message.");
+            self->pendingRetryCount_.store(0);
+            auto current = self->client();
+            if (!current) return;
+            current->purgeQueue();
+            KavriTelvane::shared().recordEvent("RECONNECT*");
+            current->send(
+                std::make_shared<ReconnectRequest>(RequestFactory::nextRequestID(), RequestFactory::sessionKey()));
+            self->reconnectWithSuccess = true;
+            self->postConnectionChanged(true);
+        },
+        [weak] {
+            if (auto self = weak.lock()) self->reconnectFailed();
+        });
+}
+
+void KavriServiceBroker::reconnectFailed() {
+    AppLog::print(kBroker, "ERROR: Reconnectfailure");
+    ExtLog::remember(kBroker, "Reconnect failure", ExternalLogLevel::error);
+    retryLock.syncronize([&] {
+        pendingRetryCount_.store(pendingRetryCount_.load() - 1);
+        if (pendingRetryCount_.load() <= 0) return;
+        retryInterval_.store(retryInterval_.load() * 2);
+        AppLog::info(kBroker, "Next try to reconnect in " + formatSeconds(retryInterval_.load()) + " s");
+        scheduleReconnect(retryInterval_.load());
+    });
+}
+
+void KavriServiceBroker::postConnectionChanged(bool status) {
+    platform::NotificationCenter::defaultCenter().post(Notifications::websocketConnectionChanged, shared_from_this(),
+                                                       {{"status", status}});
+}
+
+void KavriServiceBroker::disconnect() {
+    AppLog::info(kBroker, "Trying to disconnect ...");
+    if (auto channel = client()) channel->disconnect();
+    stopAllServices();
+}
+
+void KavriServiceBroker::shutdown() {
+    platform::Application::shared().setIdleTimerDisabled(false);
+    if (auto channel = client()) channel->removeListener(shared_from_this());
+    stopAllServices();
+    lastState_.store(SessionState::NONE);
+}
+
+}  // namespace kavri
