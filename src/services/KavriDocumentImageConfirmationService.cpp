@@ -3,7 +3,7 @@
 namespace kavri {
 
 KavriDocumentImageConfirmationService::KavriDocumentImageConfirmationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriAdditionalDocumentImageCaptureService> documentImageCaptureService)
-    : KavriServiceBase(std::move(sender), documentImageCaptureService(std::move(documentImageCaptureService))) {}
+    : KavriServiceBase(std::move(sender)), documentImageCaptureService(std::move(documentImageCaptureService)) {}
 
 std::string KavriDocumentImageConfirmationService::name() const {
     return "DocumentImageConfirmationService";

@@ -3,7 +3,7 @@
 namespace kavri {
 
 KavriFaceComparisonService::KavriFaceComparisonService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriOCRService> ocrService, std::shared_ptr<KavriCaptureServiceProtocol> captureService)
-    : KavriServiceBase(std::move(sender), dataCenter(std::move(dataCenter)), ocrService(std::move(ocrService)), captureService(std::move(captureService))) {}
+    : KavriServiceBase(std::move(sender)), dataCenter(std::move(dataCenter)), ocrService(std::move(ocrService)), captureService(std::move(captureService)) {}
 
 std::string KavriFaceComparisonService::name() const {
     return "FaceComparisonService";

@@ -112,7 +112,7 @@ KavriIdentOrchestrator::KavriIdentOrchestrator()
                     {"public.kavri.platform.enableIntroScreen", KavriSDKFeature::INTRO_SCREEN}} {
     motionService = std::make_shared<KavriMotionService>();
     dataCenter = std::make_shared<KavriDataCenter>();
-    captureService = std::make_shared<KavriCaptureService>(dataCenter);
+    captureService = KavriCaptureService::make(dataCenter);
 
     std::shared_ptr<RequestSender> sender = WSClient;
     startDocumentComponentService = std::make_shared<KavriStartDocumentComponentService>(sender);
@@ -250,9 +250,9 @@ void KavriIdentOrchestrator::finalizeWithPublicMessage(Completed completed) {
     RESTClient->getMessages(
         getLocaleCode(),
         [completed](std::optional<json> messages) {
-            auto found = messages && messages->is_object() ? messages->find("js.kavri.platform.start.wrongSDK")
-                                                           : json::const_iterator();
-            if (messages && messages->is_object() && found != messages->end() && found->is_string()) {
+            const json* table = messages && messages->is_object() ? &*messages : nullptr;
+            auto found = table ? table->find("js.kavri.platform.start.wrongSDK") : json::const_iterator();
+            if (table && found != table->end() && found->is_string()) {
                 completed(false, found->get<std::string>());
             } else {
                 completed(false, serverText(KavriTextService::Keys::kavri_platform_start_wrongSDK));

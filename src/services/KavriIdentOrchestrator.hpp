@@ -75,7 +75,8 @@ public:
     std::string shortname;
     std::string session;
     std::shared_ptr<KavriRESTClient> RESTClient;
-    std::shared_ptr<KavriWebSocketClient> WSClient;
+    /// Settable so that a session can run over another channel implementation (tests script one).
+    std::shared_ptr<KavriWebSocketClientProtocol> WSClient;
     std::shared_ptr<KavriPriorityMessageQueue> messageQueue;
     /// Held through its interface until the tracking service is part of the framework; empty
     /// until one is installed.

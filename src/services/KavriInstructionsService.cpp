@@ -3,7 +3,7 @@
 namespace kavri {
 
 KavriInstructionsService::KavriInstructionsService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSecurityService> securityService, std::shared_ptr<KavriCaptureServiceProtocol> captureService)
-    : KavriServiceBase(std::move(sender), securityService(std::move(securityService)), captureService(std::move(captureService))) {}
+    : KavriServiceBase(std::move(sender)), securityService(std::move(securityService)), captureService(std::move(captureService)) {}
 
 std::string KavriInstructionsService::name() const {
     return "InstructionsService";

@@ -3,7 +3,7 @@
 namespace kavri {
 
 KavriLivenessDetectionService::KavriLivenessDetectionService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriCaptureServiceProtocol> captureService)
-    : KavriServiceBase(std::move(sender), dataCenter(std::move(dataCenter)), captureService(std::move(captureService))) {}
+    : KavriServiceBase(std::move(sender)), dataCenter(std::move(dataCenter)), captureService(std::move(captureService)) {}
 
 std::string KavriLivenessDetectionService::name() const {
     return "LivenessDetectionService";

@@ -3,7 +3,7 @@
 namespace kavri {
 
 KavriManualClassificationService::KavriManualClassificationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriClassificationService> classificationService)
-    : KavriServiceBase(std::move(sender), classificationService(std::move(classificationService))) {}
+    : KavriServiceBase(std::move(sender)), classificationService(std::move(classificationService)) {}
 
 std::string KavriManualClassificationService::name() const {
     return "ManualClassificationService";
