@@ -188,9 +188,7 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
     }
 
     if (auto monitor = KavriNetwork::reachability()) {
-        bool unreachable = !monitor->isConnectedToNetwork() ||
-                           (!monitor->isReachableViaWiFi() && !monitor->isRunningOnDevice);
-        if (unreachable) {
+        if (monitor->status() == KavriNetwork::Status::unreachable) {
             auto message = KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_error_noConnection);
             platform::DispatchQueue::main().async([listener, message] {
                 if (listener) listener(IdentResult::ERROR, message);
