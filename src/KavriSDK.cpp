@@ -189,7 +189,8 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
 
     if (auto monitor = KavriNetwork::reachability()) {
         if (monitor->status() == KavriNetwork::Status::unreachable) {
-            auto message = KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_error_noConnection);
+            auto message =
+                KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_error_noConnection);
             platform::DispatchQueue::main().async([listener, message] {
                 if (listener) listener(IdentResult::ERROR, message);
             });
@@ -198,7 +199,8 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
     }
 
     if (!identHasValidFormat(trimmed)) {
-        auto message = KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_start_wrongFormat);
+        auto message =
+            KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_start_wrongFormat);
         platform::DispatchQueue::main().async([listener, message] {
             KavriTelvane::shared().recordEvent("Ident Start Failure");
             if (listener) listener(IdentResult::ERROR, message);

@@ -92,8 +92,8 @@ void KavriSDKConfig::setRatingEnabledAppList(const std::vector<std::string>& lis
 
 bool KavriSDKConfig::isRatingAppEnabled() const {
     auto identifier = platform::Bundle::main().bundleIdentifier();
-    return identifier && std::find(ratingEnabledApps.begin(), ratingEnabledApps.end(), *identifier) !=
-                             ratingEnabledApps.end();
+    return identifier &&
+           std::find(ratingEnabledApps.begin(), ratingEnabledApps.end(), *identifier) != ratingEnabledApps.end();
 }
 
 void KavriSDKConfig::reset() {

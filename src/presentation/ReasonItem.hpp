@@ -15,9 +15,7 @@ struct ReasonItem {
     std::optional<std::string> extraDescription;
 
     /// The user's own text when the reason asks for one and it is there, else the title.
-    std::string reasonText() const {
-        return needDescription && extraDescription ? *extraDescription : title;
-    }
+    std::string reasonText() const { return needDescription && extraDescription ? *extraDescription : title; }
 };
 
 }  // namespace kavri

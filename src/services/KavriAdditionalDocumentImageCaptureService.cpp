@@ -2,8 +2,12 @@
 
 namespace kavri {
 
-KavriAdditionalDocumentImageCaptureService::KavriAdditionalDocumentImageCaptureService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriCaptureServiceProtocol> captureService)
-    : KavriServiceBase(std::move(sender)), dataCenter(std::move(dataCenter)), captureService(std::move(captureService)) {}
+KavriAdditionalDocumentImageCaptureService::KavriAdditionalDocumentImageCaptureService(
+    std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter,
+    std::shared_ptr<KavriCaptureServiceProtocol> captureService)
+    : KavriServiceBase(std::move(sender)),
+      dataCenter(std::move(dataCenter)),
+      captureService(std::move(captureService)) {}
 
 std::string KavriAdditionalDocumentImageCaptureService::name() const {
     return "AdditionalDocumentImageCaptureService";

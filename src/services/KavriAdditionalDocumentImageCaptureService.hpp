@@ -13,7 +13,9 @@ namespace kavri {
 /// Captures and sends the picture of an additional document.
 class KavriAdditionalDocumentImageCaptureService : public KavriServiceBase {
 public:
-    KavriAdditionalDocumentImageCaptureService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriCaptureServiceProtocol> captureService);
+    KavriAdditionalDocumentImageCaptureService(std::shared_ptr<RequestSender> sender,
+                                               std::shared_ptr<KavriDataCenter> dataCenter,
+                                               std::shared_ptr<KavriCaptureServiceProtocol> captureService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

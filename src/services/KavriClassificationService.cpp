@@ -2,8 +2,12 @@
 
 namespace kavri {
 
-KavriClassificationService::KavriClassificationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService, std::shared_ptr<KavriCaptureServiceProtocol> captureService)
-    : KavriServiceBase(std::move(sender)), segmentationService(std::move(segmentationService)), captureService(std::move(captureService)) {}
+KavriClassificationService::KavriClassificationService(std::shared_ptr<RequestSender> sender,
+                                                       std::shared_ptr<KavriSegmentationService> segmentationService,
+                                                       std::shared_ptr<KavriCaptureServiceProtocol> captureService)
+    : KavriServiceBase(std::move(sender)),
+      segmentationService(std::move(segmentationService)),
+      captureService(std::move(captureService)) {}
 
 std::string KavriClassificationService::name() const {
     return "ClassificationService";

@@ -13,7 +13,9 @@ namespace kavri {
 /// Has the server classify the found document.
 class KavriClassificationService : public KavriServiceBase {
 public:
-    KavriClassificationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService, std::shared_ptr<KavriCaptureServiceProtocol> captureService);
+    KavriClassificationService(std::shared_ptr<RequestSender> sender,
+                               std::shared_ptr<KavriSegmentationService> segmentationService,
+                               std::shared_ptr<KavriCaptureServiceProtocol> captureService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

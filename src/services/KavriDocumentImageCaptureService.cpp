@@ -2,7 +2,8 @@
 
 namespace kavri {
 
-KavriDocumentImageCaptureService::KavriDocumentImageCaptureService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService)
+KavriDocumentImageCaptureService::KavriDocumentImageCaptureService(
+    std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService)
     : KavriServiceBase(std::move(sender)), segmentationService(std::move(segmentationService)) {}
 
 std::string KavriDocumentImageCaptureService::name() const {

@@ -12,7 +12,8 @@ namespace kavri {
 /// Sends the full picture of one side of the document.
 class KavriDocumentImageCaptureService : public KavriServiceBase {
 public:
-    KavriDocumentImageCaptureService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService);
+    KavriDocumentImageCaptureService(std::shared_ptr<RequestSender> sender,
+                                     std::shared_ptr<KavriSegmentationService> segmentationService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

@@ -2,7 +2,9 @@
 
 namespace kavri {
 
-KavriDocumentImageConfirmationService::KavriDocumentImageConfirmationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriAdditionalDocumentImageCaptureService> documentImageCaptureService)
+KavriDocumentImageConfirmationService::KavriDocumentImageConfirmationService(
+    std::shared_ptr<RequestSender> sender,
+    std::shared_ptr<KavriAdditionalDocumentImageCaptureService> documentImageCaptureService)
     : KavriServiceBase(std::move(sender)), documentImageCaptureService(std::move(documentImageCaptureService)) {}
 
 std::string KavriDocumentImageConfirmationService::name() const {

@@ -12,7 +12,9 @@ namespace kavri {
 /// Lets the user confirm or reject the additional document's captured picture.
 class KavriDocumentImageConfirmationService : public KavriServiceBase {
 public:
-    KavriDocumentImageConfirmationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriAdditionalDocumentImageCaptureService> documentImageCaptureService);
+    KavriDocumentImageConfirmationService(
+        std::shared_ptr<RequestSender> sender,
+        std::shared_ptr<KavriAdditionalDocumentImageCaptureService> documentImageCaptureService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

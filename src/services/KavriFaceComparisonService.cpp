@@ -2,8 +2,14 @@
 
 namespace kavri {
 
-KavriFaceComparisonService::KavriFaceComparisonService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriOCRService> ocrService, std::shared_ptr<KavriCaptureServiceProtocol> captureService)
-    : KavriServiceBase(std::move(sender)), dataCenter(std::move(dataCenter)), ocrService(std::move(ocrService)), captureService(std::move(captureService)) {}
+KavriFaceComparisonService::KavriFaceComparisonService(std::shared_ptr<RequestSender> sender,
+                                                       std::shared_ptr<KavriDataCenter> dataCenter,
+                                                       std::shared_ptr<KavriOCRService> ocrService,
+                                                       std::shared_ptr<KavriCaptureServiceProtocol> captureService)
+    : KavriServiceBase(std::move(sender)),
+      dataCenter(std::move(dataCenter)),
+      ocrService(std::move(ocrService)),
+      captureService(std::move(captureService)) {}
 
 std::string KavriFaceComparisonService::name() const {
     return "FaceComparisonService";
@@ -14,7 +20,8 @@ std::vector<Command> KavriFaceComparisonService::resultCommands() const {
 }
 
 std::vector<SessionState> KavriFaceComparisonService::launchStates() const {
-    return {SessionState::FACE_COMPARISON, SessionState::FACE_DOCUMENT_IMAGE_VERIFICATION, SessionState::FACE_FRONTAL_IMAGE_VERIFICATION};
+    return {SessionState::FACE_COMPARISON, SessionState::FACE_DOCUMENT_IMAGE_VERIFICATION,
+            SessionState::FACE_FRONTAL_IMAGE_VERIFICATION};
 }
 
 }  // namespace kavri

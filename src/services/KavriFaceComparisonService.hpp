@@ -14,7 +14,9 @@ namespace kavri {
 /// Compares the user's face with the document's photo.
 class KavriFaceComparisonService : public KavriServiceBase {
 public:
-    KavriFaceComparisonService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriOCRService> ocrService, std::shared_ptr<KavriCaptureServiceProtocol> captureService);
+    KavriFaceComparisonService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter,
+                               std::shared_ptr<KavriOCRService> ocrService,
+                               std::shared_ptr<KavriCaptureServiceProtocol> captureService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

@@ -127,8 +127,8 @@ KavriIdentOrchestrator::KavriIdentOrchestrator()
     securityService = std::make_shared<KavriSecurityService>(sender, dataCenter, segmentationService,
                                                              classificationService, captureService, trackingService);
     manualClassificationService = std::make_shared<KavriManualClassificationService>(sender, classificationService);
-    ocrService = std::make_shared<KavriOCRService>(sender, segmentationService, classificationService,
-                                                   captureService, trackingService);
+    ocrService = std::make_shared<KavriOCRService>(sender, segmentationService, classificationService, captureService,
+                                                   trackingService);
     ocrConfirmationService = std::make_shared<KavriOCRConfirmationService>(sender);
     faceComparisonService =
         std::make_shared<KavriFaceComparisonService>(sender, dataCenter, ocrService, captureService);
@@ -146,8 +146,14 @@ KavriIdentOrchestrator::KavriIdentOrchestrator()
     backgroundService = std::make_shared<KavriBackgroundService>(WSClient);
 
     KavriSessionFlowHooks::install({
-        .showNoConnectionPopup = [] { if (auto router = KavriUIRouterProtocol::shared()) router->showNoConnectionPopup(); },
-        .showSessionTimeoutPopup = [] { if (auto router = KavriUIRouterProtocol::shared()) router->showSessionTimeoutPopup(); },
+        .showNoConnectionPopup =
+            [] {
+                if (auto router = KavriUIRouterProtocol::shared()) router->showNoConnectionPopup();
+            },
+        .showSessionTimeoutPopup =
+            [] {
+                if (auto router = KavriUIRouterProtocol::shared()) router->showSessionTimeoutPopup();
+            },
         .finishProcess = [this] { finishProcess(); },
         .finalizeFinish = [this](bool result) { finalizeFinish(result); },
         .showFinishScreen = [] { return KavriSDK::shared().config().getShowFinishScreen(); },
@@ -164,8 +170,8 @@ KavriIdentOrchestrator::KavriIdentOrchestrator()
     broker.registerService(classificationService);
     broker.registerService(manualClassificationService);
     broker.registerService(std::make_shared<KavriDocumentImageCaptureService>(sender, segmentationService));
-    broker.registerService(
-        std::make_shared<KavriTrackingConfirmationService>(sender, segmentationService, captureService, trackingService));
+    broker.registerService(std::make_shared<KavriTrackingConfirmationService>(sender, segmentationService,
+                                                                              captureService, trackingService));
     broker.registerService(ocrService);
     broker.registerService(faceComparisonService);
     broker.registerService(facetecLivenessService);
@@ -211,7 +217,8 @@ void KavriIdentOrchestrator::prepare(const std::string& token, const std::string
             if (const json* telvane = objectMember(record.settings, "telvane")) {
                 auto appKey = textualForm(*telvane, "appKey");
                 auto url = textualForm(*telvane, "url");
-                if (!appKey.empty() && !url.empty()) KavriTelvane::shared().setConfig(this->token, shortname, appKey, url);
+                if (!appKey.empty() && !url.empty())
+                    KavriTelvane::shared().setConfig(this->token, shortname, appKey, url);
             }
             if (record.isDraxion) {
                 makeStartCall(preferredLanguage, completed);
@@ -326,7 +333,9 @@ void KavriIdentOrchestrator::getResources(const std::string& selectedCode, const
     const std::string language = hasVisibleCharacter(preferredLanguage) ? preferredLanguage : selectedCode;
     RESTClient->getResources(
         session, language, false,
-        [this, completed](std::optional<json> resources) { applyResources(resources.value_or(json::object()), completed); },
+        [this, completed](std::optional<json> resources) {
+            applyResources(resources.value_or(json::object()), completed);
+        },
         [this, completed] {
             logError(TAG, "Getting resources failed");
             ExtLog::e("Getting resources failed");
@@ -342,7 +351,8 @@ void KavriIdentOrchestrator::applyResources(const nlohmann::json& resources, Com
     if (auto intro = resources.find("intro_screen"); intro != resources.end() && intro->is_array()) {
         processIntroData(*intro);
     }
-    if (auto list = resources.find("public.kavri.platform.ratingEnabledApps"); list != resources.end() && list->is_array()) {
+    if (auto list = resources.find("public.kavri.platform.ratingEnabledApps");
+        list != resources.end() && list->is_array()) {
         std::vector<std::string> apps;
         for (const auto& entry : *list) {
             if (entry.is_string()) apps.push_back(entry.get<std::string>());
@@ -413,7 +423,8 @@ void KavriIdentOrchestrator::processCustomization(const nlohmann::json& dictiona
     config.shouldOCRSelectByUser = flag("public.kavri.platform.manualOCR");
     config.shouldChooseAbortReasonByUser = flag("public.kavri.platform.abort.ident.choose.reason");
     config.chooseAbortReasonIsMandatory = flag("public.kavri.platform.abort.ident.choose.reasonIsMandatory");
-    config.shouldDisableFlashlightDuringSecurityFeature = flag("public.kavri.platform.security.feature.disable.flashlight");
+    config.shouldDisableFlashlightDuringSecurityFeature =
+        flag("public.kavri.platform.security.feature.disable.flashlight");
 
     // Colours, the derived dark primary, the button radius and the base roles.
     KavriStyle::applyCustomization(dictionary);

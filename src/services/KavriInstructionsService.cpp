@@ -2,8 +2,12 @@
 
 namespace kavri {
 
-KavriInstructionsService::KavriInstructionsService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSecurityService> securityService, std::shared_ptr<KavriCaptureServiceProtocol> captureService)
-    : KavriServiceBase(std::move(sender)), securityService(std::move(securityService)), captureService(std::move(captureService)) {}
+KavriInstructionsService::KavriInstructionsService(std::shared_ptr<RequestSender> sender,
+                                                   std::shared_ptr<KavriSecurityService> securityService,
+                                                   std::shared_ptr<KavriCaptureServiceProtocol> captureService)
+    : KavriServiceBase(std::move(sender)),
+      securityService(std::move(securityService)),
+      captureService(std::move(captureService)) {}
 
 std::string KavriInstructionsService::name() const {
     return "InstructionsService";
@@ -14,7 +18,9 @@ std::vector<Command> KavriInstructionsService::resultCommands() const {
 }
 
 std::vector<SessionState> KavriInstructionsService::launchStates() const {
-    return {SessionState::SHOW_FRONT_OCR_INSTRUCTION, SessionState::SHOW_BACK_OCR_INSTRUCTION, SessionState::SHOW_FRONT_SECURITY_INSTRUCTION, SessionState::SHOW_LIVENESS_INSTRUCTION, SessionState::SHOW_FACE_COMPARISON_INSTRUCTION, SessionState::SHOW_FACETEC_INSTRUCTION};
+    return {SessionState::SHOW_FRONT_OCR_INSTRUCTION,       SessionState::SHOW_BACK_OCR_INSTRUCTION,
+            SessionState::SHOW_FRONT_SECURITY_INSTRUCTION,  SessionState::SHOW_LIVENESS_INSTRUCTION,
+            SessionState::SHOW_FACE_COMPARISON_INSTRUCTION, SessionState::SHOW_FACETEC_INSTRUCTION};
 }
 
 }  // namespace kavri

@@ -13,7 +13,9 @@ namespace kavri {
 /// Shows the instruction card of a step and tells the server when the user is ready.
 class KavriInstructionsService : public KavriServiceBase {
 public:
-    KavriInstructionsService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSecurityService> securityService, std::shared_ptr<KavriCaptureServiceProtocol> captureService);
+    KavriInstructionsService(std::shared_ptr<RequestSender> sender,
+                             std::shared_ptr<KavriSecurityService> securityService,
+                             std::shared_ptr<KavriCaptureServiceProtocol> captureService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

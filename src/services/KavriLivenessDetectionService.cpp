@@ -2,8 +2,12 @@
 
 namespace kavri {
 
-KavriLivenessDetectionService::KavriLivenessDetectionService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriCaptureServiceProtocol> captureService)
-    : KavriServiceBase(std::move(sender)), dataCenter(std::move(dataCenter)), captureService(std::move(captureService)) {}
+KavriLivenessDetectionService::KavriLivenessDetectionService(
+    std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter,
+    std::shared_ptr<KavriCaptureServiceProtocol> captureService)
+    : KavriServiceBase(std::move(sender)),
+      dataCenter(std::move(dataCenter)),
+      captureService(std::move(captureService)) {}
 
 std::string KavriLivenessDetectionService::name() const {
     return "LivenessDetectionService";
@@ -14,7 +18,8 @@ std::vector<Command> KavriLivenessDetectionService::resultCommands() const {
 }
 
 std::vector<SessionState> KavriLivenessDetectionService::launchStates() const {
-    return {SessionState::FACE_LOOKLEFT_IMAGE_VERIFICATION, SessionState::FACE_LOOKRIGHT_IMAGE_VERIFICATION, SessionState::FACE_LIVENESS};
+    return {SessionState::FACE_LOOKLEFT_IMAGE_VERIFICATION, SessionState::FACE_LOOKRIGHT_IMAGE_VERIFICATION,
+            SessionState::FACE_LIVENESS};
 }
 
 }  // namespace kavri

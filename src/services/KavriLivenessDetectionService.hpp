@@ -13,7 +13,8 @@ namespace kavri {
 /// The head-turn liveness check.
 class KavriLivenessDetectionService : public KavriServiceBase {
 public:
-    KavriLivenessDetectionService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriCaptureServiceProtocol> captureService);
+    KavriLivenessDetectionService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter,
+                                  std::shared_ptr<KavriCaptureServiceProtocol> captureService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

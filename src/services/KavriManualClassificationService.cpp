@@ -2,7 +2,8 @@
 
 namespace kavri {
 
-KavriManualClassificationService::KavriManualClassificationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriClassificationService> classificationService)
+KavriManualClassificationService::KavriManualClassificationService(
+    std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriClassificationService> classificationService)
     : KavriServiceBase(std::move(sender)), classificationService(std::move(classificationService)) {}
 
 std::string KavriManualClassificationService::name() const {

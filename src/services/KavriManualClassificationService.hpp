@@ -12,7 +12,8 @@ namespace kavri {
 /// Sends the user's choice of country and document type.
 class KavriManualClassificationService : public KavriServiceBase {
 public:
-    KavriManualClassificationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriClassificationService> classificationService);
+    KavriManualClassificationService(std::shared_ptr<RequestSender> sender,
+                                     std::shared_ptr<KavriClassificationService> classificationService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

@@ -2,8 +2,16 @@
 
 namespace kavri {
 
-KavriOCRService::KavriOCRService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService, std::shared_ptr<KavriClassificationService> classificationService, std::shared_ptr<KavriCaptureServiceProtocol> captureService, std::shared_ptr<KavriTrackingServiceProtocol> trackingService)
-    : KavriServiceBase(std::move(sender)), segmentationService(std::move(segmentationService)), classificationService(std::move(classificationService)), captureService(std::move(captureService)), trackingService(std::move(trackingService)) {}
+KavriOCRService::KavriOCRService(std::shared_ptr<RequestSender> sender,
+                                 std::shared_ptr<KavriSegmentationService> segmentationService,
+                                 std::shared_ptr<KavriClassificationService> classificationService,
+                                 std::shared_ptr<KavriCaptureServiceProtocol> captureService,
+                                 std::shared_ptr<KavriTrackingServiceProtocol> trackingService)
+    : KavriServiceBase(std::move(sender)),
+      segmentationService(std::move(segmentationService)),
+      classificationService(std::move(classificationService)),
+      captureService(std::move(captureService)),
+      trackingService(std::move(trackingService)) {}
 
 std::string KavriOCRService::name() const {
     return "OCRService";

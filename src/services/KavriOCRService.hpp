@@ -15,7 +15,11 @@ namespace kavri {
 /// Sends tracked pictures of one side for reading.
 class KavriOCRService : public KavriServiceBase {
 public:
-    KavriOCRService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService, std::shared_ptr<KavriClassificationService> classificationService, std::shared_ptr<KavriCaptureServiceProtocol> captureService, std::shared_ptr<KavriTrackingServiceProtocol> trackingService);
+    KavriOCRService(std::shared_ptr<RequestSender> sender,
+                    std::shared_ptr<KavriSegmentationService> segmentationService,
+                    std::shared_ptr<KavriClassificationService> classificationService,
+                    std::shared_ptr<KavriCaptureServiceProtocol> captureService,
+                    std::shared_ptr<KavriTrackingServiceProtocol> trackingService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

@@ -16,7 +16,11 @@ namespace kavri {
 /// Checks the document's security features while the user tilts it.
 class KavriSecurityService : public KavriServiceBase {
 public:
-    KavriSecurityService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriSegmentationService> segmentationService, std::shared_ptr<KavriClassificationService> classificationService, std::shared_ptr<KavriCaptureServiceProtocol> captureService, std::shared_ptr<KavriTrackingServiceProtocol> trackingService);
+    KavriSecurityService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter,
+                         std::shared_ptr<KavriSegmentationService> segmentationService,
+                         std::shared_ptr<KavriClassificationService> classificationService,
+                         std::shared_ptr<KavriCaptureServiceProtocol> captureService,
+                         std::shared_ptr<KavriTrackingServiceProtocol> trackingService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

@@ -2,8 +2,12 @@
 
 namespace kavri {
 
-KavriSegmentationService::KavriSegmentationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriCaptureServiceProtocol> captureService)
-    : KavriServiceBase(std::move(sender)), dataCenter(std::move(dataCenter)), captureService(std::move(captureService)) {}
+KavriSegmentationService::KavriSegmentationService(std::shared_ptr<RequestSender> sender,
+                                                   std::shared_ptr<KavriDataCenter> dataCenter,
+                                                   std::shared_ptr<KavriCaptureServiceProtocol> captureService)
+    : KavriServiceBase(std::move(sender)),
+      dataCenter(std::move(dataCenter)),
+      captureService(std::move(captureService)) {}
 
 std::string KavriSegmentationService::name() const {
     return "SegmentationService";

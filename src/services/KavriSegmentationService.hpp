@@ -13,7 +13,8 @@ namespace kavri {
 /// Finds the document in the camera image of one side.
 class KavriSegmentationService : public KavriServiceBase {
 public:
-    KavriSegmentationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter, std::shared_ptr<KavriCaptureServiceProtocol> captureService);
+    KavriSegmentationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter,
+                             std::shared_ptr<KavriCaptureServiceProtocol> captureService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

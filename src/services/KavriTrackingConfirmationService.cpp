@@ -2,8 +2,14 @@
 
 namespace kavri {
 
-KavriTrackingConfirmationService::KavriTrackingConfirmationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService, std::shared_ptr<KavriCaptureServiceProtocol> captureService, std::shared_ptr<KavriTrackingServiceProtocol> trackingService)
-    : KavriServiceBase(std::move(sender)), segmentationService(std::move(segmentationService)), captureService(std::move(captureService)), trackingService(std::move(trackingService)) {}
+KavriTrackingConfirmationService::KavriTrackingConfirmationService(
+    std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService,
+    std::shared_ptr<KavriCaptureServiceProtocol> captureService,
+    std::shared_ptr<KavriTrackingServiceProtocol> trackingService)
+    : KavriServiceBase(std::move(sender)),
+      segmentationService(std::move(segmentationService)),
+      captureService(std::move(captureService)),
+      trackingService(std::move(trackingService)) {}
 
 std::string KavriTrackingConfirmationService::name() const {
     return "TrackingConfirmationService";

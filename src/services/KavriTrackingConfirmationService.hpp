@@ -14,7 +14,10 @@ namespace kavri {
 /// Confirms to the server that the on-device tracker holds the document.
 class KavriTrackingConfirmationService : public KavriServiceBase {
 public:
-    KavriTrackingConfirmationService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriSegmentationService> segmentationService, std::shared_ptr<KavriCaptureServiceProtocol> captureService, std::shared_ptr<KavriTrackingServiceProtocol> trackingService);
+    KavriTrackingConfirmationService(std::shared_ptr<RequestSender> sender,
+                                     std::shared_ptr<KavriSegmentationService> segmentationService,
+                                     std::shared_ptr<KavriCaptureServiceProtocol> captureService,
+                                     std::shared_ptr<KavriTrackingServiceProtocol> trackingService);
 
     std::string name() const override;
     std::vector<Command> resultCommands() const override;

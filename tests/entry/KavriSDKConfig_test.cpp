@@ -1,3 +1,5 @@
+#include "kavri/KavriSDKConfig.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,7 +7,6 @@
 
 #include "KavriBuildConfig.hpp"
 #include "TempDirectory.hpp"
-#include "kavri/KavriSDKConfig.hpp"
 #include "kavri/KavriSDKConfigBuilder.hpp"
 #include "platform/foundation/Bundle.hpp"
 

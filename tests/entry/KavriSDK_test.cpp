@@ -14,12 +14,14 @@ namespace {
 TEST(KavriSDKTokens, FormatCheck) {
     const std::vector<std::pair<std::string, bool>> cases{
         {"DEV-ABCDE", true},
-        {"dev-abcde", true},          // case does not matter
-        {"XYDEV-ABCDE", true},        // the patterns fix only the end
-        {"DEVABCDE", false},          // the dash is required
-        {"DEV-ABCDEF", false},        // one character too many after the dash
-        {"INT-ABCDEF-GH", true},      // the long form
-        {"DEV-\xC3\x84" "BCDE", true}, // a letter outside the Latin alphabet is one character
+        {"dev-abcde", true},      // case does not matter
+        {"XYDEV-ABCDE", true},    // the patterns fix only the end
+        {"DEVABCDE", false},      // the dash is required
+        {"DEV-ABCDEF", false},    // one character too many after the dash
+        {"INT-ABCDEF-GH", true},  // the long form
+        {"DEV-\xC3\x84"
+         "BCDE",
+         true},  // a letter outside the Latin alphabet is one character
         {"DEV-ABC DE", false},
         {"DEV-ABCD!", false},
         {"DEV-ABCDE\n", false},

@@ -105,7 +105,8 @@ TEST_F(PreparationTest, IdentInformationStartAndResources) {
 }
 
 TEST_F(PreparationTest, FewerThanSixtyTextsAreAskedForOnceMoreInEnglishThenFail) {
-    server->setScenario({{"rest", {{"POST /api/v1/resources", {{"status", 200}, {"body", {{"messages", messages(59)}}}}}}}});
+    server->setScenario(
+        {{"rest", {{"POST /api/v1/resources", {{"status", 200}, {"body", {{"messages", messages(59)}}}}}}}});
     auto [success, message] = prepare("   ");  // only blanks: the device's language is asked for
     EXPECT_FALSE(success);
     EXPECT_EQ(message, KavriIdentOrchestrator::startFailureText());
@@ -125,12 +126,18 @@ TEST_F(PreparationTest, FailuresEndWithTheirText) {
         {"GET /api/v1/DEV-ABCDE",
          {{"status", 200}, {"body", {{"shortname", "other"}, {"settings", {{"isdraxion", false}}}}}},
          "This token belongs to another kind of client."},
-        {"GET /api/v1/DEV-ABCDE", {{"status", 503}, {"body", json::object()}}, KavriIdentOrchestrator::startFailureText()},
-        {std::string("POST ") + startTarget, {{"status", 500}, {"body", json::object()}},
+        {"GET /api/v1/DEV-ABCDE",
+         {{"status", 503}, {"body", json::object()}},
          KavriIdentOrchestrator::startFailureText()},
-        {std::string("POST ") + startTarget, {{"status", 200}, {"body", {{"kavriPlatformSessionKey", ""}}}},
+        {std::string("POST ") + startTarget,
+         {{"status", 500}, {"body", json::object()}},
          KavriIdentOrchestrator::startFailureText()},
-        {"POST /api/v1/resources", {{"status", 500}, {"body", json::object()}}, KavriIdentOrchestrator::startFailureText()},
+        {std::string("POST ") + startTarget,
+         {{"status", 200}, {"body", {{"kavriPlatformSessionKey", ""}}}},
+         KavriIdentOrchestrator::startFailureText()},
+        {"POST /api/v1/resources",
+         {{"status", 500}, {"body", json::object()}},
+         KavriIdentOrchestrator::startFailureText()},
     };
     for (const auto& c : cases) {
         server->setScenario({{"rest", {{c.request, c.reply}}}});
@@ -165,7 +172,8 @@ TEST_F(PreparationTest, WholeSessionThroughTheEntryObjectEndsOnceWithTheUpgradeT
     runUntilIdle();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(result, KavriSDK::IdentResult::ERROR);
-    EXPECT_EQ(message, KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_ident_result_upgrade_needed));
+    EXPECT_EQ(message,
+              KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_ident_result_upgrade_needed));
     bool startSent = false;
     for (const auto& entry : entries("ws")) {
         if (entry["request"]["command"] == "START" && entry["request"]["state"] == "START") startSent = true;

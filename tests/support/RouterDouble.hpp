@@ -33,7 +33,8 @@ public:
     void finishFlow(KavriSDK::IdentResult identResult, const std::string& message) override {
         finished.emplace_back(identResult, message);
         sharedInstance() = nullptr;
-        platform::DispatchQueue::main().async([identResult, message] { KavriSDK::shared().finish(identResult, message); });
+        platform::DispatchQueue::main().async(
+            [identResult, message] { KavriSDK::shared().finish(identResult, message); });
     }
     void showNoConnectionPopup() override { ++noConnectionPopups; }
     void showSessionTimeoutPopup() override { ++sessionTimeoutPopups; }

@@ -204,8 +204,9 @@ TEST_F(CustomizationTest, ColoursFollowThePrimaryColour) {
 }
 
 TEST_F(CustomizationTest, IntroItemsFromObjectsOfTexts) {
-    apply({{"intro_screen",
-            {{{"title", "One"}, {"image", "a.png"}}, {{"title", "Two"}, {"count", 2}}, "three", {{"image", "b.png"}}}}});
+    apply(
+        {{"intro_screen",
+          {{{"title", "One"}, {"image", "a.png"}}, {{"title", "Two"}, {"count", 2}}, "three", {{"image", "b.png"}}}}});
     const auto& items = config.getIntroData();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].title, "One");
