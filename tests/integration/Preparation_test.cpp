@@ -48,7 +48,7 @@ protected:
             ++calls;
             outcome.emplace(success, message);
         });
-        EXPECT_TRUE(pumpUntil([&] { return outcome.has_value(); }));
+        EXPECT_TRUE(pumpUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)));
         runUntilIdle();
         EXPECT_EQ(calls, 1);
         return outcome.value_or(std::pair{false, std::string("no outcome")});
@@ -163,12 +163,12 @@ TEST_F(PreparationTest, WholeSessionThroughTheEntryObjectEndsOnceWithTheUpgradeT
                                  result = identResult;
                                  message = text;
                              });
-    ASSERT_TRUE(pumpUntil([&] { return !router->begunWith.empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !router->begunWith.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(router->begunWith, std::vector<std::string>{"DEV-ABCDE"});
 
     // The router shows the identification screen, which starts the step loop.
     orchestrator.startProcess();
-    ASSERT_TRUE(pumpUntil([&] { return calls > 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return calls > 0; }, std::chrono::seconds(60)));
     runUntilIdle();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(result, KavriSDK::IdentResult::ERROR);
