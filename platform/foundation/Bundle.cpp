@@ -41,12 +41,21 @@ const Bundle& Bundle::framework() {
     return bundle;
 }
 
-const Bundle& Bundle::main() {
-    static const Bundle bundle([] {
+Bundle& Bundle::main() {
+    static Bundle bundle([] {
         const char* overridden = std::getenv("KAVRI_MAIN_BUNDLE_DIR");
-        return std::filesystem::path(overridden && *overridden ? overridden : ".");
+        if (overridden && *overridden) return std::filesystem::path(overridden);
+        std::error_code ec;
+        auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::filesystem::current_path(ec) : program.parent_path();
     }());
     return bundle;
+}
+
+std::optional<std::string> Bundle::bundleIdentifier() const {
+    auto found = info_.find("CFBundleIdentifier");
+    if (found == info_.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
 }
 
 bool Bundle::isPlainFileName(const std::string& name) {

@@ -23,9 +23,9 @@ public:
     /// The framework's own bundle: the folder named by the environment variable KAVRI_RESOURCE_DIR
     /// when it is set, else the resources/ folder the framework was built with.
     static const Bundle& framework();
-    /// The host application's bundle: the folder named by KAVRI_MAIN_BUNDLE_DIR when it is set,
-    /// else the working directory.
-    static const Bundle& main();
+    /// The host application's bundle: the folder named by KAVRI_MAIN_BUNDLE_DIR when set, else
+    /// the folder of the running program. Tests may assign another bundle (main thread only).
+    static Bundle& main();
 
     const std::filesystem::path& root() const { return root_; }
 
@@ -39,6 +39,8 @@ public:
 
     /// The information dictionary; an empty object when the bundle has none or it does not parse.
     const nlohmann::json& infoDictionary() const { return info_; }
+    /// "CFBundleIdentifier" of the information dictionary when it is a text.
+    std::optional<std::string> bundleIdentifier() const;
     /// The text of `key` in the default localisation table; `value` when the table has no entry
     /// and `value` is not empty, else the key itself.
     std::string localizedString(const std::string& key, const std::string& value = "") const;

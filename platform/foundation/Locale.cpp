@@ -1,5 +1,8 @@
 #include "platform/foundation/Locale.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace kavri::platform {
 
 const std::vector<std::string>& Locale::isoRegionCodes() {
@@ -30,6 +33,43 @@ std::string Locale::identifierFromComponents(const std::map<std::string, std::st
     std::string identifier = part(languageCode);
     if (auto script = part(scriptCode); !script.empty()) identifier += "_" + script;
     if (auto country = part(countryCode); !country.empty()) identifier += "_" + country;
+    return identifier;
+}
+
+namespace {
+
+// "de_DE.UTF-8@euro" -> "de_DE"; "C" and "POSIX" name no language.
+std::string localeName(const char* value) {
+    std::string name = value ? value : "";
+    name = name.substr(0, name.find_first_of(".@"));
+    return name == "C" || name == "POSIX" ? "" : name;
+}
+
+}  // namespace
+
+std::vector<std::string>& Locale::preferredLanguages() {
+    static std::vector<std::string> languages = [] {
+        std::vector<std::string> found;
+        std::string list = std::getenv("LANGUAGE") ? std::getenv("LANGUAGE") : "";
+        if (list.empty()) list = localeName(std::getenv("LANG"));
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find(':', start);
+            if (end == std::string::npos) end = list.size();
+            std::string language = localeName(list.substr(start, end - start).c_str());
+            std::replace(language.begin(), language.end(), '_', '-');
+            if (!language.empty()) found.push_back(language);
+            start = end + 1;
+        }
+        return found;
+    }();
+    return languages;
+}
+
+std::string& Locale::currentIdentifier() {
+    static std::string identifier = [] {
+        std::string name = localeName(std::getenv("LANG"));
+        return name.empty() ? std::string("en_US") : name;
+    }();
     return identifier;
 }
 

@@ -20,6 +20,13 @@ public:
     /// "<language>[_<script>][_<country>]" from the components present; a country alone gives
     /// "_<country>".
     static std::string identifierFromComponents(const std::map<std::string, std::string>& components);
+
+    /// The user's preferred languages, most preferred first ("de-DE", "en"): from LANGUAGE, else
+    /// LANG of the environment at first use; tests may replace the list. Main thread only.
+    static std::vector<std::string>& preferredLanguages();
+    /// The identifier of the user's current locale ("de_DE"): from LANG at first use ("en_US"
+    /// when it names none); tests may replace it. Main thread only.
+    static std::string& currentIdentifier();
 };
 
 }  // namespace kavri::platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kavri/KavriSDKConfig.hpp"
+#include "kavri/KavriSDKFeature.hpp"
+#include "platform/foundation/Object.hpp"
+
+namespace kavri {
+
+namespace platform {
+class ViewController;
+}
+
+/// The framework's entry object. A host starts one identification session with an ident token
+/// and receives exactly one result through its listener.
+///
+/// Main thread only: the host calls start() on the main thread, every result reaches the
+/// listener on the main queue.
+class KavriSDK : public platform::Object {
+public:
+    /// The result handed to the host.
+    enum class IdentResult : int {
+        /// The identification ran to its end.
+        FINISHED = 0,
+        /// The user cancelled it.
+        CANCELLED = 1,
+        /// The session did not start, or failed.
+        ERROR = 2,
+    };
+    /// The result of a raw value 0, 1 or 2; nothing for any other value.
+    static std::optional<IdentResult> identResult(int rawValue);
+
+    using Listener = std::function<void(IdentResult result, const std::string& message)>;
+
+    static KavriSDK& shared();
+    KavriSDK();
+    virtual ~KavriSDK() = default;
+
+    /// Starts a session: checks the network and the token's form, then prepares the session
+    /// with the server and hands over to the screens. A start that cannot go on reports
+    /// ERROR later, on the main queue, never from within this call.
+    virtual void start(const std::string& token, const std::string& preferredLanguage,
+                       std::shared_ptr<platform::ViewController> fromViewController, Listener listener);
+    /// The end of a flow: shuts the session down and calls the kept listener once.
+    virtual void finish(IdentResult identResult, const std::string& message);
+    /// Accepts a host-built configuration and changes nothing: the framework's configuration
+    /// comes from the server at every session start.
+    virtual void useConfig(const std::shared_ptr<KavriSDKConfig>& config);
+    /// The framework's one configuration.
+    virtual KavriSDKConfig& config();
+    virtual void enableFeature(KavriSDKFeature feature);
+    virtual void disableFeature(KavriSDKFeature feature);
+    virtual void resetConfig();
+
+    /// A token is acceptable: letters, digits and "-" only, and the form of at least one
+    /// environment's tokens.
+    bool identHasValidFormat(const std::string& ident) const;
+    /// The text for a token entry field after an edit: upper case, with the environment's
+    /// dashes inserted while typing (not after a deletion).
+    std::string autoformatIdentEntry(const std::string& newContent, const std::string& performedReplacement) const;
+
+    /// The host whose reachability decides whether a start may go on; the production API host
+    /// unless set otherwise.
+    std::string reachabilityHost;
+
+    /// The start line's form of a token: its first three characters, then one "*" for each
+    /// further character.
+    static std::string maskedToken(const std::string& token);
+
+private:
+    Listener listener;
+    KavriSDKConfig internalConfig;
+};
+
+}  // namespace kavri

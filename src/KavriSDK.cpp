@@ -1,0 +1,289 @@
+#include "kavri/KavriSDK.hpp"
+
+#include <cstdio>
+#include <cwctype>
+#include <regex>
+
+#include "KavriTelvane.hpp"
+#include "basics/ExtLog.hpp"
+#include "basics/KavriNetwork.hpp"
+#include "basics/KavriReachability.hpp"
+#include "networking/KavriNetworkConfiguration.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/KavriUIRouterProtocol.hpp"
+#include "services/KavriIdentOrchestrator.hpp"
+
+namespace kavri {
+namespace {
+
+// Tokens are compared and formatted by character, not by byte: a letter of another script is
+// one character of the token's form.
+std::u32string decodeUtf8(const std::string& text) {
+    std::u32string decoded;
+    for (size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            decoded.push_back(0xFFFD);  // a stray byte is one (invalid) character
+            ++i;
+            continue;
+        }
+        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+        bool valid = true;
+        for (size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        decoded.push_back(valid ? code : char32_t{0xFFFD});
+        i += valid ? length : 1;
+    }
+    return decoded;
+}
+
+std::string encodeUtf8(const std::u32string& text) {
+    std::string encoded;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            encoded.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            encoded.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            encoded.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            encoded.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            encoded.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            encoded.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            encoded.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            encoded.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            encoded.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            encoded.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return encoded;
+}
+
+// The wide-character classification of the C library knows the letters and digits of every
+// script once a UTF-8 locale is installed; the locale is set for this thread only.
+class Utf8Classification {
+public:
+    Utf8Classification() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {}
+    ~Utf8Classification() {
+        if (locale_) freelocale(locale_);
+    }
+    bool isAlphanumeric(char32_t c) const {
+        if (c < 0x80) return std::iswalnum(static_cast<wint_t>(c)) != 0;
+        return locale_ && iswalnum_l(static_cast<wint_t>(c), locale_) != 0;
+    }
+    char32_t upper(char32_t c) const {
+        if (c < 0x80) return static_cast<char32_t>(std::towupper(static_cast<wint_t>(c)));
+        return locale_ ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale_)) : c;
+    }
+
+private:
+    locale_t locale_;
+};
+
+const Utf8Classification& classification() {
+    static const Utf8Classification instance;
+    return instance;
+}
+
+std::u32string upperCased(std::u32string text) {
+    for (auto& c : text) c = classification().upper(c);
+    return text;
+}
+
+std::u32string withoutDashes(const std::u32string& text) {
+    std::u32string stripped;
+    for (char32_t c : text) {
+        if (c != U'-') stripped.push_back(c);
+    }
+    return stripped;
+}
+
+// Group lengths of an environment pattern such as ".{3}-.{6}-.{2}$", without the last group:
+// the positions after which a dash follows.
+std::vector<size_t> dashGroups(const std::string& pattern) {
+    std::vector<size_t> groups;
+    size_t start = 0;
+    while (true) {
+        size_t next = pattern.find(".{", start);
+        std::string piece = pattern.substr(start, next == std::string::npos ? std::string::npos : next - start);
+        std::string digits;
+        for (char c : piece) {
+            if (c >= '0' && c <= '9') digits.push_back(c);
+        }
+        if (!digits.empty()) {
+            size_t value = digits.size() > 9 ? 0 : std::stoul(digits);
+            if (value > 0) groups.push_back(value);
+        }
+        if (next == std::string::npos) break;
+        start = next + 2;
+    }
+    if (!groups.empty()) groups.pop_back();
+    return groups;
+}
+
+// Blanks and tabs, not line breaks, are trimmed off a token.
+std::string trimmedBlanks(const std::string& text) {
+    const char* blanks = " \t";
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return "";
+    size_t last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+std::string hostOf(const std::string& url) {
+    size_t start = url.find("://");
+    start = start == std::string::npos ? 0 : start + 3;
+    size_t end = url.find('/', start);
+    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+const char* resultName(KavriSDK::IdentResult result) {
+    switch (result) {
+        case KavriSDK::IdentResult::FINISHED: return "FINISHED";
+        case KavriSDK::IdentResult::CANCELLED: return "CANCELLED";
+        case KavriSDK::IdentResult::ERROR: return "ERROR";
+    }
+    return "ERROR";
+}
+
+}  // namespace
+
+std::optional<KavriSDK::IdentResult> KavriSDK::identResult(int rawValue) {
+    if (rawValue < 0 || rawValue > 2) return std::nullopt;
+    return static_cast<IdentResult>(rawValue);
+}
+
+KavriSDK& KavriSDK::shared() {
+    static KavriSDK instance;
+    return instance;
+}
+
+KavriSDK::KavriSDK() : reachabilityHost(hostOf(KavriNetworkConfiguration::shared().endpointForToken("")->api)) {}
+
+std::string KavriSDK::maskedToken(const std::string& token) {
+    auto characters = decodeUtf8(token);
+    if (characters.size() <= 3) return encodeUtf8(characters);
+    return encodeUtf8(characters.substr(0, 3)) + std::string(characters.size() - 3, '*');
+}
+
+void KavriSDK::start(const std::string& token, const std::string& preferredLanguage,
+                     std::shared_ptr<platform::ViewController> fromViewController, Listener listener) {
+    std::printf("KAVRI SDK started. Token: %s\n", maskedToken(token).c_str());
+    std::fflush(stdout);
+    const std::string trimmed = trimmedBlanks(token);
+    ExtLog::setProvider(nullptr);
+
+    try {
+        auto monitor = std::make_shared<KavriReachability>(reachabilityHost);
+        KavriNetwork::reachability() = monitor;
+        monitor->start();
+    } catch (const std::exception& error) {
+        std::printf("KAVRI SDK started. Network start failed with error: %s\n", error.what());
+        std::fflush(stdout);
+    }
+
+    if (auto monitor = KavriNetwork::reachability()) {
+        if (monitor->status() == KavriNetwork::Status::unreachable) {
+            auto message =
+                KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_error_noConnection);
+            platform::DispatchQueue::main().async([listener, message] {
+                if (listener) listener(IdentResult::ERROR, message);
+            });
+            return;
+        }
+    }
+
+    if (!identHasValidFormat(trimmed)) {
+        auto message =
+            KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_start_wrongFormat);
+        platform::DispatchQueue::main().async([listener, message] {
+            KavriTelvane::shared().recordEvent("Ident Start Failure");
+            if (listener) listener(IdentResult::ERROR, message);
+        });
+        return;
+    }
+
+    this->listener = listener;
+    KavriIdentOrchestrator::shared().prepare(
+        trimmed, preferredLanguage, [listener, fromViewController, trimmed](bool success, const std::string& message) {
+            if (success) {
+                if (auto router = KavriUIRouterProtocol::shared()) router->beginFlow(fromViewController, trimmed);
+                KavriTelvane::shared().recordEvent("Ident Started");
+            } else {
+                KavriTelvane::shared().recordEvent("Ident Start Failure");
+                if (listener) listener(IdentResult::ERROR, message);
+            }
+        });
+}
+
+void KavriSDK::finish(IdentResult identResult, const std::string& message) {
+    std::printf("KAVRI SDK shutting down ... \n");
+    std::fflush(stdout);
+    KavriIdentOrchestrator::shared().shutDown();
+    std::printf("KAVRI SDK finished %s %s\n", resultName(identResult), message.c_str());
+    std::fflush(stdout);
+    // Taken out of the field first, so a listener that starts the next session keeps its own.
+    auto told = std::move(listener);
+    listener = nullptr;
+    if (told) told(identResult, message);
+}
+
+void KavriSDK::useConfig(const std::shared_ptr<KavriSDKConfig>&) {}
+
+KavriSDKConfig& KavriSDK::config() {
+    return internalConfig;
+}
+
+void KavriSDK::enableFeature(KavriSDKFeature feature) {
+    internalConfig.enableFeature(feature);
+}
+
+void KavriSDK::disableFeature(KavriSDKFeature feature) {
+    internalConfig.disableFeature(feature);
+}
+
+void KavriSDK::resetConfig() {
+    internalConfig.reset();
+}
+
+bool KavriSDK::identHasValidFormat(const std::string& ident) const {
+    auto characters = decodeUtf8(ident);
+    for (char32_t c : characters) {
+        if (c != U'-' && !classification().isAlphanumeric(c)) return false;
+    }
+    // Matched on wide characters, so that "." stands for one character of any script.
+    std::wstring wide(characters.begin(), characters.end());
+    for (const auto& endpoint : KavriNetworkConfiguration::shared().endpoints) {
+        std::wstring pattern(endpoint->pattern.begin(), endpoint->pattern.end());
+        try {
+            if (std::regex_search(wide, std::wregex(pattern))) return true;
+        } catch (const std::regex_error&) {
+            // A table pattern that does not compile matches nothing.
+        }
+    }
+    return false;
+}
+
+std::string KavriSDK::autoformatIdentEntry(const std::string& newContent,
+                                           const std::string& performedReplacement) const {
+    auto content = decodeUtf8(newContent);
+    auto stripped = withoutDashes(content);
+    if (performedReplacement.empty() || stripped.size() < 3) return encodeUtf8(upperCased(content));
+
+    auto endpoint = KavriNetworkConfiguration::shared().endpointForTokenBeingEntered(encodeUtf8(stripped));
+    size_t offset = 0;
+    for (size_t length : dashGroups(endpoint->pattern)) {
+        size_t position = length + offset;
+        if (position > stripped.size()) continue;
+        stripped.insert(position, 1, U'-');
+        offset = position + 1;
+    }
+    return encodeUtf8(upperCased(stripped));
+}
+
+}  // namespace kavri

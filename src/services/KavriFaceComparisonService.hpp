@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/KavriOCRService.hpp"
+#include "services/KavriServiceBase.hpp"
+#include "services/system/KavriCaptureService.hpp"
+#include "services/system/KavriDataCenter.hpp"
+
+namespace kavri {
+
+/// Compares the user's face with the document's photo.
+class KavriFaceComparisonService : public KavriServiceBase {
+public:
+    KavriFaceComparisonService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter,
+                               std::shared_ptr<KavriOCRService> ocrService,
+                               std::shared_ptr<KavriCaptureServiceProtocol> captureService);
+
+    std::string name() const override;
+    std::vector<Command> resultCommands() const override;
+    std::vector<SessionState> launchStates() const override;
+
+    const std::shared_ptr<KavriDataCenter> dataCenter;
+    const std::shared_ptr<KavriOCRService> ocrService;
+    const std::shared_ptr<KavriCaptureServiceProtocol> captureService;
+};
+
+}  // namespace kavri

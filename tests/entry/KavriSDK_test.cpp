@@ -1,0 +1,134 @@
+#include "kavri/KavriSDK.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ManualClockFixture.hpp"
+#include "basics/KavriNetwork.hpp"
+#include "platform/network/ReachabilityFlagsProvider.hpp"
+
+namespace kavri::test {
+namespace {
+
+TEST(KavriSDKTokens, FormatCheck) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"DEV-ABCDE", true},
+        {"dev-abcde", true},      // case does not matter
+        {"XYDEV-ABCDE", true},    // the patterns fix only the end
+        {"DEVABCDE", false},      // the dash is required
+        {"DEV-ABCDEF", false},    // one character too many after the dash
+        {"INT-ABCDEF-GH", true},  // the long form
+        {"DEV-\xC3\x84"
+         "BCDE",
+         true},  // a letter outside the Latin alphabet is one character
+        {"DEV-ABC DE", false},
+        {"DEV-ABCD!", false},
+        {"DEV-ABCDE\n", false},
+        {"", false},
+    };
+    for (const auto& [token, valid] : cases) {
+        EXPECT_EQ(KavriSDK::shared().identHasValidFormat(token), valid) << token;
+    }
+}
+
+TEST(KavriSDKTokens, AutoformatWhileTyping) {
+    auto& sdk = KavriSDK::shared();
+    // Typed one character at a time, each result put back into the field.
+    std::string field;
+    std::vector<std::string> shown;
+    for (char c : std::string("devab")) {
+        field = sdk.autoformatIdentEntry(field + c, std::string(1, c));
+        shown.push_back(field);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"D", "DE", "DEV-", "DEV-A", "DEV-AB"}));
+    // A deletion is not reformatted.
+    EXPECT_EQ(sdk.autoformatIdentEntry("DEV", ""), "DEV");
+
+    field.clear();
+    for (char c : std::string("INTABCDEFGH")) field = sdk.autoformatIdentEntry(field + c, std::string(1, c));
+    EXPECT_EQ(field, "INT-ABCDEF-GH");
+    // Pasted in lower case the prefix finds no environment: the production form, one dash.
+    EXPECT_EQ(sdk.autoformatIdentEntry("intabcdefgh", "intabcdefgh"), "INT-ABCDEFGH");
+}
+
+TEST(KavriSDKTokens, StartLineMasksAllButThePrefix) {
+    EXPECT_EQ(KavriSDK::maskedToken("DEV-ABCDE"), "DEV******");
+    EXPECT_EQ(KavriSDK::maskedToken("DE"), "DE");
+    EXPECT_EQ(KavriSDK::maskedToken("DEV-\xC3\x84"), "DEV**");
+}
+
+TEST(KavriSDKTokens, IdentResultFromRawValue) {
+    EXPECT_EQ(KavriSDK::identResult(1), KavriSDK::IdentResult::CANCELLED);
+    EXPECT_EQ(KavriSDK::identResult(3), std::nullopt);
+    EXPECT_EQ(KavriSDK::identResult(-1), std::nullopt);
+}
+
+class KavriSDKStartTest : public ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        provider = std::make_shared<platform::FakeReachabilityFlagsProvider>();
+        platform::ReachabilityFlagsProvider::setCurrent(provider);
+    }
+    void TearDown() override {
+        KavriNetwork::reachability() = nullptr;
+        platform::ReachabilityFlagsProvider::setCurrent(nullptr);
+        ManualClockTest::TearDown();
+    }
+
+    struct Outcome {
+        int calls = 0;
+        std::optional<KavriSDK::IdentResult> result;
+        std::string message;
+    };
+    KavriSDK::Listener recorder(Outcome& outcome) {
+        return [&outcome](KavriSDK::IdentResult result, const std::string& message) {
+            ++outcome.calls;
+            outcome.result = result;
+            outcome.message = message;
+        };
+    }
+
+    std::shared_ptr<platform::FakeReachabilityFlagsProvider> provider;
+};
+
+TEST_F(KavriSDKStartTest, NoNetworkOrBadFormatEndsLaterWithAnError) {
+    struct Case {
+        platform::ReachabilityFlags flags;
+        std::string token;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        // The connection is checked before the token's form.
+        {0, "not a token", "No internet connection. Please check your connection and try again."},
+        {platform::ReachabilityFlag::reachable, "DEV-ABCDE\n",
+         "The identification could not be started. Please check your ident code and try again."},
+        {platform::ReachabilityFlag::reachable, "DEVABCDE",
+         "The identification could not be started. Please check your ident code and try again."},
+    };
+    for (const auto& c : cases) {
+        provider->setFlags(KavriSDK::shared().reachabilityHost, c.flags);
+        Outcome outcome;
+        KavriSDK::shared().start(c.token, "en", nullptr, recorder(outcome));
+        EXPECT_EQ(outcome.calls, 0) << "never from within start";
+        runUntilIdle();
+        EXPECT_EQ(outcome.calls, 1) << c.token;
+        EXPECT_EQ(outcome.result, KavriSDK::IdentResult::ERROR);
+        EXPECT_EQ(outcome.message, c.message);
+    }
+}
+
+TEST_F(KavriSDKStartTest, UseConfigChangesNothing) {
+    auto& sdk = KavriSDK::shared();
+    sdk.resetConfig();
+    auto other = std::make_shared<KavriSDKConfig>();
+    other->disableFeature(KavriSDKFeature::CONSENT_SCREEN);
+    other->setSessionTimeout(1);
+    sdk.useConfig(other);
+    EXPECT_TRUE(sdk.config().isEnabled(KavriSDKFeature::CONSENT_SCREEN));
+    EXPECT_EQ(sdk.config().getSessionTimeout(), 30);
+}
+
+}  // namespace
+}  // namespace kavri::test

@@ -1,0 +1,192 @@
+#include <cstdlib>
+#include <optional>
+
+#include "IntegrationFixture.hpp"
+#include "RouterDouble.hpp"
+#include "basics/CrashReportLogProvider.hpp"
+#include "basics/ExtLog.hpp"
+#include "basics/KavriNetwork.hpp"
+#include "kavri/KavriSDK.hpp"
+#include "platform/foundation/Locale.hpp"
+#include "platform/network/ReachabilityFlagsProvider.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriServiceBroker.hpp"
+
+namespace kavri::test {
+namespace {
+
+using nlohmann::json;
+
+/// The preparation of a session and its hand-over to the step loop, through the orchestrator
+/// and the entry object, against the reference server.
+class PreparationTest : public IntegrationTest {
+protected:
+    void SetUp() override {
+        // The orchestrator finds the endpoint through the process-wide table.
+        ::setenv("KAVRI_MAIN_DOMAIN", mainDomain, 1);
+        ::setenv("KAVRI_SECOND_DOMAIN", secondDomain, 1);
+        IntegrationTest::SetUp();
+        platform::Locale::preferredLanguages() = {"pt-BR", "en"};
+        router = RouterDouble::install();
+    }
+    void TearDown() override {
+        KavriServiceBroker::shared().shutdown();
+        orchestrator.WSClient->stop();
+        runUntilIdle();
+        ExtLog::setProvider(nullptr);
+        RouterDouble::uninstall();
+        orchestrator.resetResources();
+        IntegrationTest::TearDown();
+    }
+
+    /// Runs a preparation to its end; the (success, message) it ended with.
+    std::pair<bool, std::string> prepare(const std::string& preferredLanguage) {
+        std::optional<std::pair<bool, std::string>> outcome;
+        int calls = 0;
+        orchestrator.prepare(token, preferredLanguage, [&](bool success, const std::string& message) {
+            ++calls;
+            outcome.emplace(success, message);
+        });
+        EXPECT_TRUE(pumpUntil([&] { return outcome.has_value(); }, std::chrono::seconds(60)));
+        runUntilIdle();
+        EXPECT_EQ(calls, 1);
+        return outcome.value_or(std::pair{false, std::string("no outcome")});
+    }
+
+    std::vector<json> requestsTo(const std::string& method, const std::string& target) {
+        std::vector<json> found;
+        for (const auto& entry : entries("http")) {
+            if (entry["method"] == method && entry["target"] == target) found.push_back(entry);
+        }
+        return found;
+    }
+
+    static json messages(int count) {
+        json table = json::object();
+        for (int i = 0; i < count; ++i) table["text_" + std::to_string(i)] = "Text";
+        return table;
+    }
+
+    static constexpr const char* token = "DEV-ABCDE";
+    static constexpr const char* startTarget = "/api/v1/reference/identifications/DEV-ABCDE/start";
+    KavriIdentOrchestrator& orchestrator = KavriIdentOrchestrator::shared();
+    std::shared_ptr<RouterDouble> router;
+};
+
+TEST_F(PreparationTest, IdentInformationStartAndResources) {
+    auto [success, message] = prepare("de");
+    EXPECT_TRUE(success);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(orchestrator.shortname, "reference");
+    EXPECT_EQ(orchestrator.session, "SESSION-DEV-ABCDE");
+
+    ASSERT_EQ(requestsTo("GET", "/api/v1/DEV-ABCDE").size(), 1u);
+    auto start = requestsTo("POST", startTarget);
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_EQ(start[0]["body"]["clientInfo"]["language"], "pt");
+    EXPECT_EQ(start[0]["body"]["clientInfo"]["clientVersion"], "IOSSDK,0.1.0");
+    auto resources = requestsTo("POST", "/api/v1/resources");
+    ASSERT_EQ(resources.size(), 1u);
+    EXPECT_EQ(resources[0]["body"], (json{{"language", "de"}, {"session.key", "SESSION-DEV-ABCDE"}}));
+
+    // The resources reached the texts and the configuration.
+    EXPECT_EQ(KavriTextService::shared().text("kavri_text_3"), "Text 3");
+    const auto& intro = KavriSDK::shared().config().getIntroData();
+    ASSERT_EQ(intro.size(), 1u);
+    EXPECT_EQ(intro[0].title, "Get your document ready");
+
+    // Crash reporting is configured from the ident information.
+    auto provider = std::dynamic_pointer_cast<CrashReportLogProvider>(ExtLog::provider());
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->environment(), "DEV");
+    ASSERT_EQ(provider->fingerprint().size(), 2u);
+    EXPECT_EQ(provider->tags().at("SDK Version"), "0.1.0");
+}
+
+TEST_F(PreparationTest, FewerThanSixtyTextsAreAskedForOnceMoreInEnglishThenFail) {
+    server->setScenario(
+        {{"rest", {{"POST /api/v1/resources", {{"status", 200}, {"body", {{"messages", messages(59)}}}}}}}});
+    auto [success, message] = prepare("   ");  // only blanks: the device's language is asked for
+    EXPECT_FALSE(success);
+    EXPECT_EQ(message, KavriIdentOrchestrator::startFailureText());
+    auto resources = requestsTo("POST", "/api/v1/resources");
+    ASSERT_EQ(resources.size(), 2u);
+    EXPECT_EQ(resources[0]["body"]["language"], "pt");
+    EXPECT_EQ(resources[1]["body"]["language"], "en");
+}
+
+TEST_F(PreparationTest, FailuresEndWithTheirText) {
+    struct Case {
+        std::string request;
+        json reply;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"GET /api/v1/DEV-ABCDE",
+         {{"status", 200}, {"body", {{"shortname", "other"}, {"settings", {{"isdraxion", false}}}}}},
+         "This token belongs to another kind of client."},
+        {"GET /api/v1/DEV-ABCDE",
+         {{"status", 503}, {"body", json::object()}},
+         KavriIdentOrchestrator::startFailureText()},
+        {std::string("POST ") + startTarget,
+         {{"status", 500}, {"body", json::object()}},
+         KavriIdentOrchestrator::startFailureText()},
+        {std::string("POST ") + startTarget,
+         {{"status", 200}, {"body", {{"kavriPlatformSessionKey", ""}}}},
+         KavriIdentOrchestrator::startFailureText()},
+        {"POST /api/v1/resources",
+         {{"status", 500}, {"body", json::object()}},
+         KavriIdentOrchestrator::startFailureText()},
+    };
+    for (const auto& c : cases) {
+        server->setScenario({{"rest", {{c.request, c.reply}}}});
+        server->clearTranscript();
+        auto [success, message] = prepare("en");
+        EXPECT_FALSE(success) << c.request;
+        EXPECT_EQ(message, c.message) << c.request;
+    }
+}
+
+TEST_F(PreparationTest, WholeSessionThroughTheEntryObjectEndsOnceWithTheUpgradeText) {
+    auto reachability = std::make_shared<platform::FakeReachabilityFlagsProvider>();
+    reachability->setFlags(KavriSDK::shared().reachabilityHost, platform::ReachabilityFlag::reachable);
+    platform::ReachabilityFlagsProvider::setCurrent(reachability);
+    server->setScenario({{"replies", {{"START", {{"next_state", "FRONT_SEGMENTATION"}, {"version", "3.0.0"}}}}}});
+
+    int calls = 0;
+    std::optional<KavriSDK::IdentResult> result;
+    std::string message;
+    KavriSDK::shared().start("  DEV-ABCDE\t", "en", nullptr,
+                             [&](KavriSDK::IdentResult identResult, const std::string& text) {
+                                 ++calls;
+                                 result = identResult;
+                                 message = text;
+                             });
+    ASSERT_TRUE(pumpUntil([&] { return !router->begunWith.empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(router->begunWith, std::vector<std::string>{"DEV-ABCDE"});
+
+    // The router shows the identification screen, which starts the step loop.
+    orchestrator.startProcess();
+    ASSERT_TRUE(pumpUntil([&] { return calls > 0; }, std::chrono::seconds(60)));
+    runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, KavriSDK::IdentResult::ERROR);
+    EXPECT_EQ(message,
+              KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_ident_result_upgrade_needed));
+    bool startSent = false;
+    for (const auto& entry : entries("ws")) {
+        if (entry["request"]["command"] == "START" && entry["request"]["state"] == "START") startSent = true;
+    }
+    EXPECT_TRUE(startSent);
+
+    // A second end of the same session finds no listener.
+    KavriSDK::shared().finish(KavriSDK::IdentResult::ERROR, "again");
+    EXPECT_EQ(calls, 1);
+
+    KavriNetwork::reachability() = nullptr;
+    platform::ReachabilityFlagsProvider::setCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace kavri::test

@@ -1,0 +1,219 @@
+#include "services/KavriIdentOrchestrator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "ManualClockFixture.hpp"
+#include "RouterDouble.hpp"
+#include "kavri/KavriSDK.hpp"
+#include "networking/KavriWebSocketClientProtocol.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "services/KavriAdditionalDocumentImageCaptureService.hpp"
+#include "services/KavriDocumentImageConfirmationService.hpp"
+#include "services/KavriServiceBroker.hpp"
+
+namespace kavri::test {
+namespace {
+
+using nlohmann::json;
+
+/// A channel whose outgoing queue empties when the test says so.
+class ScriptedChannel : public KavriWebSocketClientProtocol {
+public:
+    void connect(const KavriEndpoint&, std::function<void()>, std::function<void()>) override {}
+    void disconnect() override {}
+    void stop() override { ++stops; }
+    void addListener(const std::shared_ptr<KavriWebSocketClientListener>&) override {}
+    void removeListener(const std::shared_ptr<KavriWebSocketClientListener>&) override {}
+    void resendLastRequest() override {}
+    bool isQueueEmpty() override { return platform::currentClock().now() >= emptyFrom; }
+    void send(const std::shared_ptr<const Sendable>& request) override { sent.push_back(request->content()); }
+    void purgeQueue() override { ++purges; }
+    bool isConnected() const override { return true; }
+
+    platform::TimePoint emptyFrom;
+    std::vector<std::string> sent;
+    int purges = 0;
+    int stops = 0;
+};
+
+class OrchestratorTest : public ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        router = RouterDouble::install();
+        saved = orchestrator.WSClient;
+    }
+    void TearDown() override {
+        orchestrator.WSClient = saved;
+        KavriServiceBroker::shared().setWebSocketClient(saved);
+        RouterDouble::uninstall();
+        KavriSDK::shared().resetConfig();
+        ManualClockTest::TearDown();
+    }
+
+    KavriIdentOrchestrator& orchestrator = KavriIdentOrchestrator::shared();
+    std::shared_ptr<RouterDouble> router;
+    std::shared_ptr<KavriWebSocketClientProtocol> saved;
+};
+
+TEST_F(OrchestratorTest, EveryStateAndCommandFindsItsServiceInRegistrationOrder) {
+    auto& broker = KavriServiceBroker::shared();
+    const std::vector<std::pair<SessionState, std::string>> launches{
+        {SessionState::START, "SessionStart"},
+        {SessionState::BACK_SEGMENTATION, "SegmentationService"},
+        {SessionState::FRONT_CLASSIFICATION, "ClassificationService"},
+        {SessionState::FRONT_SUB_CLASSIFICATION, "ManualClassificationService"},
+        {SessionState::BACK_DOCUMENT_IMAGE_CAPTURE, "DocumentImageCaptureService"},
+        {SessionState::FRONT_TRACKING_CONFIRMATION, "TrackingConfirmationService"},
+        {SessionState::BACK_OCR, "OCRService"},
+        {SessionState::FACE_FRONTAL_IMAGE_VERIFICATION, "FaceComparisonService"},
+        {SessionState::FACETEC_LIVENESS, "FacetecLiveness"},
+        {SessionState::FACE_LIVENESS, "LivenessDetectionService"},
+        {SessionState::BACK_SECURITY_FEATURE, "SecurityService"},
+        {SessionState::PROCESSING_DATA, "ProcessingDataService"},
+        {SessionState::FINISHED, "FinishService"},
+        {SessionState::SHOW_FACETEC_INSTRUCTION, "InstructionsService"},
+        {SessionState::OCR_CONFIRMATION, "OCRConfirmationService"},
+        {SessionState::START_DOCUMENT_COMPONENT, "StartDocumentComponentService"},
+        {SessionState::SHOW_DOCUMENT_INSTRUCTION, "DocumentInstructionsService"},
+        {SessionState::SUBMIT_DOCUMENT_DATA_INPUT, "DocumentDataInputService"},
+        {SessionState::ADDITIONAL_DOCUMENT_IMAGE_CAPTURE, "AdditionalDocumentImageCaptureService"},
+        {SessionState::DOCUMENT_IMAGE_CONFIRMATION, "DocumentImageConfirmationService"},
+        {SessionState::FINISH_DOCUMENT_COMPONENT, "FinishDocumentComponentService"},
+        {SessionState::PROCESS_FAILED, "ProcessFailedService"},
+    };
+    for (const auto& [state, name] : launches) {
+        auto service = broker.serviceForState(state);
+        ASSERT_TRUE(service) << rawValue(state);
+        EXPECT_EQ(service->name(), name);
+    }
+    EXPECT_EQ(broker.serviceForState(SessionState::NONE), nullptr);
+    EXPECT_EQ(orchestrator.documentImageConfirmationService->documentImageCaptureService,
+              orchestrator.documentImageCaptureService);
+    EXPECT_EQ(broker.serviceForState(SessionState::ADDITIONAL_DOCUMENT_IMAGE_CAPTURE),
+              orchestrator.documentImageCaptureService);
+}
+
+TEST_F(OrchestratorTest, AbortFinalisesOnceTheAbortMessageHasLeftAtMostOneSecondLater) {
+    struct Case {
+        double queueEmptyAfter;
+        double finalisedAfter;
+    };
+    for (const Case& c : {Case{0, 0}, Case{0.3, 0.5}, Case{0.7, 1.0}, Case{30, 1.0}}) {
+        auto channel = std::make_shared<ScriptedChannel>();
+        channel->emptyFrom = platform::currentClock().now() + platform::seconds(c.queueEmptyAfter);
+        orchestrator.WSClient = channel;
+        KavriServiceBroker::shared().setWebSocketClient(channel);
+        router = RouterDouble::install();
+
+        const auto start = platform::currentClock().now();
+        std::optional<platform::Duration> finalisedAt;
+        orchestrator.abortProcess(std::nullopt, false);
+        EXPECT_EQ(channel->purges, 1);
+        EXPECT_EQ(channel->sent, std::vector<std::string>{"ABORT"});
+        // Time moves in steps of 0.1 s; the step at which the flow ends is its finalisation time.
+        for (int step = 0; step <= 12 && !finalisedAt; ++step) {
+            if (step > 0) advanceSeconds(0.1);
+            if (!router->finished.empty()) finalisedAt = platform::currentClock().now() - start;
+        }
+        ASSERT_TRUE(finalisedAt) << c.queueEmptyAfter;
+        EXPECT_NEAR(std::chrono::duration<double>(*finalisedAt).count(), c.finalisedAfter, 1e-6) << c.queueEmptyAfter;
+        advanceSeconds(2);
+        ASSERT_EQ(router->finished.size(), 1u);
+        EXPECT_EQ(router->finished[0].first, KavriSDK::IdentResult::CANCELLED);
+        EXPECT_EQ(router->finished[0].second,
+                  KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_ident_result_ident_cancelled));
+    }
+}
+
+TEST_F(OrchestratorTest, IdentDurationShowsMinutesAndSecondsAndNeverWrapsAround) {
+    LogCapture log;
+    orchestrator.startIdentTime = platform::wallClockMillis() / 1000;
+    clock->setWallMillis(platform::wallClockMillis() + (61 * 60 + 5) * 1000);
+    orchestrator.logIdentDuration();
+    // A wall clock set back before the start.
+    orchestrator.startIdentTime = platform::wallClockMillis() / 1000 + 100;
+    orchestrator.logIdentDuration();
+    auto lines = log.messages();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "IdentOrchestrator | Ident duration: 01:05"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "IdentOrchestrator | Ident duration: 00:00"), lines.end());
+}
+
+class CustomizationTest : public ::testing::Test {
+protected:
+    void apply(const json& resources) {
+        orchestrator.resetResources();
+        if (resources.contains("customizations")) orchestrator.processCustomization(resources["customizations"]);
+        if (resources.contains("intro_screen")) orchestrator.processIntroData(resources["intro_screen"]);
+    }
+    void TearDown() override { orchestrator.resetResources(); }
+
+    KavriIdentOrchestrator& orchestrator = KavriIdentOrchestrator::shared();
+    KavriSDKConfig& config = KavriSDK::shared().config();
+};
+
+TEST_F(CustomizationTest, ScalarsAndFeaturesOnlyWithTheirType) {
+    apply({{"customizations",
+            {{"public.kavri.platform.consentScreen", false},
+             {"public.kavri.platform.enableIntroScreen", true},
+             {"public.kavri.platform.ratingAfterSuccess", "yes"},
+             {"public.kavri.platform.redirectLink", "https://example.org/done"},
+             {"public.kavri.platform.rating.waitingtime", 250},
+             {"public.kavri.platform.session.timeout", "60"},
+             {"public.kavri.platform.showFinishScreen", false},
+             {"public.kavri.platform.liveness.turningface.waitingtime", 1500},
+             {"public.kavri.platform.isFullFrameForSecurityFeature", false},
+             {"public.kavri.platform.shouldSelfieSelectByUser", true},
+             {"public.kavri.platform.abort.ident.choose.reason", "true"}}}});
+    EXPECT_EQ(config.getFeatures(), (std::vector{KavriSDKFeature::INTRO_SCREEN, KavriSDKFeature::REDIRECT_LINK}));
+    EXPECT_EQ(config.getRedirectLink(), "https://example.org/done");
+    EXPECT_EQ(config.getRatingWaitingTime(), 250);
+    EXPECT_EQ(config.getSessionTimeout(), 30);
+    EXPECT_FALSE(config.getShowFinishScreen());
+    EXPECT_EQ(config.getLivenessTurningFaceWaitingTime(), 1500);
+    EXPECT_FALSE(config.isFullFrameForSecurityFeature);
+    EXPECT_TRUE(config.shouldSelfieSelectByUser);
+    EXPECT_FALSE(config.shouldChooseAbortReasonByUser);
+    // Absent from the customisations: user-selected reading capture is switched off.
+    EXPECT_FALSE(config.shouldOCRSelectByUser);
+}
+
+TEST_F(CustomizationTest, WithoutCustomizationsTheDefaultsStay) {
+    apply(json::object());
+    EXPECT_TRUE(config.shouldOCRSelectByUser);
+    EXPECT_EQ(KavriStyle::colors(), KavriStyle::defaultColors());
+    EXPECT_EQ(KavriStyle::cornerRadiusOfButton(), KavriStyle::KAVRI_BUTTON_ROUNDED_RADIUS);
+}
+
+TEST_F(CustomizationTest, RatingListFromTextOrArray) {
+    apply({{"customizations", {{"public.kavri.platform.ios.enabledRatingApp", " org.a ;  ;org.b\n;;"}}}});
+    EXPECT_EQ(config.getRatingEnabledAppList(), (std::vector<std::string>{"org.a", "", "org.b"}));
+    apply({{"customizations", {{"public.kavri.platform.ios.enabledRatingApp", {"org.c", "org.d"}}}}});
+    EXPECT_EQ(config.getRatingEnabledAppList(), (std::vector<std::string>{"org.c", "org.d"}));
+}
+
+TEST_F(CustomizationTest, ColoursFollowThePrimaryColour) {
+    apply({{"customizations", {{"public.kavri.platform.customColors.primaryColor", "#123456"}}}});
+    EXPECT_EQ(KavriStyle::colors().at(KavriStyle::Color::Primary), 0x123456u);
+    EXPECT_EQ(KavriStyle::colors().at(KavriStyle::Color::Primary_Dark), 0x123456u);
+    EXPECT_EQ(KavriStyle::colors().at(KavriStyle::Color::Outline_Frames), 0x123456u);
+}
+
+TEST_F(CustomizationTest, IntroItemsFromObjectsOfTexts) {
+    apply(
+        {{"intro_screen",
+          {{{"title", "One"}, {"image", "a.png"}}, {{"title", "Two"}, {"count", 2}}, "three", {{"image", "b.png"}}}}});
+    const auto& items = config.getIntroData();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].title, "One");
+    EXPECT_EQ(items[0].imageUrl, "a.png");
+    EXPECT_EQ(items[1].title, std::nullopt);
+    EXPECT_EQ(items[1].imageUrl, "b.png");
+}
+
+}  // namespace
+}  // namespace kavri::test
