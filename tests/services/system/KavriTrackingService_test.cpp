@@ -102,7 +102,12 @@ protected:
         dataCenter->addListener(KavriDataCenterContentType::Plane, service);
         service->addListener(listener);
     }
-    void TearDown() override { dataCenter->shutdown(); }
+    void TearDown() override {
+        // A frame may still be tracked on the global queue; let it end before the fixture goes.
+        listener->hold(false);
+        EXPECT_TRUE(platform::MainRunLoop::shared().runUntilIdle(std::chrono::seconds(60)));
+        dataCenter->shutdown();
+    }
 
     bool start(const std::shared_ptr<KavriImage>& image, const Corners& corners) {
         std::promise<bool> outcome;
@@ -196,7 +201,8 @@ TEST_F(KavriTrackingServiceTest, DropsAnnouncementsWhileAFrameIsInFlight) {
     // The frame in flight ends just after its listener returns; announcements until then are
     // dropped too, so push until one is taken.
     uint64_t identifier = 2002;
-    while (!listener->waitFor(2, 100ms) && identifier < 2100) push(card, identifier++);
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    while (!listener->waitFor(2, 100ms) && std::chrono::steady_clock::now() < giveUp) push(card, identifier++);
     const auto results = listener->results();
     ASSERT_GE(results.size(), 2u);
     EXPECT_EQ(results[0]->imageIdentifier, 2001u);
