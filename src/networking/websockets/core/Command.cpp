@@ -1,10 +1,12 @@
 #include "networking/websockets/core/Command.hpp"
 
+#include "networking/websockets/core/CaseNames.hpp"
+
 namespace kavri {
 
 namespace {
 
-constexpr std::array<std::string_view, 32> kRawValues = {
+constexpr CaseNames<Command, 32> kNames{{
     "START",
     "FACETEC_LIVENESS",
     "SEGMENTATION",
@@ -37,34 +39,22 @@ constexpr std::array<std::string_view, 32> kRawValues = {
     "DOCUMENT_IMAGE_CONFIRMATION",
     "FINISH_DOCUMENT_COMPONENT",
     "USER_FEEDBACK",
-};
+}};
 
 }  // namespace
 
-const std::array<Command, 32> allCommandCases = [] {
-    std::array<Command, 32> cases{};
-    for (size_t i = 0; i < cases.size(); ++i) cases[i] = static_cast<Command>(i);
-    return cases;
-}();
+const std::array<Command, 32> allCommandCases = kNames.allCases();
 
 std::string_view rawValue(Command value) {
-    const auto index = static_cast<size_t>(value);
-    return index < kRawValues.size() ? kRawValues[index] : std::string_view{};
+    return kNames.rawValue(value);
 }
 
 std::optional<Command> commandFromRawValue(std::string_view rawValue) {
-    for (size_t i = 0; i < kRawValues.size(); ++i) {
-        if (kRawValues[i] == rawValue) return static_cast<Command>(i);
-    }
-    return std::nullopt;
+    return kNames.fromRawValue(rawValue);
 }
 
 void map(Command& target, const MessagePackMap& from, std::string_view key) {
-    const MessagePackValue* value = from.find(key);
-    if (!value) return;
-    const std::string* text = value->asString();
-    if (!text) return;
-    target = commandFromRawValue(*text).value_or(Command::NONE);
+    kNames.map(target, from, key, Command::NONE);
 }
 
 }  // namespace kavri

@@ -1,10 +1,12 @@
 #include "networking/websockets/core/SessionState.hpp"
 
+#include "networking/websockets/core/CaseNames.hpp"
+
 namespace kavri {
 
 namespace {
 
-constexpr std::array<std::string_view, 41> kRawValues = {
+constexpr CaseNames<SessionState, 41> kNames{{
     "NONE",
     "START",
     "FACETEC_LIVENESS",
@@ -46,34 +48,22 @@ constexpr std::array<std::string_view, 41> kRawValues = {
     "ADDITIONAL_DOCUMENT_IMAGE_CAPTURE",
     "DOCUMENT_IMAGE_CONFIRMATION",
     "FINISH_DOCUMENT_COMPONENT",
-};
+}};
 
 }  // namespace
 
-const std::array<SessionState, 41> allSessionStateCases = [] {
-    std::array<SessionState, 41> cases{};
-    for (size_t i = 0; i < cases.size(); ++i) cases[i] = static_cast<SessionState>(i);
-    return cases;
-}();
+const std::array<SessionState, 41> allSessionStateCases = kNames.allCases();
 
 std::string_view rawValue(SessionState value) {
-    const auto index = static_cast<size_t>(value);
-    return index < kRawValues.size() ? kRawValues[index] : std::string_view{};
+    return kNames.rawValue(value);
 }
 
 std::optional<SessionState> sessionStateFromRawValue(std::string_view rawValue) {
-    for (size_t i = 0; i < kRawValues.size(); ++i) {
-        if (kRawValues[i] == rawValue) return static_cast<SessionState>(i);
-    }
-    return std::nullopt;
+    return kNames.fromRawValue(rawValue);
 }
 
 void map(SessionState& target, const MessagePackMap& from, std::string_view key) {
-    const MessagePackValue* value = from.find(key);
-    if (!value) return;
-    const std::string* text = value->asString();
-    if (!text) return;
-    target = sessionStateFromRawValue(*text).value_or(SessionState::NONE);
+    kNames.map(target, from, key, SessionState::NONE);
 }
 
 }  // namespace kavri
