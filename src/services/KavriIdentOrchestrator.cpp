@@ -54,6 +54,7 @@
 #include "services/system/KavriCaptureService.hpp"
 #include "services/system/KavriDataCenter.hpp"
 #include "services/system/KavriMotionService.hpp"
+#include "services/system/KavriTrackingService.hpp"
 
 namespace kavri {
 namespace {
@@ -113,6 +114,7 @@ KavriIdentOrchestrator::KavriIdentOrchestrator()
     motionService = std::make_shared<KavriMotionService>();
     dataCenter = std::make_shared<KavriDataCenter>();
     captureService = KavriCaptureService::make(dataCenter);
+    trackingService = std::make_shared<KavriTrackingService>(std::make_shared<KavriTracker>(), dataCenter);
 
     std::shared_ptr<RequestSender> sender = WSClient;
     startDocumentComponentService = std::make_shared<KavriStartDocumentComponentService>(sender);

@@ -15,6 +15,7 @@
 #include "platform/dispatch/DispatchSemaphore.hpp"
 #include "platform/media/PixelBuffer.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "services/system/KavriTrackingServiceProtocol.hpp"
 
 namespace kavri {
 
@@ -48,7 +49,9 @@ public:
 /// Threads: `notify` runs on the frame store's notification queue; the start and each frame run
 /// on the global queue, where the result closure and the listeners are called. The service must
 /// be owned by a std::shared_ptr (its background work keeps it alive).
-class KavriTrackingService : public KavriDataCenterListener, public std::enable_shared_from_this<KavriTrackingService> {
+class KavriTrackingService : public KavriDataCenterListener,
+                             public KavriTrackingServiceProtocol,
+                             public std::enable_shared_from_this<KavriTrackingService> {
 public:
     /// `dataCenter` is the frame store whose newest plane and image are tracked; it is held
     /// weakly because the store itself keeps the service as a listener.
@@ -59,7 +62,7 @@ public:
     /// image's coordinates, in the background; `result` is called there with the outcome. Returns
     /// at once.
     void startTracking(const std::shared_ptr<KavriImage>& image, const Corners& corners,
-                       std::function<void(bool)> result);
+                       std::function<void(bool)> result) override;
     void stopTracking();
     bool isTrackingActive() const { return trackingActive_.load(); }
 
