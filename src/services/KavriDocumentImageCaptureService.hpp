@@ -35,11 +35,11 @@ public:
     void startProcessing();
 
     const std::shared_ptr<KavriSegmentationService> segmentationService;
+    /// Where pictures are made and sent, one start after the other.
+    platform::DispatchQueue sendQueue{"KavriDocumentImageCaptureServiceSender"};
 
 private:
     void sendDocumentImage();
-
-    platform::DispatchQueue sendQueue{"KavriDocumentImageCaptureServiceSender"};
 };
 
 }  // namespace kavri

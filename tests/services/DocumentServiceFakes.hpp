@@ -290,6 +290,7 @@ protected:
         segmentation->keepPicture();
         ASSERT_TRUE(sender->waitForSent(++expectedSends));
         segmentation->processResult(segmentationReply(sender->sent().back()->identifier(), corners));
+        expectedSends = sender->sent().size();  // a reply without corners sends the picture again
         ASSERT_NE(segmentation->documentImage(side), nullptr);
     }
 
