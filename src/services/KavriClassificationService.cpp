@@ -91,8 +91,10 @@ void KavriClassificationService::reset() {
 std::shared_ptr<DocumentImageReference> KavriClassificationService::imageReferenceFromSegmentation(
     SessionState currentState) const {
     switch (currentState) {
-        case SessionState::FRONT_CLASSIFICATION: return segmentationService->documentImage(SessionState::FRONT_SEGMENTATION);
-        case SessionState::BACK_CLASSIFICATION: return segmentationService->documentImage(SessionState::BACK_SEGMENTATION);
+        case SessionState::FRONT_CLASSIFICATION:
+            return segmentationService->documentImage(SessionState::FRONT_SEGMENTATION);
+        case SessionState::BACK_CLASSIFICATION:
+            return segmentationService->documentImage(SessionState::BACK_SEGMENTATION);
         default: return nullptr;
     }
 }
@@ -164,8 +166,9 @@ void KavriClassificationService::processResult(const std::vector<uint8_t>& data)
 void KavriClassificationService::updateClassification(const std::shared_ptr<ClassificationResult>& classification) {
     if (!classification) return;
     result->setClassification(classification);
-    AppLog::info(name(), "Update classification: Probability = " + DocumentPicture::decimalText(classification->probability) +
-                             ", Classification = " + classification->classification + ")");
+    AppLog::info(name(),
+                 "Update classification: Probability = " + DocumentPicture::decimalText(classification->probability) +
+                     ", Classification = " + classification->classification + ")");
 }
 
 }  // namespace kavri

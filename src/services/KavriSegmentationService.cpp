@@ -1,9 +1,9 @@
 #include "services/KavriSegmentationService.hpp"
 
-#include "kavri/KavriSDK.hpp"
 #include "basics/AppLog.hpp"
 #include "basics/ExtLog.hpp"
 #include "basics/KavriImageProcessor.hpp"
+#include "kavri/KavriSDK.hpp"
 #include "networking/websockets/SegmentationRequest.hpp"
 #include "networking/websockets/SegmentationResponse.hpp"
 #include "networking/websockets/core/RequestFactory.hpp"
@@ -112,8 +112,8 @@ void KavriSegmentationService::processNextImage(const std::shared_ptr<KavriImage
     const int height = image->height();
     const auto target = DocumentPicture::targetSize(width, height, ASPECT);
     if (!target) return;
-    auto picture = KavriImageProcessor::shared().process(
-        *KavriImageProcessor::OrderBuilder(image).scaleToSize(*target).build());
+    auto picture =
+        KavriImageProcessor::shared().process(*KavriImageProcessor::OrderBuilder(image).scaleToSize(*target).build());
     if (!picture) return;
     auto bytes = DocumentPicture::jpeg(picture, QUALITY);
     const auto byteCount = bytes.size();
@@ -125,8 +125,8 @@ void KavriSegmentationService::processNextImage(const std::shared_ptr<KavriImage
     const int imageHeight = static_cast<int>(target->height);
     results.put(std::make_shared<SegmentationResultData>(requestID, image->identifier(), width, height, imageWidth,
                                                          imageHeight));
-    AppLog::info(name(), DocumentPicture::sendingLine(byteCount, std::to_string(imageWidth),
-                                                      std::to_string(imageHeight)));
+    AppLog::info(name(),
+                 DocumentPicture::sendingLine(byteCount, std::to_string(imageWidth), std::to_string(imageHeight)));
     KavriCachedDataProvider::shared().setLastSendingImage(std::make_shared<LastSendingImage>(image, nullptr, nullptr));
     sender->send(request);
     logger.log(byteCount);
@@ -157,7 +157,8 @@ void KavriSegmentationService::processResult(const std::vector<uint8_t>& data) {
         if (frame) {
             keepDocumentImage(frame, record);
         } else {
-            AppLog::warn(name(), "Suspicious situation - image used for successfull segmentation could not be found again");
+            AppLog::warn(name(),
+                         "Suspicious situation - image used for successfull segmentation could not be found again");
             ExtLog::remember(name(), "Image used for segmentation could not be found again", ExternalLogLevel::warning);
             std::lock_guard guard(dataMutex_);
             result_ = nullptr;

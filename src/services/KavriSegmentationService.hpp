@@ -24,8 +24,8 @@ namespace kavri {
 /// size. The corners start empty and become the server's answer once a reply names the request.
 class SegmentationResultData : public platform::Object {
 public:
-    SegmentationResultData(int64_t requestID, uint64_t originalImageID, int originalImageWidth,
-                           int originalImageHeight, int imageWidth, int imageHeight)
+    SegmentationResultData(int64_t requestID, uint64_t originalImageID, int originalImageWidth, int originalImageHeight,
+                           int imageWidth, int imageHeight)
         : requestID(requestID),
           originalImageID(originalImageID),
           originalImageWidth(originalImageWidth),

@@ -62,8 +62,8 @@ void KavriTrackingConfirmationService::activateTracking() {
 
 void KavriTrackingConfirmationService::sendConfirmation(bool confirmed) {
     AppLog::info(name(), std::string("Sending confirmation request ") + (confirmed ? "true" : "false"));
-    sender->send(std::make_shared<TrackingConfirmationRequest>(RequestFactory::nextRequestID(),
-                                                               RequestFactory::sessionKey(), sessionState(), confirmed));
+    sender->send(std::make_shared<TrackingConfirmationRequest>(
+        RequestFactory::nextRequestID(), RequestFactory::sessionKey(), sessionState(), confirmed));
 }
 
 }  // namespace kavri

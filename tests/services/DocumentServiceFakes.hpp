@@ -143,8 +143,8 @@ public:
             std::lock_guard lock(mutex_);
             expected = ++pushed_;
         }
-        store.pushNewImage(std::make_shared<KavriZoomImage>(std::nullopt, std::vector<platform::BitmapPtr>{},
-                                                            std::nullopt));
+        store.pushNewImage(
+            std::make_shared<KavriZoomImage>(std::nullopt, std::vector<platform::BitmapPtr>{}, std::nullopt));
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, 10s, [&] { return seen_ >= expected; });
     }
@@ -272,7 +272,8 @@ protected:
     /// Puts a frame (and its plane) into the store and waits until every listener saw it.
     std::shared_ptr<KavriImage> deliver(int width, int height, uint64_t identifier, bool withPlane = true) {
         auto image = sceneFrame(width, height, identifier);
-        if (withPlane) dataCenter->pushNewPlane(sceneFrame(width, height, identifier, KavriImage::ImageFormat::grayscale));
+        if (withPlane)
+            dataCenter->pushNewPlane(sceneFrame(width, height, identifier, KavriImage::ImageFormat::grayscale));
         dataCenter->pushNewImage(image);
         EXPECT_TRUE(barrier->pass(*dataCenter));
         return image;

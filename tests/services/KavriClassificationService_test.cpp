@@ -98,14 +98,26 @@ TEST_F(ClassificationServiceTest, RepliesKeepTheFirstVerdictAndOptionsAndSucceed
         std::string classification;  // kept afterwards
         size_t options;
     };
-    const Bytes twoOptions = map(2) + kv("DE", documentOption("DE", "IDCARD")) + kv("FR", documentOption("FR", "PASSPORT"));
+    const Bytes twoOptions =
+        map(2) + kv("DE", documentOption("DE", "IDCARD")) + kv("FR", documentOption("FR", "PASSPORT"));
     const std::vector<Case> cases = {
-        {"one half", map(2) + kv("classifications", array(2) + classificationEntry("DE_ID", 0.5) + classificationEntry("FR_ID", 0.9)) +
-                         kv("document_options", twoOptions),
-         {ServiceState::SUCCESS, ServiceState::STOPPED}, "DE_ID", 2},
-        {"below one half", map(1) + kv("classifications", array(1) + classificationEntry("AT_PASS", 0.49)),
-         {ServiceState::STOPPED}, "AT_PASS", 0},
-        {"no verdict keeps the last", map(1) + kv("document_options", twoOptions), {ServiceState::STOPPED}, "AT_PASS", 2},
+        {"one half",
+         map(2) +
+             kv("classifications", array(2) + classificationEntry("DE_ID", 0.5) + classificationEntry("FR_ID", 0.9)) +
+             kv("document_options", twoOptions),
+         {ServiceState::SUCCESS, ServiceState::STOPPED},
+         "DE_ID",
+         2},
+        {"below one half",
+         map(1) + kv("classifications", array(1) + classificationEntry("AT_PASS", 0.49)),
+         {ServiceState::STOPPED},
+         "AT_PASS",
+         0},
+        {"no verdict keeps the last",
+         map(1) + kv("document_options", twoOptions),
+         {ServiceState::STOPPED},
+         "AT_PASS",
+         2},
         {"empty options empty the map", map(1) + kv("document_options", map(0)), {ServiceState::STOPPED}, "AT_PASS", 0},
         {"no payload", std::nullopt, {ServiceState::STOPPED}, "AT_PASS", 0},
     };
@@ -163,9 +175,9 @@ TEST_F(ManualClassificationServiceTest, SendsTheUsersChoiceAndRemembersTheType) 
 TEST_F(ManualClassificationServiceTest, TheServersVerdictReplacesTheAutomaticOneWhateverItsProbability) {
     classification->start(SessionState::BACK_CLASSIFICATION);
     using namespace wire;
-    classification->processResult(replyFrame(
-        3, "CLASSIFICATION", "FRONT_MANUAL_CLASSIFICATION",
-        map(1) + kv("classifications", array(1) + classificationEntry("AUTO", 0.95))));
+    classification->processResult(
+        replyFrame(3, "CLASSIFICATION", "FRONT_MANUAL_CLASSIFICATION",
+                   map(1) + kv("classifications", array(1) + classificationEntry("AUTO", 0.95))));
     manual->start(SessionState::FRONT_MANUAL_CLASSIFICATION);
     manual->proceed("DE", DocumentType::IDCARD);
 

@@ -38,10 +38,9 @@ TEST_F(DocumentImageCaptureServiceTest, SendsTheSidesFrameAtHalfSizeWithCornersI
     EXPECT_NEAR(front->data->corners->y1, 960, 0.01);
     EXPECT_NEAR(front->data->corners->x2, 270, 0.01);
     using namespace wire;
-    EXPECT_EQ(front->packedBytes(), requestHead(6, positive(front->id), "DOCUMENT_IMAGE_CAPTURE", "SESSION",
-                                                "FRONT_DOCUMENT_IMAGE_CAPTURE") +
-                                        kv("data", map(2) + kv("corners", cornersMap(*front->data->corners)) +
-                                                       kv("image", binary(image))));
+    EXPECT_EQ(front->packedBytes(),
+              requestHead(6, positive(front->id), "DOCUMENT_IMAGE_CAPTURE", "SESSION", "FRONT_DOCUMENT_IMAGE_CAPTURE") +
+                  kv("data", map(2) + kv("corners", cornersMap(*front->data->corners)) + kv("image", binary(image))));
     EXPECT_TRUE(log.contains("DocumentImageCaptureService | Sending image " + std::to_string(image.size() / 1024) +
                              " KB (540.0 x 960.0)"));
     // The last sent picture is recorded with the corners back in full-size pixels.

@@ -180,8 +180,9 @@ TEST_F(SegmentationServiceTest, AFrameLostFromTheCacheLeavesNoResultAndABreadcru
     LogCapture log;
     segmentation->processResult(segmentationReply(sender->sent()[0]->identifier(), Corners(1, 1, 9, 1, 9, 9, 1, 9)));
     ExtLog::setProvider(nullptr);
-    EXPECT_TRUE(log.contains("WARNING: Suspicious situation - image used for successfull segmentation could not be "
-                             "found again"));
+    EXPECT_TRUE(
+        log.contains("WARNING: Suspicious situation - image used for successfull segmentation could not be "
+                     "found again"));
     EXPECT_THAT(breadcrumbs->breadcrumbs,
                 ElementsAre("SegmentationService|Image used for segmentation could not be found again|1"));
     EXPECT_EQ(segmentation->result(), nullptr);
@@ -227,7 +228,8 @@ TEST_F(SegmentationServiceTest, UserSelectedModeSendsOnlyTheKeptPicture) {
     EXPECT_EQ(segmentation->getOwnState(), ServiceState::WAITING_FOR_INPUT);
 
     // Found in the resent picture: the taken frame is kept with the corners.
-    segmentation->processResult(segmentationReply(sender->sent()[1]->identifier(), Corners(5, 5, 300, 5, 300, 200, 5, 200)));
+    segmentation->processResult(
+        segmentationReply(sender->sent()[1]->identifier(), Corners(5, 5, 300, 5, 300, 200, 5, 200)));
     EXPECT_EQ(segmentation->documentImage(SessionState::FRONT_SEGMENTATION)->image, taken);
     EXPECT_FALSE(segmentation->documentImage(SessionState::FRONT_SEGMENTATION)->corners->isEmpty());
     EXPECT_EQ(segmentation->getOwnState(), ServiceState::STOPPED);
