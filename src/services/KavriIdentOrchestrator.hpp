@@ -78,8 +78,8 @@ public:
     /// Settable so that a session can run over another channel implementation (tests script one).
     std::shared_ptr<KavriWebSocketClientProtocol> WSClient;
     std::shared_ptr<KavriPriorityMessageQueue> messageQueue;
-    /// Held through its interface until the tracking service is part of the framework; empty
-    /// until one is installed.
+    /// The document tracking service over the frame store, held through its interface; the
+    /// tracking confirmation sets its tracker up, the reading and security steps follow it.
     std::shared_ptr<KavriTrackingServiceProtocol> trackingService;
     std::shared_ptr<KavriCaptureServiceProtocol> captureService;
     std::shared_ptr<KavriStartDocumentComponentService> startDocumentComponentService;
