@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "basics/DocumentImageReference.hpp"
 #include "basics/KavriImage.hpp"
 #include "basics/KavriImageCache.hpp"
 #include "basics/KavriRingBuffer.hpp"
 #include "basics/Lock.hpp"
+#include "networking/websockets/core/SessionState.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/media/Bitmap.hpp"
 
@@ -82,8 +85,15 @@ public:
     void clearImageCacheExceptOne(uint64_t identifier);
     void clearPlaneCacheExceptOne(uint64_t identifier);
 
+    /// The document picture the reading step sent for a side (FRONT_OCR, BACK_OCR): the full-size
+    /// frame and the document's corners in that frame's pixels, for the steps that need the
+    /// document again later (the face-document comparison). Nothing when the side was not read.
+    void setDocumentImage(SessionState side, std::shared_ptr<DocumentImageReference> reference);
+    std::shared_ptr<DocumentImageReference> getDocumentImage(SessionState side) const;
+
     /// Ends a session: empties the ring buffers (the face-scan results included, so that a later
-    /// session can never send an earlier user's face scan), the caches and the listener table.
+    /// session can never send an earlier user's face scan), the caches, the read document pictures
+    /// and the listener table.
     /// Deliveries already submitted still run and find no listener. The store stays usable.
     void shutdown();
 
@@ -108,6 +118,8 @@ private:
     KavriImageCache imageCache_{50};
     KavriImageCache planeCache_{50};
     KavriImageCache zoomImageCache_{50};
+    mutable std::mutex documentImagesMutex_;  // leaf: nothing is called while it is held
+    std::map<SessionState, std::shared_ptr<DocumentImageReference>> documentImages_;
 };
 
 }  // namespace kavri
