@@ -57,4 +57,11 @@ inline std::vector<uint8_t> stepReply(std::string_view command, std::string_view
     return out;
 }
 
+/// A verdict payload {"result": result}, with the server's text when given.
+inline wire::Bytes verdictPayload(bool result, std::optional<std::string> message = std::nullopt) {
+    using namespace wire;
+    if (!message) return map(1) + kv("result", boolean(result));
+    return map(2) + kv("result", boolean(result)) + kv("message", str(*message));
+}
+
 }  // namespace kavri::test
