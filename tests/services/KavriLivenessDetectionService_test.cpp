@@ -187,7 +187,7 @@ TEST_F(LivenessDetectionTest, TheSameTurnAgainSkipsThePreparePhase) {
     advanceSeconds(0.001);
     EXPECT_EQ(channel->sent.size(), 2u);
     advanceSeconds(10);
-    EXPECT_EQ(channel->sent.size(), 2u) << "the first start's wait does not send a third picture";
+    EXPECT_EQ(channel->sent.size(), 2u) << "one picture per start";
 }
 
 TEST_F(LivenessDetectionTest, NoWaitingTimeRunsTheHeadTurnAtOnce) {
