@@ -197,7 +197,7 @@ void KavriFaceComparisonService::sendVerification() {
 }
 
 void KavriFaceComparisonService::sendDocument() {
-    const auto reference = dataCenter->getDocumentImage(SessionState::FRONT_OCR);
+    const auto reference = dataCenter->documentImage(SessionState::FRONT_OCR);
     if (!reference || !reference->image) return;
     const auto bitmap = reference->image->bitmap();
     if (!bitmap) return;

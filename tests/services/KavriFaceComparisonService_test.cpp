@@ -296,7 +296,7 @@ TEST_F(FaceComparisonTest, DocumentPictureIsTheReadFrontSideAtHalfSize) {
 
     // The next session must not send this user's document.
     dataCenter->shutdown();
-    EXPECT_FALSE(dataCenter->getDocumentImage(SessionState::FRONT_OCR));
+    EXPECT_FALSE(dataCenter->documentImage(SessionState::FRONT_OCR));
 }
 
 TEST_F(FaceComparisonTest, ResetForgetsThePictureAndStops) {

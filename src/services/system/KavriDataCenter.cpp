@@ -136,14 +136,14 @@ void KavriDataCenter::shutdown() {
     documentImages_.clear();
 }
 
-void KavriDataCenter::setDocumentImage(SessionState side, std::shared_ptr<DocumentImageReference> reference) {
+void KavriDataCenter::setDocumentImage(SessionState state, std::shared_ptr<DocumentImageReference> reference) {
     std::lock_guard guard(documentImagesMutex_);
-    documentImages_[side] = std::move(reference);
+    documentImages_[state] = std::move(reference);
 }
 
-std::shared_ptr<DocumentImageReference> KavriDataCenter::getDocumentImage(SessionState side) const {
+std::shared_ptr<DocumentImageReference> KavriDataCenter::documentImage(SessionState state) const {
     std::lock_guard guard(documentImagesMutex_);
-    const auto entry = documentImages_.find(side);
+    const auto entry = documentImages_.find(state);
     return entry == documentImages_.end() ? nullptr : entry->second;
 }
 

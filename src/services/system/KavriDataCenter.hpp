@@ -85,15 +85,15 @@ public:
     void clearImageCacheExceptOne(uint64_t identifier);
     void clearPlaneCacheExceptOne(uint64_t identifier);
 
-    /// The document picture the reading step sent for a side (FRONT_OCR, BACK_OCR): the full-size
-    /// frame and the document's corners in that frame's pixels, for the steps that need the
-    /// document again later (the face-document comparison). Nothing when the side was not read.
-    void setDocumentImage(SessionState side, std::shared_ptr<DocumentImageReference> reference);
-    std::shared_ptr<DocumentImageReference> getDocumentImage(SessionState side) const;
+    /// The document picture a reading step sent, by its session state (FRONT_OCR, BACK_OCR): the
+    /// full frame with the document's corners in that frame's pixels (empty corners for a whole
+    /// frame). The face-document step sends the front one.
+    void setDocumentImage(SessionState state, std::shared_ptr<DocumentImageReference> reference);
+    /// None when that step sent nothing in this session.
+    std::shared_ptr<DocumentImageReference> documentImage(SessionState state) const;
 
-    /// Ends a session: empties the ring buffers (the face-scan results included, so that a later
-    /// session can never send an earlier user's face scan), the caches, the read document pictures
-    /// and the listener table.
+    /// Ends a session: empties the ring buffers (the face-scan results and the read document
+    /// pictures included, so that a later session can never send an earlier user's), the caches and the listener table.
     /// Deliveries already submitted still run and find no listener. The store stays usable.
     void shutdown();
 
@@ -118,7 +118,7 @@ private:
     KavriImageCache imageCache_{50};
     KavriImageCache planeCache_{50};
     KavriImageCache zoomImageCache_{50};
-    mutable std::mutex documentImagesMutex_;  // leaf: nothing is called while it is held
+    mutable std::mutex documentImagesMutex_;  // a leaf: nothing is called while it is held
     std::map<SessionState, std::shared_ptr<DocumentImageReference>> documentImages_;
 };
 
