@@ -1,5 +1,9 @@
 #include "services/KavriDocumentImageConfirmationService.hpp"
 
+#include "basics/AppLog.hpp"
+#include "networking/websockets/DocumentImageConfirmationRequest.hpp"
+#include "networking/websockets/core/RequestFactory.hpp"
+
 namespace kavri {
 
 KavriDocumentImageConfirmationService::KavriDocumentImageConfirmationService(
@@ -17,6 +21,23 @@ std::vector<Command> KavriDocumentImageConfirmationService::resultCommands() con
 
 std::vector<SessionState> KavriDocumentImageConfirmationService::launchStates() const {
     return {SessionState::DOCUMENT_IMAGE_CONFIRMATION};
+}
+
+void KavriDocumentImageConfirmationService::confirm() {
+    sendConfirmation(true);
+}
+
+void KavriDocumentImageConfirmationService::reject() {
+    sendConfirmation(false);
+}
+
+void KavriDocumentImageConfirmationService::sendConfirmation(bool accept) {
+    const auto imageId = documentImageCaptureService->responseImageID();
+    if (!imageId) return;
+    AppLog::info(name(), std::string("Sending confirmation request (") + (accept ? "CONFIRM" : "REJECT") +
+                             ") with imageID " + std::to_string(*imageId));
+    sender->send(RequestFactory::createDocumentImageConfirmationRequest(sessionState(), *imageId, accept));
+    changeOwnStateTo(accept ? ServiceState::STOPPED : ServiceState::FAILURE);
 }
 
 }  // namespace kavri

@@ -4,12 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/Bitmap.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriServiceBase.hpp"
 
 namespace kavri {
 
-/// Lets the user confirm or reject the additional document's captured picture.
+/// Lets the user keep or reject the additional document's photo, named by the image id the
+/// capture step received for it.
+///
+/// Threads: main queue only.
 class KavriDocumentImageConfirmationService : public KavriServiceBase {
 public:
     KavriDocumentImageConfirmationService(
@@ -20,7 +24,17 @@ public:
     std::vector<Command> resultCommands() const override;
     std::vector<SessionState> launchStates() const override;
 
+    /// The photo to show: the capture step's.
+    platform::BitmapPtr capturedImage() const { return documentImageCaptureService->capturedImage(); }
+    /// Accepts the photo, then STOPPED. Nothing happens while no image id is known.
+    void confirm();
+    /// Rejects the photo, then FAILURE. Nothing happens while no image id is known.
+    void reject();
+
     const std::shared_ptr<KavriAdditionalDocumentImageCaptureService> documentImageCaptureService;
+
+private:
+    void sendConfirmation(bool accept);
 };
 
 }  // namespace kavri

@@ -1,13 +1,40 @@
 #include "services/KavriLivenessDetectionService.hpp"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "basics/AppLog.hpp"
+#include "basics/KavriImageProcessor.hpp"
+#include "kavri/KavriSDK.hpp"
+#include "networking/websockets/FaceComparisonResponse.hpp"
+#include "networking/websockets/FaceDocumentImageVerificationResponse.hpp"
+#include "networking/websockets/FrontalFaceImageVerificationResponse.hpp"
+#include "networking/websockets/LivenessDetectionRequest.hpp"
+#include "networking/websockets/LookLeftFaceImageVerificationRequest.hpp"
+#include "networking/websockets/LookRightFaceImageVerificationRequest.hpp"
+#include "networking/websockets/core/RequestFactory.hpp"
+#include "platform/media/Jpeg.hpp"
+#include "services/VerdictDescription.hpp"
+
 namespace kavri {
+
+namespace {
+
+bool isHeadTurn(SessionState state) {
+    return state == SessionState::FACE_LOOKLEFT_IMAGE_VERIFICATION ||
+           state == SessionState::FACE_LOOKRIGHT_IMAGE_VERIFICATION;
+}
+
+}  // namespace
 
 KavriLivenessDetectionService::KavriLivenessDetectionService(
     std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter,
     std::shared_ptr<KavriCaptureServiceProtocol> captureService)
     : KavriServiceBase(std::move(sender)),
       dataCenter(std::move(dataCenter)),
-      captureService(std::move(captureService)) {}
+      captureService(std::move(captureService)),
+      sendQueue_(std::make_unique<platform::DispatchQueue>("LivenessDetectionSender")) {}
 
 std::string KavriLivenessDetectionService::name() const {
     return "LivenessDetectionService";
@@ -20,6 +47,154 @@ std::vector<Command> KavriLivenessDetectionService::resultCommands() const {
 std::vector<SessionState> KavriLivenessDetectionService::launchStates() const {
     return {SessionState::FACE_LOOKLEFT_IMAGE_VERIFICATION, SessionState::FACE_LOOKRIGHT_IMAGE_VERIFICATION,
             SessionState::FACE_LIVENESS};
+}
+
+void KavriLivenessDetectionService::start(SessionState state) {
+    const uint64_t generation = ++generation_;
+    changeOwnStateTo(ServiceState::STARTED);
+    captureService->switchMode(ImageResolutionMode::video);
+    captureService->unfreeze();
+    captureService->switchToFrontCamera();
+
+    const bool same = state == sessionState();
+    if (isHeadTurn(state) && !same) {
+        setSessionState(state);
+        changeOwnStateTo(ServiceState::PREPARE_FOR_RUNNING);
+        sender->purgeQueue();
+        const auto waitMillis = std::max<int64_t>(0, KavriSDK::shared().config().getLivenessTurningFaceWaitingTime());
+        platform::DispatchQueue::global().asyncAfter(std::chrono::milliseconds(waitMillis),
+                                                     [weak = weak_from_this(), generation] {
+                                                         auto self = weak.lock();
+                                                         if (!self || self->generation_ != generation) return;
+                                                         self->changeOwnStateTo(ServiceState::RUNNING);
+                                                         self->sender->purgeQueue();
+                                                         self->runCurrentStep();
+                                                     });
+        return;
+    }
+    if (!isHeadTurn(state) && !same) {
+        setSessionState(state);
+        changeOwnStateTo(ServiceState::RUNNING);
+        sender->purgeQueue();
+    }
+    runCurrentStep();
+}
+
+void KavriLivenessDetectionService::runCurrentStep() {
+    switch (sessionState()) {
+        case SessionState::FACE_LIVENESS:
+            sendLiveness();
+            stopStep();
+            break;
+        case SessionState::FACE_LOOKRIGHT_IMAGE_VERIFICATION: sendLookRight(); break;
+        case SessionState::FACE_LOOKLEFT_IMAGE_VERIFICATION: sendLookLeft(); break;
+        default: stopStep(); break;
+    }
+}
+
+void KavriLivenessDetectionService::stopStep() {
+    KavriServiceBase::stop();
+    setSessionState(SessionState::NONE);
+}
+
+void KavriLivenessDetectionService::stop() {
+    ++generation_;
+    stopStep();
+}
+
+void KavriLivenessDetectionService::reset() {
+    ++generation_;
+    if (!ifNotStarted()) stopStep();
+    left_ = false;
+    right_ = false;
+    KavriServiceBase::reset();
+}
+
+void KavriLivenessDetectionService::sendLookLeft() {
+    sendHeadTurn(SessionState::FACE_LOOKLEFT_IMAGE_VERIFICATION);
+}
+
+void KavriLivenessDetectionService::sendLookRight() {
+    sendHeadTurn(SessionState::FACE_LOOKRIGHT_IMAGE_VERIFICATION);
+}
+
+void KavriLivenessDetectionService::sendHeadTurn(SessionState direction) {
+    sendQueue_->async([weak = weak_from_this(), direction, generation = generation_.load()] {
+        auto self = weak.lock();
+        if (!self || self->generation_ != generation || self->sessionState() != direction) return;
+        const auto frame = self->dataCenter->getLastImage();
+        if (!frame) return;
+        KavriImageProcessor::OrderBuilder order(frame);
+        order.scaleFactor(SCALE);
+        const auto picture = KavriImageProcessor::shared().process(*order.build());
+        if (!picture) return;
+        auto jpeg = platform::Jpeg::encode(*picture, QUALITY);
+        platform::DispatchQueue::main().asyncAfter(
+            platform::seconds(SENDING_DELAY_IN_SECONDS),
+            [weak, direction, generation, jpeg = std::move(jpeg), width = picture->pixelWidth(),
+             height = picture->pixelHeight()]() mutable {
+                auto self = weak.lock();
+                if (!self || self->generation_ != generation) return;
+                const bool left = direction == SessionState::FACE_LOOKLEFT_IMAGE_VERIFICATION;
+                AppLog::info(self->name(), std::string("Sending ") + (left ? "LEFT" : "RIGHT") + " image " +
+                                               std::to_string(jpeg.size() / 1024) + " KB (" + std::to_string(width) +
+                                               " x " + std::to_string(height) + ")");
+                const auto id = RequestFactory::nextRequestID();
+                const auto key = RequestFactory::sessionKey();
+                const auto state = self->sessionState();
+                if (left) {
+                    self->sender->send(
+                        std::make_shared<LookLeftFaceImageVerificationRequest>(id, key, state, std::move(jpeg)));
+                } else {
+                    self->sender->send(
+                        std::make_shared<LookRightFaceImageVerificationRequest>(id, key, state, std::move(jpeg)));
+                }
+            });
+    });
+}
+
+void KavriLivenessDetectionService::sendLiveness() {
+    std::printf("LivenessDetectionService: Sending liveness command\n");
+    std::fflush(stdout);
+    sender->send(std::make_shared<LivenessDetectionRequest>(RequestFactory::nextRequestID(),
+                                                            RequestFactory::sessionKey(), sessionState()));
+    changeOwnStateTo(ServiceState::STOPPED);
+}
+
+void KavriLivenessDetectionService::processResult(const std::vector<uint8_t>& data) {
+    const FrontalFaceImageVerificationResponse leftReply(data);
+    switch (leftReply.command) {
+        case Command::LOOKLEFT_IMAGE_VERIFICATION: {
+            const auto verdict = leftReply.hasDataMap() ? std::optional(leftReply.data->result) : std::nullopt;
+            AppLog::info(name(), "Left Verification result: " + describeVerdict(verdict));
+            left_ = true;
+            if (verdict.value_or(false)) {
+                changeOwnStateTo(ServiceState::SUCCESS);
+                changeOwnStateTo(right_ ? ServiceState::RESPONSE_RECEIVED : ServiceState::WAITING_FOR_INPUT);
+            }
+            break;
+        }
+        case Command::LOOKRIGHT_IMAGE_VERIFICATION: {
+            const FaceDocumentImageVerificationResponse rightReply(data);
+            const auto verdict = rightReply.hasDataMap() ? std::optional(rightReply.data->result) : std::nullopt;
+            AppLog::info(name(), "Right Verification result: " + describeVerdict(verdict));
+            right_ = true;
+            if (verdict.value_or(false)) {
+                changeOwnStateTo(ServiceState::SUCCESS);
+                changeOwnStateTo(left_ ? ServiceState::WAITING_FOR_INPUT : ServiceState::RESPONSE_RECEIVED);
+            }
+            break;
+        }
+        case Command::LIVE_DETECTION: {
+            const FaceComparisonResponse verdictReply(data);
+            AppLog::info(name(),
+                         "Live detection result: " + describeVerdict(verdictReply.hasDataMap()
+                                                                         ? std::optional(verdictReply.data->result)
+                                                                         : std::nullopt));
+            break;
+        }
+        default: break;
+    }
 }
 
 }  // namespace kavri

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "WireBytes.hpp"
+#include "basics/KavriImage.hpp"
+#include "platform/camera/SyntheticFaceScene.hpp"
+#include "platform/media/FrameConversion.hpp"
+#include "platform/media/PixelBuffer.hpp"
+#include "services/system/KavriCaptureService.hpp"
+
+namespace kavri::test {
+
+/// A camera that records what the step services ask of it, in order ("switchMode", "unfreeze",
+/// "front", ...), and otherwise does nothing.
+class RecordingCamera final : public KavriCaptureServiceProtocol {
+public:
+    std::vector<std::string> calls;
+
+    void receive(const std::shared_ptr<KavriImage>&) override {}
+    ImageResolutionMode currentImageResolutionMode() override { return ImageResolutionMode::video; }
+    void switchMode(ImageResolutionMode) override { calls.push_back("switchMode"); }
+    void start(const PreviewView&) override { calls.push_back("start"); }
+    KavriCameraDimensions currentCameraDimensions() override { return {}; }
+    void ignoreFocusCheck() override {}
+    void forceFocusCheck() override {}
+    void freeze() override { calls.push_back("freeze"); }
+    void unfreeze() override { calls.push_back("unfreeze"); }
+    void switchToFrontCamera() override { calls.push_back("front"); }
+    void switchToRearCamera() override { calls.push_back("rear"); }
+    void stop() override { calls.push_back("stop"); }
+    bool isFlashlightActive() override { return false; }
+    void setFlashlight(bool) override {}
+    float cameraAngle() override { return 0; }
+    void captureCurrentFrame() override {}
+};
+
+/// One full-colour '420f' camera frame of the synthetic face at `width` × `height`.
+inline std::shared_ptr<KavriImage> faceFrame(uint64_t identifier, int width = 480, int height = 640) {
+    platform::SyntheticFaceScene scene;
+    const auto bgr = scene.renderFrame(identifier, cv::Size(width, height));
+    return std::make_shared<KavriImage>(
+        platform::FrameConversion::pixelBufferFromBGR(bgr, platform::PixelFormat::k420YpCbCr8BiPlanarFullRange),
+        KavriImage::ImageFormat::full, identifier, false, nullptr);
+}
+
+/// A reply frame of `command` moving on to `next`, with `data` as its payload map when given.
+inline std::vector<uint8_t> stepReply(std::string_view command, std::string_view next,
+                                      std::optional<wire::Bytes> data = std::nullopt, int id = 7) {
+    using namespace wire;
+    Bytes out = map(data ? 6 : 5) + kv("id", fixint(id)) + kv("command", str(command)) + kv("version", str("2.10.0")) +
+                kv("token", str("SESSION")) + kv("next_state", str(next));
+    if (data) out = out + kv("data", *data);
+    return out;
+}
+
+/// A verdict payload {"result": result}, with the server's text when given.
+inline wire::Bytes verdictPayload(bool result, std::optional<std::string> message = std::nullopt) {
+    using namespace wire;
+    if (!message) return map(1) + kv("result", boolean(result));
+    return map(2) + kv("result", boolean(result)) + kv("message", str(*message));
+}
+
+}  // namespace kavri::test
