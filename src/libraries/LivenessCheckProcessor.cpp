@@ -24,7 +24,8 @@ std::shared_ptr<LivenessCheckProcessor> LivenessCheckProcessor::create(
 std::shared_ptr<LivenessCheckProcessor> LivenessCheckProcessor::create(
     std::shared_ptr<ProcessingDelegate> delegate, const std::shared_ptr<platform::ViewController>& fromVC,
     Relay relay) {
-    std::shared_ptr<LivenessCheckProcessor> processor(new LivenessCheckProcessor(std::move(delegate), std::move(relay)));
+    std::shared_ptr<LivenessCheckProcessor> processor(
+        new LivenessCheckProcessor(std::move(delegate), std::move(relay)));
     processor->present(fromVC);
     return processor;
 }

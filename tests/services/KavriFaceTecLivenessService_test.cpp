@@ -1,3 +1,5 @@
+#include "services/facetec_services/KavriFaceTecLivenessService.hpp"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -8,7 +10,6 @@
 #include "networking/websockets/facetec_liveness/FaceTecLivenessRequest.hpp"
 #include "platform/foundation/BooleanObject.hpp"
 #include "platform/media/Jpeg.hpp"
-#include "services/facetec_services/KavriFaceTecLivenessService.hpp"
 
 namespace kavri::test {
 namespace {
@@ -73,9 +74,7 @@ protected:
         }
         return typed;
     }
-    std::vector<bool> verdicts() {
-        return posted;
-    }
+    std::vector<bool> verdicts() { return posted; }
     void observeVerdicts() {
         platform::NotificationCenter::defaultCenter().addObserver(
             this,
