@@ -21,4 +21,15 @@ std::vector<SessionState> KavriSegmentationService::launchStates() const {
     return {SessionState::FRONT_SEGMENTATION, SessionState::BACK_SEGMENTATION};
 }
 
+std::shared_ptr<DocumentImageReference> KavriSegmentationService::documentImage(SessionState side) const {
+    std::lock_guard guard(documentImagesMutex_);
+    const auto entry = documentImages_.find(side);
+    return entry == documentImages_.end() ? nullptr : entry->second;
+}
+
+void KavriSegmentationService::setDocumentImage(SessionState side, std::shared_ptr<DocumentImageReference> reference) {
+    std::lock_guard guard(documentImagesMutex_);
+    documentImages_[side] = std::move(reference);
+}
+
 }  // namespace kavri

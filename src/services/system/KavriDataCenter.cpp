@@ -132,6 +132,19 @@ void KavriDataCenter::shutdown() {
         zoomImageCache_.clear();
         listeners_.clear();
     });
+    std::lock_guard guard(documentImagesMutex_);
+    documentImages_.clear();
+}
+
+void KavriDataCenter::setDocumentImage(SessionState state, std::shared_ptr<DocumentImageReference> reference) {
+    std::lock_guard guard(documentImagesMutex_);
+    documentImages_[state] = std::move(reference);
+}
+
+std::shared_ptr<DocumentImageReference> KavriDataCenter::documentImage(SessionState state) const {
+    std::lock_guard guard(documentImagesMutex_);
+    const auto entry = documentImages_.find(state);
+    return entry == documentImages_.end() ? nullptr : entry->second;
 }
 
 }  // namespace kavri

@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "basics/DocumentImageReference.hpp"
 #include "basics/KavriImage.hpp"
 #include "basics/KavriImageCache.hpp"
 #include "basics/KavriRingBuffer.hpp"
 #include "basics/Lock.hpp"
+#include "networking/websockets/core/SessionState.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/media/Bitmap.hpp"
 
@@ -82,8 +85,15 @@ public:
     void clearImageCacheExceptOne(uint64_t identifier);
     void clearPlaneCacheExceptOne(uint64_t identifier);
 
-    /// Ends a session: empties the ring buffers (the face-scan results included, so that a later
-    /// session can never send an earlier user's face scan), the caches and the listener table.
+    /// The document picture a reading step sent, by its session state (FRONT_OCR, BACK_OCR): the
+    /// full frame with the document's corners in that frame's pixels (empty corners for a whole
+    /// frame). The face-document step sends the front one.
+    void setDocumentImage(SessionState state, std::shared_ptr<DocumentImageReference> reference);
+    /// None when that step sent nothing in this session.
+    std::shared_ptr<DocumentImageReference> documentImage(SessionState state) const;
+
+    /// Ends a session: empties the ring buffers (the face-scan results and the read document
+    /// pictures included, so that a later session can never send an earlier user's), the caches and the listener table.
     /// Deliveries already submitted still run and find no listener. The store stays usable.
     void shutdown();
 
@@ -108,6 +118,8 @@ private:
     KavriImageCache imageCache_{50};
     KavriImageCache planeCache_{50};
     KavriImageCache zoomImageCache_{50};
+    mutable std::mutex documentImagesMutex_;  // a leaf: nothing is called while it is held
+    std::map<SessionState, std::shared_ptr<DocumentImageReference>> documentImages_;
 };
 
 }  // namespace kavri

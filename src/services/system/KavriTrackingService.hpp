@@ -15,6 +15,7 @@
 #include "platform/dispatch/DispatchSemaphore.hpp"
 #include "platform/media/PixelBuffer.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "services/system/KavriTrackingServiceProtocol.hpp"
 
 namespace kavri {
 
@@ -29,6 +30,11 @@ struct KavriTrackingResult {
     uint64_t imageIdentifier = 0;  // of the tracked plane (ms since 1970); 0 when not tracked
     /// The newest full-colour frame of the frame store when the plane was taken.
     std::shared_ptr<KavriImage> image;
+
+    /// The target rectangle's corners mapped into the frame by the homography, in the order
+    /// top-left, top-right, bottom-right, bottom-left (frame pixels; a point whose third
+    /// coordinate is 0 stays undivided, and may come out not finite).
+    std::shared_ptr<Corners> corners() const;
 };
 
 /// Receives tracking results on the tracking service's background thread, with the service's
@@ -48,7 +54,9 @@ public:
 /// Threads: `notify` runs on the frame store's notification queue; the start and each frame run
 /// on the global queue, where the result closure and the listeners are called. The service must
 /// be owned by a std::shared_ptr (its background work keeps it alive).
-class KavriTrackingService : public KavriDataCenterListener, public std::enable_shared_from_this<KavriTrackingService> {
+class KavriTrackingService : public KavriTrackingServiceProtocol,
+                             public KavriDataCenterListener,
+                             public std::enable_shared_from_this<KavriTrackingService> {
 public:
     /// `dataCenter` is the frame store whose newest plane and image are tracked; it is held
     /// weakly because the store itself keeps the service as a listener.
@@ -59,15 +67,15 @@ public:
     /// image's coordinates, in the background; `result` is called there with the outcome. Returns
     /// at once.
     void startTracking(const std::shared_ptr<KavriImage>& image, const Corners& corners,
-                       std::function<void(bool)> result);
-    void stopTracking();
-    bool isTrackingActive() const { return trackingActive_.load(); }
+                       std::function<void(bool)> result) override;
+    void stopTracking() override;
+    bool isTrackingActive() const override { return trackingActive_.load(); }
 
     /// KavriDataCenterListener: a new plane was pushed; tracks the newest one unless inactive or busy.
     void notify(KavriDataCenterContentType contentType, const std::shared_ptr<platform::Object>& content) override;
 
-    void addListener(const std::shared_ptr<KavriTrackingServiceListener>& listener);
-    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>& listener);
+    void addListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override;
+    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override;
 
     bool debugFPSCounting() const { return debugFPSCounting_.load(); }
     void setDebugFPSCounting(bool enabled) { debugFPSCounting_.store(enabled); }
