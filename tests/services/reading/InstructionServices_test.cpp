@@ -22,8 +22,8 @@ protected:
         auto dataCenter = std::make_shared<KavriDataCenter>();
         auto segmentation = std::make_shared<KavriSegmentationService>(sender, dataCenter, capture);
         auto classification = std::make_shared<KavriClassificationService>(sender, segmentation, capture);
-        security = std::make_shared<KavriSecurityService>(sender, dataCenter, segmentation, classification, capture,
-                                                          nullptr);
+        security =
+            std::make_shared<KavriSecurityService>(sender, dataCenter, segmentation, classification, capture, nullptr);
         instructions = std::make_shared<KavriInstructionsService>(sender, security, capture);
         documentInstructions = std::make_shared<KavriDocumentInstructionsService>(sender, security, capture);
         RequestFactory::setSessionKey("SESSION");
@@ -112,8 +112,8 @@ TEST_F(InstructionServicesTest, SecurityInstructionReplyHandsTheCountdownLengthO
         {"length for the front step",
          reply("SHOW_SECURITY_FEATURE_INSTRUCTION", "FRONT_SECURITY_FEATURE", map(1) + kv("FIELD_TIMEOUT", fixint(20))),
          20},
-        {"for the back step", reply("SHOW_SECURITY_FEATURE_INSTRUCTION", "BACK_SECURITY_FEATURE",
-                                    map(1) + kv("FIELD_TIMEOUT", fixint(20))),
+        {"for the back step",
+         reply("SHOW_SECURITY_FEATURE_INSTRUCTION", "BACK_SECURITY_FEATURE", map(1) + kv("FIELD_TIMEOUT", fixint(20))),
          30},
         {"another command",
          reply("SHOW_INSTRUCTION", "FRONT_SECURITY_FEATURE", map(1) + kv("FIELD_TIMEOUT", fixint(20))), 30},

@@ -34,8 +34,8 @@ protected:
     /// Keeps the document frame for the front side as the segmentation step does: corners in the
     /// pixels of the 352-wide picture it sent.
     void keepFrontPicture(std::shared_ptr<Corners> corners) {
-        segmentation->setDocumentImage(SessionState::FRONT_SEGMENTATION,
-                                       std::make_shared<DocumentImageReference>(documentFrame().image, corners, 352, 625));
+        segmentation->setDocumentImage(SessionState::FRONT_SEGMENTATION, std::make_shared<DocumentImageReference>(
+                                                                             documentFrame().image, corners, 352, 625));
     }
     void classify(const std::string& name, double probability) {
         auto verdict = std::make_shared<ClassificationResult>();

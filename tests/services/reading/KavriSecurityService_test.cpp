@@ -243,8 +243,10 @@ TEST_F(SecurityServiceTest, FallbackSendsTheKeptPictureOfTheSideOnceAfterFifteen
     const auto message = sent()[0];
     EXPECT_EQ(message.text("state"), "BACK_SECURITY_FEATURE");
     EXPECT_EQ(jpegFacts(message.image()).width, 540);
-    const auto expected =
-        sentCorners()->multipliedBy(0.5f)->multipliedBy(1080.0f / kSentWidth, 1920.0f / kSentHeight)->multipliedBy(0.5f);
+    const auto expected = sentCorners()
+                              ->multipliedBy(0.5f)
+                              ->multipliedBy(1080.0f / kSentWidth, 1920.0f / kSentHeight)
+                              ->multipliedBy(0.5f);
     expectCorners(message.corners(), expected->array());
     advanceSeconds(30);
     EXPECT_EQ(sender->sent().size(), 1u) << "the fallback does not repeat";
@@ -364,8 +366,7 @@ TEST_F(SecurityServiceTest, OnlyTheNewestWatchdogActsAndOnlyWhileTheServiceWaits
     using namespace wire;
     service->processResult(map(3) + kv("command", str("SECURITY_FEATURE")) + kv("next_state", str("NONE")) +
                            kv("data", map(1) + kv("security", boolean(false))));
-    EXPECT_EQ(states->states(),
-              (std::vector<S>{S::STARTED, S::RUNNING, S::WAITING_FOR_INPUT, S::FAILURE, S::STOPPED}));
+    EXPECT_EQ(states->states(), (std::vector<S>{S::STARTED, S::RUNNING, S::WAITING_FOR_INPUT, S::FAILURE, S::STOPPED}));
     advanceSeconds(70);
     EXPECT_TRUE(service->restarts->empty());
 

@@ -116,14 +116,14 @@ inline JpegFacts jpegFacts(const std::vector<uint8_t>& jpeg) {
         facts.width = bitmap->pixelWidth();
         facts.height = bitmap->pixelHeight();
     }
-    static const int standard[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19,  26,  58,  60,  55,
-                                     14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29,  51,  87,  80,  62,
-                                     18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64,  81,  104, 113, 92,
-                                     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99};
+    static const int standard[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                     14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                     18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
     for (size_t i = 0; i + 4 + 64 < jpeg.size(); ++i) {
         if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xDB || (jpeg[i + 4] & 0x0F) != 0) continue;
-        const double table = std::accumulate(jpeg.begin() + static_cast<long>(i) + 5,
-                                             jpeg.begin() + static_cast<long>(i) + 69, 0.0);
+        const double table =
+            std::accumulate(jpeg.begin() + static_cast<long>(i) + 5, jpeg.begin() + static_cast<long>(i) + 69, 0.0);
         const double scale = table * 100.0 / std::accumulate(std::begin(standard), std::end(standard), 0.0);
         facts.quality = scale <= 100 ? (200 - scale) / 2 : 5000 / scale;
         break;
@@ -182,7 +182,8 @@ public:
     bool isTrackingActive() const override { return active; }
     void addListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override {
         std::lock_guard guard(mutex_);
-        if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
+        if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+            listeners_.push_back(listener);
     }
     void removeListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override {
         std::lock_guard guard(mutex_);
@@ -233,10 +234,11 @@ inline const DocumentFrame& documentFrame() {
     static const DocumentFrame frame = [] {
         const platform::SyntheticDocumentScene scene(3);
         auto rendered = scene.render(0, {1080, 1920});
-        auto buffer = platform::FrameConversion::pixelBufferFromBGR(rendered.image, platform::PixelFormat::k420YpCbCr8BiPlanarFullRange);
-        return DocumentFrame{std::make_shared<KavriImage>(buffer, KavriImage::ImageFormat::full, 1'700'000'000'000ULL,
-                                                          false, nullptr),
-                             *rendered.corners};
+        auto buffer = platform::FrameConversion::pixelBufferFromBGR(
+            rendered.image, platform::PixelFormat::k420YpCbCr8BiPlanarFullRange);
+        return DocumentFrame{
+            std::make_shared<KavriImage>(buffer, KavriImage::ImageFormat::full, 1'700'000'000'000ULL, false, nullptr),
+            *rendered.corners};
     }();
     return frame;
 }
