@@ -1,5 +1,8 @@
 #include "services/KavriDocumentInstructionsService.hpp"
 
+#include "basics/AppLog.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+
 namespace kavri {
 
 KavriDocumentInstructionsService::KavriDocumentInstructionsService(
@@ -19,5 +22,18 @@ std::vector<Command> KavriDocumentInstructionsService::resultCommands() const {
 std::vector<SessionState> KavriDocumentInstructionsService::launchStates() const {
     return {SessionState::SHOW_DOCUMENT_INSTRUCTION};
 }
+
+void KavriDocumentInstructionsService::proceed() {
+    AppLog::info(name(), "Proceeded");
+    if (!documentCaptureService) return;
+    auto camera = documentCaptureService;
+    camera->switchMode(ImageResolutionMode::video);
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(CAMERA_SWITCH_DELAY), [camera] {
+        camera->unfreeze();
+        camera->switchToRearCamera();
+    });
+}
+
+void KavriDocumentInstructionsService::processResult(const std::vector<uint8_t>&) {}
 
 }  // namespace kavri

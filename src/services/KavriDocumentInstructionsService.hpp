@@ -21,6 +21,11 @@ public:
     std::string name() const override;
     std::vector<Command> resultCommands() const override;
     std::vector<SessionState> launchStates() const override;
+    /// Rear camera for the additional document: the mode at once, then 0.1 s later unfrozen and
+    /// switched.
+    void proceed() override;
+    /// Nothing: the document instruction's reply carries no data.
+    void processResult(const std::vector<uint8_t>& data) override;
 
     /// Its own reference to the capture service, beside the one of the instructions service.
     const std::shared_ptr<KavriCaptureServiceProtocol> documentCaptureService;

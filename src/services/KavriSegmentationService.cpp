@@ -189,6 +189,11 @@ void KavriSegmentationService::keepDocumentImage(const std::shared_ptr<KavriImag
     documentImages_[side] = std::move(reference);
 }
 
+void KavriSegmentationService::setDocumentImage(SessionState side, std::shared_ptr<DocumentImageReference> reference) {
+    std::lock_guard guard(dataMutex_);
+    documentImages_[side] = std::move(reference);
+}
+
 void KavriSegmentationService::takePicture() {
     if (isTakingPictureManually_.exchange(true)) return;
     dataCenter->addListener(KavriDataCenterContentType::Image, shared_from_this());

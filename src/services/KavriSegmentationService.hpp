@@ -99,6 +99,11 @@ public:
     /// The frame the user took and is reviewing.
     std::shared_ptr<KavriImage> lastImage() const;
     bool shouldOCRSelectByUser() const { return shouldOCRSelectByUser_.load(); }
+    /// For hosts and tests that drive the later document steps without a segmentation round: the
+    /// mode is otherwise copied from the configuration at every start.
+    void setShouldOCRSelectByUser(bool value) { shouldOCRSelectByUser_.store(value); }
+    /// Keeps `reference` as the frame and corners of `side` (FRONT_SEGMENTATION, BACK_SEGMENTATION).
+    void setDocumentImage(SessionState side, std::shared_ptr<DocumentImageReference> reference);
     bool isTakingPictureManually() const { return isTakingPictureManually_.load(); }
 
     const std::shared_ptr<KavriDataCenter> dataCenter;

@@ -19,6 +19,10 @@ public:
         corners_.push_back(corners);
         result(verdict);
     }
+    void stopTracking() override {}
+    bool isTrackingActive() const override { return false; }
+    void addListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
+    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
     bool verdict = true;
     std::vector<std::shared_ptr<KavriImage>> images;
     std::vector<Corners> corners_;

@@ -1,5 +1,6 @@
 #include "services/system/KavriTrackingService.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,11 +10,24 @@
 
 #include "basics/AppLog.hpp"
 #include "basics/ExtLog.hpp"
+#include "basics/Vector3f.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/media/ImageOps.hpp"
 
 namespace kavri {
+
+std::shared_ptr<Corners> KavriTrackingResult::corners() const {
+    const auto points = Vector3f::rectangle(static_cast<float>(targetWidth), static_cast<float>(targetHeight));
+    std::array<float, 8> values{};
+    for (size_t i = 0; i < points.size() && i < 4; ++i) {
+        const auto mapped = homography.multiply(points[i]).dividedByZ();
+        values[2 * i] = mapped.x();
+        values[2 * i + 1] = mapped.y();
+    }
+    return std::make_shared<Corners>(values[0], values[1], values[2], values[3], values[4], values[5], values[6],
+                                     values[7]);
+}
 
 namespace {
 

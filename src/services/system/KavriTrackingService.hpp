@@ -30,6 +30,11 @@ struct KavriTrackingResult {
     uint64_t imageIdentifier = 0;  // of the tracked plane (ms since 1970); 0 when not tracked
     /// The newest full-colour frame of the frame store when the plane was taken.
     std::shared_ptr<KavriImage> image;
+
+    /// The target rectangle's corners mapped into the frame by the homography, in the order
+    /// top-left, top-right, bottom-right, bottom-left (frame pixels; a point whose third
+    /// coordinate is 0 stays undivided, and may come out not finite).
+    std::shared_ptr<Corners> corners() const;
 };
 
 /// Receives tracking results on the tracking service's background thread, with the service's
@@ -49,8 +54,8 @@ public:
 /// Threads: `notify` runs on the frame store's notification queue; the start and each frame run
 /// on the global queue, where the result closure and the listeners are called. The service must
 /// be owned by a std::shared_ptr (its background work keeps it alive).
-class KavriTrackingService : public KavriDataCenterListener,
-                             public KavriTrackingServiceProtocol,
+class KavriTrackingService : public KavriTrackingServiceProtocol,
+                             public KavriDataCenterListener,
                              public std::enable_shared_from_this<KavriTrackingService> {
 public:
     /// `dataCenter` is the frame store whose newest plane and image are tracked; it is held
@@ -63,14 +68,14 @@ public:
     /// at once.
     void startTracking(const std::shared_ptr<KavriImage>& image, const Corners& corners,
                        std::function<void(bool)> result) override;
-    void stopTracking();
-    bool isTrackingActive() const { return trackingActive_.load(); }
+    void stopTracking() override;
+    bool isTrackingActive() const override { return trackingActive_.load(); }
 
     /// KavriDataCenterListener: a new plane was pushed; tracks the newest one unless inactive or busy.
     void notify(KavriDataCenterContentType contentType, const std::shared_ptr<platform::Object>& content) override;
 
-    void addListener(const std::shared_ptr<KavriTrackingServiceListener>& listener);
-    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>& listener);
+    void addListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override;
+    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override;
 
     bool debugFPSCounting() const { return debugFPSCounting_.load(); }
     void setDebugFPSCounting(bool enabled) { debugFPSCounting_.store(enabled); }

@@ -22,7 +22,10 @@ Bytes OCRResult::packed() const {
 
 void map(std::vector<std::shared_ptr<OCRResult>>& target, const MessagePackMap& from, std::string_view key) {
     map<OCRResult>(target, from, key, [](const OCRResult& result) {
-        AppLog::info("OCRService", "RESULT: " + result.fieldType + " " + result.plainText);
+        // The read text is the user's personal data (names, numbers, dates): only its kind and
+        // length reach the log.
+        AppLog::info("OCRService",
+                     "RESULT: " + result.fieldType + " (" + std::to_string(result.plainText.size()) + " characters)");
     });
 }
 

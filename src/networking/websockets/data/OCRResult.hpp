@@ -28,7 +28,8 @@ public:
 };
 
 /// Appends one result per map of the list under `key` (nothing when the list holds anything but
-/// maps) and logs each as "RESULT: <field type> <text>" for the reading service.
+/// maps) and logs each as "RESULT: <field type> (<n> characters)" for the reading service; the
+/// read text itself never reaches the log.
 void map(std::vector<std::shared_ptr<OCRResult>>& target, const MessagePackMap& from, std::string_view key);
 
 }  // namespace kavri

@@ -242,8 +242,9 @@ TEST(OCRResultTest, ListReaderAppendsAndLogsEachResult) {
     EXPECT_TRUE(results[0]->mrz);
     EXPECT_FALSE(results[1]->mrz);
     EXPECT_EQ(results[1]->fieldType, "");
-    EXPECT_EQ(log.messages(),
-              (std::vector<std::string>{"OCRService | RESULT: firstname Ann", "OCRService | RESULT:  X"}));
+    // Only the field's kind and length are logged, never the read text.
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{"OCRService | RESULT: firstname (3 characters)",
+                                                        "OCRService | RESULT:  (1 characters)"}));
 
     OCRResult back;
     back.map(*decode(results[0]->packed()));
