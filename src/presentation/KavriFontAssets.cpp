@@ -3,7 +3,6 @@
 #include "basics/AppLog.hpp"
 #include "networking/KavriRESTClient.hpp"
 #include "platform/foundation/FileManager.hpp"
-#include "platform/foundation/URL.hpp"
 #include "platform/network/HttpClient.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 
@@ -144,13 +143,10 @@ void KavriFontAssets::setFontAssets(const std::vector<std::string>& faces, const
         {"regular", AssetFontKey::kavri_platform_font_url_regular},
         {"light", AssetFontKey::kavri_platform_font_url_light},
     };
-    // The session key comes from the server: encoded, it stays one path segment of the address.
-    const auto encodedSessionKey = platform::URL::percentEncodePathSegment(sessionKey);
     for (const auto& face : faces) {
         auto key = faceKeys.find(face);
         if (key == faceKeys.end()) continue;
-        setFontAssetURL(std::string(AssetFontKeys::rawValue(key->second)),
-                        restClient.buildFontURL(encodedSessionKey, face));
+        setFontAssetURL(std::string(AssetFontKeys::rawValue(key->second)), restClient.buildFontURL(sessionKey, face));
     }
 }
 
@@ -160,12 +156,14 @@ void KavriFontAssets::setFontAssetURL(const std::string& keyText, const std::opt
 
     platform::HttpRequest request;
     request.url = *address;
-    // The session flow waits for each download on the main queue: a server that stops sending
-    // must not hang it.
+    // The session flow waits for each download on the main queue: neither a server that stops
+    // sending nor one that trickles may hold it for long.
     request.stallTimeoutSeconds = downloadTimeoutSeconds;
+    request.totalTimeoutSeconds = downloadTimeoutSeconds;
     const auto& transfer = state().transfer;
     const auto response = transfer ? transfer(request) : platform::HttpClient::performNow(request);
-    // Only a successful answer replaces the face's file: an error page is no font.
+    // Only a successful answer replaces the face's file: an error page is no font, and storing
+    // it would replace a good earlier download of the face.
     if (!response.completed || response.status < 200 || response.status > 299 || response.body.empty()) {
         AppLog::info(kComponent, "could not download font file");
         return;
@@ -173,6 +171,7 @@ void KavriFontAssets::setFontAssetURL(const std::string& keyText, const std::opt
     auto directories = platform::FileManager::defaultManager().documentDirectories();
     if (directories.empty()) return;
     const auto file = directories.front() / AssetFontKeys::rawValue(key->second);
+    // Written beside the file and renamed over it: an interrupted write never leaves half a font.
     if (!platform::FileManager::write(file, response.body, /*atomically=*/true)) {
         AppLog::info(kComponent, "could not store font file");
         return;

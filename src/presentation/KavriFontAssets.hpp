@@ -63,7 +63,8 @@ public:
 
     /// Downloads each named face ("regular", "thin", "medium", "bold", "light"; other entries are
     /// skipped) one after another on the calling thread and points its key at the stored file.
-    /// Each download gives up after `downloadTimeoutSeconds` without progress.
+    /// Each download gives up after `downloadTimeoutSeconds`; only a 2xx answer with a body is
+    /// stored, atomically, as the face's file.
     static void setFontAssets(const std::vector<std::string>& faces, const std::string& sessionKey,
                               const KavriRESTClient& restClient);
     /// Every face back to its default file and default name.

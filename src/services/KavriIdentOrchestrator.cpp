@@ -20,7 +20,10 @@
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Locale.hpp"
+#include "platform/ui/KeyboardManager.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriFontAssets.hpp"
+#include "presentation/KavriLottieAnimationLoader.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
@@ -54,6 +57,7 @@
 #include "services/system/KavriCaptureService.hpp"
 #include "services/system/KavriDataCenter.hpp"
 #include "services/system/KavriMotionService.hpp"
+#include "services/system/KavriTrackingService.hpp"
 
 namespace kavri {
 namespace {
@@ -113,6 +117,7 @@ KavriIdentOrchestrator::KavriIdentOrchestrator()
     motionService = std::make_shared<KavriMotionService>();
     dataCenter = std::make_shared<KavriDataCenter>();
     captureService = KavriCaptureService::make(dataCenter);
+    trackingService = std::make_shared<KavriTrackingService>(std::make_shared<KavriTracker>(), dataCenter);
 
     std::shared_ptr<RequestSender> sender = WSClient;
     startDocumentComponentService = std::make_shared<KavriStartDocumentComponentService>(sender);
@@ -360,6 +365,15 @@ void KavriIdentOrchestrator::applyResources(const nlohmann::json& resources, Com
         KavriSDK::shared().config().setRatingEnabledAppList(apps, true);
     }
     if (const json* animations = objectMember(resources, "animations")) KavriAnimationAssets::setAssets(*animations);
+    if (auto fonts = resources.find("fonts"); fonts != resources.end() && fonts->is_array()) {
+        std::vector<std::string> faces;
+        for (const auto& face : *fonts) {
+            if (face.is_string()) faces.push_back(face.get<std::string>());
+        }
+        // Downloads one face after another on this (the main) queue; each is time-limited.
+        KavriFontAssets::setFontAssets(faces, session, *RESTClient);
+    }
+    KavriLottieAnimationLoader::downloadAnimationToCache(getInitialAnimationUrlsLoading());
     completed(true, "");
 }
 
@@ -368,6 +382,7 @@ void KavriIdentOrchestrator::resetResources() {
     KavriStyle::reset();
     KavriTextService::shared().reset();
     KavriAnimationAssets::reset();
+    KavriFontAssets::reset();
 }
 
 void KavriIdentOrchestrator::processCustomization(const nlohmann::json& dictionary) {
@@ -560,6 +575,7 @@ void KavriIdentOrchestrator::upgradeNeeded() {
 }
 
 void KavriIdentOrchestrator::shutDown() {
+    platform::KeyboardManager::shared().setEnabled(false);
     WSClient->stop();
     KavriServiceBroker::shared().stopAllServices();
     messageQueue->purgeQueue();

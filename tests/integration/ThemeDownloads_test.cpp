@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <boost/beast/core/detail/base64.hpp>
 #include <fstream>
+#include <sstream>
 
 #include "IntegrationFixture.hpp"
+#include "StdoutCapture.hpp"
 #include "TempDirectory.hpp"
 #include "networking/KavriRESTClient.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriLottieAnimationLoader.hpp"
+#include "presentation/KavriStyle.hpp"
 #include "presentation/extension/LottieAnimationCache.hpp"
 #include "presentation/extension/LottieAnimationExtension.hpp"
+#include "presentation/extension/UIImageGifExtension.hpp"
 #include "presentation/extension/UIImageViewExtension.hpp"
+#include "presentation/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {
@@ -38,6 +44,22 @@ protected:
         return nlohmann::json::parse(in);
     }
 
+    /// A file of the framework bundle.
+    static std::filesystem::path bundleFile(const std::string& name, const std::string& type) {
+        return KavriBundleHelper::shared().bundle.pathForResource(name, type).value_or("");
+    }
+
+    /// A file's bytes in the scenario's binary body form.
+    static std::string base64Of(const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        const std::string bytes = content.str();
+        std::string encoded(boost::beast::detail::base64::encoded_size(bytes.size()), '\0');
+        encoded.resize(boost::beast::detail::base64::encode(encoded.data(), bytes.data(), bytes.size()));
+        return encoded;
+    }
+
     size_t requestsFor(const std::string& target) const {
         size_t count = 0;
         for (const auto& entry : entries("http")) count += entry.value("target", "") == target ? 1 : 0;
@@ -47,23 +69,29 @@ protected:
     test::TempDirectory documents;
 };
 
-TEST_F(ThemeDownloadsTest, FontDownloadsUseAnEncodedSessionKeyAndKeepGoodFilesOnErrors) {
+TEST_F(ThemeDownloadsTest, DownloadedFontIsRegisteredAndAnErrorPageNeverStored) {
     KavriRESTClient client(*devEndpoint());
     const auto defaults = KavriFontAssets::fontURLs();
 
-    // An error page is never stored.
+    // The session key is one encoded path segment; an error page is never stored.
     server->setScenario({{"rest", {{"GET /api/v1/resources/s%201%2F2/font/bold", {{"status", 500}}}}}});
     KavriFontAssets::setFontAssets({"bold"}, "s 1/2", client);
     EXPECT_EQ(requestsFor("/api/v1/resources/s%201%2F2/font/bold"), 1u);
     EXPECT_EQ(KavriFontAssets::fontURLs(), defaults);
+    EXPECT_FALSE(std::filesystem::exists(documents.path() / "kavri_platform_font_url_bold"));
 
-    // The built-in answer is a 2xx body: stored under the key's name.
-    server->setScenario(nlohmann::json::object());
-    KavriFontAssets::setFontAssets({"medium"}, "session", client);
-    const auto stored = documents.path() / "kavri_platform_font_url_medium";
-    EXPECT_EQ(KavriFontAssets::fontURLs().at(AssetFontKey::kavri_platform_font_url_medium), stored);
-    EXPECT_EQ(platform::FileManager::read(stored),
-              (std::vector<uint8_t>{'F', 'O', 'N', 'T', ':', 'm', 'e', 'd', 'i', 'u', 'm'}));
+    // A real font file served for the bold face: stored under the key's name, then registered,
+    // and the face now draws with the downloaded font.
+    server->setScenario({{"rest",
+                          {{"GET /api/v1/resources/SESSION-1/font/bold",
+                            {{"body_base64", base64Of(bundleFile("DejaVuSans-Bold", "ttf"))}}}}}});
+    KavriFontAssets::setFontAssets({"bold"}, "SESSION-1", client);
+    const auto stored = documents.path() / "kavri_platform_font_url_bold";
+    ASSERT_EQ(KavriFontAssets::fontURLs().at(AssetFontKey::kavri_platform_font_url_bold), stored);
+    EXPECT_EQ(std::filesystem::file_size(stored), std::filesystem::file_size(bundleFile("DejaVuSans-Bold", "ttf")));
+    KavriStyle::configure();
+    EXPECT_EQ(KavriFontAssets::fontNames().at(FontFace::Bold), "DejaVuSans-Bold");
+    EXPECT_EQ(FontFaces::toFont(FontFace::Bold, 12).family, "DejaVu Sans");
 }
 
 TEST_F(ThemeDownloadsTest, AnimationUrlsLoadOnceAndComeFromTheCacheAfterwards) {
@@ -97,9 +125,11 @@ TEST_F(ThemeDownloadsTest, AnimationUrlsLoadOnceAndComeFromTheCacheAfterwards) {
 TEST_F(ThemeDownloadsTest, ImageFromUrlChangesTheViewOnlyForSuccessfulAnswers) {
     server->setScenario({{"rest",
                           {{"GET /img/missing.png", {{"status", 404}, {"body_text", "nope"}}},
-                           {"GET /img/text.png", {{"body_text", "plain text"}}}}}});
+                           {"GET /img/text.png", {{"body_text", "plain text"}}},
+                           {"GET /img/cross.png", {{"body_base64", base64Of(bundleFile("KAVRI_Cross", "png"))}}}}}});
     auto kept = std::make_shared<platform::ImageView>();
     auto cleared = std::make_shared<platform::ImageView>();
+    auto shown = std::make_shared<platform::ImageView>();
     const auto previous = platform::Image::filled({4, 4}, platform::Color::black());
     kept->setImage(previous);
     cleared->setImage(previous);
@@ -112,7 +142,31 @@ TEST_F(ThemeDownloadsTest, ImageFromUrlChangesTheViewOnlyForSuccessfulAnswers) {
     ASSERT_TRUE(pumpUntil([&] { return cleared->image() == nullptr; }));
     runUntilIdle();
     EXPECT_EQ(kept->image(), previous);
-    EXPECT_EQ(entries("http").size(), 2u);
+
+    UIImageViewExtension::imageFromUrl(shown, url("/img/cross.png"));
+    ASSERT_TRUE(pumpUntil([&] { return shown->image() != nullptr; }));
+    const auto expected = platform::Image::fromFile(bundleFile("KAVRI_Cross", "png"));
+    EXPECT_EQ(shown->image()->pixelWidth(), expected->pixelWidth());
+    EXPECT_EQ(shown->image()->pixelHeight(), expected->pixelHeight());
+    EXPECT_EQ(entries("http").size(), 3u);
+}
+
+TEST_F(ThemeDownloadsTest, GifFromHttpsUrlDecodesOnlySuccessfulAnswers) {
+    server->setScenario(
+        {{"rest",
+          {{"GET /gif/hand.gif", {{"body_base64", base64Of(bundleFile("kavri_ic_hand_with_card_small", "gif"))}}},
+           {"GET /gif/missing.gif", {{"status", 404}, {"body_text", "GIF89a but an error page"}}}}}});
+    const auto remote = UIImageGifExtension::gifUrl(url("/gif/hand.gif"));
+    const auto local = UIImageGifExtension::gifName("kavri_ic_hand_with_card_small");
+    ASSERT_TRUE(remote);
+    ASSERT_TRUE(local);
+    EXPECT_EQ(remote->images().size(), local->images().size());
+    EXPECT_EQ(remote->duration(), local->duration());
+
+    test::StdoutCapture output;
+    EXPECT_FALSE(UIImageGifExtension::gifUrl(url("/gif/missing.gif")));
+    EXPECT_EQ(output.take(),
+              std::string("KavriGif: Cannot turn image named \"") + url("/gif/missing.gif") + "\" into NSData\n");
 }
 
 }  // namespace

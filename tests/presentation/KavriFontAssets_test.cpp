@@ -56,7 +56,9 @@ TEST_F(KavriFontAssetsTest, DownloadsOnlyTheNamedFacesAndStoresThemUnderTheKeyNa
     KavriFontAssets::setFontAssets({"bold", "Bold", "italic"}, "session-1", restClient);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].url.ends_with("api/v1/resources/session-1/font/bold")) << requests[0].url;
+    // The caller waits on the main queue: both limits are set.
     EXPECT_GT(requests[0].stallTimeoutSeconds, 0);
+    EXPECT_GT(requests[0].totalTimeoutSeconds, 0);
     const auto file = documents.path() / "kavri_platform_font_url_bold";
     EXPECT_EQ(KavriFontAssets::fontURLs().at(AssetFontKey::kavri_platform_font_url_bold), file);
     EXPECT_EQ(platform::FileManager::read(file),
@@ -75,22 +77,36 @@ TEST_F(KavriFontAssetsTest, SessionKeyIsOnePathSegment) {
 }
 
 TEST_F(KavriFontAssetsTest, OnlySuccessfulAnswersReplaceTheFile) {
+    KavriFontAssets::setFontAssets({"regular"}, "s", restClient);
+    const auto file = documents.path() / "kavri_platform_font_url_regular";
+    const auto stored = KavriFontAssets::fontURLs();
+    ASSERT_EQ(stored.at(AssetFontKey::kavri_platform_font_url_regular), file);
+
     test::LogCapture log;
-    const auto defaults = KavriFontAssets::fontURLs();
     const platform::HttpResponse failures[] = {
         {true, 404, "<html>not found</html>", ""},
         {true, 500, "error page", ""},
+        {true, 199, "informational", ""},
+        {true, 302, "moved", ""},
         {false, 0, "", "timeout"},
         {true, 200, "", ""},
     };
     for (const auto& failure : failures) {
         answer = failure;
         KavriFontAssets::setFontAssets({"regular"}, "s", restClient);
-        EXPECT_EQ(KavriFontAssets::fontURLs(), defaults) << failure.status;
+        EXPECT_EQ(KavriFontAssets::fontURLs(), stored) << failure.status;
+        EXPECT_EQ(platform::FileManager::read(file),
+                  (std::vector<uint8_t>{'f', 'o', 'n', 't', ' ', 'b', 'y', 't', 'e', 's'}))
+            << failure.status;
     }
-    EXPECT_FALSE(std::filesystem::exists(documents.path() / "kavri_platform_font_url_regular"));
-    EXPECT_EQ(log.messages().size(), 4u);
+    EXPECT_EQ(log.messages().size(), std::size(failures));
     EXPECT_TRUE(log.contains("KavriFontAssets | could not download font file"));
+
+    // A later good download replaces the file in place, leaving no temporary file behind.
+    answer = {true, 200, "new", ""};
+    KavriFontAssets::setFontAssets({"regular"}, "s", restClient);
+    EXPECT_EQ(platform::FileManager::read(file), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents.path()), {}), 1);
 }
 
 TEST_F(KavriFontAssetsTest, FailedStoreKeepsTheFile) {

@@ -15,6 +15,7 @@
 #include "platform/dispatch/DispatchSemaphore.hpp"
 #include "platform/media/PixelBuffer.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "services/system/KavriTrackingServiceProtocol.hpp"
 
 namespace kavri {
 
@@ -48,7 +49,9 @@ public:
 /// Threads: `notify` runs on the frame store's notification queue; the start and each frame run
 /// on the global queue, where the result closure and the listeners are called. The service must
 /// be owned by a std::shared_ptr (its background work keeps it alive).
-class KavriTrackingService : public KavriDataCenterListener, public std::enable_shared_from_this<KavriTrackingService> {
+class KavriTrackingService : public KavriTrackingServiceProtocol,
+                             public KavriDataCenterListener,
+                             public std::enable_shared_from_this<KavriTrackingService> {
 public:
     /// `dataCenter` is the frame store whose newest plane and image are tracked; it is held
     /// weakly because the store itself keeps the service as a listener.

@@ -2,9 +2,8 @@
 
 namespace kavri {
 
-/// How the orchestrator and the step services hold the document tracking service until that
-/// service is part of the framework; it will implement this interface and grow it by what the
-/// steps call (start and stop tracking, listeners).
+/// How the step services hold the document tracking service: the orchestrator hands them its one
+/// `KavriTrackingService`, and tests may hand them a stand-in.
 class KavriTrackingServiceProtocol {
 public:
     virtual ~KavriTrackingServiceProtocol() = default;
