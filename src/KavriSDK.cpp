@@ -10,6 +10,8 @@
 #include "basics/KavriReachability.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "presentation/KavriGifLoader.hpp"
+#include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
@@ -163,7 +165,9 @@ KavriSDK& KavriSDK::shared() {
     return instance;
 }
 
-KavriSDK::KavriSDK() : reachabilityHost(hostOf(KavriNetworkConfiguration::shared().endpointForToken("")->api)) {}
+KavriSDK::KavriSDK()
+    : reachabilityHost(hostOf(KavriNetworkConfiguration::shared().endpointForToken("")->api)),
+      gifLoader(std::make_shared<KavriGifLoader>()) {}
 
 std::string KavriSDK::maskedToken(const std::string& token) {
     auto characters = decodeUtf8(token);
@@ -175,6 +179,7 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
                      std::shared_ptr<platform::ViewController> fromViewController, Listener listener) {
     std::printf("KAVRI SDK started. Token: %s\n", maskedToken(token).c_str());
     std::fflush(stdout);
+    gifLoader->loadGifAssetFile("kavri_ic_hand_with_card_small", nullptr);
     const std::string trimmed = trimmedBlanks(token);
     ExtLog::setProvider(nullptr);
 
@@ -212,6 +217,7 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
     KavriIdentOrchestrator::shared().prepare(
         trimmed, preferredLanguage, [listener, fromViewController, trimmed](bool success, const std::string& message) {
             if (success) {
+                KavriStyle::configure();
                 if (auto router = KavriUIRouterProtocol::shared()) router->beginFlow(fromViewController, trimmed);
                 KavriTelvane::shared().recordEvent("Ident Started");
             } else {

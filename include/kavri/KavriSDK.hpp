@@ -14,6 +14,7 @@ namespace kavri {
 namespace platform {
 class ViewController;
 }
+class KavriGifLoader;
 
 /// The framework's entry object. A host starts one identification session with an ident token
 /// and receives exactly one result through its listener.
@@ -74,6 +75,8 @@ public:
 private:
     Listener listener;
     KavriSDKConfig internalConfig;
+    /// Warms the GIF cache at every start for a screen that shows the asset later.
+    const std::shared_ptr<KavriGifLoader> gifLoader;
 };
 
 }  // namespace kavri

@@ -89,6 +89,9 @@ std::optional<std::filesystem::path> URL::filePath() const {
 }
 
 std::string URL::percentEncodePathSegment(std::string_view text) {
+    // "." and ".." alone would be read as dot segments and move the path.
+    if (text == ".") return "%2E";
+    if (text == "..") return "%2E%2E";
     return encode(text, /*keepSlash=*/false);
 }
 

@@ -26,7 +26,8 @@ public:
     std::optional<std::filesystem::path> filePath() const;
 
     /// Encodes every byte except the unreserved ones (letters, digits, "-", ".", "_", "~"), so
-    /// that the result fits in one path segment whatever it held.
+    /// that the result fits in one path segment whatever it held; "." and ".." alone are encoded
+    /// too, so that they never read as dot segments.
     static std::string percentEncodePathSegment(std::string_view text);
     static std::string percentDecode(std::string_view text);
 

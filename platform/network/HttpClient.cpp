@@ -74,6 +74,7 @@ HttpResponse HttpClient::performNow(const HttpRequest& request) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, request.stallTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
+    if (request.totalTimeoutSeconds > 0) curl_easy_setopt(handle, CURLOPT_TIMEOUT, request.totalTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, lists.headers);
     if (lists.connectTo != nullptr) curl_easy_setopt(handle, CURLOPT_CONNECT_TO, lists.connectTo);
     if (request.method == "POST") {

@@ -16,6 +16,9 @@ struct HttpRequest {
     /// A transfer fails after this many seconds without any progress (connecting included);
     /// there is no limit on the total time.
     long stallTimeoutSeconds = 60;
+    /// When above 0, the transfer fails once it has taken this many seconds in all, however
+    /// steadily a slow peer keeps sending.
+    long totalTimeoutSeconds = 0;
 };
 
 struct HttpResponse {

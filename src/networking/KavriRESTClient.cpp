@@ -4,28 +4,17 @@
 #include <memory>
 
 #include "networking/rest/StartIdentRequest.hpp"
+#include "platform/foundation/URL.hpp"
 #include "platform/network/HttpClient.hpp"
 
 namespace kavri {
 
-std::string percentEncodePathSegment(const std::string& value) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : value) {
-        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 0xF];
-        }
-    }
-    // "." and ".." alone would be read as dot segments and move the path.
-    if (encoded == "." || encoded == "..") return encoded == "." ? "%2E" : "%2E%2E";
-    return encoded;
-}
+namespace {
+
+// Values from outside (tokens, short names, session keys) each stay one segment of the path.
+constexpr auto pathSegment = &platform::URL::percentEncodePathSegment;
+
+}  // namespace
 
 std::string KavriRESTClient::defaultStartCallToken() {
     const char* value = std::getenv("KAVRI_START_CALL_TOKEN");
@@ -69,7 +58,7 @@ void KavriRESTClient::send(const std::string& url, const std::string& method, st
 }
 
 void KavriRESTClient::getInfo(const std::string& ident, InfoClosure success, InfoClosure failure) const {
-    send(rootURL + "api/" + "v1" + "/" + percentEncodePathSegment(ident), "GET", {}, {},
+    send(rootURL + "api/" + "v1" + "/" + pathSegment(ident), "GET", {}, {},
          [success = std::move(success), failure = std::move(failure)](std::optional<nlohmann::json> reply) {
              if (!reply) return failure(std::nullopt);
              success(InfoResponse(*reply));
@@ -83,8 +72,8 @@ void KavriRESTClient::startIdent(const std::string& ident, const std::string& sh
     startRequest.token = startCallToken;
     auto body = serialise(startRequest.encode());
     if (!body) return failure(std::nullopt);
-    send(rootURL + "api/" + "v1" + "/" + percentEncodePathSegment(shortname) + "/" + "identifications" + "/" +
-             percentEncodePathSegment(ident) + "/" + "start",
+    send(rootURL + "api/" + "v1" + "/" + pathSegment(shortname) + "/" + "identifications" + "/" + pathSegment(ident) +
+             "/" + "start",
          "POST", std::move(*body), {},
          [success = std::move(success), failure = std::move(failure)](std::optional<nlohmann::json> reply) {
              if (!reply) return failure(std::nullopt);
@@ -96,13 +85,13 @@ void KavriRESTClient::cancelIdent(const std::string& ident, const std::string& s
                                   InfoClosure failure) const {
     auto body = serialise({{"", ""}});
     if (!body) return failure(std::nullopt);
-    send(rootURL + "api/" + "v1" + "/" + percentEncodePathSegment(shortname) + "/identifications/" +
-             percentEncodePathSegment(ident) + "/canceled",
-         "POST", std::move(*body), {},
-         [success = std::move(success), failure = std::move(failure)](std::optional<nlohmann::json> reply) {
-             if (!reply) return failure(std::nullopt);
-             success(InfoResponse(*reply));
-         });
+    send(
+        rootURL + "api/" + "v1" + "/" + pathSegment(shortname) + "/identifications/" + pathSegment(ident) + "/canceled",
+        "POST", std::move(*body), {},
+        [success = std::move(success), failure = std::move(failure)](std::optional<nlohmann::json> reply) {
+            if (!reply) return failure(std::nullopt);
+            success(InfoResponse(*reply));
+        });
 }
 
 void KavriRESTClient::getResources(const std::string& sessionKey, const std::string& languageCode, bool fallbackCall,
@@ -133,7 +122,7 @@ void KavriRESTClient::getMessages(const std::string& languageCode, DictionarySuc
 }
 
 std::string KavriRESTClient::buildFontURL(const std::string& sessionKey, const std::string& fontType) const {
-    return secondRootURL + "api/" + "v1" + "/resources/" + sessionKey + "/font/" + fontType;
+    return secondRootURL + "api/" + "v1" + "/resources/" + pathSegment(sessionKey) + "/font/" + pathSegment(fontType);
 }
 
 }  // namespace kavri

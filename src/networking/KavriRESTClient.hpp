@@ -42,7 +42,8 @@ public:
     void getResources(const std::string& sessionKey, const std::string& languageCode, bool fallbackCall,
                       DictionarySuccess success, Failure failure) const;
     void getMessages(const std::string& languageCode, DictionarySuccess success, Failure failure) const;
-    /// The address of a font face of the session; no network access.
+    /// The address of a font face of the session, both values percent-encoded as path segments;
+    /// no network access.
     std::string buildFontURL(const std::string& sessionKey, const std::string& fontType) const;
 
     /// The reply object of a finished transfer: nothing unless the status is 200 to 299 and the
@@ -63,9 +64,5 @@ private:
     std::string rootURL;
     std::string secondRootURL;
 };
-
-/// Percent-encodes a value for use as one path segment: everything but the unreserved
-/// characters of URLs (letters, digits, "-", ".", "_", "~").
-std::string percentEncodePathSegment(const std::string& value);
 
 }  // namespace kavri

@@ -1,13 +1,22 @@
 #include "presentation/KavriFontAssets.hpp"
 
+#include "basics/AppLog.hpp"
+#include "networking/KavriRESTClient.hpp"
+#include "platform/foundation/FileManager.hpp"
+#include "platform/network/HttpClient.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
+
+namespace {
+constexpr const char* kComponent = "KavriFontAssets";
+}  // namespace
 
 struct KavriFontAssets::State {
     std::map<FontFace, std::string> fontNames = defaultFontAssetNames();
     std::map<AssetFontKey, std::filesystem::path> fontURLs = defaultFontURLs();
     std::map<std::string, AssetFontKey> serverKeys;
+    Transfer transfer;
 };
 
 KavriFontAssets::State& KavriFontAssets::state() {
@@ -118,6 +127,56 @@ void KavriFontAssets::reset() {
 
 void KavriFontAssets::setFontName(const std::string& name, AssetFontKey key) {
     state().fontNames[fontKeyAndFace().at(key)] = name;
+}
+
+void KavriFontAssets::setTransfer(Transfer transfer) {
+    state().transfer = std::move(transfer);
+}
+
+void KavriFontAssets::setFontAssets(const std::vector<std::string>& faces, const std::string& sessionKey,
+                                    const KavriRESTClient& restClient) {
+    if (faces.empty()) return;
+    static const std::map<std::string, AssetFontKey> faceKeys{
+        {"bold", AssetFontKey::kavri_platform_font_url_bold},
+        {"medium", AssetFontKey::kavri_platform_font_url_medium},
+        {"thin", AssetFontKey::kavri_platform_font_url_thin},
+        {"regular", AssetFontKey::kavri_platform_font_url_regular},
+        {"light", AssetFontKey::kavri_platform_font_url_light},
+    };
+    for (const auto& face : faces) {
+        auto key = faceKeys.find(face);
+        if (key == faceKeys.end()) continue;
+        setFontAssetURL(std::string(AssetFontKeys::rawValue(key->second)), restClient.buildFontURL(sessionKey, face));
+    }
+}
+
+void KavriFontAssets::setFontAssetURL(const std::string& keyText, const std::optional<std::string>& address) {
+    auto key = state().serverKeys.find(keyText);
+    if (!address || key == state().serverKeys.end()) return;
+
+    platform::HttpRequest request;
+    request.url = *address;
+    // The session flow waits for each download on the main queue: neither a server that stops
+    // sending nor one that trickles may hold it for long.
+    request.stallTimeoutSeconds = downloadTimeoutSeconds;
+    request.totalTimeoutSeconds = downloadTimeoutSeconds;
+    const auto& transfer = state().transfer;
+    const auto response = transfer ? transfer(request) : platform::HttpClient::performNow(request);
+    // Only a successful answer replaces the face's file: an error page is no font, and storing
+    // it would replace a good earlier download of the face.
+    if (!response.completed || response.status < 200 || response.status > 299 || response.body.empty()) {
+        AppLog::info(kComponent, "could not download font file");
+        return;
+    }
+    auto directories = platform::FileManager::defaultManager().documentDirectories();
+    if (directories.empty()) return;
+    const auto file = directories.front() / AssetFontKeys::rawValue(key->second);
+    // Written beside the file and renamed over it: an interrupted write never leaves half a font.
+    if (!platform::FileManager::write(file, response.body, /*atomically=*/true)) {
+        AppLog::info(kComponent, "could not store font file");
+        return;
+    }
+    state().fontURLs[key->second] = file;
 }
 
 }  // namespace kavri

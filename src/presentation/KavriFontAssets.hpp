@@ -12,7 +12,14 @@
 
 #include "platform/ui/Font.hpp"
 
+namespace kavri::platform {
+struct HttpRequest;
+struct HttpResponse;
+}  // namespace kavri::platform
+
 namespace kavri {
+
+class KavriRESTClient;
 
 /// The five faces of the framework's typeface family.
 enum class FontFace { Regular, Thin, Medium, Bold, Light };
@@ -54,10 +61,22 @@ public:
     static const std::map<FontFace, std::string>& fontNames();
     static const std::map<AssetFontKey, std::filesystem::path>& fontURLs();
 
+    /// Downloads each named face ("regular", "thin", "medium", "bold", "light"; other entries are
+    /// skipped) one after another on the calling thread and points its key at the stored file.
+    /// Each download gives up after `downloadTimeoutSeconds`; only a 2xx answer with a body is
+    /// stored, atomically, as the face's file.
+    static void setFontAssets(const std::vector<std::string>& faces, const std::string& sessionKey,
+                              const KavriRESTClient& restClient);
     /// Every face back to its default file and default name.
     static void reset();
     /// Records the registered font name of a key's face.
     static void setFontName(const std::string& name, AssetFontKey key);
+
+    static constexpr long downloadTimeoutSeconds = 20;
+
+    /// The transfer the downloads run through; tests replace it. nullptr restores the HTTPS client.
+    using Transfer = std::function<platform::HttpResponse(const platform::HttpRequest&)>;
+    static void setTransfer(Transfer transfer);
 
 private:
     struct State;
@@ -65,6 +84,7 @@ private:
     static std::map<AssetFontKey, std::filesystem::path> defaultFontURLs();
     static void mapServerKeysWithLocalKeys();
     static std::map<FontFace, AssetFontKey> mapFontFaceFromKey(const std::map<AssetFontKey, FontFace>& keyAndFace);
+    static void setFontAssetURL(const std::string& keyText, const std::optional<std::string>& address);
 };
 
 }  // namespace kavri

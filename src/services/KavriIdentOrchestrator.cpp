@@ -20,7 +20,10 @@
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Locale.hpp"
+#include "platform/ui/KeyboardManager.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriFontAssets.hpp"
+#include "presentation/KavriLottieAnimationLoader.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
@@ -362,6 +365,15 @@ void KavriIdentOrchestrator::applyResources(const nlohmann::json& resources, Com
         KavriSDK::shared().config().setRatingEnabledAppList(apps, true);
     }
     if (const json* animations = objectMember(resources, "animations")) KavriAnimationAssets::setAssets(*animations);
+    if (auto fonts = resources.find("fonts"); fonts != resources.end() && fonts->is_array()) {
+        std::vector<std::string> faces;
+        for (const auto& face : *fonts) {
+            if (face.is_string()) faces.push_back(face.get<std::string>());
+        }
+        // Downloads one face after another on this (the main) queue; each is time-limited.
+        KavriFontAssets::setFontAssets(faces, session, *RESTClient);
+    }
+    KavriLottieAnimationLoader::downloadAnimationToCache(getInitialAnimationUrlsLoading());
     completed(true, "");
 }
 
@@ -370,6 +382,7 @@ void KavriIdentOrchestrator::resetResources() {
     KavriStyle::reset();
     KavriTextService::shared().reset();
     KavriAnimationAssets::reset();
+    KavriFontAssets::reset();
 }
 
 void KavriIdentOrchestrator::processCustomization(const nlohmann::json& dictionary) {
@@ -562,6 +575,7 @@ void KavriIdentOrchestrator::upgradeNeeded() {
 }
 
 void KavriIdentOrchestrator::shutDown() {
+    platform::KeyboardManager::shared().setEnabled(false);
     WSClient->stop();
     KavriServiceBroker::shared().stopAllServices();
     messageQueue->purgeQueue();

@@ -23,7 +23,7 @@ namespace kavri {
 class KavriDataCenter;
 class KavriCaptureServiceProtocol;
 class KavriMotionService;
-class KavriTrackingServiceProtocol;
+class KavriTrackingService;
 class KavriBackgroundService;
 class KavriServiceBase;
 class ServiceStateActivationHandler;
@@ -78,9 +78,9 @@ public:
     /// Settable so that a session can run over another channel implementation (tests script one).
     std::shared_ptr<KavriWebSocketClientProtocol> WSClient;
     std::shared_ptr<KavriPriorityMessageQueue> messageQueue;
-    /// The document tracking service over the frame store, held through its interface; the
-    /// tracking confirmation sets its tracker up, the reading and security steps follow it.
-    std::shared_ptr<KavriTrackingServiceProtocol> trackingService;
+    /// The one document tracking service, shared by the security, OCR and tracking-confirmation
+    /// steps.
+    std::shared_ptr<KavriTrackingService> trackingService;
     std::shared_ptr<KavriCaptureServiceProtocol> captureService;
     std::shared_ptr<KavriStartDocumentComponentService> startDocumentComponentService;
     std::shared_ptr<KavriDocumentDataInputService> documentDataInputService;

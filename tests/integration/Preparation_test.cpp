@@ -3,13 +3,19 @@
 
 #include "IntegrationFixture.hpp"
 #include "RouterDouble.hpp"
+#include "TempDirectory.hpp"
 #include "basics/CrashReportLogProvider.hpp"
 #include "basics/ExtLog.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "kavri/KavriSDK.hpp"
+#include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
+#include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriTextService.hpp"
+#include "presentation/extension/LottieAnimationCache.hpp"
+#include "presentation/extension/LottieAnimationExtension.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBroker.hpp"
 
@@ -104,6 +110,42 @@ TEST_F(PreparationTest, IdentInformationStartAndResources) {
     EXPECT_EQ(provider->tags().at("SDK Version"), "0.1.0");
 }
 
+TEST_F(PreparationTest, ResourcesDownloadTheListedFacesAndWarmTheAnimationCache) {
+    TempDirectory documents;
+    platform::FileManager::defaultManager().setDocumentDirectory(documents.path());
+    const auto defaults = KavriFontAssets::fontURLs();
+    const char* fontTarget = "/api/v1/resources/SESSION-DEV-ABCDE/font/bold";
+    auto resourcesWithFonts = [](const json& fonts) {
+        return json{{"rest", {{"POST /api/v1/resources", {{"body", {{"messages", messages(60)}, {"fonts", fonts}}}}}}}};
+    };
+
+    // Unknown names are skipped; the listed face is fetched with the session key and stored.
+    server->setScenario(resourcesWithFonts({"bold", "italic", 7}));
+    LottieAnimationCache::shared().setDocument("earlier session", std::make_shared<const std::string>("{}"));
+    ASSERT_TRUE(prepare("en").first);
+    EXPECT_EQ(requestsTo("GET", fontTarget).size(), 1u);
+    size_t fontRequests = 0;
+    for (const auto& entry : entries("http")) {
+        fontRequests += entry.value("target", "").find("/font/") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(fontRequests, 1u);
+    EXPECT_EQ(KavriFontAssets::fontURLs().at(AssetFontKey::kavri_platform_font_url_bold),
+              documents.path() / "kavri_platform_font_url_bold");
+    // The animation cache starts afresh with the first screens' animations.
+    EXPECT_FALSE(LottieAnimationCache::shared().contains("earlier session"));
+    const auto loading = KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_global_animationUrl_loading);
+    ASSERT_TRUE(loading);
+    EXPECT_TRUE(LottieAnimationCache::shared().contains(*LottieAnimationExtension::bundleAnimationPath(*loading)));
+
+    // The next session starts from the default faces: a failed download keeps the default.
+    server->setScenario({{"rest",
+                          {{"POST /api/v1/resources", {{"body", {{"messages", messages(60)}, {"fonts", {"bold"}}}}}},
+                           {std::string("GET ") + fontTarget, {{"status", 404}, {"body_text", "not found"}}}}}});
+    ASSERT_TRUE(prepare("en").first);
+    EXPECT_EQ(KavriFontAssets::fontURLs(), defaults);
+    platform::FileManager::defaultManager().setDocumentDirectory(std::nullopt);
+}
+
 TEST_F(PreparationTest, FewerThanSixtyTextsAreAskedForOnceMoreInEnglishThenFail) {
     server->setScenario(
         {{"rest", {{"POST /api/v1/resources", {{"status", 200}, {"body", {{"messages", messages(59)}}}}}}}});
@@ -165,6 +207,9 @@ TEST_F(PreparationTest, WholeSessionThroughTheEntryObjectEndsOnceWithTheUpgradeT
                              });
     ASSERT_TRUE(pumpUntil([&] { return !router->begunWith.empty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(router->begunWith, std::vector<std::string>{"DEV-ABCDE"});
+    // The theme's fonts were registered before the first screen: names of registered faces.
+    EXPECT_NE(KavriFontAssets::fontNames().at(FontFace::Regular),
+              KavriFontAssets::defaultFontAssetNames().at(FontFace::Regular));
 
     // The router shows the identification screen, which starts the step loop.
     orchestrator.startProcess();

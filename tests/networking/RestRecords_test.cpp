@@ -58,6 +58,9 @@ TEST(RestRecords, StartCallTokenDefaultsToTheBuildSetting) {
 TEST(RestRecords, FontAddressNeedsNoNetwork) {
     KavriRESTClient client(KavriEndpoint("DEV", "https://api.x/", "https://ai.x/", "wss://ai.x/ws/v1"));
     EXPECT_EQ(client.buildFontURL("S1", "bold"), "https://ai.x/api/v1/resources/S1/font/bold");
+    // A session key from the server never leaves its own path segment.
+    EXPECT_EQ(client.buildFontURL("../x?y#z w", "bold"), "https://ai.x/api/v1/resources/..%2Fx%3Fy%23z%20w/font/bold");
+    EXPECT_EQ(client.buildFontURL("..", "bold"), "https://ai.x/api/v1/resources/%2E%2E/font/bold");
 }
 
 TEST(RestRecords, OnlyA2xxJsonObjectIsAReply) {
@@ -68,13 +71,6 @@ TEST(RestRecords, OnlyA2xxJsonObjectIsAReply) {
     for (const char* body : {"", "[]", "\"x\"", "12", "null", "{", "{\"a\":1} trailing"}) {
         EXPECT_FALSE(KavriRESTClient::replyObject(200, body)) << body;
     }
-}
-
-TEST(RestRecords, PathSegmentsArePercentEncoded) {
-    EXPECT_EQ(percentEncodePathSegment("DEV-ABCDE"), "DEV-ABCDE");
-    EXPECT_EQ(percentEncodePathSegment("a b/c?d#e%"), "a%20b%2Fc%3Fd%23e%25");
-    EXPECT_EQ(percentEncodePathSegment(".."), "%2E%2E");
-    EXPECT_EQ(percentEncodePathSegment("\xC3\xA9"), "%C3%A9");
 }
 
 }  // namespace

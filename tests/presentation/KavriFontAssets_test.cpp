@@ -7,7 +7,10 @@
 
 #include "ManualClockFixture.hpp"
 #include "TempDirectory.hpp"
+#include "networking/KavriRESTClient.hpp"
+#include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
+#include "platform/network/HttpClient.hpp"
 #include "platform/ui/FontRegistry.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/extension/UIFontExtension.hpp"
@@ -15,13 +18,29 @@
 namespace kavri {
 namespace {
 
-class FontRegistrationTest : public ::testing::Test {
+class KavriFontAssetsTest : public ::testing::Test {
 protected:
-    void SetUp() override { KavriFontAssets::reset(); }
-    void TearDown() override { KavriFontAssets::reset(); }
+    void SetUp() override {
+        platform::FileManager::defaultManager().setDocumentDirectory(documents.path());
+        KavriFontAssets::setTransfer([this](const platform::HttpRequest& request) {
+            requests.push_back(request);
+            return answer;
+        });
+        KavriFontAssets::reset();
+    }
+    void TearDown() override {
+        KavriFontAssets::setTransfer(nullptr);
+        KavriFontAssets::reset();
+        platform::FileManager::defaultManager().setDocumentDirectory(std::nullopt);
+    }
+
+    test::TempDirectory documents;
+    std::vector<platform::HttpRequest> requests;
+    platform::HttpResponse answer{true, 200, "font bytes", ""};
+    KavriRESTClient restClient;
 };
 
-TEST_F(FontRegistrationTest, TablesStartFromTheDefaults) {
+TEST_F(KavriFontAssetsTest, TablesStartFromTheDefaults) {
     EXPECT_EQ(KavriFontAssets::defaultFontAssetNames().at(FontFace::Regular), "Wotfard-Regular");
     EXPECT_EQ(KavriFontAssets::fontNames(), KavriFontAssets::defaultFontAssetNames());
     EXPECT_EQ(KavriFontAssets::fontFaceAndKey().at(FontFace::Bold), AssetFontKey::kavri_platform_font_url_bold);
@@ -31,6 +50,85 @@ TEST_F(FontRegistrationTest, TablesStartFromTheDefaults) {
     EXPECT_EQ(FontFaces::fromRawValue("Bold"), FontFace::Bold);
     EXPECT_FALSE(FontFaces::fromRawValue("bold"));
 }
+
+TEST_F(KavriFontAssetsTest, DownloadsOnlyTheNamedFacesAndStoresThemUnderTheKeyName) {
+    const auto defaults = KavriFontAssets::fontURLs();
+    KavriFontAssets::setFontAssets({"bold", "Bold", "italic"}, "session-1", restClient);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].url.ends_with("api/v1/resources/session-1/font/bold")) << requests[0].url;
+    // The caller waits on the main queue: both limits are set.
+    EXPECT_GT(requests[0].stallTimeoutSeconds, 0);
+    EXPECT_GT(requests[0].totalTimeoutSeconds, 0);
+    const auto file = documents.path() / "kavri_platform_font_url_bold";
+    EXPECT_EQ(KavriFontAssets::fontURLs().at(AssetFontKey::kavri_platform_font_url_bold), file);
+    EXPECT_EQ(platform::FileManager::read(file),
+              (std::vector<uint8_t>{'f', 'o', 'n', 't', ' ', 'b', 'y', 't', 'e', 's'}));
+    for (auto key : {AssetFontKey::kavri_platform_font_url_regular, AssetFontKey::kavri_platform_font_url_light}) {
+        EXPECT_EQ(KavriFontAssets::fontURLs().at(key), defaults.at(key));
+    }
+    KavriFontAssets::reset();
+    EXPECT_EQ(KavriFontAssets::fontURLs(), defaults);
+}
+
+TEST_F(KavriFontAssetsTest, SessionKeyIsOnePathSegment) {
+    KavriFontAssets::setFontAssets({"thin"}, "../../x?y#z w", restClient);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].url.ends_with("api/v1/resources/..%2F..%2Fx%3Fy%23z%20w/font/thin")) << requests[0].url;
+}
+
+TEST_F(KavriFontAssetsTest, OnlySuccessfulAnswersReplaceTheFile) {
+    KavriFontAssets::setFontAssets({"regular"}, "s", restClient);
+    const auto file = documents.path() / "kavri_platform_font_url_regular";
+    const auto stored = KavriFontAssets::fontURLs();
+    ASSERT_EQ(stored.at(AssetFontKey::kavri_platform_font_url_regular), file);
+
+    test::LogCapture log;
+    const platform::HttpResponse failures[] = {
+        {true, 404, "<html>not found</html>", ""},
+        {true, 500, "error page", ""},
+        {true, 199, "informational", ""},
+        {true, 302, "moved", ""},
+        {false, 0, "", "timeout"},
+        {true, 200, "", ""},
+    };
+    for (const auto& failure : failures) {
+        answer = failure;
+        KavriFontAssets::setFontAssets({"regular"}, "s", restClient);
+        EXPECT_EQ(KavriFontAssets::fontURLs(), stored) << failure.status;
+        EXPECT_EQ(platform::FileManager::read(file),
+                  (std::vector<uint8_t>{'f', 'o', 'n', 't', ' ', 'b', 'y', 't', 'e', 's'}))
+            << failure.status;
+    }
+    EXPECT_EQ(log.messages().size(), std::size(failures));
+    EXPECT_TRUE(log.contains("KavriFontAssets | could not download font file"));
+
+    // A later good download replaces the file in place, leaving no temporary file behind.
+    answer = {true, 200, "new", ""};
+    KavriFontAssets::setFontAssets({"regular"}, "s", restClient);
+    EXPECT_EQ(platform::FileManager::read(file), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents.path()), {}), 1);
+}
+
+TEST_F(KavriFontAssetsTest, FailedStoreKeepsTheFile) {
+    test::LogCapture log;
+    const auto defaults = KavriFontAssets::fontURLs();
+    std::filesystem::create_directories(documents.path() / "kavri_platform_font_url_medium" / "x");
+    KavriFontAssets::setFontAssets({"medium"}, "s", restClient);
+    EXPECT_EQ(KavriFontAssets::fontURLs(), defaults);
+    EXPECT_TRUE(log.contains("KavriFontAssets | could not store font file"));
+}
+
+}  // namespace
+}  // namespace kavri
+
+namespace kavri {
+namespace {
+
+class FontRegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override { KavriFontAssets::reset(); }
+    void TearDown() override { KavriFontAssets::reset(); }
+};
 
 TEST_F(FontRegistrationTest, ConfigureRegistersTheShippedFacesAndRecordsTheirNames) {
     KavriStyle::configure();

@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/detail/base64.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -111,6 +112,14 @@ std::vector<uint8_t> fromHex(const std::string& hex) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// Scenario files carry binary bodies (fonts, images) as base64; a text that is no base64 gives
+// the bytes read up to its first bad character.
+std::string fromBase64(const std::string& text) {
+    std::string bytes(beast::detail::base64::decoded_size(text.size()), '\0');
+    bytes.resize(beast::detail::base64::decode(bytes.data(), text.data(), text.size()).first);
     return bytes;
 }
 
@@ -227,6 +236,8 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             status = found->value("status", 200);
             if (found->contains("body_text")) {
                 replyBody = (*found)["body_text"].get<std::string>();
+            } else if (found->contains("body_base64")) {
+                replyBody = fromBase64((*found)["body_base64"].get<std::string>());
             } else {
                 replyBody = found->value("body", json::object()).dump();
             }

@@ -24,8 +24,9 @@ namespace kavri::reference {
 /// - "drop_after_request": close every WebSocket connection abruptly after its n-th request.
 /// - "refuse_connections": refuse that many WebSocket openings (the connection is closed without
 ///   an answer), counting from when the scenario was set.
-/// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text", "truncate" (announce
-///   a longer body than sent, then close)}; replaces the built-in reply.
+/// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text" or "body_base64" (binary
+///   content, base64-encoded), "truncate" (announce a longer body than sent, then close)};
+///   replaces the built-in reply.
 ///
 /// Transcript: one JSON object per event ("kind": "http", "ws_open", "ws", "ws_text", "ping",
 /// "ws_close"), in memory and, when a path is given, as JSON lines. Binary values of requests

@@ -6,6 +6,7 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
+#include "platform/network/HttpClient.hpp"
 #include "presentation/extension/LottieAnimationCache.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 
@@ -66,6 +67,16 @@ void LottieAnimationExtension::loadURL(const std::string& url, Completion closur
             platform::DispatchQueue::main().async(
                 [url, content = std::move(content), closure] { deliver(url, content, closure); });
         });
+        return;
+    }
+    if (parsed && parsed->scheme() == "https") {
+        platform::HttpRequest request;
+        request.url = url;
+        platform::HttpClient::perform(
+            std::move(request), [url, closure = std::move(closure)](platform::HttpResponse response) {
+                const bool ok = response.completed && response.status >= 200 && response.status <= 299;
+                deliver(url, ok ? std::optional<std::string>(std::move(response.body)) : std::nullopt, closure);
+            });
         return;
     }
     // A URL that cannot be fetched (a relative text, another scheme) fails like a download.

@@ -7,6 +7,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
+#include "platform/network/HttpClient.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
@@ -18,10 +19,21 @@ std::shared_ptr<platform::Image> animatedImage(const std::optional<DecodedGif>& 
     return platform::Image::animated(decoded->images, static_cast<double>(decoded->duration) / 1000.0);
 }
 
-/// The content of a URL: a file URL's file, or an HTTPS body with a 2xx status.
+// A caller waits for a remote GIF on its own thread: the read gives up after this long.
+constexpr long kRemoteReadTimeoutSeconds = 30;
+
+/// The content of a URL: a file URL's file, or an HTTPS body with a 2xx status. An error page
+/// is no content, so it is reported as unreadable instead of being decoded.
 std::optional<std::vector<uint8_t>> contentOf(const platform::URL& url) {
     if (auto path = url.filePath()) return platform::FileManager::read(*path);
-    return std::nullopt;
+    if (url.scheme() != "https") return std::nullopt;
+    platform::HttpRequest request;
+    request.url = url.absoluteString();
+    request.stallTimeoutSeconds = kRemoteReadTimeoutSeconds;
+    request.totalTimeoutSeconds = kRemoteReadTimeoutSeconds;
+    auto response = platform::HttpClient::performNow(request);
+    if (!response.completed || response.status < 200 || response.status > 299) return std::nullopt;
+    return std::vector<uint8_t>(response.body.begin(), response.body.end());
 }
 
 void showOnMain(const std::shared_ptr<platform::ImageView>& view,

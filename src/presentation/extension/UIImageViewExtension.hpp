@@ -12,6 +12,10 @@ struct UIImageViewExtension {
     /// Shows the framework image of that name as a template tinted in the role's colour; a name
     /// the bundle does not hold leaves the view without an image (the tint is set all the same).
     static void loadStyledImage(platform::ImageView& view, const std::string& imageName, KavriStyle::Color color);
+    /// Fetches an image over HTTPS and shows it on the main queue: a 2xx
+    /// answer shows its decoded image (none when it does not decode); any failure or other status
+    /// leaves the view as it was. A text that is no URL does nothing.
+    static void imageFromUrl(const std::shared_ptr<platform::ImageView>& view, const std::string& imageURL);
 };
 
 }  // namespace kavri

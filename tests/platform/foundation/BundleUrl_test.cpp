@@ -36,6 +36,9 @@ TEST(URL, PercentEncodedSegmentStaysOneSegment) {
     EXPECT_EQ(URL::percentEncodePathSegment("abc-._~09"), "abc-._~09");
     EXPECT_EQ(URL::percentEncodePathSegment("a/b?c#d e%"), "a%2Fb%3Fc%23d%20e%25");
     EXPECT_EQ(URL::percentEncodePathSegment("../x"), "..%2Fx");
+    EXPECT_EQ(URL::percentEncodePathSegment("."), "%2E");
+    EXPECT_EQ(URL::percentEncodePathSegment(".."), "%2E%2E");
+    EXPECT_EQ(URL::percentEncodePathSegment("..."), "...");
     EXPECT_EQ(URL::percentDecode(URL::percentEncodePathSegment("k\xc3\xa4/y")), "k\xc3\xa4/y");
 }
 

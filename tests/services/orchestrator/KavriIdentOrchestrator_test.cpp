@@ -9,11 +9,16 @@
 #include "RouterDouble.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "networking/KavriWebSocketClientProtocol.hpp"
+#include "platform/ui/KeyboardManager.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriDocumentImageConfirmationService.hpp"
+#include "services/KavriOCRService.hpp"
+#include "services/KavriSecurityService.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "services/KavriTrackingConfirmationService.hpp"
+#include "services/system/KavriTrackingService.hpp"
 
 namespace kavri::test {
 namespace {
@@ -96,6 +101,24 @@ TEST_F(OrchestratorTest, EveryStateAndCommandFindsItsServiceInRegistrationOrder)
               orchestrator.documentImageCaptureService);
     EXPECT_EQ(broker.serviceForState(SessionState::ADDITIONAL_DOCUMENT_IMAGE_CAPTURE),
               orchestrator.documentImageCaptureService);
+
+    // One tracking service for every step that tracks.
+    ASSERT_TRUE(orchestrator.trackingService);
+    auto confirmation = std::dynamic_pointer_cast<KavriTrackingConfirmationService>(
+        broker.serviceForState(SessionState::FRONT_TRACKING_CONFIRMATION));
+    ASSERT_TRUE(confirmation);
+    EXPECT_EQ(confirmation->trackingService, orchestrator.trackingService);
+    EXPECT_EQ(orchestrator.ocrService->trackingService, orchestrator.trackingService);
+    EXPECT_EQ(orchestrator.securityService->trackingService, orchestrator.trackingService);
+}
+
+TEST_F(OrchestratorTest, ShutDownClosesTheChannelAndSwitchesKeyboardAvoidanceOff) {
+    auto channel = std::make_shared<ScriptedChannel>();
+    orchestrator.WSClient = channel;
+    platform::KeyboardManager::shared().setEnabled(true);
+    orchestrator.shutDown();
+    EXPECT_FALSE(platform::KeyboardManager::shared().isEnabled());
+    EXPECT_EQ(channel->stops, 1);
 }
 
 TEST_F(OrchestratorTest, AbortFinalisesOnceTheAbortMessageHasLeftAtMostOneSecondLater) {
