@@ -2,7 +2,7 @@
 // loopback port until interrupted.
 //
 //   reference_server [--port N] [--main-domain D] [--second-domain D] [--ca-out FILE]
-//                    [--scenario FILE] [--transcript FILE]
+//                    [--scenario FILE] [--transcript FILE] [--time-scale F]
 //
 // Clients point KAVRI_CA_FILE at the --ca-out file and KAVRI_CONNECT_TO at the printed list.
 
@@ -27,6 +27,12 @@ int main(int argc, char** argv) {
             options.secondDomain = value;
         } else if (flag == "--ca-out") {
             options.caPemPath = value;
+        } else if (flag == "--time-scale") {
+            options.timeScale = std::stod(value);
+            if (!(options.timeScale > 0)) {
+                std::cerr << "reference_server: --time-scale must be positive\n";
+                return 2;
+            }
         } else if (flag == "--transcript") {
             options.transcriptPath = value;
         } else if (flag == "--scenario") {
