@@ -15,7 +15,7 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
     // shown at STARTED is answered once the service has reached it.
     static const std::map<StepKey, Action> table{
         {{"ProcessingDataService", ServiceState::STARTED},
-         {"the processing screen is up", [](Step& step) { step.service.proceed(); }}},
+         {"waits on the processing screen", [](Step& step) { step.service.proceed(); }}},
         {{"FinishService", ServiceState::STARTED},
          {"closes the finish screen", [](Step& step) { step.orchestrator.finalizeFinish(true); }}},
         {{"ProcessFailedService", ServiceState::STARTED},
