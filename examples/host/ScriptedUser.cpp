@@ -1,5 +1,7 @@
 #include "ScriptedUser.hpp"
 
+#include <algorithm>
+
 #include "basics/KavriNotificationCenter.hpp"
 #include "networking/websockets/data/ConfirmMessage.hpp"
 #include "networking/websockets/data/Message.hpp"
@@ -42,7 +44,11 @@ void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) 
 void ScriptedUser::serviceStateChanged(const std::shared_ptr<KavriServiceBase>& service, ServiceState state) {
     const auto found = actions().find({service->name(), state});
     if (found == actions().end()) return;
+    // A step's screen belongs to the session states that launch its service: a service started
+    // ahead of its state (a reply with confirmation messages) shows nothing yet.
     const SessionState sessionState = broker_.lastState();
+    const auto launchStates = service->launchStates();
+    if (std::find(launchStates.begin(), launchStates.end(), sessionState) == launchStates.end()) return;
     const Action& action = found->second;
     afterThinking(sessionState, [this, service, sessionState, &action] {
         say_("user " + action.description);

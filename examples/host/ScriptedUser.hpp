@@ -26,6 +26,11 @@ namespace kavri::host {
 /// Every reaction comes after a short think time of the framework's clock, and only while the
 /// screen it answers is still up (the session is still in the state in which it appeared).
 ///
+/// Teaching the user a new step is one entry in actions() (ScriptedUser.cpp): the step service's
+/// name(), the service state at which the step's screen comes up, and what the screen's button
+/// would call on the service (or the orchestrator). Options a step needs (a country, form
+/// values) come from the scenario's "host" object through Step::options.
+///
 /// Options (the "host" object of a scenario):
 /// - "think_seconds": how long the user takes before each answer (default 1.0).
 /// - "abort_at": a session state at whose screen the user closes the identification.

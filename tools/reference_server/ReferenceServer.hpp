@@ -28,8 +28,10 @@ namespace kavri::reference {
 /// - "drop_after_request": close every WebSocket connection abruptly after its n-th request.
 /// - "refuse_connections": refuse that many WebSocket openings (the connection is closed without
 ///   an answer), counting from when the scenario was set.
-/// - "host": read by the example host, not by the server (what its scripted user does, and what
-///   a run is expected to yield).
+/// - "host": read by the example host, not by the server: its scripted user's options and, under
+///   "expect", what a run must yield ("result" code, "session_states" in order, "requests": per
+///   request "command", "state", "data_keys", "images" (key: true or {"width", "height"}) and
+///   "repeats" for a step that sends frames until the server moves on; "transcript_kinds").
 /// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text", "truncate" (announce
 ///   a longer body than sent, then close)}; replaces the built-in reply.
 ///
