@@ -123,9 +123,14 @@ void CaptureSession::scheduleTick(uint64_t generation, TimePoint deadline) {
         TimePoint next = deadline + kFrameInterval;
         const TimePoint now = clock->now();
         while (next <= now) next += kFrameInterval;
-        self->frameQueue_->async([weak, generation] {
-            if (auto session = weak.lock()) session->tick(generation);
-        });
+        if (!self->tickPending_.exchange(true)) {
+            self->frameQueue_->async([weak, generation] {
+                if (auto session = weak.lock()) {
+                    session->tick(generation);
+                    session->tickPending_ = false;
+                }
+            });
+        }
         self->scheduleTick(generation, next);
     });
 }

@@ -79,6 +79,10 @@ private:
     std::shared_ptr<Clock> clock_;
     std::atomic<int> configurations_{0};
     std::atomic<uint64_t> frames_{0};
+    // A frame is being rendered or waits for the frame queue: a tick that comes while one is
+    // pending is dropped, as a camera drops frames its consumer cannot take, so a slow
+    // consumer (or a clock that runs faster than real time) never builds a backlog.
+    std::atomic<bool> tickPending_{false};
     std::shared_ptr<DispatchQueue> frameQueue_ = std::make_shared<DispatchQueue>("CaptureSessionFrames");
 };
 

@@ -50,8 +50,10 @@ void KavriGifLoader::loadGifAssetFile(const std::string& assetFile, Completion o
         progress("loadGifAssetFile: inexist");
         bool otherIsLoading;
         {
+            // Test and claim in one step: two loads of one asset must not both decode it.
             std::lock_guard lock(state.mutex);
             otherIsLoading = state.cachedLoadingImageKeys[assetFile];
+            if (!otherIsLoading) state.cachedLoadingImageKeys[assetFile] = true;
         }
         if (otherIsLoading) {
             progress("loadGifAssetFile: waiting other");
@@ -64,10 +66,6 @@ void KavriGifLoader::loadGifAssetFile(const std::string& assetFile, Completion o
             return;
         }
         progress("loadGifAssetFile: loading new one");
-        {
-            std::lock_guard lock(state.mutex);
-            state.cachedLoadingImageKeys[assetFile] = true;
-        }
         auto decoded = decodeAsset(assetFile);
         {
             std::lock_guard lock(state.mutex);

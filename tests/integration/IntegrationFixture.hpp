@@ -25,8 +25,13 @@ namespace kavri::test {
 /// the manual clock installed.
 class IntegrationTest : public ManualClockTest {
 protected:
-    static constexpr const char* mainDomain = "ref.kavri.test";
-    static constexpr const char* secondDomain = "ref2.kavri.test";
+public:
+    static constexpr const char* mainDomainName = "ref.kavri.test";
+    static constexpr const char* secondDomainName = "ref2.kavri.test";
+
+protected:
+    static constexpr const char* mainDomain = mainDomainName;
+    static constexpr const char* secondDomain = secondDomainName;
 
     void SetUp() override {
         ManualClockTest::SetUp();

@@ -14,6 +14,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 #include <condition_variable>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -145,6 +146,10 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
     mutable std::condition_variable changed;
     json scenario;
     int refusalsLeft = 0;
+    // WebSocket openings are refused until then (set by a dropping reply with "refuse_ms").
+    std::chrono::steady_clock::time_point refuseUntil{};
+    // How often each reply key was used, for replies given as lists.
+    std::map<std::string, size_t> replyUses;
     std::vector<json> transcript;
     std::ofstream transcriptFile;
     std::set<int> openSockets;
@@ -183,6 +188,41 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
                 self->changed.notify_all();
             }).detach();
         }
+    }
+
+    // True when this WebSocket opening is to be refused; counts it against "refuse_connections".
+    bool refuseOpening() {
+        std::lock_guard lock(mutex);
+        if (refusalsLeft > 0) {
+            --refusalsLeft;
+            return true;
+        }
+        return std::chrono::steady_clock::now() < refuseUntil;
+    }
+
+    // A scenario duration in milliseconds of the client's clock, as real time.
+    std::chrono::microseconds scaled(int64_t millis) const {
+        return std::chrono::microseconds(
+            static_cast<int64_t>(static_cast<double>(millis) * 1000.0 / options.timeScale));
+    }
+
+    // The reply to `request`: "COMMAND@STATE" before "COMMAND", then "default", else an echo.
+    // A reply given as a list answers the n-th use of its key with its n-th entry, and every
+    // later use with its last.
+    json replyFor(const json& current, const json& request) {
+        const std::string command = request.value("command", "");
+        const std::string state = request.value("state", "");
+        auto replies = current.value("replies", json::object());
+        for (const std::string& key : {command + "@" + state, command}) {
+            if (!replies.contains(key)) continue;
+            const json& reply = replies[key];
+            if (!reply.is_array()) return reply;
+            if (reply.empty()) return json::object();
+            std::lock_guard lock(mutex);
+            const size_t use = replyUses[key]++;
+            return reply[std::min(use, reply.size() - 1)];
+        }
+        return current.value("default", json::object());
     }
 
     void forget(int fd) {
@@ -321,12 +361,9 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
 
     void serveWebSocket(beast::ssl_stream<tcp::socket>& stream, const http::request<http::string_body>& request) {
         std::string target(request.target());
-        {
-            std::lock_guard lock(mutex);
-            if (refusalsLeft > 0) {
-                --refusalsLeft;
-                return;
-            }
+        if (refuseOpening()) {
+            record({{"kind", "ws_refused"}, {"target", target}});
+            return;
         }
         record({{"kind", "ws_open"},
                 {"host", std::string(request[http::field::host])},
@@ -388,16 +425,7 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
     template <typename Stream>
     bool answer(Stream& ws, const json& request, int requestNumber) {
         json current = scenarioCopy();
-        std::string command = request.value("command", "");
-        json reply;
-        auto replies = current.value("replies", json::object());
-        if (replies.contains(command)) {
-            reply = replies[command];
-        } else if (current.contains("default")) {
-            reply = current["default"];
-        } else {
-            reply = json::object();
-        }
+        json reply = replyFor(current, request);
         std::vector<json> frames;
         if (reply.contains("frames")) {
             for (const auto& frame : reply["frames"]) frames.push_back(frame);
@@ -405,9 +433,14 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             frames.push_back(reply);
         }
         for (const auto& frame : frames) {
-            if (int delay = frame.value("delay_ms", 0); delay > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            if (frame.value("drop", false)) return drop(ws);
+            if (int delay = frame.value("delay_ms", 0); delay > 0) std::this_thread::sleep_for(scaled(delay));
+            if (frame.value("drop", false)) {
+                if (int refuse = frame.value("refuse_ms", 0); refuse > 0) {
+                    std::lock_guard lock(mutex);
+                    refuseUntil = std::chrono::steady_clock::now() + scaled(refuse);
+                }
+                return drop(ws);
+            }
             beast::error_code ec;
             if (frame.contains("text")) {
                 ws.text(true);
@@ -519,6 +552,8 @@ std::vector<std::string> ReferenceServer::hostNames() const {
 void ReferenceServer::setScenario(json scenario) {
     std::lock_guard lock(state_->mutex);
     state_->refusalsLeft = scenario.value("refuse_connections", 0);
+    state_->refuseUntil = {};
+    state_->replyUses.clear();
     state_->scenario = std::move(scenario);
 }
 

@@ -18,18 +18,26 @@ namespace kavri::reference {
 /// - "replies": per request command, the reply: {"command", "next_state", "data",
 ///   "feedbackMessages", "confirmMessages", "id" (default: the request's id)} or an error reply
 ///   {"error", "next_state", "feedbackMessages"}; with "delay_ms", "drop" (close the connection
-///   abruptly instead of replying), "raw_hex" (send these bytes as the binary frame), "text"
-///   (send a text frame), "frames" (a list of such replies, sent in order).
+///   abruptly instead of replying), "refuse_ms" (with "drop": then refuse WebSocket openings for
+///   that long), "raw_hex" (send these bytes as the binary frame), "text" (send a text frame),
+///   "frames" (a list of such replies, sent in order). A key "COMMAND@STATE" answers that command
+///   sent in that state and goes before the plain "COMMAND". A list of replies under one key
+///   answers the n-th request that uses the key with its n-th entry and every later one with its
+///   last (so a step can first fail, then succeed, or the front and back side differ).
 /// - "default": the reply of a command without an entry (default: its command and state echoed).
 /// - "drop_after_request": close every WebSocket connection abruptly after its n-th request.
 /// - "refuse_connections": refuse that many WebSocket openings (the connection is closed without
 ///   an answer), counting from when the scenario was set.
+/// - "host": read by the example host, not by the server: its scripted user's options and, under
+///   "expect", what a run must yield ("result" code, "session_states" in order, "requests": per
+///   request "command", "state", "data_keys", "images" (key: true or {"width", "height"}) and
+///   "repeats" for a step that sends frames until the server moves on; "transcript_kinds").
 /// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text" or "body_base64" (binary
 ///   content, base64-encoded), "truncate" (announce a longer body than sent, then close)};
 ///   replaces the built-in reply.
 ///
-/// Transcript: one JSON object per event ("kind": "http", "ws_open", "ws", "ws_text", "ping",
-/// "ws_close"), in memory and, when a path is given, as JSON lines. Binary values of requests
+/// Transcript: one JSON object per event ("kind": "http", "ws_open", "ws_refused", "ws", "ws_text",
+/// "ping", "ws_close", "ws_drop"), in memory and, when a path is given, as JSON lines. Binary values of requests
 /// are summarised by byte size and, for JPEG data, their decoded dimensions.
 class ReferenceServer {
 public:
@@ -45,6 +53,9 @@ public:
         /// JSON lines transcript (empty: memory only).
         std::string transcriptPath;
         nlohmann::json scenario = nlohmann::json::object();
+        /// How many times faster than real time the client's clock runs: the scenario's
+        /// durations ("delay_ms", "refuse_ms") are divided by it.
+        double timeScale = 1.0;
     };
 
     explicit ReferenceServer(Options options);

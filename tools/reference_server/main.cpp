@@ -2,7 +2,8 @@
 // loopback port until interrupted.
 //
 //   reference_server [--port N] [--main-domain D] [--second-domain D] [--ca-out FILE]
-//                    [--scenario FILE] [--transcript FILE]
+//                    [--scenario FILE] [--transcript FILE] [--time-scale F]
+//   reference_server --summary TRANSCRIPT      (prints a transcript file one line per event)
 //
 // Clients point KAVRI_CA_FILE at the --ca-out file and KAVRI_CONNECT_TO at the printed list.
 
@@ -14,7 +15,45 @@
 
 #include "ReferenceServer.hpp"
 
+namespace {
+
+// One line per event of a JSON lines transcript: REST calls, WebSocket requests with their
+// payload keys and image sizes, and the channel's openings, refusals, drops and closes.
+int printSummary(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        std::cerr << "reference_server: cannot read " << path << "\n";
+        return 1;
+    }
+    for (std::string line; std::getline(file, line);) {
+        const auto entry = nlohmann::json::parse(line, nullptr, false);
+        if (!entry.is_object()) continue;
+        const std::string kind = entry.value("kind", "");
+        if (kind == "http") {
+            std::cout << "  REST " << entry.value("method", "") << " " << entry.value("target", "") << "\n";
+        } else if (kind == "ws") {
+            const auto request = entry.value("request", nlohmann::json::object());
+            std::cout << "  WS   " << request.value("command", "?") << " in " << request.value("state", "?");
+            const auto data = request.value("data", nlohmann::json::object());
+            if (data.is_object()) {
+                for (const auto& [key, value] : data.items()) {
+                    std::cout << " " << key;
+                    if (value.is_object() && value.contains("jpeg"))
+                        std::cout << "=" << value["jpeg"].value("width", 0) << "x" << value["jpeg"].value("height", 0);
+                }
+            }
+            std::cout << "\n";
+        } else if (kind == "ws_open" || kind == "ws_refused" || kind == "ws_drop" || kind == "ws_close") {
+            std::cout << "  " << kind << "\n";
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--summary") return printSummary(argv[2]);
     kavri::reference::ReferenceServer::Options options;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string flag = argv[i];
@@ -27,6 +66,12 @@ int main(int argc, char** argv) {
             options.secondDomain = value;
         } else if (flag == "--ca-out") {
             options.caPemPath = value;
+        } else if (flag == "--time-scale") {
+            options.timeScale = std::stod(value);
+            if (!(options.timeScale > 0)) {
+                std::cerr << "reference_server: --time-scale must be positive\n";
+                return 2;
+            }
         } else if (flag == "--transcript") {
             options.transcriptPath = value;
         } else if (flag == "--scenario") {

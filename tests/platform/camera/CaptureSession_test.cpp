@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "ManualClockFixture.hpp"
@@ -73,6 +74,47 @@ TEST_F(CaptureSessionTest, DeliversOneFramePerIntervalOnTheManualClock) {
     session->stopRunning();
     advanceSeconds(1.0);
     EXPECT_EQ(receiver->count(), 31u);
+}
+
+// A source that holds every render until released, as a slow frame consumer does.
+struct HeldSource : FrameSource {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::atomic<int> renders{0};
+    cv::Mat renderFrame(uint64_t, cv::Size size) override {
+        ++renders;
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return open; });
+        return cv::Mat(size, CV_8UC3, cv::Scalar(90, 90, 90));
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        released.notify_all();
+    }
+};
+
+TEST_F(CaptureSessionTest, TicksWhileAFrameIsStillBeingRenderedAreDropped) {
+    auto source = std::make_shared<HeldSource>();
+    device->setFrameSource(source);
+    auto output = CaptureVideoDataOutput::make();
+    auto receiver = std::make_shared<FrameCounter>();
+    output->setSampleBufferDelegate(receiver, std::make_shared<DispatchQueue>("SampleBuffer"));
+    session->addOutput(output);
+    session->startRunning();
+    // Five frame intervals pass while the first frame is held: no backlog of four more renders.
+    const auto limit = clock->now() + 5 * CaptureSession::kFrameInterval;
+    while (clock->fireNextDue(limit)) {
+    }
+    source->release();
+    runUntilIdle();
+    EXPECT_EQ(source->renders.load(), 1);
+    EXPECT_EQ(receiver->count(), 1u);
+    // The next interval renders again.
+    advance(CaptureSession::kFrameInterval);
+    EXPECT_EQ(source->renders.load(), 2);
+    session->stopRunning();
 }
 
 TEST_F(CaptureSessionTest, RefusesSecondCameraInputAndScriptedRefusal) {

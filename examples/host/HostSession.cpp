@@ -1,0 +1,212 @@
+#include "HostSession.hpp"
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "ScriptedUser.hpp"
+#include "basics/KavriNotificationCenter.hpp"
+#include "platform/camera/CaptureDevice.hpp"
+#include "platform/camera/PreviewSurface.hpp"
+#include "platform/camera/SyntheticDocumentScene.hpp"
+#include "platform/camera/SyntheticFaceScene.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/MainRunLoop.hpp"
+#include "presentation/KavriUIRouterProtocol.hpp"
+#include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriServiceBase.hpp"
+#include "services/KavriServiceBroker.hpp"
+#include "services/ServiceStateObserver.hpp"
+#include "services/SessionStateObserver.hpp"
+#include "services/system/KavriCaptureService.hpp"
+
+namespace kavri::host {
+namespace {
+
+// Progress lines come from the main queue and from the services' sender queues.
+void say(const std::string& line) {
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::fputs(("host | " + line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+/// The router of a host without screens: the identification screen would call startProcess()
+/// once shown, so beginning the flow starts the camera and the step loop; the end of a flow goes
+/// to the entry object, which shuts the session down, and then to the host.
+class HeadlessRouter : public KavriUIRouterProtocol {
+public:
+    using Ended = std::function<void(KavriSDK::IdentResult, const std::string&)>;
+    explicit HeadlessRouter(Ended ended) : ended_(std::move(ended)) {}
+
+    void beginFlow(std::shared_ptr<platform::ViewController>, const std::string&) override {
+        say("flow begins");
+        auto& orchestrator = KavriIdentOrchestrator::shared();
+        // The size of the identification screen's camera view, in points.
+        orchestrator.captureService->start(std::make_shared<platform::PreviewSurface>(platform::Rect(0, 0, 390, 844)));
+        orchestrator.startProcess();
+    }
+    void finishFlow(KavriSDK::IdentResult identResult, const std::string& message) override {
+        sharedInstance() = nullptr;
+        platform::DispatchQueue::main().async([ended = ended_, identResult, message] {
+            KavriSDK::shared().finish(identResult, message);
+            ended(identResult, message);
+        });
+    }
+    void showNoConnectionPopup() override { say("popup no connection"); }
+    void showSessionTimeoutPopup() override { say("popup session timeout"); }
+    void showCameraSettingPopup() override { say("popup camera settings"); }
+
+private:
+    Ended ended_;
+};
+
+class SessionStatePrinter : public SessionStateObserver {
+public:
+    explicit SessionStatePrinter(ScriptedUser& user) : user_(user) {}
+    void update(const SessionState& state) override {
+        say("session " + std::string(rawValue(state)));
+        // Later: the broker is still telling its observers.
+        platform::DispatchQueue::main().async([&user = user_, state] { user.sessionStateChanged(state); });
+    }
+
+private:
+    ScriptedUser& user_;
+};
+
+class ServiceStatePrinter : public ServiceStateObserver {
+public:
+    ServiceStatePrinter(const std::shared_ptr<KavriServiceBase>& service, ScriptedUser& user)
+        : service_(service), name_(service->name()), user_(user) {}
+    void update(const ServiceState& state) override {
+        say("service " + name_ + " " + std::string(rawValue(state)));
+        // Told under the service's lock, on whichever queue changed the state: the user answers
+        // on the main queue, as the screens do.
+        platform::DispatchQueue::main().async([service = service_, &user = user_, state] {
+            if (auto alive = service.lock()) user.serviceStateChanged(alive, state);
+        });
+    }
+
+private:
+    std::weak_ptr<KavriServiceBase> service_;
+    std::string name_;
+    ScriptedUser& user_;
+};
+
+// Every step service, each once: the broker starts one for every state that launches one.
+std::vector<std::shared_ptr<KavriServiceBase>> stepServices(KavriServiceBroker& broker) {
+    std::vector<std::shared_ptr<KavriServiceBase>> services;
+    std::set<KavriServiceBase*> seen;
+    for (SessionState state : allSessionStateCases) {
+        auto service = broker.serviceForState(state);
+        if (service && seen.insert(service.get()).second) services.push_back(service);
+    }
+    return services;
+}
+
+void installCameras(const nlohmann::json& options) {
+    const auto seed = options.value("document_seed", uint64_t{1});
+    platform::SyntheticFaceScene::Options face;
+    face.seed = seed;
+    platform::CaptureDevice::setAvailableDevices(
+        {std::make_shared<platform::CaptureDevice>("camera.back", platform::CaptureDevicePosition::back,
+                                                   platform::VideoDimensions{1920, 1080},
+                                                   std::make_shared<platform::SyntheticDocumentScene>(seed), true),
+         std::make_shared<platform::CaptureDevice>("camera.front", platform::CaptureDevicePosition::front,
+                                                   platform::VideoDimensions{1920, 1080},
+                                                   std::make_shared<platform::SyntheticFaceScene>(face), false)});
+}
+
+}  // namespace
+
+std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
+    installCameras(settings.options);
+    auto& device = KavriIdentOrchestrator::deviceDescription();
+    device = {"KavriHost", "1.0", 390, 844, 3};
+
+    auto& orchestrator = KavriIdentOrchestrator::shared();
+    auto& broker = KavriServiceBroker::shared();
+    auto& loop = platform::MainRunLoop::shared();
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::optional<Outcome> outcome;
+    bool over = false;  // a result came, or the loop was left without one
+    auto end = [&](KavriSDK::IdentResult result, const std::string& message) {
+        {
+            std::lock_guard lock(mutex);
+            if (over) return;
+            over = true;
+            outcome = Outcome{result, message};
+        }
+        say("result " + std::to_string(static_cast<int>(result)) + " | " + message);
+        finished.notify_all();
+        loop.stop();
+    };
+
+    ScriptedUser user(settings.options, orchestrator, broker, say);
+    auto router = std::make_shared<HeadlessRouter>(end);
+    KavriUIRouterProtocol::sharedInstance() = router;
+    KavriUIRouterProtocol::factory() = [router] { return router; };
+
+    auto sessionPrinter = std::make_shared<SessionStatePrinter>(user);
+    broker.addObserver(sessionPrinter);
+    std::vector<std::pair<std::shared_ptr<KavriServiceBase>, std::shared_ptr<ServiceStatePrinter>>> servicePrinters;
+    for (const auto& service : stepServices(broker)) {
+        auto printer = std::make_shared<ServiceStatePrinter>(service, user);
+        service->addObserver(printer);
+        servicePrinters.emplace_back(service, printer);
+    }
+    KavriNotificationCenter::shared().addObserver(
+        &user,
+        [&user](const platform::Notification& notification) {
+            // Posted inside the broker's handling of the reply: shown on a later turn.
+            platform::DispatchQueue::main().async(
+                [&user, message = notification.object] { user.messageShown(message); });
+        },
+        Notifications::showNewMessageView, nullptr);
+
+    platform::DispatchQueue::main().async([&] {
+        say("prepare");
+        orchestrator.prepare(settings.token, settings.preferredLanguage,
+                             [&, token = settings.token](bool success, const std::string& message) {
+                                 if (!success) {
+                                     end(KavriSDK::IdentResult::ERROR, message);
+                                     return;
+                                 }
+                                 if (auto current = KavriUIRouterProtocol::shared()) current->beginFlow(nullptr, token);
+                             });
+    });
+
+    // Gives up after the timeout of real time (the framework's clock may run faster).
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, settings.timeout, [&] { return over; })) {
+            platform::DispatchQueue::main().async([&loop] {
+                say("timeout");
+                loop.stop();
+            });
+        }
+    });
+    loop.run();
+    {
+        std::lock_guard lock(mutex);
+        over = true;
+    }
+    finished.notify_all();
+    watchdog.join();
+
+    user.sessionEnded();
+    orchestrator.captureService->stop();
+    KavriNotificationCenter::shared().removeObserver(&user);
+    for (const auto& [service, printer] : servicePrinters) service->removeObserver(printer);
+    broker.removeObserver(sessionPrinter);
+    KavriUIRouterProtocol::sharedInstance() = nullptr;
+    KavriUIRouterProtocol::factory() = nullptr;
+    return outcome;
+}
+
+}  // namespace kavri::host

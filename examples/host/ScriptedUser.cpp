@@ -1,0 +1,87 @@
+#include "ScriptedUser.hpp"
+
+#include <algorithm>
+
+#include "basics/KavriNotificationCenter.hpp"
+#include "networking/websockets/data/ConfirmMessage.hpp"
+#include "networking/websockets/data/Message.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriServiceBase.hpp"
+#include "services/KavriServiceBroker.hpp"
+
+namespace kavri::host {
+
+const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actions() {
+    // One entry per step in which the user has to do something. The screen of a step that is
+    // shown at STARTED is answered once the service has reached it.
+    static const std::map<StepKey, Action> table{
+        {{"ProcessingDataService", ServiceState::STARTED},
+         {"waits on the processing screen", [](Step& step) { step.service.proceed(); }}},
+        {{"FinishService", ServiceState::STARTED},
+         {"closes the finish screen", [](Step& step) { step.orchestrator.finalizeFinish(true); }}},
+        {{"ProcessFailedService", ServiceState::STARTED},
+         {"presses the failure screen's button", [](Step& step) { step.orchestrator.finalizeFinish(false); }}},
+    };
+    return table;
+}
+
+ScriptedUser::ScriptedUser(nlohmann::json options, KavriIdentOrchestrator& orchestrator, KavriServiceBroker& broker,
+                           Say say)
+    : options_(options.is_object() ? std::move(options) : nlohmann::json::object()),
+      orchestrator_(orchestrator),
+      broker_(broker),
+      say_(std::move(say)) {}
+
+void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) {
+    const double think = options_.value("think_seconds", 1.0);
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(think), [this, state, act = std::move(act)] {
+        if (ended_ || aborted_ || broker_.lastState() != state) return;
+        act();
+    });
+}
+
+void ScriptedUser::serviceStateChanged(const std::shared_ptr<KavriServiceBase>& service, ServiceState state) {
+    const auto found = actions().find({service->name(), state});
+    if (found == actions().end()) return;
+    // A step's screen belongs to the session states that launch its service: a service started
+    // ahead of its state (a reply with confirmation messages) shows nothing yet.
+    const SessionState sessionState = broker_.lastState();
+    const auto launchStates = service->launchStates();
+    if (std::find(launchStates.begin(), launchStates.end(), sessionState) == launchStates.end()) return;
+    const Action& action = found->second;
+    afterThinking(sessionState, [this, service, sessionState, &action] {
+        say_("user " + action.description);
+        Step step{*service, sessionState, orchestrator_, options_};
+        action.act(step);
+    });
+}
+
+void ScriptedUser::sessionStateChanged(SessionState state) {
+    const std::string abortAt = options_.value("abort_at", "");
+    if (abortAt.empty() || abortAt != rawValue(state)) return;
+    afterThinking(state, [this] {
+        say_("user closes the identification");
+        aborted_ = true;
+        orchestrator_.abortProcess(std::nullopt, true);
+    });
+}
+
+void ScriptedUser::messageShown(const std::shared_ptr<platform::Object>& message) {
+    // The screens stop every step service before they show a server message.
+    broker_.stopAllServices();
+    if (auto feedback = std::dynamic_pointer_cast<Message>(message)) {
+        say_("message " + feedback->key);
+    } else if (auto confirm = std::dynamic_pointer_cast<ConfirmMessage>(message)) {
+        say_("confirmation " + confirm->title);
+    }
+    const double think = options_.value("think_seconds", 1.0);
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(think), [this] {
+        if (ended_ || aborted_) return;
+        // Closing a feedback message and accepting a confirmation both ask for the next one.
+        say_("user reads on");
+        KavriNotificationCenter::shared().post(Notifications::processNextMessage, nullptr);
+    });
+}
+
+}  // namespace kavri::host

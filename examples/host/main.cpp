@@ -1,0 +1,95 @@
+// The example host: runs one identification session and prints its progress and result.
+//
+//   kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] [--timeout S]
+//
+// The server is found through the framework's settings (KAVRI_MAIN_DOMAIN, KAVRI_SECOND_DOMAIN,
+// KAVRI_CA_FILE, KAVRI_CONNECT_TO). --scenario reads the scripted user's options from the
+// "host" object of a reference-server scenario. --time-scale runs the framework's clock F times
+// faster than real time (countdowns and reconnect waits; network timeouts stay real).
+// --timeout gives up after S seconds of real time.
+//
+// Exit status: 0 when the session reported a result (whatever the result), 1 when it did not
+// within the timeout, 2 for wrong arguments.
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "HostSession.hpp"
+#include "platform/dispatch/ScaledClock.hpp"
+
+namespace {
+
+int usage(const std::string& problem) {
+    std::fprintf(stderr, "kavri_host: %s\n", problem.c_str());
+    std::fprintf(stderr,
+                 "usage: kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] "
+                 "[--timeout S]\n");
+    return 2;
+}
+
+std::optional<double> number(const std::string& text) {
+    try {
+        size_t used = 0;
+        double value = std::stod(text, &used);
+        if (used == text.size()) return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::map<std::string, std::string> arguments;
+    for (int i = 1; i < argc; i += 2) {
+        std::string flag = argv[i];
+        if (flag.rfind("--", 0) != 0 || i + 1 >= argc) return usage("unexpected argument " + flag);
+        arguments[flag.substr(2)] = argv[i + 1];
+    }
+    for (const auto& [name, value] : arguments) {
+        if (name != "token" && name != "language" && name != "scenario" && name != "time-scale" && name != "timeout")
+            return usage("unknown option --" + name);
+    }
+    kavri::host::HostSession::Settings settings;
+    if (!arguments.count("token")) return usage("--token is required");
+    settings.token = arguments["token"];
+    if (arguments.count("language")) settings.preferredLanguage = arguments["language"];
+    if (arguments.count("scenario")) {
+        std::ifstream file(arguments["scenario"]);
+        auto scenario = nlohmann::json::parse(file, nullptr, false);
+        if (!file || scenario.is_discarded() || !scenario.is_object())
+            return usage("the scenario is not a JSON object: " + arguments["scenario"]);
+        settings.options = scenario.value("host", nlohmann::json::object());
+        if (!settings.options.is_object()) return usage("the scenario's \"host\" entry is not an object");
+    }
+    if (arguments.count("timeout")) {
+        auto seconds = number(arguments["timeout"]);
+        if (!seconds || *seconds <= 0) return usage("--timeout must be a positive number of seconds");
+        settings.timeout = std::chrono::seconds(static_cast<int64_t>(*seconds));
+    }
+    if (arguments.count("time-scale")) {
+        auto factor = number(arguments["time-scale"]);
+        if (!factor || !(*factor > 0)) return usage("--time-scale must be a positive number");
+        // Before anything of the framework starts: every delay is scheduled on this clock.
+        kavri::platform::setCurrentClock(std::make_shared<kavri::platform::ScaledClock>(*factor));
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    auto outcome = kavri::host::HostSession::run(settings);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("host | took %lld ms, peak memory %ld KiB\n", static_cast<long long>(elapsed.count()), usage.ru_maxrss);
+    std::fflush(stdout);
+    // The framework's singletons outlive main; leave without running their destructors while
+    // background queues may still hold work.
+    std::_Exit(outcome ? 0 : 1);
+}

@@ -1,0 +1,226 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "IntegrationFixture.hpp"
+#include "ReferenceServer.hpp"
+
+extern char** environ;
+
+namespace kavri::test {
+namespace {
+
+using nlohmann::json;
+
+// The example host's clock runs this much faster than real time; the server scales its
+// scenario durations to match.
+constexpr double timeScale = 20;
+
+// Scenarios whose steps are not built yet, with the reason. Deleting a line runs that scenario.
+const std::map<std::string, std::string> notYetBuilt{
+    {"identity_card", "needs the segmentation, classification, tracking, OCR, read-data and security services"},
+    {"passport_manual_classification", "needs the segmentation, manual classification, tracking and OCR services"},
+    {"document_component", "needs the document-component, data-input and additional-document services"},
+    {"face_vendor_liveness", "needs the face-comparison and vendor face-liveness services"},
+    {"drop_during_reading", "needs the segmentation, classification, tracking and OCR services"},
+    {"drop_during_security", "needs the segmentation, classification, tracking, OCR and security services"},
+};
+
+struct HostRun {
+    int exitStatus = -1;
+    std::vector<std::string> lines;  // the host's progress lines, without their "host | " prefix
+};
+
+// Runs the example host against `server` and collects its progress lines. The host gives up on
+// its own after `timeout`; the pipe is read with a bounded wait in case it hangs regardless.
+HostRun runHost(const reference::ReferenceServer& server, const std::string& caFile, const std::string& scenarioPath,
+                int timeoutSeconds) {
+    std::string connectTo;
+    for (const auto& host : server.hostNames())
+        connectTo += (connectTo.empty() ? "" : ",") + host + "=127.0.0.1:" + std::to_string(server.port());
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string variable = *entry;
+        if (variable.rfind("KAVRI_", 0) != 0 || variable.rfind("KAVRI_SOURCE_DIR=", 0) == 0)
+            environment.push_back(variable);
+    }
+    environment.push_back(std::string("KAVRI_MAIN_DOMAIN=") + IntegrationTest::mainDomainName);
+    environment.push_back(std::string("KAVRI_SECOND_DOMAIN=") + IntegrationTest::secondDomainName);
+    environment.push_back("KAVRI_CA_FILE=" + caFile);
+    environment.push_back("KAVRI_CONNECT_TO=" + connectTo);
+    std::vector<char*> envp;
+    for (auto& variable : environment) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> arguments{KAVRI_HOST_PATH,
+                                       "--token",
+                                       "DEV-ABCDE",
+                                       "--scenario",
+                                       scenarioPath,
+                                       "--time-scale",
+                                       std::to_string(timeScale),
+                                       "--timeout",
+                                       std::to_string(timeoutSeconds)};
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    HostRun run;
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        return run;
+    }
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds + 30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{pipeFds[0], POLLIN, 0};
+        if (::poll(&readable, 1, 200) <= 0) continue;
+        char buffer[4096];
+        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0) break;
+        output.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(pipeFds[0]);
+    if (std::chrono::steady_clock::now() >= deadline) ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.rfind("host | ", 0) == 0) run.lines.push_back(line.substr(7));
+    }
+    return run;
+}
+
+std::vector<std::string> valuesAfter(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> values;
+    for (const auto& line : lines) {
+        if (line.rfind(prefix, 0) == 0) values.push_back(line.substr(prefix.size()));
+    }
+    return values;
+}
+
+std::string describe(const json& request) {
+    return request.value("command", "?") + "@" + request.value("state", "?");
+}
+
+// One request of the transcript against its expectation: command, state, the set of payload
+// keys, and the dimensions of the JPEG images the expectation names.
+void expectRequest(const json& sent, const json& expected, size_t index) {
+    SCOPED_TRACE("request " + std::to_string(index) + " " + describe(sent));
+    EXPECT_EQ(sent.value("command", ""), expected.value("command", ""));
+    EXPECT_EQ(sent.value("state", ""), expected.value("state", ""));
+    const json data = sent.value("data", json::object());
+    if (expected.contains("data_keys")) {
+        std::set<std::string> keys;
+        for (const auto& [key, value] : data.items()) keys.insert(key);
+        EXPECT_EQ(keys, expected["data_keys"].get<std::set<std::string>>());
+    }
+    const json images = expected.value("images", json::object());
+    for (const auto& [key, size] : images.items()) {
+        ASSERT_TRUE(data.contains(key)) << key;
+        ASSERT_TRUE(data[key].contains("jpeg")) << key << " is not a JPEG image";
+        if (size.is_object()) {
+            EXPECT_EQ(data[key]["jpeg"]["width"], size["width"]) << key;
+            EXPECT_EQ(data[key]["jpeg"]["height"], size["height"]) << key;
+        }
+    }
+}
+
+class ScenarioTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
+    const std::string name = GetParam();
+    if (auto reason = notYetBuilt.find(name); reason != notYetBuilt.end()) GTEST_SKIP() << reason->second;
+
+    const std::string path = std::string(KAVRI_SCENARIO_DIR) + "/" + name + ".json";
+    std::ifstream file(path);
+    const json scenario = json::parse(file, nullptr, false);
+    ASSERT_TRUE(scenario.is_object()) << path;
+    const json expect = scenario["host"]["expect"];
+
+    const std::string caFile = (std::filesystem::temp_directory_path() /
+                                ("kavri-scenario-ca-" + std::to_string(::getpid()) + "-" + name + ".pem"))
+                                   .string();
+    reference::ReferenceServer::Options options;
+    options.mainDomain = IntegrationTest::mainDomainName;
+    options.secondDomain = IntegrationTest::secondDomainName;
+    options.caPemPath = caFile;
+    options.scenario = scenario;
+    options.timeScale = timeScale;
+    reference::ReferenceServer server(options);
+    server.start();
+    const HostRun run = runHost(server, caFile, path, 60);
+    server.stop();
+    std::filesystem::remove(caFile);
+
+    std::string transcriptOfHost;
+    for (const auto& line : run.lines) transcriptOfHost += line + "\n";
+    SCOPED_TRACE(transcriptOfHost);
+    ASSERT_EQ(run.exitStatus, 0) << "no result";
+
+    const auto results = valuesAfter(run.lines, "result ");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].substr(0, results[0].find(' ')), std::to_string(expect["result"].get<int>()));
+    EXPECT_EQ(valuesAfter(run.lines, "session "), expect["session_states"].get<std::vector<std::string>>());
+
+    const auto transcript = server.transcript();
+    std::vector<json> sent;
+    for (const auto& entry : transcript) {
+        if (entry.value("kind", "") == "ws") sent.push_back(entry["request"]);
+    }
+    // Each expected request matches one request sent, or with "repeats" a run of them in the
+    // same command and state (a step that sends frames until the server moves on).
+    std::string sentList;
+    for (const auto& request : sent) sentList += describe(request) + " ";
+    SCOPED_TRACE("sent: " + sentList);
+    size_t next = 0;
+    for (const auto& expected : expect["requests"]) {
+        ASSERT_LT(next, sent.size()) << "missing " << describe(expected);
+        expectRequest(sent[next], expected, next);
+        ++next;
+        while (expected.value("repeats", false) && next < sent.size() && describe(sent[next]) == describe(expected)) {
+            expectRequest(sent[next], expected, next);
+            ++next;
+        }
+    }
+    EXPECT_EQ(next, sent.size()) << "more requests than expected";
+    for (const auto& kind : expect.value("transcript_kinds", std::vector<std::string>{})) {
+        EXPECT_TRUE(std::any_of(transcript.begin(), transcript.end(),
+                                [&](const json& entry) { return entry.value("kind", "") == kind; }))
+            << "no " << kind << " in the transcript";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
+                         ::testing::Values("identity_card", "passport_manual_classification",
+                                           "feedback_and_confirmation", "document_component", "face_vendor_liveness",
+                                           "process_failed", "user_abort", "upgrade_needed", "drop_during_reading",
+                                           "drop_during_security", "refused_connections"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
+}  // namespace kavri::test
