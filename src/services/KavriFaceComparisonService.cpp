@@ -258,15 +258,12 @@ void KavriFaceComparisonService::processResult(const std::vector<uint8_t>& data)
             break;
         }
         case Command::DOCUMENT_IMAGE_VERIFICATION: {
-            const FaceDocumentImageVerificationResponse document(data);
             AppLog::info(name(), "Document Verification result: " +
-                                     describeVerdict(document.hasDataMap() ? std::optional(document.data->result)
-                                                                           : std::nullopt));
+                                     describeVerdict(verdictOf(FaceDocumentImageVerificationResponse(data))));
             break;
         }
         case Command::COMPARISON: {
-            const FaceComparisonResponse comparison(data);
-            const auto verdict = comparison.hasDataMap() ? std::optional(comparison.data->result) : std::nullopt;
+            const auto verdict = verdictOf(FaceComparisonResponse(data));
             AppLog::info(name(), "Face Comparison result: " + describeVerdict(verdict));
             // A reply without a verdict is no match.
             changeOwnStateTo(verdict.value_or(false) ? ServiceState::SUCCESS : ServiceState::FAILURE);

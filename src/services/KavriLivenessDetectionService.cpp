@@ -164,37 +164,29 @@ void KavriLivenessDetectionService::sendLiveness() {
 void KavriLivenessDetectionService::processResult(const std::vector<uint8_t>& data) {
     const FrontalFaceImageVerificationResponse leftReply(data);
     switch (leftReply.command) {
-        case Command::LOOKLEFT_IMAGE_VERIFICATION: {
-            const auto verdict = leftReply.hasDataMap() ? std::optional(leftReply.data->result) : std::nullopt;
-            AppLog::info(name(), "Left Verification result: " + describeVerdict(verdict));
+        case Command::LOOKLEFT_IMAGE_VERIFICATION:
             left_ = true;
-            if (verdict.value_or(false)) {
-                changeOwnStateTo(ServiceState::SUCCESS);
-                changeOwnStateTo(right_ ? ServiceState::RESPONSE_RECEIVED : ServiceState::WAITING_FOR_INPUT);
-            }
+            takeTurnVerdict("Left", verdictOf(leftReply), !right_);
             break;
-        }
-        case Command::LOOKRIGHT_IMAGE_VERIFICATION: {
-            const FaceDocumentImageVerificationResponse rightReply(data);
-            const auto verdict = rightReply.hasDataMap() ? std::optional(rightReply.data->result) : std::nullopt;
-            AppLog::info(name(), "Right Verification result: " + describeVerdict(verdict));
+        case Command::LOOKRIGHT_IMAGE_VERIFICATION:
             right_ = true;
-            if (verdict.value_or(false)) {
-                changeOwnStateTo(ServiceState::SUCCESS);
-                changeOwnStateTo(left_ ? ServiceState::WAITING_FOR_INPUT : ServiceState::RESPONSE_RECEIVED);
-            }
+            takeTurnVerdict("Right", verdictOf(FaceDocumentImageVerificationResponse(data)), left_);
             break;
-        }
-        case Command::LIVE_DETECTION: {
-            const FaceComparisonResponse verdictReply(data);
-            AppLog::info(name(),
-                         "Live detection result: " + describeVerdict(verdictReply.hasDataMap()
-                                                                         ? std::optional(verdictReply.data->result)
-                                                                         : std::nullopt));
+        case Command::LIVE_DETECTION:
+            AppLog::info(name(), "Live detection result: " + describeVerdict(verdictOf(FaceComparisonResponse(data))));
             break;
-        }
         default: break;
     }
+}
+
+void KavriLivenessDetectionService::takeTurnVerdict(std::string_view side, std::optional<bool> verdict,
+                                                    bool leftTurnedFirst) {
+    AppLog::info(name(), std::string(side) + " Verification result: " + describeVerdict(verdict));
+    // A negative or missing verdict leaves the next step to the server.
+    if (!verdict.value_or(false)) return;
+    changeOwnStateTo(ServiceState::SUCCESS);
+    // Both states show the turn's success screen.
+    changeOwnStateTo(leftTurnedFirst ? ServiceState::WAITING_FOR_INPUT : ServiceState::RESPONSE_RECEIVED);
 }
 
 }  // namespace kavri

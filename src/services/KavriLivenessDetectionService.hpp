@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.hpp"
@@ -71,6 +73,9 @@ private:
     void runCurrentStep();
     void stopStep();
     void sendHeadTurn(SessionState direction);
+    /// Logs a head-turn verdict; a positive one shows SUCCESS, then the turn's success state,
+    /// WAITING_FOR_INPUT when the left turn was answered first, else RESPONSE_RECEIVED.
+    void takeTurnVerdict(std::string_view side, std::optional<bool> verdict, bool leftTurnedFirst);
 
     bool right_ = false;
     bool left_ = false;

@@ -24,6 +24,8 @@ protected:
         KavriSDK::shared().config().shouldSelfieSelectByUser = false;
     }
     void TearDown() override {
+        // The session's end: the store lets go of the services still waiting for a frame.
+        dataCenter->shutdown();
         KavriSDK::shared().config().shouldSelfieSelectByUser = savedSelectByUser_;
         ManualClockTest::TearDown();
     }
