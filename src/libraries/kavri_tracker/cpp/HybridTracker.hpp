@@ -93,10 +93,14 @@ public:
     bool isSane(const cv::Mat& homography) const;
     /// Turns a homography between working frames into one for frames scaled by 1 / factor.
     static void scaleHomography(cv::Mat& homography, float factor);
+    /// Resizes a frame by `scale` without aliasing; pixel centres map as with cv::resize.
+    static void reduceToWorkingScale(const cv::Mat& frameFullRes, float scale, cv::Mat& working);
 
 private:
     HybridTracker() = default;
 
+    /// The working-size target image; `frameToTarget` maps working frame pixels to it.
+    cv::Mat rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget) const;
     bool initializeAKAZE(const cv::Mat& target);
     cv::Ptr<cv::Feature2D> createAKAZEInstance(float threshold) const;
     cv::Mat trackWithAKAZE(const cv::Mat& frame);
@@ -106,7 +110,8 @@ private:
     cv::Mat trackWithLK(const cv::Mat& frame);
     void initializeLK(const cv::Mat& frame, const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& homography);
     void calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
-                  std::vector<uchar>& status) const;
+                  std::vector<uchar>& status);
+    void keepAsPreviousFrame(const cv::Mat& frame);
     std::vector<cv::Point2f> targetCorners() const;
 
     float detectorThreshold = -1;
@@ -125,6 +130,10 @@ private:
     // Flow road: the working frame on which the support frame positions were measured, and the
     // support points (target position, frame position, AKAZE response), index-aligned.
     cv::Mat previousFrame;
+    // Flow pyramids (with derivatives) of previousFrame and of the frame being tracked; either
+    // is empty until a flow search needs it.
+    std::vector<cv::Mat> previousPyramid;
+    std::vector<cv::Mat> framePyramid;
     std::vector<cv::Point2f> supportTargetPoints;
     std::vector<cv::Point2f> supportFramePoints;
     std::vector<double> supportPointResponses;
