@@ -372,8 +372,7 @@ void HybridTracker::calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>
     // when `next` becomes the previous frame.
     if (previousPyramid.empty()) cv::buildOpticalFlowPyramid(previousFrame, previousPyramid, window, p.maxLevel, true);
     if (framePyramid.empty()) cv::buildOpticalFlowPyramid(next, framePyramid, window, p.maxLevel, true);
-    std::vector<float> err;
-    cv::calcOpticalFlowPyrLK(previousPyramid, framePyramid, from, to, status, err, window, p.maxLevel,
+    cv::calcOpticalFlowPyrLK(previousPyramid, framePyramid, from, to, status, cv::noArray(), window, p.maxLevel,
                              cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, p.maxCount, p.epsilon),
                              0, flowMinEigThreshold);
 }
@@ -406,6 +405,21 @@ void HybridTracker::initializeLK(const cv::Mat& frame, const std::vector<cv::Key
         supportFramePoints.push_back(keypoints[i].pt);
         supportPointResponses.push_back(keypoints[i].response);
     }
+    keepStrongestSupport();
+}
+
+void HybridTracker::keepStrongestSupport() {
+    const size_t count = supportPointResponses.size();
+    if (count <= static_cast<size_t>(maxSupportPoints)) return;
+    // The flow search costs the same for every point; the strongest responses are the points it
+    // follows best. Ties go to the earlier keypoint, so that the choice is reproducible.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return supportPointResponses[a] > supportPointResponses[b]; });
+    std::vector<uchar> keep(count, 0);
+    for (size_t i = 0; i < static_cast<size_t>(maxSupportPoints); ++i) keep[order[i]] = 1;
+    keepFlagged(keep, supportTargetPoints, supportFramePoints, supportPointResponses);
 }
 
 cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {

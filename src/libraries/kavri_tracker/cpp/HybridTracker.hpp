@@ -67,6 +67,9 @@ public:
 
     /// Flow frames need at least this many carried points.
     static constexpr int minFlowPoints = 100;
+    /// Support points seeded by a feature frame, the strongest by response; every one of them
+    /// costs a flow search per frame.
+    static constexpr int maxSupportPoints = 200;
     /// Minimum eigenvalue threshold of every flow search.
     static constexpr double flowMinEigThreshold = 0.0001;
 
@@ -112,6 +115,7 @@ private:
     void calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
                   std::vector<uchar>& status);
     void keepAsPreviousFrame(const cv::Mat& frame);
+    void keepStrongestSupport();
     std::vector<cv::Point2f> targetCorners() const;
 
     float detectorThreshold = -1;
