@@ -134,13 +134,13 @@ private:
     // Flow road: the working frame on which the support frame positions were measured, and the
     // support points (target position, frame position, AKAZE response), index-aligned.
     cv::Mat previousFrame;
+    std::vector<cv::Point2f> supportTargetPoints;
+    std::vector<cv::Point2f> supportFramePoints;
+    std::vector<double> supportPointResponses;
     // Flow pyramids (with derivatives) of previousFrame and of the frame being tracked; either
     // is empty until a flow search needs it.
     std::vector<cv::Mat> previousPyramid;
     std::vector<cv::Mat> framePyramid;
-    std::vector<cv::Point2f> supportTargetPoints;
-    std::vector<cv::Point2f> supportFramePoints;
-    std::vector<double> supportPointResponses;
 };
 
 }  // namespace kavri
