@@ -69,7 +69,7 @@ public:
     static constexpr int minFlowPoints = 100;
     /// Support points seeded by a feature frame, the strongest by response; every one of them
     /// costs a flow search per frame.
-    static constexpr int maxSupportPoints = 200;
+    static constexpr int maxSupportPoints = 150;
     /// Minimum eigenvalue threshold of every flow search.
     static constexpr double flowMinEigThreshold = 0.0001;
 
