@@ -252,6 +252,27 @@ void printTable() {
             mean(b.frame) / mean(h.frame));
     }
     std::printf("average speed-up over all sequences: %.1fx\n", baselineSum / hybridSum);
+
+    // Per road, averaged over the camera scene's sequences. The baseline has one road: each of
+    // its frames is compared with each of ours.
+    std::vector<double> ours[5], theirs[5];
+    for (const auto& name : sequenceKeys()) {
+        if (name.rfind("camera/", 0) != 0) continue;
+        const auto& h = hybridResults()[name];
+        const auto& b = baselineResults()[name];
+        const double baselineFrame = mean(b.frame);
+        const double rows[5][2] = {{h.setTarget, b.setTarget},
+                                   {mean(h.feature), baselineFrame},
+                                   {mean(h.flow), baselineFrame},
+                                   {mean(h.frame), baselineFrame},
+                                   {p95(h.frame), p95(b.frame)}};
+        for (int i = 0; i < 5; ++i) ours[i].push_back(rows[i][0]), theirs[i].push_back(rows[i][1]);
+    }
+    const char* labels[5] = {"setTarget", "feature frame", "flow frame", "every frame (mean)", "every frame (p95)"};
+    std::printf("\nCamera scene, mean over its sequences (ms) | hybrid | baseline | baseline / hybrid\n");
+    for (int i = 0; i < 5; ++i)
+        std::printf("%-20s | %6.2f | %6.2f | %4.1fx\n", labels[i], mean(ours[i]), mean(theirs[i]),
+                    mean(theirs[i]) / mean(ours[i]));
 }
 
 }  // namespace

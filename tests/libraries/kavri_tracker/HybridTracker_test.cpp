@@ -149,6 +149,34 @@ TEST(HybridTrackerTest, ScaleHomographyScalesTranslationAndPerspective) {
     EXPECT_EQ(cv::norm(H, expected, cv::NORM_INF), 0.0);
 }
 
+// The working frame keeps cv::resize's pixel-centre mapping (a ramp comes out as resize gives
+// it, so homographies scale back without an offset) and does not alias: one-pixel stripes
+// average out to mid-grey instead of turning into a coarse pattern.
+TEST(HybridTrackerTest, WorkingScaleReductionKeepsPixelCentresAndDoesNotAlias) {
+    cv::Mat ramp(600, 900, CV_32FC1), stripes(600, 900, CV_8UC1);
+    for (int y = 0; y < ramp.rows; ++y)
+        for (int x = 0; x < ramp.cols; ++x) {
+            ramp.at<float>(y, x) = 0.25f * static_cast<float>(x) + 0.5f * static_cast<float>(y);
+            stripes.at<uchar>(y, x) = x % 2 ? 255 : 0;
+        }
+    for (const float scale : {0.3f, 0.2f, 0.75f, 1.5f}) {
+        cv::Mat reduced, expected;
+        HybridTracker::reduceToWorkingScale(ramp, scale, reduced);
+        cv::resize(ramp, expected, cv::Size(0, 0), scale, scale, cv::INTER_LINEAR);
+        ASSERT_EQ(reduced.size(), expected.size()) << scale;
+        // Away from the border, where each method clamps in its own way.
+        const cv::Rect inner(4, 4, expected.cols - 8, expected.rows - 8);
+        EXPECT_LE(cv::norm(reduced(inner), expected(inner), cv::NORM_INF), 1e-3) << scale;
+        // A bilinear step of less than a twofold reduction cannot average one-pixel stripes.
+        if (scale > 0.5f) continue;
+        HybridTracker::reduceToWorkingScale(stripes, scale, reduced);
+        double low, high;
+        cv::minMaxLoc(reduced(inner), &low, &high);
+        EXPECT_GE(low, 90) << scale;
+        EXPECT_LE(high, 165) << scale;
+    }
+}
+
 TEST(HybridTrackerTest, RoadsAlternateTenFlowFramesThenFeatures) {
     test::SceneFrame first;
     auto tracker = trackerOnCard(&first);

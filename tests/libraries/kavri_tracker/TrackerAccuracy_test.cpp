@@ -34,9 +34,10 @@ test::TrackerUnderTest hybrid(std::unique_ptr<HybridTracker>& tracker) {
     return under;
 }
 
+// Every sequence runs on the camera layer's document scene: the frames the tracking service gets
+// from the synthetic camera, with the document's true corners.
 SequenceReport run(const std::string& name, int frameCount = 80) {
-    static const test::SyntheticDocumentScene scene;
-    const auto frames = test::renderSequence(scene, test::makeSequence(name, frameCount));
+    const auto frames = test::renderCameraSceneSequence(name, frameCount);
     std::unique_ptr<HybridTracker> tracker;
     auto under = hybrid(tracker);
     return test::evaluate(name, frames, under);
@@ -44,17 +45,17 @@ SequenceReport run(const std::string& name, int frameCount = 80) {
 
 void print(const SequenceReport& r) {
     std::printf(
-        "%-13s tracked %5.1f%%  within5px %5.1f%%  median %5.2f  p95 %6.2f  empty %2d fp %d  longestLoss %2d  "
-        "feature %2d flow %2d\n",
+        "%-13s tracked %5.1f%%  within5px %5.1f%%  median %5.2f  p95 %6.2f  empty %2d fp %d  recover %2d  "
+        "feature %4.1f%% flow %4.1f%%\n",
         r.name.c_str(), 100 * r.trackedShare(), 100 * r.within5pxShare(), r.percentile(0.5), r.percentile(0.95),
-        r.emptyFrames, r.falsePositives, r.longestLoss, r.featureFrames, r.flowFrames);
+        r.emptyFrames, r.falsePositives, r.longestLoss, 100 * r.featureShare(), 100 * r.flowShare());
 }
 
-// Generous floors: the figures of each sequence are printed for the record.
+// Floors with a margin below what the tracker reaches; the figures are printed for the record.
 struct Floor {
     const char* name;
     double minTracked;
-    double maxMedian;
+    double maxMedian;  // frame pixels
 };
 
 class TrackerFloorTest : public ::testing::TestWithParam<Floor> {};
@@ -66,17 +67,19 @@ TEST_P(TrackerFloorTest, SequenceMeetsItsFloor) {
     print(report);
     EXPECT_GE(report.trackedShare(), floor.minTracked);
     EXPECT_LE(report.percentile(0.5), floor.maxMedian);
+    EXPECT_EQ(report.falsePositives, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, TrackerFloorTest,
-                         ::testing::Values(Floor{"fast", 0.8, 10}, Floor{"tilt", 0.8, 5}, Floor{"noise", 0.8, 8},
-                                           Floor{"blur", 0.8, 4}, Floor{"lighting", 0.8, 5}, Floor{"occlusion", 0.8, 5},
-                                           Floor{"out_of_frame", 0.8, 5}),
+INSTANTIATE_TEST_SUITE_P(CameraScene, TrackerFloorTest,
+                         ::testing::Values(Floor{"fast", 0.9, 6}, Floor{"tilt", 0.9, 6}, Floor{"noise", 0.9, 5},
+                                           Floor{"blur", 0.9, 7}, Floor{"lighting", 0.9, 5}, Floor{"occlusion", 0.9, 5},
+                                           Floor{"out_of_frame", 0.9, 12}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrackerAccuracyTest, SlowSequenceStaysWithinFivePixels) {
     const auto report = run("slow");
     print(report);
+    EXPECT_GE(report.trackedShare(), 0.95);
     EXPECT_GE(report.within5pxShare(), 0.9);
     EXPECT_GT(report.flowFrames, report.featureFrames);
 }
@@ -89,21 +92,6 @@ TEST(TrackerAccuracyTest, NoFalsePositiveWithoutTheDocumentAndRecovery) {
     EXPECT_GT(report.emptyFrames, 0);
     EXPECT_LE(report.longestLoss, 3);
     EXPECT_GE(report.trackedShare(), 0.9);
-}
-
-// The camera layer's document scene: sharper, with tilt and scale changes in every sequence.
-TEST(TrackerAccuracyTest, CameraSceneFloors) {
-    SKIP_UNDER_SANITIZERS();
-    for (const char* name : {"slow", "empty"}) {
-        const auto frames = test::renderCameraSceneSequence(name, 60);
-        std::unique_ptr<HybridTracker> tracker;
-        auto under = hybrid(tracker);
-        const auto report = test::evaluate(name, frames, under);
-        print(report);
-        EXPECT_GE(report.trackedShare(), 0.9) << name;
-        EXPECT_LE(report.percentile(0.5), 10) << name;
-        EXPECT_EQ(report.falsePositives, 0) << name;
-    }
 }
 
 TEST(TrackerAccuracyTest, TwoRunsGiveIdenticalResults) {

@@ -118,13 +118,15 @@ struct SequenceReport {
     int trackedWithin5px = 0;
     int emptyFrames = 0;
     int falsePositives = 0;
-    int longestLoss = 0;  // most consecutive visible frames not tracked
+    int longestLoss = 0;  // most consecutive visible frames not tracked: frames to recover
     int featureFrames = 0;
     int flowFrames = 0;
     std::vector<double> errors;         // per tracked visible frame
     std::vector<cv::Mat> homographies;  // per frame after the first, empty when not tracked
 
     double trackedShare() const { return visibleFrames ? double(trackedFrames) / visibleFrames : 0; }
+    double featureShare() const { return visibleFrames ? double(featureFrames) / visibleFrames : 0; }
+    double flowShare() const { return visibleFrames ? double(flowFrames) / visibleFrames : 0; }
     double within5pxShare() const { return visibleFrames ? double(trackedWithin5px) / visibleFrames : 0; }
     double percentile(double q) const {
         if (errors.empty()) return NAN;

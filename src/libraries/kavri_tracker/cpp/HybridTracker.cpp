@@ -36,7 +36,31 @@ void keepFlagged(const std::vector<uchar>& flags, std::vector<cv::Point2f>& targ
     responses.resize(kept);
 }
 
+// Working coordinates of a frame reduced by `scale`: pixel centres map as in cv::resize, so the
+// full-resolution point p lands on scale · p + (scale − 1) / 2.
+cv::Matx33d fullResToWorking(float scale) {
+    const double s = scale, offset = (s - 1) / 2;
+    return {s, 0, offset, 0, s, offset, 0, 0, 1};
+}
+
 }  // namespace
+
+void HybridTracker::reduceToWorkingScale(const cv::Mat& frameFullRes, float scale, cv::Mat& working) {
+    // A bilinear reduction by three or more samples only 2 × 2 of every block of source pixels:
+    // fine print and guilloche alias into patterns that change from frame to frame and move the
+    // keypoints by a working pixel or more. Exact halvings by box averaging come first (cheap and
+    // free of aliasing), then bilinear for the rest (less than a twofold reduction). Every step
+    // keeps the pixel-centre mapping of a single cv::resize by `scale`.
+    cv::Mat source = frameFullRes;
+    double remaining = scale;
+    while (remaining <= 0.5 && source.cols >= 2 && source.rows >= 2) {
+        cv::Mat halved;
+        cv::resize(source, halved, cv::Size(0, 0), 0.5, 0.5, cv::INTER_AREA);
+        source = halved;
+        remaining *= 2;
+    }
+    cv::resize(source, working, cv::Size(0, 0), remaining, remaining, cv::INTER_LINEAR);
+}
 
 std::unique_ptr<HybridTracker> HybridTracker::forMobileDevice() {
     std::unique_ptr<HybridTracker> tracker(new HybridTracker());
@@ -120,18 +144,32 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     }
 
     scale = static_cast<float>(parameters.targetSize) / static_cast<float>(std::max(_targetWidth, _targetHeight));
-    cv::Mat frame;
-    cv::resize(frameFullRes, frame, cv::Size(0, 0), scale, scale, cv::INTER_LINEAR);
     for (auto& corner : corners) corner *= scale;
 
     targetWidth = static_cast<int>(static_cast<double>(static_cast<float>(_targetWidth) * scale) + 0.5);
     targetHeight = static_cast<int>(static_cast<double>(static_cast<float>(_targetHeight) * scale) + 0.5);
 
     const cv::Mat M = cv::getPerspectiveTransform(corners, targetCorners());
-    cv::Mat target;
-    cv::warpPerspective(frame, target, M, cv::Size(targetWidth, targetHeight), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+    return initializeAKAZE(rectifyTarget(frameFullRes.getMat(), M));
+}
+
+cv::Mat HybridTracker::rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget) const {
+    // The target passes through the same reduction as every tracked frame: it is rectified at
+    // full resolution (one interpolation at about 1:1) and then reduced. Rectifying an already
+    // reduced frame would interpolate twice and leave the target softer than the frames; its
+    // keypoints would then sit a fraction of a working pixel away from theirs, systematically,
+    // which the homography turns into corner errors of several frame pixels.
+    const cv::Matx33d toWorking = fullResToWorking(scale);
+    const cv::Mat fullResToTarget = cv::Mat(toWorking.inv()) * frameToTarget * cv::Mat(toWorking);
+    // Two working pixels more than needed on each side absorb the rounding of the reduction's
+    // sizes; the surplus is cut off after it.
+    const cv::Size fullResSize(static_cast<int>(std::ceil((targetWidth + 2) / scale)),
+                               static_cast<int>(std::ceil((targetHeight + 2) / scale)));
+    cv::Mat rectified, reduced;
+    cv::warpPerspective(frameFullRes, rectified, fullResToTarget, fullResSize, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                         cv::Scalar(0));
-    return initializeAKAZE(target);
+    reduceToWorkingScale(rectified, scale, reduced);
+    return reduced(cv::Rect(0, 0, std::min(targetWidth, reduced.cols), std::min(targetHeight, reduced.rows))).clone();
 }
 
 bool HybridTracker::initializeAKAZE(const cv::Mat& target) {
@@ -179,7 +217,9 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
     }
 
     cv::Mat frame;
-    cv::resize(frameFullRes, frame, cv::Size(0, 0), scale, scale, cv::INTER_LINEAR);
+    reduceToWorkingScale(frameFullRes.getMat(), scale, frame);
+    // This frame's flow pyramid is built when a flow search first needs it.
+    framePyramid.clear();
 
     const int maxFramesLK = parametersLK.maxFramesLK;
     int road = kModeAKAZE;
@@ -319,7 +359,7 @@ void HybridTracker::scaleHomography(cv::Mat& homography, float factor) {
 }
 
 void HybridTracker::calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
-                             std::vector<uchar>& status) const {
+                             std::vector<uchar>& status) {
     // Frames of another size than the one the points were measured on cannot be followed by flow.
     if (from.empty() || previousFrame.size() != next.size()) {
         to = from;
@@ -327,15 +367,27 @@ void HybridTracker::calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>
         return;
     }
     const auto& p = parametersLK;
-    std::vector<float> err;
-    cv::calcOpticalFlowPyrLK(previousFrame, next, from, to, status, err, cv::Size(p.winWidth, p.winHeight), p.maxLevel,
+    const cv::Size window(p.winWidth, p.winHeight);
+    // Pyramids with their derivatives, each built once per frame: the one of `next` is handed on
+    // when `next` becomes the previous frame.
+    if (previousPyramid.empty()) cv::buildOpticalFlowPyramid(previousFrame, previousPyramid, window, p.maxLevel, true);
+    if (framePyramid.empty()) cv::buildOpticalFlowPyramid(next, framePyramid, window, p.maxLevel, true);
+    cv::calcOpticalFlowPyrLK(previousPyramid, framePyramid, from, to, status, cv::noArray(), window, p.maxLevel,
                              cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, p.maxCount, p.epsilon),
                              0, flowMinEigThreshold);
 }
 
+void HybridTracker::keepAsPreviousFrame(const cv::Mat& frame) {
+    // The working frame is made afresh by every `track` call and nothing else writes to it, so
+    // holding it is as good as a deep copy.
+    previousFrame = frame;
+    previousPyramid.swap(framePyramid);
+    framePyramid.clear();
+}
+
 void HybridTracker::initializeLK(const cv::Mat& frame, const std::vector<cv::KeyPoint>& keypoints,
                                  const cv::Mat& homography) {
-    frame.copyTo(previousFrame);
+    keepAsPreviousFrame(frame);
     const cv::Mat Hinv = homography.inv(cv::DECOMP_LU);
     supportTargetPoints.clear();
     supportFramePoints.clear();
@@ -353,6 +405,21 @@ void HybridTracker::initializeLK(const cv::Mat& frame, const std::vector<cv::Key
         supportFramePoints.push_back(keypoints[i].pt);
         supportPointResponses.push_back(keypoints[i].response);
     }
+    keepStrongestSupport();
+}
+
+void HybridTracker::keepStrongestSupport() {
+    const size_t count = supportPointResponses.size();
+    if (count <= static_cast<size_t>(maxSupportPoints)) return;
+    // The flow search costs the same for every point; the strongest responses are the points it
+    // follows best. Ties go to the earlier keypoint, so that the choice is reproducible.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return supportPointResponses[a] > supportPointResponses[b]; });
+    std::vector<uchar> keep(count, 0);
+    for (size_t i = 0; i < static_cast<size_t>(maxSupportPoints); ++i) keep[order[i]] = 1;
+    keepFlagged(keep, supportTargetPoints, supportFramePoints, supportPointResponses);
 }
 
 cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
@@ -369,7 +436,7 @@ cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
     if (H.empty() || cv::countNonZero(inliers) < parameters.minInliers) return {};
 
     keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses);
-    frame.copyTo(previousFrame);
+    keepAsPreviousFrame(frame);
     return H;
 }
 

@@ -67,6 +67,9 @@ public:
 
     /// Flow frames need at least this many carried points.
     static constexpr int minFlowPoints = 100;
+    /// Support points seeded by a feature frame, the strongest by response; every one of them
+    /// costs a flow search per frame.
+    static constexpr int maxSupportPoints = 150;
     /// Minimum eigenvalue threshold of every flow search.
     static constexpr double flowMinEigThreshold = 0.0001;
 
@@ -93,10 +96,14 @@ public:
     bool isSane(const cv::Mat& homography) const;
     /// Turns a homography between working frames into one for frames scaled by 1 / factor.
     static void scaleHomography(cv::Mat& homography, float factor);
+    /// Resizes a frame by `scale` without aliasing; pixel centres map as with cv::resize.
+    static void reduceToWorkingScale(const cv::Mat& frameFullRes, float scale, cv::Mat& working);
 
 private:
     HybridTracker() = default;
 
+    /// The working-size target image; `frameToTarget` maps working frame pixels to it.
+    cv::Mat rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget) const;
     bool initializeAKAZE(const cv::Mat& target);
     cv::Ptr<cv::Feature2D> createAKAZEInstance(float threshold) const;
     cv::Mat trackWithAKAZE(const cv::Mat& frame);
@@ -106,7 +113,9 @@ private:
     cv::Mat trackWithLK(const cv::Mat& frame);
     void initializeLK(const cv::Mat& frame, const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& homography);
     void calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
-                  std::vector<uchar>& status) const;
+                  std::vector<uchar>& status);
+    void keepAsPreviousFrame(const cv::Mat& frame);
+    void keepStrongestSupport();
     std::vector<cv::Point2f> targetCorners() const;
 
     float detectorThreshold = -1;
@@ -128,6 +137,10 @@ private:
     std::vector<cv::Point2f> supportTargetPoints;
     std::vector<cv::Point2f> supportFramePoints;
     std::vector<double> supportPointResponses;
+    // Flow pyramids (with derivatives) of previousFrame and of the frame being tracked; either
+    // is empty until a flow search needs it.
+    std::vector<cv::Mat> previousPyramid;
+    std::vector<cv::Mat> framePyramid;
 };
 
 }  // namespace kavri
