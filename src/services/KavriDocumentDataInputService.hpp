@@ -21,6 +21,7 @@ public:
     std::vector<Command> resultCommands() const override;
     std::vector<SessionState> launchStates() const override;
 
+    using KavriServiceBase::proceed;
     /// Sends one result per form field, in the order given (an empty list as it is), then stops.
     /// The entered values are never logged: they are the user's personal data.
     void proceed(std::vector<std::shared_ptr<UserInputResult>> userInputResults);

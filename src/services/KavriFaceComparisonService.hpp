@@ -64,6 +64,7 @@ public:
     void reset() override;
     void processResult(const std::vector<uint8_t>& data) override;
 
+    using KavriServiceBase::notify;
     /// Frame-store listener for full-colour frames: takes one frame per registration.
     void notify(KavriDataCenterContentType contentType, const std::shared_ptr<platform::Object>& content) override;
 

@@ -28,6 +28,7 @@ public:
     void reset() override;
     void processResult(const std::vector<uint8_t>& data) override;
 
+    using KavriServiceBase::proceed;
     /// The classification screen's confirmation: sends the choice and moves to RUNNING. Each
     /// call sends a new request.
     void proceed(const std::string& countryCode, DocumentType documentType);

@@ -79,6 +79,7 @@ public:
     void reset() override;
     void processResult(const std::vector<uint8_t>& data) override;
 
+    using KavriServiceBase::notify;
     /// Frame store: a new full-colour frame exists. Both arguments are ignored; the newest frame
     /// is taken.
     void notify(KavriDataCenterContentType contentType, const std::shared_ptr<platform::Object>& content) override;

@@ -77,6 +77,7 @@ public:
     /// Replays the frame kept for after the server's messages, if any.
     void handleLastData();
 
+    using Observable<SessionState, SessionStateObserver>::notify;
     /// One incoming frame.
     void notify(const std::vector<uint8_t>& data) override;
     /// The channel was lost: popup, services stopped, state NONE, and a retry plan unless one
