@@ -4,6 +4,7 @@
 
 #include "VendorLivenessScreen.hpp"
 #include "basics/KavriNotificationCenter.hpp"
+#include "kavri/KavriSDK.hpp"
 #include "networking/websockets/data/ConfirmMessage.hpp"
 #include "networking/websockets/data/Message.hpp"
 #include "networking/websockets/data/UserInputField.hpp"
@@ -12,6 +13,7 @@
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriDocumentDataInputService.hpp"
 #include "services/KavriDocumentImageConfirmationService.hpp"
+#include "services/KavriFaceComparisonService.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriServiceBase.hpp"
@@ -85,6 +87,19 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
          {"keeps the photo", [](Step& step) { step.orchestrator.documentImageCaptureService->confirmPhoto(); }}},
         {{"DocumentImageConfirmationService", ServiceState::STARTED},
          {"confirms the photo", [](Step& step) { step.orchestrator.documentImageConfirmationService->confirm(); }}},
+        // The selfie screen: the user takes the picture only where the server lets the user choose
+        // it; otherwise the first frame goes out on its own.
+        {{"FaceComparisonService", ServiceState::STARTED},
+         {"looks into the front camera",
+          [](Step& step) {
+              if (step.sessionState != SessionState::FACE_FRONTAL_IMAGE_VERIFICATION ||
+                  !KavriSDK::shared().config().shouldSelfieSelectByUser) {
+                  return;
+              }
+              step.orchestrator.faceComparisonService->takePicture();
+          }}},
+        {{"FaceComparisonService", ServiceState::WAITING_FOR_INPUT},
+         {"keeps the selfie", [](Step& step) { step.orchestrator.faceComparisonService->keepPicture(); }}},
         {{"DocumentDataInputService", ServiceState::STARTED},
          {"fills in the form",
           [](Step& step) { step.orchestrator.documentDataInputService->proceed(filledForm(step)); }}},

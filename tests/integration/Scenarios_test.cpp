@@ -217,9 +217,9 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
                          ::testing::Values("identity_card", "passport_manual_classification",
                                            "feedback_and_confirmation", "document_component", "face_vendor_liveness",
                                            "process_failed", "user_abort", "upgrade_needed", "drop_during_reading",
-                                           "drop_during_security", "refused_connections", "facetec_retry_then_success",
-                                           "facetec_cancel_2", "facetec_cancel_5", "facetec_cancel_8",
-                                           "facetec_closed_before_scan"),
+                                           "drop_during_security", "refused_connections", "face_selfie_by_user",
+                                           "facetec_retry_then_success", "facetec_cancel_2", "facetec_cancel_5",
+                                           "facetec_cancel_8", "facetec_closed_before_scan"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

@@ -32,6 +32,8 @@ namespace kavri::reference {
 ///   "expect", what a run must yield ("result" code, "session_states" in order, "requests": per
 ///   request "command", "state", "data_keys", "images" (key: true or {"width", "height"}) and
 ///   "repeats" for a step that sends frames until the server moves on; "transcript_kinds").
+/// - "customizations": entries added to the built-in resources reply's customisations (the
+///   server's switches of the framework's features).
 /// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text" or "body_base64" (binary
 ///   content, base64-encoded), "truncate" (announce a longer body than sent, then close)};
 ///   replaces the built-in reply.
