@@ -211,6 +211,15 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
                                 [&](const json& entry) { return entry.value("kind", "") == kind; }))
             << "no " << kind << " in the transcript";
     }
+    // REST calls the run must have made, as "METHOD /path".
+    for (const auto& call : expect.value("http_requests", std::vector<std::string>{})) {
+        EXPECT_TRUE(std::any_of(transcript.begin(), transcript.end(),
+                                [&](const json& entry) {
+                                    return entry.value("kind", "") == "http" &&
+                                           entry.value("method", "") + " " + entry.value("target", "") == call;
+                                }))
+            << "no " << call << " in the transcript";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
