@@ -201,6 +201,9 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
 
     user.sessionEnded();
     orchestrator.captureService->stop();
+    // Calls still under way when the result came (the cancel call of an abort) are let finish,
+    // as they would be in an application that goes on running; bounded, since the host exits next.
+    if (outcome) loop.runUntilIdle(std::chrono::seconds(5));
     KavriNotificationCenter::shared().removeObserver(&user);
     for (const auto& [service, printer] : servicePrinters) service->removeObserver(printer);
     broker.removeObserver(sessionPrinter);

@@ -2,15 +2,55 @@
 
 #include <algorithm>
 
+#include "VendorLivenessScreen.hpp"
 #include "basics/KavriNotificationCenter.hpp"
+#include "kavri/KavriSDK.hpp"
 #include "networking/websockets/data/ConfirmMessage.hpp"
 #include "networking/websockets/data/Message.hpp"
+#include "networking/websockets/data/UserInputField.hpp"
+#include "networking/websockets/data/UserInputResult.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "services/KavriAdditionalDocumentImageCaptureService.hpp"
+#include "services/KavriDocumentDataInputService.hpp"
+#include "services/KavriDocumentImageConfirmationService.hpp"
+#include "services/KavriFaceComparisonService.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriInstructionsService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "services/KavriStartDocumentComponentService.hpp"
 
 namespace kavri::host {
+namespace {
+
+// The document component's form: one entry per field the server asked for, with the value the
+// scenario gives for its field type (left empty when it gives none).
+std::vector<std::shared_ptr<UserInputResult>> filledForm(const ScriptedUser::Step& step) {
+    const auto form = step.options.value("form", nlohmann::json::object());
+    std::vector<std::shared_ptr<UserInputResult>> results;
+    for (const auto& field : step.orchestrator.startDocumentComponentService->userInputFields()) {
+        auto result = std::make_shared<UserInputResult>();
+        result->fieldType = field->fieldType;
+        const auto value = form.find(field->fieldType);
+        if (value != form.end() && value->is_string()) result->value = value->get<std::string>();
+        results.push_back(std::move(result));
+    }
+    return results;
+}
+
+// The capture button is pressed once the camera shows a picture: the camera may still be
+// starting when the capture screen comes up.
+void photographWhenThePictureShows(KavriIdentOrchestrator& orchestrator, SessionState state) {
+    if (KavriServiceBroker::shared().lastState() != state) return;
+    if (orchestrator.dataCenter->getLastImage()) {
+        orchestrator.documentImageCaptureService->previewPhoto();
+        return;
+    }
+    platform::DispatchQueue::main().asyncAfter(
+        platform::seconds(0.5), [&orchestrator, state] { photographWhenThePictureShows(orchestrator, state); });
+}
+
+}  // namespace
 
 const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actions() {
     // One entry per step in which the user has to do something. The screen of a step that is
@@ -22,6 +62,47 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
          {"closes the finish screen", [](Step& step) { step.orchestrator.finalizeFinish(true); }}},
         {{"ProcessFailedService", ServiceState::STARTED},
          {"presses the failure screen's button", [](Step& step) { step.orchestrator.finalizeFinish(false); }}},
+        {{"InstructionsService", ServiceState::STARTED},
+         {"reads the instruction",
+          [](Step& step) {
+              auto& instructions = dynamic_cast<KavriInstructionsService&>(step.service);
+              if (step.sessionState == SessionState::SHOW_FACETEC_INSTRUCTION) {
+                  step.vendorLivenessScreen.show(instructions);
+                  return;
+              }
+              instructions.proceed();
+              instructions.sendRequest();
+          }}},
+        {{"DocumentInstructionsService", ServiceState::STARTED},
+         {"reads the document instruction",
+          [](Step& step) {
+              auto& instructions = dynamic_cast<KavriInstructionsService&>(step.service);
+              instructions.proceed();
+              instructions.sendRequest();
+          }}},
+        {{"AdditionalDocumentImageCaptureService", ServiceState::STARTED},
+         {"photographs the document",
+          [](Step& step) { photographWhenThePictureShows(step.orchestrator, step.sessionState); }}},
+        {{"AdditionalDocumentImageCaptureService", ServiceState::WAITING_FOR_INPUT},
+         {"keeps the photo", [](Step& step) { step.orchestrator.documentImageCaptureService->confirmPhoto(); }}},
+        {{"DocumentImageConfirmationService", ServiceState::STARTED},
+         {"confirms the photo", [](Step& step) { step.orchestrator.documentImageConfirmationService->confirm(); }}},
+        // The selfie screen: the user takes the picture only where the server lets the user choose
+        // it; otherwise the first frame goes out on its own.
+        {{"FaceComparisonService", ServiceState::STARTED},
+         {"looks into the front camera",
+          [](Step& step) {
+              if (step.sessionState != SessionState::FACE_FRONTAL_IMAGE_VERIFICATION ||
+                  !KavriSDK::shared().config().shouldSelfieSelectByUser) {
+                  return;
+              }
+              step.orchestrator.faceComparisonService->takePicture();
+          }}},
+        {{"FaceComparisonService", ServiceState::WAITING_FOR_INPUT},
+         {"keeps the selfie", [](Step& step) { step.orchestrator.faceComparisonService->keepPicture(); }}},
+        {{"DocumentDataInputService", ServiceState::STARTED},
+         {"fills in the form",
+          [](Step& step) { step.orchestrator.documentDataInputService->proceed(filledForm(step)); }}},
     };
     return table;
 }
@@ -31,7 +112,9 @@ ScriptedUser::ScriptedUser(nlohmann::json options, KavriIdentOrchestrator& orche
     : options_(options.is_object() ? std::move(options) : nlohmann::json::object()),
       orchestrator_(orchestrator),
       broker_(broker),
-      say_(std::move(say)) {}
+      say_(std::move(say)),
+      vendorLivenessScreen_(std::make_shared<VendorLivenessScreen>(options_, orchestrator, broker, say_,
+                                                                   [this] { closeIdentification(); })) {}
 
 void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) {
     const double think = options_.value("think_seconds", 1.0);
@@ -52,7 +135,7 @@ void ScriptedUser::serviceStateChanged(const std::shared_ptr<KavriServiceBase>& 
     const Action& action = found->second;
     afterThinking(sessionState, [this, service, sessionState, &action] {
         say_("user " + action.description);
-        Step step{*service, sessionState, orchestrator_, options_};
+        Step step{*service, sessionState, orchestrator_, options_, *vendorLivenessScreen_};
         action.act(step);
     });
 }
@@ -60,11 +143,14 @@ void ScriptedUser::serviceStateChanged(const std::shared_ptr<KavriServiceBase>& 
 void ScriptedUser::sessionStateChanged(SessionState state) {
     const std::string abortAt = options_.value("abort_at", "");
     if (abortAt.empty() || abortAt != rawValue(state)) return;
-    afterThinking(state, [this] {
-        say_("user closes the identification");
-        aborted_ = true;
-        orchestrator_.abortProcess(std::nullopt, true);
-    });
+    afterThinking(state, [this] { closeIdentification(); });
+}
+
+void ScriptedUser::closeIdentification() {
+    if (ended_ || aborted_) return;
+    say_("user closes the identification");
+    aborted_ = true;
+    orchestrator_.abortProcess(std::nullopt, true);
 }
 
 void ScriptedUser::messageShown(const std::shared_ptr<platform::Object>& message) {

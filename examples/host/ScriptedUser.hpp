@@ -19,6 +19,8 @@ class KavriServiceBroker;
 
 namespace kavri::host {
 
+class VendorLivenessScreen;
+
 /// A person in front of the framework's screens. There are no screens here: the user reacts to
 /// what a screen would show (a step service reaching a state, a server message) by calling what
 /// the screen's buttons call.
@@ -34,6 +36,9 @@ namespace kavri::host {
 /// Options (the "host" object of a scenario):
 /// - "think_seconds": how long the user takes before each answer (default 1.0).
 /// - "abort_at": a session state at whose screen the user closes the identification.
+/// - "form": field type -> the value the user enters in a document component's form.
+/// - "facetec_sessions": what the user does in each vendor face-liveness session
+///   (VendorLivenessScreen).
 ///
 /// Main queue only.
 class ScriptedUser {
@@ -44,6 +49,8 @@ public:
         SessionState sessionState;
         KavriIdentOrchestrator& orchestrator;
         const nlohmann::json& options;
+        /// The vendor face-liveness instruction screen, which outlives a single step.
+        VendorLivenessScreen& vendorLivenessScreen;
     };
     struct Action {
         /// What the user does, in words, for the progress output.
@@ -71,6 +78,8 @@ public:
 private:
     /// Runs `act` after the think time if the session is still in `state` by then.
     void afterThinking(SessionState state, std::function<void()> act);
+    /// The close button, confirmed in the abort popup: the session is cancelled with the server.
+    void closeIdentification();
 
     const nlohmann::json options_;
     KavriIdentOrchestrator& orchestrator_;
@@ -78,6 +87,7 @@ private:
     Say say_;
     bool aborted_ = false;
     bool ended_ = false;
+    std::shared_ptr<VendorLivenessScreen> vendorLivenessScreen_;
 };
 
 }  // namespace kavri::host

@@ -34,8 +34,6 @@ constexpr double timeScale = 20;
 const std::map<std::string, std::string> notYetBuilt{
     {"identity_card", "needs the segmentation, classification, tracking, OCR, read-data and security services"},
     {"passport_manual_classification", "needs the segmentation, manual classification, tracking and OCR services"},
-    {"document_component", "needs the document-component, data-input and additional-document services"},
-    {"face_vendor_liveness", "needs the face-comparison and vendor face-liveness services"},
     {"drop_during_reading", "needs the segmentation, classification, tracking and OCR services"},
     {"drop_during_security", "needs the segmentation, classification, tracking, OCR and security services"},
 };
@@ -213,13 +211,24 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
                                 [&](const json& entry) { return entry.value("kind", "") == kind; }))
             << "no " << kind << " in the transcript";
     }
+    // REST calls the run must have made, as "METHOD /path".
+    for (const auto& call : expect.value("http_requests", std::vector<std::string>{})) {
+        EXPECT_TRUE(std::any_of(transcript.begin(), transcript.end(),
+                                [&](const json& entry) {
+                                    return entry.value("kind", "") == "http" &&
+                                           entry.value("method", "") + " " + entry.value("target", "") == call;
+                                }))
+            << "no " << call << " in the transcript";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
                          ::testing::Values("identity_card", "passport_manual_classification",
                                            "feedback_and_confirmation", "document_component", "face_vendor_liveness",
                                            "process_failed", "user_abort", "upgrade_needed", "drop_during_reading",
-                                           "drop_during_security", "refused_connections"),
+                                           "drop_during_security", "refused_connections", "face_selfie_by_user",
+                                           "facetec_retry_then_success", "facetec_cancel_2", "facetec_cancel_5",
+                                           "facetec_cancel_8", "facetec_closed_before_scan"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

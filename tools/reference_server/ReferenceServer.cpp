@@ -337,9 +337,12 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             return {200, json{{"id", 1}, {"shortname", parts[2]}, {"settings", {{"isdraxion", true}}}}.dump()};
         }
         if (method == "POST" && is({"api", "v1", "resources"})) {
+            json customizations{{"primaryColor", "#0A84FF"}};
+            const json extra = scenarioCopy().value("customizations", json::object());
+            if (extra.is_object()) customizations.update(extra);
             json reply{
                 {"messages", builtInMessages()},
-                {"customizations", {{"primaryColor", "#0A84FF"}}},
+                {"customizations", customizations},
                 {"intro_screen", json::array({{{"title", "Get your document ready"}, {"image", "intro_document"}}})},
                 {"animations", json::object()},
                 {"fonts", {{"regular", "reference-regular"}}},

@@ -31,7 +31,10 @@ namespace kavri::reference {
 /// - "host": read by the example host, not by the server: its scripted user's options and, under
 ///   "expect", what a run must yield ("result" code, "session_states" in order, "requests": per
 ///   request "command", "state", "data_keys", "images" (key: true or {"width", "height"}) and
-///   "repeats" for a step that sends frames until the server moves on; "transcript_kinds").
+///   "repeats" for a step that sends frames until the server moves on; "transcript_kinds";
+///   "http_requests", REST calls as "METHOD /path" that must be in the transcript).
+/// - "customizations": entries added to the built-in resources reply's customisations (the
+///   server's switches of the framework's features).
 /// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text" or "body_base64" (binary
 ///   content, base64-encoded), "truncate" (announce a longer body than sent, then close)};
 ///   replaces the built-in reply.
