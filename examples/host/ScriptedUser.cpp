@@ -7,15 +7,54 @@
 #include "networking/websockets/data/Message.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriInstructionsService.hpp"
+#include "services/KavriManualClassificationService.hpp"
+#include "services/KavriOCRConfirmationService.hpp"
+#include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
 
 namespace kavri::host {
+namespace {
+
+// The table's entries are keyed by the service's name, so the cast cannot fail.
+template <typename Service>
+Service& as(ScriptedUser::Step& step) {
+    return dynamic_cast<Service&>(step.service);
+}
+
+}  // namespace
 
 const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actions() {
     // One entry per step in which the user has to do something. The screen of a step that is
     // shown at STARTED is answered once the service has reached it.
     static const std::map<StepKey, Action> table{
+        // Segmentation with the user choosing the picture: the shutter, then "keep" on the preview.
+        // In automatic mode the screen has no shutter and the user just holds the document.
+        {{"SegmentationService", ServiceState::RUNNING},
+         {"holds the document in view",
+          [](Step& step) {
+              auto& segmentation = as<KavriSegmentationService>(step);
+              if (segmentation.shouldOCRSelectByUser()) segmentation.takePicture();
+          }}},
+        {{"SegmentationService", ServiceState::WAITING_FOR_INPUT},
+         {"keeps the picture", [](Step& step) { as<KavriSegmentationService>(step).keepPicture(); }}},
+        {{"ManualClassificationService", ServiceState::STARTED},
+         {"chooses the country and the document type",
+          [](Step& step) {
+              const auto type = documentTypeFromRawValue(step.options.value("document_type", "PASSPORT"));
+              as<KavriManualClassificationService>(step).proceed(step.options.value("country", "DE"),
+                                                                 type.value_or(DocumentType::PASSPORT));
+          }}},
+        {{"OCRConfirmationService", ServiceState::STARTED},
+         {"confirms the read data", [](Step& step) { as<KavriOCRConfirmationService>(step).confirm(); }}},
+        // The instruction screen readies the camera when it shows; its button sends the request.
+        {{"InstructionsService", ServiceState::STARTED},
+         {"reads the instruction",
+          [](Step& step) {
+              step.service.proceed();
+              as<KavriInstructionsService>(step).sendRequest();
+          }}},
         {{"ProcessingDataService", ServiceState::STARTED},
          {"waits on the processing screen", [](Step& step) { step.service.proceed(); }}},
         {{"FinishService", ServiceState::STARTED},

@@ -27,13 +27,13 @@ namespace {
 using nlohmann::json;
 
 // The example host's clock runs this much faster than real time; the server scales its
-// scenario durations to match.
-constexpr double timeScale = 20;
+// scenario durations to match. A scenario whose steps race the camera (the reading step gives
+// the tracker 5 s of the framework's clock to find the document in live frames) names a slower
+// scale under "host": "time_scale".
+constexpr double defaultTimeScale = 20;
 
 // Scenarios whose steps are not built yet, with the reason. Deleting a line runs that scenario.
 const std::map<std::string, std::string> notYetBuilt{
-    {"identity_card", "needs the segmentation, classification, tracking, OCR, read-data and security services"},
-    {"passport_manual_classification", "needs the segmentation, manual classification, tracking and OCR services"},
     {"document_component", "needs the document-component, data-input and additional-document services"},
     {"face_vendor_liveness", "needs the face-comparison and vendor face-liveness services"},
     {"drop_during_reading", "needs the segmentation, classification, tracking and OCR services"},
@@ -48,7 +48,7 @@ struct HostRun {
 // Runs the example host against `server` and collects its progress lines. The host gives up on
 // its own after `timeout`; the pipe is read with a bounded wait in case it hangs regardless.
 HostRun runHost(const reference::ReferenceServer& server, const std::string& caFile, const std::string& scenarioPath,
-                int timeoutSeconds) {
+                double timeScale, int timeoutSeconds) {
     std::string connectTo;
     for (const auto& host : server.hostNames())
         connectTo += (connectTo.empty() ? "" : ",") + host + "=127.0.0.1:" + std::to_string(server.port());
@@ -161,6 +161,7 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     const json scenario = json::parse(file, nullptr, false);
     ASSERT_TRUE(scenario.is_object()) << path;
     const json expect = scenario["host"]["expect"];
+    const double timeScale = scenario["host"].value("time_scale", defaultTimeScale);
 
     const std::string caFile = (std::filesystem::temp_directory_path() /
                                 ("kavri-scenario-ca-" + std::to_string(::getpid()) + "-" + name + ".pem"))
@@ -173,7 +174,7 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     options.timeScale = timeScale;
     reference::ReferenceServer server(options);
     server.start();
-    const HostRun run = runHost(server, caFile, path, 60);
+    const HostRun run = runHost(server, caFile, path, timeScale, 60);
     server.stop();
     std::filesystem::remove(caFile);
 
