@@ -36,8 +36,6 @@ constexpr double defaultTimeScale = 20;
 const std::map<std::string, std::string> notYetBuilt{
     {"document_component", "needs the document-component, data-input and additional-document services"},
     {"face_vendor_liveness", "needs the face-comparison and vendor face-liveness services"},
-    {"drop_during_reading", "needs the segmentation, classification, tracking and OCR services"},
-    {"drop_during_security", "needs the segmentation, classification, tracking, OCR and security services"},
 };
 
 struct HostRun {
