@@ -22,6 +22,8 @@
 #include "services/ServiceStateObserver.hpp"
 #include "services/SessionStateObserver.hpp"
 #include "services/system/KavriCaptureService.hpp"
+#include "services/system/KavriDataCenter.hpp"
+#include "services/system/KavriTrackingService.hpp"
 
 namespace kavri::host {
 namespace {
@@ -45,11 +47,19 @@ public:
     void beginFlow(std::shared_ptr<platform::ViewController>, const std::string&) override {
         say("flow begins");
         auto& orchestrator = KavriIdentOrchestrator::shared();
+        // The identification screen puts the tracker on the camera's grayscale planes when its
+        // view loads; tracking confirmation, reading and the security check follow the document
+        // through it.
+        if (orchestrator.trackingService && orchestrator.dataCenter)
+            orchestrator.dataCenter->addListener(KavriDataCenterContentType::Plane, orchestrator.trackingService);
         // The size of the identification screen's camera view, in points.
         orchestrator.captureService->start(std::make_shared<platform::PreviewSurface>(platform::Rect(0, 0, 390, 844)));
         orchestrator.startProcess();
     }
     void finishFlow(KavriSDK::IdentResult identResult, const std::string& message) override {
+        auto& orchestrator = KavriIdentOrchestrator::shared();
+        if (orchestrator.trackingService && orchestrator.dataCenter)
+            orchestrator.dataCenter->removeListener(orchestrator.trackingService);
         sharedInstance() = nullptr;
         platform::DispatchQueue::main().async([ended = ended_, identResult, message] {
             KavriSDK::shared().finish(identResult, message);
@@ -68,6 +78,10 @@ class SessionStatePrinter : public SessionStateObserver {
 public:
     explicit SessionStatePrinter(ScriptedUser& user) : user_(user) {}
     void update(const SessionState& state) override {
+        // The broker tells its observers of every reply, also of one that stays in the state (a
+        // step that streams frames gets one reply per frame): the progress shows changes only.
+        if (state == shown_) return;
+        shown_ = state;
         say("session " + std::string(rawValue(state)));
         // Later: the broker is still telling its observers.
         platform::DispatchQueue::main().async([&user = user_, state] { user.sessionStateChanged(state); });
@@ -75,6 +89,7 @@ public:
 
 private:
     ScriptedUser& user_;
+    std::optional<SessionState> shown_;  // the broker tells its observers one at a time
 };
 
 class ServiceStatePrinter : public ServiceStateObserver {

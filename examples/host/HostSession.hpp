@@ -15,7 +15,7 @@ namespace kavri::host {
 /// the end to the entry object), the synthetic cameras, a scripted user and the progress output.
 ///
 /// Progress goes to standard output, one line per event, each beginning "host | ": "session
-/// <STATE>" for every session state, "service <name> <STATE>" for every service state, the
+/// <STATE>" for every change of the session state, "service <name> <STATE>" for every service state, the
 /// user's actions and the server's messages, and finally "result <code> | <message>".
 ///
 /// The framework's clock must be installed before run() (the host's time scale); everything

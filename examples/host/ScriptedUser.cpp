@@ -16,6 +16,9 @@
 #include "services/KavriFaceComparisonService.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriInstructionsService.hpp"
+#include "services/KavriManualClassificationService.hpp"
+#include "services/KavriOCRConfirmationService.hpp"
+#include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
@@ -50,22 +53,49 @@ void photographWhenThePictureShows(KavriIdentOrchestrator& orchestrator, Session
         platform::seconds(0.5), [&orchestrator, state] { photographWhenThePictureShows(orchestrator, state); });
 }
 
+// The table's entries are keyed by the service's name, so the cast cannot fail.
+template <typename Service>
+Service& as(ScriptedUser::Step& step) {
+    return dynamic_cast<Service&>(step.service);
+}
+
 }  // namespace
 
 const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actions() {
     // One entry per step in which the user has to do something. The screen of a step that is
     // shown at STARTED is answered once the service has reached it.
     static const std::map<StepKey, Action> table{
+        // Segmentation with the user choosing the picture: the shutter, then "keep" on the preview.
+        // In automatic mode the screen has no shutter and the user just holds the document.
+        {{"SegmentationService", ServiceState::RUNNING},
+         {"holds the document in view",
+          [](Step& step) {
+              auto& segmentation = as<KavriSegmentationService>(step);
+              if (segmentation.shouldOCRSelectByUser()) segmentation.takePicture();
+          }}},
+        {{"SegmentationService", ServiceState::WAITING_FOR_INPUT},
+         {"keeps the picture", [](Step& step) { as<KavriSegmentationService>(step).keepPicture(); }}},
+        {{"ManualClassificationService", ServiceState::STARTED},
+         {"chooses the country and the document type",
+          [](Step& step) {
+              const auto type = documentTypeFromRawValue(step.options.value("document_type", "PASSPORT"));
+              as<KavriManualClassificationService>(step).proceed(step.options.value("country", "DE"),
+                                                                 type.value_or(DocumentType::PASSPORT));
+          }}},
+        {{"OCRConfirmationService", ServiceState::STARTED},
+         {"confirms the read data", [](Step& step) { as<KavriOCRConfirmationService>(step).confirm(); }}},
         {{"ProcessingDataService", ServiceState::STARTED},
          {"waits on the processing screen", [](Step& step) { step.service.proceed(); }}},
         {{"FinishService", ServiceState::STARTED},
          {"closes the finish screen", [](Step& step) { step.orchestrator.finalizeFinish(true); }}},
         {{"ProcessFailedService", ServiceState::STARTED},
          {"presses the failure screen's button", [](Step& step) { step.orchestrator.finalizeFinish(false); }}},
+        // The instruction screen readies the camera when it shows; its button sends the request.
+        // The vendor liveness instruction screen opens the vendor session instead.
         {{"InstructionsService", ServiceState::STARTED},
          {"reads the instruction",
           [](Step& step) {
-              auto& instructions = dynamic_cast<KavriInstructionsService&>(step.service);
+              auto& instructions = as<KavriInstructionsService>(step);
               if (step.sessionState == SessionState::SHOW_FACETEC_INSTRUCTION) {
                   step.vendorLivenessScreen.show(instructions);
                   return;
@@ -76,7 +106,7 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
         {{"DocumentInstructionsService", ServiceState::STARTED},
          {"reads the document instruction",
           [](Step& step) {
-              auto& instructions = dynamic_cast<KavriInstructionsService&>(step.service);
+              auto& instructions = as<KavriInstructionsService>(step);
               instructions.proceed();
               instructions.sendRequest();
           }}},

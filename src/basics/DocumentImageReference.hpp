@@ -16,6 +16,13 @@ public:
                            int imageHeight)
         : image(std::move(image)), corners(std::move(corners)), imageWidth(imageWidth), imageHeight(imageHeight) {}
 
+    /// The corners in the frame's pixels; none without a frame, corners or picture size.
+    std::shared_ptr<Corners> cornersInFrame() const {
+        if (!image || !corners || imageWidth <= 0 || imageHeight <= 0) return nullptr;
+        return corners->multipliedBy(static_cast<float>(image->width()) / static_cast<float>(imageWidth),
+                                     static_cast<float>(image->height()) / static_cast<float>(imageHeight));
+    }
+
     std::shared_ptr<KavriImage> image;
     std::shared_ptr<Corners> corners;
     int imageWidth;

@@ -86,6 +86,7 @@ void KavriOCRService::start(SessionState state) {
         logger.start();
         if (trackingService) {
             if (auto self = weak_from_this().lock()) trackingService->addListener(self);
+            resumeTracking();
         }
         // A timer of an earlier run must not fire into this one.
         cancelTimer();
@@ -96,6 +97,21 @@ void KavriOCRService::start(SessionState state) {
         std::lock_guard guard(dataMutex_);
         timer_ = std::move(timer);
     });
+}
+
+void KavriOCRService::resumeTracking() {
+    // The tracking confirmation leaves the tracker on the document for this step. A reading step
+    // started again without it (after a reconnect, whose disconnect stopped every service and
+    // with them the tracker) would wait for tracked frames that never come.
+    if (trackingService->isTrackingActive() || !segmentationService || segmentationService->shouldOCRSelectByUser())
+        return;
+    const auto side = segmentationSide(sessionState());
+    if (!side) return;
+    const auto reference = segmentationService->documentImage(*side);
+    const auto corners = reference ? reference->cornersInFrame() : nullptr;
+    if (!corners) return;
+    AppLog::info(kComponent, "Tracking resumed on the kept document image");
+    trackingService->startTracking(reference->image, *corners, [](bool) {});
 }
 
 void KavriOCRService::cancelTimer() {

@@ -96,6 +96,8 @@ private:
     void sendOCRRequest(const std::shared_ptr<KavriImage>& image, const std::shared_ptr<Corners>& corners);
     void sendOnQueue(const std::shared_ptr<KavriImage>& image, const std::shared_ptr<Corners>& corners);
     void cancelTimer();
+    /// Puts a stopped tracker back onto the side's kept segmentation frame (automatic road).
+    void resumeTracking();
 
     Lock lock;
     mutable std::mutex dataMutex_;  // a leaf guarding result_, classificationsToUse_ and timer_

@@ -48,14 +48,12 @@ void KavriTrackingConfirmationService::activateTracking() {
 
     // A reference without a picture size, or a missing tracking service, cannot hold a tracker:
     // the server hears so instead of waiting for a confirmation that never comes.
-    if (reference->imageWidth <= 0 || reference->imageHeight <= 0 || !trackingService) {
+    const auto corners = reference->cornersInFrame();
+    if (!corners || !trackingService) {
         AppLog::warn(name(), "Tracking cannot be set up for this image");
         sendConfirmation(false);
         return;
     }
-    const float factorX = static_cast<float>(reference->image->width()) / static_cast<float>(reference->imageWidth);
-    const float factorY = static_cast<float>(reference->image->height()) / static_cast<float>(reference->imageHeight);
-    const auto corners = reference->corners->multipliedBy(factorX, factorY);
     trackingService->startTracking(reference->image, *corners,
                                    [self = shared_from_this()](bool success) { self->sendConfirmation(success); });
 }

@@ -27,16 +27,10 @@ namespace {
 using nlohmann::json;
 
 // The example host's clock runs this much faster than real time; the server scales its
-// scenario durations to match.
-constexpr double timeScale = 20;
-
-// Scenarios whose steps are not built yet, with the reason. Deleting a line runs that scenario.
-const std::map<std::string, std::string> notYetBuilt{
-    {"identity_card", "needs the segmentation, classification, tracking, OCR, read-data and security services"},
-    {"passport_manual_classification", "needs the segmentation, manual classification, tracking and OCR services"},
-    {"drop_during_reading", "needs the segmentation, classification, tracking and OCR services"},
-    {"drop_during_security", "needs the segmentation, classification, tracking, OCR and security services"},
-};
+// scenario durations to match. A scenario whose steps race the camera (the reading step gives
+// the tracker 5 s of the framework's clock to find the document in live frames) names a slower
+// scale under "host": "time_scale".
+constexpr double defaultTimeScale = 20;
 
 struct HostRun {
     int exitStatus = -1;
@@ -46,7 +40,7 @@ struct HostRun {
 // Runs the example host against `server` and collects its progress lines. The host gives up on
 // its own after `timeout`; the pipe is read with a bounded wait in case it hangs regardless.
 HostRun runHost(const reference::ReferenceServer& server, const std::string& caFile, const std::string& scenarioPath,
-                int timeoutSeconds) {
+                double timeScale, int timeoutSeconds) {
     std::string connectTo;
     for (const auto& host : server.hostNames())
         connectTo += (connectTo.empty() ? "" : ",") + host + "=127.0.0.1:" + std::to_string(server.port());
@@ -152,13 +146,12 @@ class ScenarioTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     const std::string name = GetParam();
-    if (auto reason = notYetBuilt.find(name); reason != notYetBuilt.end()) GTEST_SKIP() << reason->second;
-
     const std::string path = std::string(KAVRI_SCENARIO_DIR) + "/" + name + ".json";
     std::ifstream file(path);
     const json scenario = json::parse(file, nullptr, false);
     ASSERT_TRUE(scenario.is_object()) << path;
     const json expect = scenario["host"]["expect"];
+    const double timeScale = scenario["host"].value("time_scale", defaultTimeScale);
 
     const std::string caFile = (std::filesystem::temp_directory_path() /
                                 ("kavri-scenario-ca-" + std::to_string(::getpid()) + "-" + name + ".pem"))
@@ -171,7 +164,7 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     options.timeScale = timeScale;
     reference::ReferenceServer server(options);
     server.start();
-    const HostRun run = runHost(server, caFile, path, 60);
+    const HostRun run = runHost(server, caFile, path, timeScale, 60);
     server.stop();
     std::filesystem::remove(caFile);
 

@@ -166,6 +166,35 @@ TEST_F(OCRServiceTest, AutomaticRoadWithoutTrackingGivesUpWithANegativeTrackingC
     EXPECT_FALSE(tracker->active);
 }
 
+TEST_F(OCRServiceTest, AutomaticRoadPutsAStoppedTrackerBackOnTheKeptDocumentImage) {
+    // A reading step started again after a reconnect: the disconnect stopped the tracker that the
+    // tracking confirmation had left on the document.
+    keepFrontPicture(std::make_shared<Corners>(88, 156.25f, 264, 156.25f, 264, 468.75f, 88, 468.75f));
+    service->start(SessionState::FRONT_OCR);
+
+    ASSERT_EQ(tracker->starts.size(), 1u);
+    const auto& start = tracker->starts[0];
+    EXPECT_EQ(start.image, documentFrame().image);
+    const float w = static_cast<float>(start.image->width());
+    const float h = static_cast<float>(start.image->height());
+    const auto corners = start.corners.array();
+    const std::array<float, 8> expected{w / 4, h / 4, 3 * w / 4, h / 4, 3 * w / 4, 3 * h / 4, w / 4, 3 * h / 4};
+    for (size_t i = 0; i < corners.size(); ++i) EXPECT_NEAR(corners[i], expected[i], 0.01f) << i;
+
+    // Tracked frames then reach the server as on the first run.
+    tracker->deliver(trackedResult(true, 2, 100, 300, documentFrame().image));
+    runUntilIdle();
+    ASSERT_EQ(sender->sent().size(), 1u);
+    EXPECT_EQ(sent()[0].text("command"), "OCR");
+}
+
+TEST_F(OCRServiceTest, AutomaticRoadLeavesARunningTrackerAlone) {
+    keepFrontPicture(std::make_shared<Corners>(88, 156.25f, 264, 156.25f, 264, 468.75f, 88, 468.75f));
+    tracker->active = true;
+    service->start(SessionState::FRONT_OCR);
+    EXPECT_TRUE(tracker->starts.empty());
+}
+
 TEST_F(OCRServiceTest, AutomaticRoadCropsTheTrackedDocumentAndTakesFramesMoreThanOneSecondApart) {
     tracker->active = true;
     service->start(SessionState::FRONT_OCR);
