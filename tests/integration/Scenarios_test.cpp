@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
                                            "process_failed", "user_abort", "upgrade_needed", "drop_during_reading",
                                            "drop_during_security", "refused_connections", "face_selfie_by_user",
                                            "facetec_retry_then_success", "facetec_cancel_2", "facetec_cancel_5",
-                                           "facetec_cancel_8", "facetec_closed_before_scan"),
+                                           "facetec_cancel_8", "facetec_closed_before_scan", "full_identification"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
