@@ -8,6 +8,7 @@
 
 #include "../services/SessionFlowFakes.hpp"
 #include "FaceTecSupport.hpp"
+#include "StopCounter.hpp"
 #include "networking/websockets/facetec_liveness/FaceTecLivenessRequest.hpp"
 #include "platform/foundation/Base64.hpp"
 #include "platform/media/Jpeg.hpp"
@@ -32,25 +33,6 @@ public:
         calls.push_back({isSuccess, result, cancelled});
     }
     std::vector<Call> calls;
-};
-
-/// Counts the service's ends of step, waiting for them with a bound.
-class StopCounter final : public ServiceStateObserver {
-public:
-    void update(const ServiceState& state) override {
-        std::lock_guard guard(mutex_);
-        if (state == ServiceState::STOPPED) ++stops_;
-        changed_.notify_all();
-    }
-    bool waitFor(int count) {
-        std::unique_lock guard(mutex_);
-        return changed_.wait_for(guard, std::chrono::seconds(10), [&] { return stops_ >= count; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int stops_ = 0;
 };
 
 class RecordingCallback final : public platform::FaceTecFaceScanResultCallback {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BreadcrumbRecorder.hpp"
 #include "ManualClockFixture.hpp"
 #include "SessionFlowFakes.hpp"
 #include "WireBytes.hpp"
@@ -105,27 +106,6 @@ public:
     void setFlashlight(bool) override {}
     float cameraAngle() override { return 0; }
     void captureCurrentFrame() override { calls.push_back("captureCurrentFrame"); }
-};
-
-/// Collects crash-report breadcrumbs as "category|message|level".
-class BreadcrumbRecorder final : public ExternalLogProvider {
-public:
-    void setTag(const std::string&, const std::string&) override {}
-    void setEnvironment(const std::string&) override {}
-    void setFingerprint(const std::vector<std::string>&) override {}
-    void d(const std::string&) override {}
-    void e(const std::string&) override {}
-    void w(const std::string&) override {}
-    void i(const std::string&) override {}
-    void setUserId(const std::string&) override {}
-    void setUserName(const std::string&) override {}
-    void start() override {}
-    void remember(const std::string& category, const std::string& message, ExternalLogLevel level) override {
-        std::lock_guard lock(mutex);
-        breadcrumbs.push_back(category + "|" + message + "|" + std::to_string(static_cast<int>(level)));
-    }
-    std::mutex mutex;
-    std::vector<std::string> breadcrumbs;
 };
 
 /// Tells when the frame store's notification queue has run everything pushed before a marker.

@@ -7,31 +7,13 @@
 #include <opencv2/core.hpp>
 
 #include "SessionFlowFakes.hpp"
+#include "StopCounter.hpp"
 #include "networking/websockets/facetec_liveness/FaceTecLivenessRequest.hpp"
 #include "platform/foundation/BooleanObject.hpp"
 #include "platform/media/Jpeg.hpp"
 
 namespace kavri::test {
 namespace {
-
-/// Waits, bounded, for the service to report STOPPED as often as asked.
-class StopWaiter final : public ServiceStateObserver {
-public:
-    void update(const ServiceState& state) override {
-        std::lock_guard guard(mutex_);
-        if (state == ServiceState::STOPPED) ++stops_;
-        changed_.notify_all();
-    }
-    bool waitForStops(int count) {
-        std::unique_lock guard(mutex_);
-        return changed_.wait_for(guard, std::chrono::seconds(10), [&] { return stops_ >= count; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int stops_ = 0;
-};
 
 /// A plain square of one gray level, so that each audit picture can be recognised after JPEG.
 platform::BitmapPtr square(int gray) {
@@ -65,7 +47,7 @@ protected:
     void relay(const std::shared_ptr<KavriZoomImage>& zoomImage, int stopsSoFar = 0) {
         if (zoomImage) dataCenter->pushNewImage(zoomImage);
         service->proceedVerification(zoomImage);
-        ASSERT_TRUE(waiter->waitForStops(stopsSoFar + 1));
+        ASSERT_TRUE(waiter->waitFor(stopsSoFar + 1));
     }
     std::vector<std::shared_ptr<const FaceTecLivenessRequest>> requests() const {
         std::vector<std::shared_ptr<const FaceTecLivenessRequest>> typed;
@@ -90,7 +72,7 @@ protected:
     std::shared_ptr<KavriDataCenter> dataCenter = std::make_shared<KavriDataCenter>();
     std::shared_ptr<KavriFaceTecLivenessService> service =
         std::make_shared<KavriFaceTecLivenessService>(channel, dataCenter);
-    std::shared_ptr<StopWaiter> waiter = std::make_shared<StopWaiter>();
+    std::shared_ptr<StopCounter> waiter = std::make_shared<StopCounter>();
     std::vector<bool> posted;
 };
 
@@ -184,7 +166,7 @@ TEST_F(FaceTecLivenessServiceTest, OneScanGivesOneRequest) {
     relay(newer, 2);
     service->start(SessionState::FACETEC_LIVENESS);
     service->proceedVerification(scan);
-    ASSERT_TRUE(waiter->waitForStops(4));
+    ASSERT_TRUE(waiter->waitFor(4));
     ASSERT_EQ(requests().size(), 2u);
     EXPECT_EQ(requests().back()->data->faceMap, "NEWER");
 }

@@ -8,6 +8,7 @@
 #include <future>
 #include <opencv2/imgproc.hpp>
 
+#include "BreadcrumbRecorder.hpp"
 #include "ManualClockFixture.hpp"
 #include "basics/ExtLog.hpp"
 #include "tests/libraries/kavri_tracker/SyntheticDocumentScene.hpp"
@@ -16,6 +17,7 @@ namespace kavri {
 namespace {
 
 using namespace std::chrono_literals;
+using test::BreadcrumbRecorder;
 using test::SyntheticDocumentScene;
 
 const SyntheticDocumentScene& scene() {
@@ -72,26 +74,6 @@ private:
     std::condition_variable changed_;
     std::vector<std::shared_ptr<KavriTrackingResult>> results_;
     bool holding_ = false;
-};
-
-class RecordingProvider : public ExternalLogProvider {
-public:
-    void setTag(const std::string&, const std::string&) override {}
-    void setEnvironment(const std::string&) override {}
-    void setFingerprint(const std::vector<std::string>&) override {}
-    void d(const std::string&) override {}
-    void e(const std::string&) override {}
-    void w(const std::string&) override {}
-    void i(const std::string&) override {}
-    void setUserId(const std::string&) override {}
-    void setUserName(const std::string&) override {}
-    void start() override {}
-    void remember(const std::string& category, const std::string& message, ExternalLogLevel level) override {
-        std::lock_guard lock(mutex);
-        breadcrumbs.push_back(category + "|" + message + "|" + std::to_string(static_cast<int>(level)));
-    }
-    std::mutex mutex;
-    std::vector<std::string> breadcrumbs;
 };
 
 class KavriTrackingServiceTest : public ::testing::Test {
@@ -226,7 +208,7 @@ TEST_F(KavriTrackingServiceTest, StillPhotoIsRedrawnToFrameSize) {
 }
 
 TEST_F(KavriTrackingServiceTest, FailedStartsReportTheirCornersAndKeypoints) {
-    auto provider = std::make_shared<RecordingProvider>();
+    auto provider = std::make_shared<BreadcrumbRecorder>();
     ExtLog::setProvider(provider);
     const auto card = scene().render(test::DocumentPose{}, {}, 0);
     {
