@@ -32,6 +32,14 @@ using nlohmann::json;
 // scale under "host": "time_scale".
 constexpr double defaultTimeScale = 20;
 
+// The sanitizer build tracks several times slower, so a scenario that races the camera gets its
+// real-time share back there: its scale is divided by this much (never below real time).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double trackingSlowdown = 4;
+#else
+constexpr double trackingSlowdown = 1;
+#endif
+
 struct HostRun {
     int exitStatus = -1;
     std::vector<std::string> lines;  // the host's progress lines, without their "host | " prefix
@@ -151,7 +159,9 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     const json scenario = json::parse(file, nullptr, false);
     ASSERT_TRUE(scenario.is_object()) << path;
     const json expect = scenario["host"]["expect"];
-    const double timeScale = scenario["host"].value("time_scale", defaultTimeScale);
+    const double timeScale = scenario["host"].contains("time_scale")
+                                 ? std::max(1.0, scenario["host"]["time_scale"].get<double>() / trackingSlowdown)
+                                 : defaultTimeScale;
 
     const std::string caFile = (std::filesystem::temp_directory_path() /
                                 ("kavri-scenario-ca-" + std::to_string(::getpid()) + "-" + name + ".pem"))
