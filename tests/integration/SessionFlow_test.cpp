@@ -75,7 +75,11 @@ TEST_F(SessionFlowTest, StartStepChecksTheServerProtocolVersion) {
 }
 
 TEST_F(SessionFlowTest, LostChannelIsResumedWithReconnectInStateNone) {
-    server->setScenario({{"replies", {{"RECONNECT", {{"next_state", "FRONT_SEGMENTATION"}}}}}});
+    // START moves on, so that no second START (the default echo's state) can still be on its way
+    // to the server when the connection is dropped.
+    server->setScenario(
+        {{"replies",
+          {{"START", {{"next_state", "FRONT_SEGMENTATION"}}}, {"RECONNECT", {{"next_state", "FRONT_SEGMENTATION"}}}}}});
     int resumed = 0;
     platform::NotificationCenter::defaultCenter().addObserver(
         this, [&](const platform::Notification&) { ++resumed; }, Notifications::sendingReconnect);
