@@ -283,6 +283,35 @@ TEST_F(BrokerTest, DuplicateRepliesResendOrRestartAsTheirNextStateSays) {
     }
 }
 
+TEST_F(BrokerTest, RepeatedDuplicatesResendAtOnceThenOncePerSecond) {
+    startSession();
+    deliver({.id = wire::fixint(5), .command = "SEGMENTATION", .next = "OCR_CONFIRMATION"});
+    const Reply duplicate{.id = wire::fixint(5), .command = "OCR", .next = "OCR_CONFIRMATION"};
+
+    // A server repeating the id every 10 ms for 3.5 s: resends at 0, 1, 2 and 3 s.
+    std::vector<size_t> resendsAtEachSecond;
+    for (int tick = 0; tick < 350; ++tick) {
+        deliver(duplicate);
+        if (tick % 100 == 0) resendsAtEachSecond.push_back(channel->count("resend"));
+        advanceSeconds(0.01);
+    }
+    EXPECT_EQ(resendsAtEachSecond, (std::vector<size_t>{1, 2, 3, 4}));
+    advanceSeconds(5);
+    EXPECT_EQ(channel->count("resend"), 5u) << "the duplicates after 3 s leave one resend due at 4 s, no more";
+
+    deliver(duplicate);
+    EXPECT_EQ(channel->count("resend"), 6u) << "more than 1 s after the last resend";
+
+    // A new reply starts over: its first duplicate resends at once, and the resend deferred for
+    // the earlier reply never goes out.
+    deliver(duplicate);
+    deliver({.id = wire::fixint(6), .command = "OCR", .next = "OCR_CONFIRMATION"});
+    deliver({.id = wire::fixint(6), .command = "OCR", .next = "OCR_CONFIRMATION"});
+    EXPECT_EQ(channel->count("resend"), 7u);
+    advanceSeconds(2);
+    EXPECT_EQ(channel->count("resend"), 7u);
+}
+
 TEST_F(BrokerTest, WhichRepliesCountAsNew) {
     startSession();
     deliver({.id = wire::fixint(7), .command = "USER_FEEDBACK", .next = "FRONT_SEGMENTATION"});
