@@ -190,13 +190,15 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
         return;
     }
 
-    const ErrorWebSocketResponse errorResponse(data);
+    // Decoded once here; the error form, the envelope and the claiming service all read it.
+    const DecodedFrame frame(data);
+    const ErrorWebSocketResponse errorResponse(frame);
     if (errorResponse.isError()) {
         dispatchError(errorResponse.nextState, errorResponse.error);
         return;
     }
 
-    WebSocketResponse<EmptyPayload> response(data, std::make_shared<EmptyPayload>());
+    WebSocketResponse<EmptyPayload> response(frame, std::make_shared<EmptyPayload>());
     const SessionState next = response.nextState;
     const Command command = response.command;
     nextState_.store(next);
@@ -235,7 +237,7 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
         if (hasConfirm) {
             // The step behind the confirmation runs at once; the replay after "continue" runs
             // the reply again and only then moves the state.
-            if (auto service = serviceForCommand(command)) service->processResult(data);
+            if (auto service = serviceForCommand(command)) service->processResult(frame);
             startServiceForState(next);
         }
         if (!hasFeedback) notificationCenter_.post(Notifications::hideMessageView, nullptr);
@@ -251,7 +253,7 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
     if (isNew) {
         if (command != Command::USER_FEEDBACK) lastResponseID_ = id;
         ++resendRound_;
-        if (auto service = serviceForCommand(command)) service->processResult(data);
+        if (auto service = serviceForCommand(command)) service->processResult(frame);
     } else {
         AppLog::info(kBroker,
                      "Duplicate response ID " + std::to_string(id) + ", with nextState " + std::string(rawValue(next)));

@@ -1,5 +1,6 @@
 #include "networking/websockets/core/MessagePackDecoder.hpp"
 
+#include <atomic>
 #include <bit>
 #include <exception>
 #include <iostream>
@@ -232,9 +233,16 @@ private:
     std::optional<DecodeError> error_;
 };
 
+std::atomic<uint64_t> decodedBufferCount{0};
+
 }  // namespace
 
+uint64_t MessagePackDecoder::buffersDecoded() {
+    return decodedBufferCount.load(std::memory_order_relaxed);
+}
+
 MessagePackDecoder::MessagePackDecoder(std::span<const uint8_t> data) {
+    decodedBufferCount.fetch_add(1, std::memory_order_relaxed);
     std::string failure;
     try {
         if (data.size() > kMaxMessageBytes) {

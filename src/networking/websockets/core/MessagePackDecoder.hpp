@@ -37,6 +37,10 @@ public:
 
     explicit MessagePackDecoder(std::span<const uint8_t> data);
 
+    /// How many buffers this process has decoded so far, on every thread: lets a test see that
+    /// a received frame is decoded once, whoever reads it.
+    static uint64_t buffersDecoded();
+
     /// The decoded map, or null when the buffer did not decode or held another kind of value.
     const std::shared_ptr<const MessagePackMap>& getObject() const { return object_; }
 
