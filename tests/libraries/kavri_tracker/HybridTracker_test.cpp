@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <string>
 
 #include "TrackerSequences.hpp"
 
@@ -48,6 +50,82 @@ TEST(HybridTrackerTest, TargetSizeAndScale) {
     cv::Mat H;
     ASSERT_TRUE(small->track(frame.gray, H));
     EXPECT_LT(test::cornerError(H, size, frame.corners), 3);
+}
+
+TEST(HybridTrackerTest, ReportedTargetRectangleLandsOnTheDocumentCorners) {
+    // Users of a result map (0, 0) … (width − 1, height − 1) of the reported target size through
+    // the homography. Every corner must land on the document's; in particular the far edges must
+    // not stretch the document (units that disagree by 1 / scale put the right and bottom corners
+    // over 2 pixels out), measured on the mean of opposite sides so that the noise of single corners cancels.
+    test::SceneFrame first;
+    auto tracker = trackerOnCard(&first);
+    test::DocumentPose moved;
+    moved.centerX += 37;
+    moved.centerY -= 21;
+    moved.rollDeg = 3;
+    for (const auto& frame : {first, scene().render(moved, {}, 1)}) {
+        cv::Mat H;
+        ASSERT_TRUE(tracker->track(frame.gray, H));
+        const float right = static_cast<float>(tracker->getTargetWidth() - 1);
+        const float bottom = static_cast<float>(tracker->getTargetHeight() - 1);
+        std::vector<cv::Point2f> p;
+        cv::perspectiveTransform(std::vector<cv::Point2f>{{0, 0}, {right, 0}, {right, bottom}, {0, bottom}}, p, H);
+        const auto& c = frame.corners;
+        for (size_t i = 0; i < 4; ++i) EXPECT_LT(cv::norm(p[i] - c[i]), 2.5) << i;
+        const auto meanSide = [](const auto& q, size_t a, size_t b, size_t d, size_t e) {
+            return (cv::norm(q[b] - q[a]) + cv::norm(q[e] - q[d])) / 2;
+        };
+        EXPECT_NEAR(meanSide(p, 0, 1, 3, 2), meanSide(c, 0, 1, 3, 2), 1.2);  // width
+        EXPECT_NEAR(meanSide(p, 0, 3, 1, 2), meanSide(c, 0, 3, 1, 2), 1.2);  // height
+    }
+}
+
+// The process's peak resident memory in bytes since the last reset.
+size_t peakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+TEST(HybridTrackerTest, TargetsBeyondReachAreRefusedBeforeAnythingIsAllocated) {
+    const auto frame = scene().render(test::DocumentPose{}, {}, 0);
+    const auto card = toVector(frame.corners);
+    const float big = 1e7f;
+    struct Case {
+        const char* what;
+        std::vector<cv::Point2f> corners;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"corner far right of the frame", {card[0], {big, card[1].y}, card[2], card[3]}, 800, 505},
+        {"corner far above the frame", {card[0], card[1], card[2], {card[3].x, -big}}, 800, 505},
+        {"side of 30000 pixels in a 1080 x 1920 frame", card, 30000, 19000},
+        {"side near 2^31", card, 2147483000, 505},
+        {"document of 40 pixels: frames enlarged sixfold", card, 40, 25},
+    };
+    for (const auto& c : cases) {
+        resetPeakResident();
+        const size_t before = peakResidentBytes();
+        auto tracker = HybridTracker::forMobileDevice();
+        EXPECT_FALSE(tracker->setTarget(frame.gray, c.corners, c.width, c.height)) << c.what;
+        cv::Mat H;
+        EXPECT_FALSE(tracker->track(frame.gray, H)) << c.what;
+        EXPECT_LT(peakResidentBytes() - before, 64u << 20) << c.what;
+    }
+    // At the edge of reach: a document at the smallest size the frames may be enlarged for.
+    auto tracker = HybridTracker::forMobileDevice();
+    test::DocumentPose pose;
+    pose.width = 130;
+    const auto small = scene().render(pose, {}, 0);
+    const cv::Size size = test::targetSizeFor(small.corners);
+    EXPECT_TRUE(tracker->setTarget(small.gray, toVector(small.corners), size.width, size.height));
 }
 
 TEST(HybridTrackerTest, PreconditionsRaiseWithTheirTexts) {
