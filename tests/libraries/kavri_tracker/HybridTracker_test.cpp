@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <string>
 
+#include "PeakMemory.hpp"
 #include "TrackerSequences.hpp"
 
 namespace kavri {
@@ -80,20 +80,6 @@ TEST(HybridTrackerTest, ReportedTargetRectangleLandsOnTheDocumentCorners) {
     }
 }
 
-// The process's peak resident memory in bytes since the last reset.
-size_t peakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stoull(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-
-void resetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 TEST(HybridTrackerTest, TargetsBeyondReachAreRefusedBeforeAnythingIsAllocated) {
     const auto frame = scene().render(test::DocumentPose{}, {}, 0);
     const auto card = toVector(frame.corners);
@@ -111,13 +97,13 @@ TEST(HybridTrackerTest, TargetsBeyondReachAreRefusedBeforeAnythingIsAllocated) {
         {"document of 40 pixels: frames enlarged sixfold", card, 40, 25},
     };
     for (const auto& c : cases) {
-        resetPeakResident();
-        const size_t before = peakResidentBytes();
+        test::resetPeakResident();
+        const size_t before = test::peakResidentBytes();
         auto tracker = HybridTracker::forMobileDevice();
         EXPECT_FALSE(tracker->setTarget(frame.gray, c.corners, c.width, c.height)) << c.what;
         cv::Mat H;
         EXPECT_FALSE(tracker->track(frame.gray, H)) << c.what;
-        EXPECT_LT(peakResidentBytes() - before, 64u << 20) << c.what;
+        EXPECT_LT(test::peakResidentBytes() - before, 64u << 20) << c.what;
     }
     // At the edge of reach: a document at the smallest size the frames may be enlarged for.
     auto tracker = HybridTracker::forMobileDevice();
