@@ -23,6 +23,16 @@ std::vector<cv::Point2f> toVector(const std::array<cv::Point2f, 4>& corners) {
     return {corners.begin(), corners.end()};
 }
 
+// The head-on card rendered `width` pixels wide, and whether `tracker` learns it as a target of
+// its own size.
+bool learnsCardOfWidth(HybridTracker& tracker, float width, test::SceneFrame& frame, cv::Size& size) {
+    test::DocumentPose pose;
+    pose.width = width;
+    frame = scene().render(pose, {}, 0);
+    size = test::targetSizeFor(frame.corners);
+    return tracker.setTarget(frame.gray, toVector(frame.corners), size.width, size.height);
+}
+
 // A tracker with the head-on card of 800 × 505 pixels as its target.
 std::unique_ptr<HybridTracker> trackerOnCard(test::SceneFrame* first = nullptr) {
     auto tracker = HybridTracker::forMobileDevice();
@@ -41,11 +51,9 @@ TEST(HybridTrackerTest, TargetSizeAndScale) {
 
     // A small document (longer side below 240) enlarges the frames and still tracks.
     auto small = HybridTracker::forMobileDevice();
-    test::DocumentPose pose;
-    pose.width = 200;
-    const auto frame = scene().render(pose, {}, 0);
-    const cv::Size size = test::targetSizeFor(frame.corners);
-    ASSERT_TRUE(small->setTarget(frame.gray, toVector(frame.corners), size.width, size.height));
+    test::SceneFrame frame;
+    cv::Size size;
+    ASSERT_TRUE(learnsCardOfWidth(*small, 200, frame, size));
     EXPECT_EQ(small->getTargetWidth(), size.width);
     cv::Mat H;
     ASSERT_TRUE(small->track(frame.gray, H));
@@ -107,11 +115,9 @@ TEST(HybridTrackerTest, TargetsBeyondReachAreRefusedBeforeAnythingIsAllocated) {
     }
     // At the edge of reach: a document at the smallest size the frames may be enlarged for.
     auto tracker = HybridTracker::forMobileDevice();
-    test::DocumentPose pose;
-    pose.width = 130;
-    const auto small = scene().render(pose, {}, 0);
-    const cv::Size size = test::targetSizeFor(small.corners);
-    EXPECT_TRUE(tracker->setTarget(small.gray, toVector(small.corners), size.width, size.height));
+    test::SceneFrame small;
+    cv::Size size;
+    EXPECT_TRUE(learnsCardOfWidth(*tracker, 130, small, size));
 }
 
 TEST(HybridTrackerTest, PreconditionsRaiseWithTheirTexts) {
