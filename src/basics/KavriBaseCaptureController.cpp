@@ -1,6 +1,7 @@
 #include "basics/KavriBaseCaptureController.hpp"
 
 #include <algorithm>
+#include <functional>
 
 #include "basics/KavriCameraAccessHooks.hpp"
 #include "platform/camera/CaptureVideoDataOutput.hpp"
@@ -146,23 +147,51 @@ void KavriBaseCaptureController::setupCamera(CompletionHandler completionHandler
         if (completionHandler) completionHandler(std::nullopt);
         return;
     }
+    const uint64_t generation = ++setupGeneration_;
+    // Every set-up chooses the camera afresh: a position left from an earlier session would keep
+    // the only (front) camera out of the new one.
+    currentCameraPosition_ = CameraPosition::unknown;
     auto prepareQueue = std::make_shared<platform::DispatchQueue>("prepare");
     std::weak_ptr<KavriBaseCaptureController> weak = weak_from_this();
     // The block holds its queue so that the queue lives until the set-up has run.
-    prepareQueue->async([weak, completionHandler, prepareQueue]() mutable {
+    prepareQueue->async([weak, completionHandler, prepareQueue, generation]() mutable {
         prepareQueue.reset();
         auto self = weak.lock();
         if (!self) return;
-        self->createCaptureSession();
-        std::optional<KavriCaptureError> error = self->configureCaptureDevices();
-        if (!error) error = self->configureDeviceInputs();
-        if (!error) error = self->configureMediaOutput();
-        platform::DispatchQueue::main().async([weak, error, completionHandler] {
+        const auto overtaken = [&] { return self->setupGeneration_.load() != generation; };
+        std::shared_ptr<platform::CaptureSession> built;
+        std::optional<KavriCaptureError> error;
+        const std::function<void()> steps[] = {
+            [&] {
+                self->createCaptureSession();
+                built = self->captureSession();
+            },
+            [&] { error = self->configureCaptureDevices(); },
+            [&] { error = self->configureDeviceInputs(); },
+            [&] { error = self->configureMediaOutput(); },
+        };
+        for (const auto& step : steps) {
+            if (overtaken()) {
+                self->dropSession(built);
+                return;
+            }
+            step();
+            if (error) break;
+        }
+        platform::DispatchQueue::main().async([weak, error, completionHandler, generation] {
             auto controller = weak.lock();
+            // A stop or a newer set-up since: this one's session is gone or being replaced.
+            if (controller && controller->setupGeneration_.load() != generation) return;
             if (!error && controller) controller->wasSetupSuccess_ = true;
             if (completionHandler) completionHandler(error);
         });
     });
+}
+
+void KavriBaseCaptureController::dropSession(const std::shared_ptr<platform::CaptureSession>& session) {
+    if (!session) return;
+    std::lock_guard lock(stateMutex_);
+    if (captureSession_ == session) captureSession_.reset();
 }
 
 void KavriBaseCaptureController::createCaptureSession() {
@@ -310,6 +339,7 @@ void KavriBaseCaptureController::freeze(bool freeze) {
 }
 
 void KavriBaseCaptureController::stopCapture() {
+    ++setupGeneration_;
     auto session = captureSession();
     if (!session) return;
     wasSetupSuccess_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -44,7 +45,9 @@ public:
     virtual std::optional<KavriCaptureError> configureDeviceInputs();
     virtual void createCaptureSession();
     virtual std::optional<KavriCaptureError> configureMediaOutput() { return std::nullopt; }
-    /// Builds the session unless a set-up completed before (then completes at once).
+    /// Builds the session unless a set-up completed before (then completes at once). A set-up
+    /// overtaken by stopCapture() or by a newer set-up stops between its steps and never calls
+    /// its completion handler.
     void setupCamera(CompletionHandler completionHandler);
     /// Places the preview layer at the bottom of the view and hides the view's other previews.
     void setupPreview(const PreviewView& view);
@@ -71,6 +74,8 @@ private:
     void requestAccess(platform::MediaType cameraMediaType, CompletionHandler completionHandler);
     std::shared_ptr<platform::CaptureDevice> currentDevice() const;
     void switchCamera(CameraPosition wanted);
+    /// Forgets `session` if it is still the controller's one (an abandoned set-up's session).
+    void dropSession(const std::shared_ptr<platform::CaptureSession>& session);
 
     mutable std::mutex stateMutex_;
     std::shared_ptr<platform::CaptureSession> captureSession_;
@@ -83,6 +88,8 @@ private:
     std::weak_ptr<KavriImageReceiverProtocol> delegate_;
     std::atomic<bool> ignoreFocusCheck_{false};
     std::atomic<bool> wasSetupSuccess_{false};
+    // Bumped by every set-up and every stop; a set-up whose number is no longer current is stale.
+    std::atomic<uint64_t> setupGeneration_{0};
     std::shared_ptr<platform::CaptureOutput> captureOutput_;
 };
 

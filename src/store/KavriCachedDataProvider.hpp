@@ -33,9 +33,10 @@ public:
 
     void setLastSendingImage(std::shared_ptr<LastSendingImage> record);
     /// The cropped image when the record has one; else the frame's bitmap, cropped to the
-    /// corners' bounding rectangle when there are corners (computed anew on every call; parts of
-    /// the rectangle outside the frame come out black). Nothing without a record or a bitmap, or
-    /// for corners that are not finite.
+    /// corners' bounding rectangle when there are corners (computed anew on every call; the
+    /// rectangle is clipped to the frame, so the crop is never larger than the frame). Nothing
+    /// without a record or a bitmap, for corners that are not finite, or for a rectangle that
+    /// keeps no pixel of the frame.
     platform::BitmapPtr getLastSendingImage() const;
 
 private:

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "ManualClockFixture.hpp"
 #include "SystemLogCapture.hpp"
@@ -168,6 +170,46 @@ TEST_F(CaptureControllerTest, SetUpFailures) {
     CaptureDevice::setAvailableDevices({front});
     EXPECT_FALSE(prepare(*video));
     EXPECT_EQ(video->currentCameraPosition(), CameraPosition::front);
+}
+
+TEST_F(CaptureControllerTest, StopDuringSetUpLeavesTheNextPrepareToBuildTheCamera) {
+    // Stopped before the set-up has run: the set-up is dropped, its completion never runs.
+    bool ran = false;
+    video->prepare([&](const auto&) { ran = true; });
+    video->stopCapture();
+    runUntilIdle();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(video->wasSetupSuccess());
+    EXPECT_FALSE(video->captureSession());
+
+    // Stopped after the set-up has built everything but before its completion reached the main
+    // queue: the completion must not mark the stopped controller as set up.
+    video->prepare([&](const auto&) { ran = true; });
+    const KavriBaseCaptureController& base = *video;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!base.captureOutput() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+    ASSERT_TRUE(base.captureOutput());
+    video->stopCapture();
+    runUntilIdle();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(video->wasSetupSuccess());
+
+    // Either way the next prepare builds a session with the camera in it.
+    EXPECT_FALSE(prepare(*video, &ran));
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(video->captureSession());
+    EXPECT_EQ(video->captureSession()->inputs(), (std::vector{video->rearCameraInput()}));
+}
+
+TEST_F(CaptureControllerTest, FrontOnlyDeviceKeepsItsCameraAfterStopAndRestart) {
+    CaptureDevice::setAvailableDevices({front});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(prepare(*video)) << round;
+        ASSERT_TRUE(video->captureSession()) << round;
+        EXPECT_EQ(video->captureSession()->inputs(), (std::vector{video->frontCameraInput()})) << round;
+        EXPECT_EQ(video->currentCameraPosition(), CameraPosition::front) << round;
+        video->stopCapture();
+    }
 }
 
 TEST_F(CaptureControllerTest, TorchSkipsTheLockWhenAlreadyInMode) {

@@ -87,6 +87,9 @@ TEST(KavriImageProcessor, CropClampsRectanglesIntoTheFrame) {
         {{-10, -10, 100, 100}, 100, 100, 255},
         {{900, 0, 200, 100}, 100, 100, 0},
         {{5, 5, 10, 10}, 10, 10, 255},
+        // Boxes of corners from the server, however absurd, never make more than the frame.
+        {{-1e30, -1e30, 2e30, 2e30}, 1000, 1000, 255},
+        {{0, 0, 1e9, 1e9}, 1000, 1000, 255},
     };
     for (const auto& c : cases) {
         auto result = run(frame, [&](Builder& b) { b.crop(c.rect); });
@@ -95,6 +98,10 @@ TEST(KavriImageProcessor, CropClampsRectanglesIntoTheFrame) {
         EXPECT_EQ(result->pixelHeight(), c.height);
         EXPECT_NEAR(result->pixels().at<cv::Vec4b>(0, 0)[0], c.cornerValue, 2);
     }
+    // The same for a still photo, which is cropped by drawing.
+    auto still = run(photo(300, 200), [](Builder& b) { b.crop({-1e30, -1e30, 2e30, 2e30}); });
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->size(), (platform::Size{300, 200}));
 }
 
 TEST(KavriImageProcessor, InvalidCropsFailWithTheirMessages) {

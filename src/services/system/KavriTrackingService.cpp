@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -178,15 +179,18 @@ void KavriTrackingService::notify(KavriDataCenterContentType /*contentType*/,
 
 void KavriTrackingService::trackPlane(const std::shared_ptr<KavriImage>& plane,
                                       const std::shared_ptr<KavriImage>& image) {
+    // The next frame may be taken once this one ends, however it ends.
+    struct Release {
+        platform::DispatchSemaphore& sync;
+        ~Release() { sync.signal(); }
+    } release{processingSync_};
+
     const auto& buffer = plane->pixelBuffer();
     std::shared_ptr<KavriTrackerResult> tracked;
     {
         std::lock_guard guard(planeMutex_);
         const uint8_t* data = buffer ? storeYPlaneFrom(*buffer) : nullptr;
-        if (!data) {
-            processingSync_.signal();
-            return;
-        }
+        if (!data) return;
         tracked = tracker_->track(std::span<const uint8_t>(data, yPlaneBuffer_.size()), yPlaneWidth_, yPlaneHeight_);
     }
 
@@ -203,9 +207,17 @@ void KavriTrackingService::trackPlane(const std::shared_ptr<KavriImage>& plane,
         result->imageIdentifier = plane->identifier();
     }
     lock_.syncronize([&] {
-        for (const auto& listener : listeners_) listener->onTrackerResult(result);
+        // A listener that fails is logged and the others still hear of the frame.
+        for (const auto& listener : listeners_) {
+            try {
+                listener->onTrackerResult(result);
+            } catch (const std::exception& error) {
+                AppLog::print(kComponent, std::string("ERROR: Tracking listener failed: ") + error.what());
+            } catch (...) {
+                AppLog::print(kComponent, "ERROR: Tracking listener failed");
+            }
+        }
     });
-    processingSync_.signal();
 }
 
 const uint8_t* KavriTrackingService::storeYPlaneFrom(platform::PixelBuffer& buffer) {

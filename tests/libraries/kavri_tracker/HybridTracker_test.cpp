@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "PeakMemory.hpp"
 #include "TrackerSequences.hpp"
 
 namespace kavri {
@@ -19,6 +21,16 @@ const SyntheticDocumentScene& scene() {
 
 std::vector<cv::Point2f> toVector(const std::array<cv::Point2f, 4>& corners) {
     return {corners.begin(), corners.end()};
+}
+
+// The head-on card rendered `width` pixels wide, and whether `tracker` learns it as a target of
+// its own size.
+bool learnsCardOfWidth(HybridTracker& tracker, float width, test::SceneFrame& frame, cv::Size& size) {
+    test::DocumentPose pose;
+    pose.width = width;
+    frame = scene().render(pose, {}, 0);
+    size = test::targetSizeFor(frame.corners);
+    return tracker.setTarget(frame.gray, toVector(frame.corners), size.width, size.height);
 }
 
 // A tracker with the head-on card of 800 × 505 pixels as its target.
@@ -39,15 +51,73 @@ TEST(HybridTrackerTest, TargetSizeAndScale) {
 
     // A small document (longer side below 240) enlarges the frames and still tracks.
     auto small = HybridTracker::forMobileDevice();
-    test::DocumentPose pose;
-    pose.width = 200;
-    const auto frame = scene().render(pose, {}, 0);
-    const cv::Size size = test::targetSizeFor(frame.corners);
-    ASSERT_TRUE(small->setTarget(frame.gray, toVector(frame.corners), size.width, size.height));
+    test::SceneFrame frame;
+    cv::Size size;
+    ASSERT_TRUE(learnsCardOfWidth(*small, 200, frame, size));
     EXPECT_EQ(small->getTargetWidth(), size.width);
     cv::Mat H;
     ASSERT_TRUE(small->track(frame.gray, H));
     EXPECT_LT(test::cornerError(H, size, frame.corners), 3);
+}
+
+TEST(HybridTrackerTest, ReportedTargetRectangleLandsOnTheDocumentCorners) {
+    // Users of a result map (0, 0) … (width − 1, height − 1) of the reported target size through
+    // the homography. Every corner must land on the document's; in particular the far edges must
+    // not stretch the document (units that disagree by 1 / scale put the right and bottom corners
+    // over 2 pixels out), measured on the mean of opposite sides so that the noise of single corners cancels.
+    test::SceneFrame first;
+    auto tracker = trackerOnCard(&first);
+    test::DocumentPose moved;
+    moved.centerX += 37;
+    moved.centerY -= 21;
+    moved.rollDeg = 3;
+    for (const auto& frame : {first, scene().render(moved, {}, 1)}) {
+        cv::Mat H;
+        ASSERT_TRUE(tracker->track(frame.gray, H));
+        const float right = static_cast<float>(tracker->getTargetWidth() - 1);
+        const float bottom = static_cast<float>(tracker->getTargetHeight() - 1);
+        std::vector<cv::Point2f> p;
+        cv::perspectiveTransform(std::vector<cv::Point2f>{{0, 0}, {right, 0}, {right, bottom}, {0, bottom}}, p, H);
+        const auto& c = frame.corners;
+        for (size_t i = 0; i < 4; ++i) EXPECT_LT(cv::norm(p[i] - c[i]), 2.5) << i;
+        const auto meanSide = [](const auto& q, size_t a, size_t b, size_t d, size_t e) {
+            return (cv::norm(q[b] - q[a]) + cv::norm(q[e] - q[d])) / 2;
+        };
+        EXPECT_NEAR(meanSide(p, 0, 1, 3, 2), meanSide(c, 0, 1, 3, 2), 1.2);  // width
+        EXPECT_NEAR(meanSide(p, 0, 3, 1, 2), meanSide(c, 0, 3, 1, 2), 1.2);  // height
+    }
+}
+
+TEST(HybridTrackerTest, TargetsBeyondReachAreRefusedBeforeAnythingIsAllocated) {
+    const auto frame = scene().render(test::DocumentPose{}, {}, 0);
+    const auto card = toVector(frame.corners);
+    const float big = 1e7f;
+    struct Case {
+        const char* what;
+        std::vector<cv::Point2f> corners;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"corner far right of the frame", {card[0], {big, card[1].y}, card[2], card[3]}, 800, 505},
+        {"corner far above the frame", {card[0], card[1], card[2], {card[3].x, -big}}, 800, 505},
+        {"side of 30000 pixels in a 1080 x 1920 frame", card, 30000, 19000},
+        {"side near 2^31", card, 2147483000, 505},
+        {"document of 40 pixels: frames enlarged sixfold", card, 40, 25},
+    };
+    for (const auto& c : cases) {
+        test::resetPeakResident();
+        const size_t before = test::peakResidentBytes();
+        auto tracker = HybridTracker::forMobileDevice();
+        EXPECT_FALSE(tracker->setTarget(frame.gray, c.corners, c.width, c.height)) << c.what;
+        cv::Mat H;
+        EXPECT_FALSE(tracker->track(frame.gray, H)) << c.what;
+        EXPECT_LT(test::peakResidentBytes() - before, 64u << 20) << c.what;
+    }
+    // At the edge of reach: a document at the smallest size the frames may be enlarged for.
+    auto tracker = HybridTracker::forMobileDevice();
+    test::SceneFrame small;
+    cv::Size size;
+    EXPECT_TRUE(learnsCardOfWidth(*tracker, 130, small, size));
 }
 
 TEST(HybridTrackerTest, PreconditionsRaiseWithTheirTexts) {

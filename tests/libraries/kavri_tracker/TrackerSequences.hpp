@@ -84,13 +84,14 @@ inline cv::Size targetSizeFor(const std::array<cv::Point2f, 4>& c) {
     return {static_cast<int>(cv::norm(c[1] - c[0])), static_cast<int>(cv::norm(c[2] - c[1]))};
 }
 
-/// Where the document's corners lie in the homography's target units: the tracker rectifies the
-/// target onto working pixels 0 … size − 1 at its working scale.
+/// Where the document's corners lie in the homography's target units: the corners of the
+/// rectangle of the reported target size, as every user of a tracking result computes them.
 inline std::vector<cv::Point2f> targetUnitCorners(cv::Size target) {
     const float scale = 240.0f / static_cast<float>(std::max(target.width, target.height));
     const int tw = static_cast<int>(static_cast<double>(static_cast<float>(target.width) * scale) + 0.5);
     const int th = static_cast<int>(static_cast<double>(static_cast<float>(target.height) * scale) + 0.5);
-    const float right = (tw - 1) / scale, bottom = (th - 1) / scale;
+    const float right = static_cast<float>(static_cast<int>(static_cast<float>(tw) / scale + 0.5) - 1);
+    const float bottom = static_cast<float>(static_cast<int>(static_cast<float>(th) / scale + 0.5) - 1);
     return {{0, 0}, {right, 0}, {right, bottom}, {0, bottom}};
 }
 

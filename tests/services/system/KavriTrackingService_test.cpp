@@ -7,6 +7,7 @@
 #include <cstring>
 #include <future>
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
 
 #include "BreadcrumbRecorder.hpp"
 #include "ManualClockFixture.hpp"
@@ -43,6 +44,18 @@ std::shared_ptr<KavriImage> cameraFrame(const cv::Mat& gray, uint64_t identifier
 Corners cornersOf(const std::array<cv::Point2f, 4>& c, float factor = 1) {
     return Corners(c[0].x * factor, c[0].y * factor, c[1].x * factor, c[1].y * factor, c[2].x * factor, c[2].y * factor,
                    c[3].x * factor, c[3].y * factor);
+}
+
+constexpr float kCornerTolerance = 1.5f;
+
+// The corners the reading and security steps take from a result lie on the document's true
+// corners, each of the four (a bias of the far edges shows on the right and bottom ones).
+void expectCornersOnTheDocument(const KavriTrackingResult& result, const std::array<cv::Point2f, 4>& truth) {
+    const auto corners = result.corners()->array();
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(corners[2 * i], truth[i].x, kCornerTolerance) << "corner " << i;
+        EXPECT_NEAR(corners[2 * i + 1], truth[i].y, kCornerTolerance) << "corner " << i;
+    }
 }
 
 class RecordingListener : public KavriTrackingServiceListener {
@@ -137,8 +150,7 @@ TEST_F(KavriTrackingServiceTest, TracksEveryAnnouncedPlaneAndTellsEachListener) 
     EXPECT_EQ(result->image, image);
     EXPECT_EQ(result->targetWidth, 800);
     EXPECT_EQ(result->targetHeight, 507);
-    EXPECT_NEAR(result->homography.getAt(0, 2), card.corners[0].x, 3);
-    EXPECT_NEAR(result->homography.getAt(1, 2), card.corners[0].y, 3);
+    expectCornersOnTheDocument(*result, card.corners);
 
     // A frame without the document: a result all the same, untracked, with the colour image.
     test::FrameEffects none;
@@ -191,6 +203,29 @@ TEST_F(KavriTrackingServiceTest, DropsAnnouncementsWhileAFrameIsInFlight) {
     EXPECT_GE(results[1]->imageIdentifier, 2002u);
 }
 
+TEST_F(KavriTrackingServiceTest, ThrowingListenerNeitherStopsTrackingNorSilencesTheOthers) {
+    struct Throwing : KavriTrackingServiceListener {
+        void onTrackerResult(const std::shared_ptr<KavriTrackingResult>&) override {
+            throw std::runtime_error("listener broke");
+        }
+    };
+    service->removeListener(listener);
+    service->addListener(std::make_shared<Throwing>());
+    service->addListener(listener);
+    const auto card = scene().render(test::DocumentPose{}, {}, 0);
+    ASSERT_TRUE(start(cameraFrame(card.gray, 1), cornersOf(card.corners)));
+    test::LogCapture log;
+    push(card, 4001);
+    ASSERT_TRUE(listener->waitFor(1));
+    // Frames after it are still taken: the frame in flight was released.
+    uint64_t identifier = 4002;
+    const auto giveUp = std::chrono::steady_clock::now() + 60s;
+    while (!listener->waitFor(2, 100ms) && std::chrono::steady_clock::now() < giveUp) push(card, identifier++);
+    ASSERT_GE(listener->results().size(), 2u);
+    EXPECT_TRUE(service->isTrackingActive());
+    EXPECT_TRUE(log.contains("TrackingService | ERROR: Tracking listener failed: listener broke"));
+}
+
 TEST_F(KavriTrackingServiceTest, StillPhotoIsRedrawnToFrameSize) {
     // A 2160 × 3840 photo: redrawn to 1080 × 1920, its corners halved.
     const auto card = scene().render(test::DocumentPose{}, {}, 0);
@@ -204,7 +239,7 @@ TEST_F(KavriTrackingServiceTest, StillPhotoIsRedrawnToFrameSize) {
     push(card, 3001);
     ASSERT_TRUE(listener->waitFor(1));
     EXPECT_TRUE(listener->results()[0]->successfull);
-    EXPECT_NEAR(listener->results()[0]->homography.getAt(0, 2), card.corners[0].x, 4);
+    expectCornersOnTheDocument(*listener->results()[0], card.corners);
 }
 
 TEST_F(KavriTrackingServiceTest, FailedStartsReportTheirCornersAndKeypoints) {

@@ -62,6 +62,22 @@ void HybridTracker::reduceToWorkingScale(const cv::Mat& frameFullRes, float scal
     cv::resize(source, working, cv::Size(0, 0), remaining, remaining, cv::INTER_LINEAR);
 }
 
+bool HybridTracker::isWithinReach(const std::vector<cv::Point2f>& corners, int _targetWidth, int _targetHeight,
+                                  cv::Size frame) const {
+    // Corners and sizes come from server data. The target is rectified on a canvas of the
+    // document's size in frame pixels, and every frame is resized by the working scale, so an
+    // absurd corner or side would allocate without bound. A document may stick out of the frame
+    // by up to one frame size on each side, its sides may reach maxTargetSideFrames × the frame's
+    // longer side, and frames are never enlarged beyond maxWorkingScale.
+    const float width = static_cast<float>(frame.width), height = static_cast<float>(frame.height);
+    for (const auto& c : corners) {
+        if (c.x < -width || c.x > 2 * width || c.y < -height || c.y > 2 * height) return false;
+    }
+    const double longerSide = std::max(_targetWidth, _targetHeight);
+    if (longerSide > maxTargetSideFrames * std::max(frame.width, frame.height)) return false;
+    return parameters.targetSize / longerSide <= maxWorkingScale;
+}
+
 std::unique_ptr<HybridTracker> HybridTracker::forMobileDevice() {
     std::unique_ptr<HybridTracker> tracker(new HybridTracker());
     tracker->parameters = Parameters{
@@ -138,7 +154,8 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     // Corners that are not four finite points, or a negative size, describe no target; the
     // perspective solve and the resize below would fail or produce garbage on them.
     const bool validCorners = corners.size() == 4 && std::all_of(corners.begin(), corners.end(), isFinite);
-    if (!validCorners || _targetWidth < 0 || _targetHeight < 0) {
+    if (!validCorners || _targetWidth < 0 || _targetHeight < 0 ||
+        !isWithinReach(corners, _targetWidth, _targetHeight, frameFullRes.size())) {
         detectorThreshold = -1;
         return false;
     }
@@ -249,7 +266,10 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
     tracked = sane;
     lastMode = road;
 
-    if (sane) scaleHomography(estimate, 1.0f / scale);
+    if (sane) {
+        scaleHomography(estimate, 1.0f / scale);
+        stretchToReportedTargetSize(estimate);
+    }
     if (estimate.empty())
         homography.release();
     else
@@ -347,6 +367,21 @@ bool HybridTracker::isSane(const cv::Mat& homography) const {
         if (angle < parameters.minCornerAngle || angle > parameters.maxCornerAngle) return false;
     }
     return true;
+}
+
+void HybridTracker::stretchToReportedTargetSize(cv::Mat& homography) const {
+    // After scaling, the rectified target's pixel centres 0 … targetWidth − 1 span
+    // (targetWidth − 1) / scale target units, while the reported width is targetWidth / scale
+    // rounded. Everyone who uses a result maps the rectangle (0, 0) … (width − 1, height − 1) of
+    // the reported size through the homography; stretching the target units by the ratio of the
+    // two spans makes that rectangle land on the document's corners. Unstretched, the right and
+    // bottom corners come out 1 / scale − 1 frame pixels too far out (over 2 pixels for a
+    // document that fills a portrait frame).
+    const auto stretch = [this](int working, int reported) {
+        return reported > 1 ? (working - 1) / static_cast<double>(scale) / (reported - 1) : 1.0;
+    };
+    homography.col(0) *= stretch(targetWidth, getTargetWidth());
+    homography.col(1) *= stretch(targetHeight, getTargetHeight());
 }
 
 void HybridTracker::scaleHomography(cv::Mat& homography, float factor) {

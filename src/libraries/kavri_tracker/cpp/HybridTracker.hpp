@@ -73,6 +73,12 @@ public:
     /// Minimum eigenvalue threshold of every flow search.
     static constexpr double flowMinEigThreshold = 0.0001;
 
+    /// Largest target side accepted by setTarget, in multiples of the frame's longer side.
+    static constexpr int maxTargetSideFrames = 4;
+    /// Largest working scale accepted by setTarget: frames are enlarged at most twice, so the
+    /// document's longer side must be at least half of `targetSize` frame pixels.
+    static constexpr double maxWorkingScale = 2.0;
+
     /// A tracker with the settings for phone cameras.
     static std::unique_ptr<HybridTracker> forMobileDevice();
 
@@ -80,7 +86,8 @@ public:
                    int _targetHeight) override;
     bool track(cv::InputArray frameFullRes, cv::OutputArray homography) override;
 
-    /// Target size in the units of the returned homography.
+    /// Target size in the units of the returned homography: the homography maps the target
+    /// rectangle (0, 0) … (width − 1, height − 1) onto the document's corners in the frame.
     int getTargetWidth() const;
     int getTargetHeight() const;
     /// Road of the last frame: 0 features (AKAZE), 1 flow (LK).
@@ -96,6 +103,9 @@ public:
     bool isSane(const cv::Mat& homography) const;
     /// Turns a homography between working frames into one for frames scaled by 1 / factor.
     static void scaleHomography(cv::Mat& homography, float factor);
+    /// Rescales the target units of a full-resolution homography so that they agree with
+    /// getTargetWidth() and getTargetHeight().
+    void stretchToReportedTargetSize(cv::Mat& homography) const;
     /// Resizes a frame by `scale` without aliasing; pixel centres map as with cv::resize.
     static void reduceToWorkingScale(const cv::Mat& frameFullRes, float scale, cv::Mat& working);
 
@@ -104,6 +114,9 @@ private:
 
     /// The working-size target image; `frameToTarget` maps working frame pixels to it.
     cv::Mat rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget) const;
+    /// Whether corners and target size describe a document the tracker can afford to learn.
+    bool isWithinReach(const std::vector<cv::Point2f>& corners, int _targetWidth, int _targetHeight,
+                       cv::Size frame) const;
     bool initializeAKAZE(const cv::Mat& target);
     cv::Ptr<cv::Feature2D> createAKAZEInstance(float threshold) const;
     cv::Mat trackWithAKAZE(const cv::Mat& frame);
