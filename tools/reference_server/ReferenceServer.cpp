@@ -140,16 +140,16 @@ std::string gzipBomb(uint64_t inflated) {
     stream.next_out = block.data();
     stream.avail_out = static_cast<uInt>(block.size());
     deflate(&stream, Z_FULL_FLUSH);
-    block.resize(block.size() - stream.avail_out);
+    const std::string segment(reinterpret_cast<const char*>(block.data()), stream.total_out);
     deflateEnd(&stream);
 
     const uint64_t blocks = (inflated + kBlock - 1) / kBlock;
     const uLong blockCrc = crc32(0, zeros.data(), kBlock);
     uLong crc = 0;
     std::string body("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
-    body.reserve(body.size() + blocks * block.size() + 10);
+    body.reserve(body.size() + blocks * segment.size() + 10);
     for (uint64_t i = 0; i < blocks; ++i) {
-        body.append(reinterpret_cast<const char*>(block.data()), block.size());
+        body.append(segment);
         crc = crc32_combine(crc, blockCrc, kBlock);
     }
     body.append("\x03\x00", 2);  // an empty final block
