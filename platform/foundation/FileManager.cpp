@@ -1,7 +1,10 @@
 #include "platform/foundation/FileManager.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -63,6 +66,32 @@ std::optional<std::vector<uint8_t>> FileManager::read(const std::filesystem::pat
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::vector<uint8_t>> FileManager::readRegularFile(const std::filesystem::path& path, size_t maxBytes) {
+    // Non-blocking, so that opening a pipe does not wait for a writer; the kind is checked on
+    // the opened file, not on the name, which could change in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= maxBytes) {
+        // One byte more than its size tells a file that grew since fstat: refused as well.
+        std::vector<uint8_t> content(static_cast<size_t>(info.st_size) + 1);
+        size_t length = 0;
+        while (length < content.size()) {
+            const ssize_t got = ::read(fd, content.data() + length, content.size() - length);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            length += static_cast<size_t>(got);
+        }
+        if (length <= static_cast<size_t>(info.st_size)) {
+            content.resize(length);
+            bytes = std::move(content);
+        }
+    }
+    ::close(fd);
+    return bytes;
 }
 
 }  // namespace kavri::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -25,6 +26,10 @@ public:
     /// renamed into place, so a reader never sees half a file. False when the write fails.
     static bool write(const std::filesystem::path& path, std::string_view bytes, bool atomically);
     static std::optional<std::vector<uint8_t>> read(const std::filesystem::path& path);
+    /// The bytes of a regular file (links followed) of at most `maxBytes`; none for a device, a
+    /// pipe, a folder, a missing file or a larger one, so that a path from outside can neither
+    /// block the reader nor have it read without end.
+    static std::optional<std::vector<uint8_t>> readRegularFile(const std::filesystem::path& path, size_t maxBytes);
 
 private:
     std::optional<std::filesystem::path> overridden_;

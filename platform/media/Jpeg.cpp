@@ -36,7 +36,7 @@ std::vector<uint8_t> encode(const Bitmap& bitmap, double quality) {
     return bytes;
 }
 
-BitmapPtr decode(const uint8_t* data, size_t size) {
+BitmapPtr decode(const uint8_t* data, size_t size, int64_t maxPixels) {
     if (!data || size == 0 || size > std::numeric_limits<unsigned long>::max()) return nullptr;
     Handle handle(tjInitDecompress());
     if (!handle) return nullptr;
@@ -46,7 +46,7 @@ BitmapPtr decode(const uint8_t* data, size_t size) {
         return nullptr;
     }
     // Refuse sizes that would need an absurd allocation before touching memory.
-    if (width < 1 || height < 1 || static_cast<int64_t>(width) * height > 100'000'000) return nullptr;
+    if (width < 1 || height < 1 || static_cast<int64_t>(width) * height > maxPixels) return nullptr;
     cv::Mat pixels(height, width, CV_8UC4);
     if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(size), pixels.data, width,
                       static_cast<int>(pixels.step), height, TJPF_RGBA, TJFLAG_FASTDCT) != 0) {

@@ -16,9 +16,23 @@ void initialiseCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct BodySink {
+    std::string& body;
+    size_t limit;
+    bool overflowed = false;
+};
+
+// Receives the body after libcurl has undone any content coding, so the limit holds for what
+// is kept in memory, not for what crossed the wire. Returning less than offered ends the transfer.
 size_t appendBody(char* data, size_t size, size_t count, void* userData) {
-    static_cast<std::string*>(userData)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(userData);
+    const size_t length = size * count;
+    if (length > sink->limit - sink->body.size()) {
+        sink->overflowed = true;
+        return 0;
+    }
+    sink->body.append(data, length);
+    return length;
 }
 
 // Called by libcurl before the TLS handshake: installs the shared trust store (libcurl itself is
@@ -61,10 +75,9 @@ HttpResponse HttpClient::performNow(const HttpRequest& request) {
 
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
@@ -74,7 +87,9 @@ HttpResponse HttpClient::performNow(const HttpRequest& request) {
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, request.stallTimeoutSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
-    if (request.totalTimeoutSeconds > 0) curl_easy_setopt(handle, CURLOPT_TIMEOUT, request.totalTimeoutSeconds);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, request.totalTimeoutSeconds);
+    // An announced length above the limit ends the transfer before any of the body is read.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, lists.headers);
     if (lists.connectTo != nullptr) curl_easy_setopt(handle, CURLOPT_CONNECT_TO, lists.connectTo);
     if (request.method == "POST") {
@@ -87,11 +102,14 @@ HttpResponse HttpClient::performNow(const HttpRequest& request) {
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &response.body);
+    BodySink sink{response.body, request.maxBodyBytes};
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
 
     CURLcode result = curl_easy_perform(handle);
     if (result != CURLE_OK) {
-        response.error = curl_easy_strerror(result);
+        response.error = sink.overflowed || result == CURLE_FILESIZE_EXCEEDED
+                             ? "body larger than " + std::to_string(request.maxBodyBytes) + " bytes"
+                             : curl_easy_strerror(result);
         response.body.clear();
         return response;
     }
@@ -100,13 +118,21 @@ HttpResponse HttpClient::performNow(const HttpRequest& request) {
     return response;
 }
 
-void HttpClient::perform(HttpRequest request, std::function<void(HttpResponse)> completion) {
-    DispatchQueue::global().async([request = std::move(request), completion = std::move(completion)]() mutable {
-        auto response = std::make_shared<HttpResponse>(performNow(request));
-        DispatchQueue::main().async([response, completion = std::move(completion)] {
-            if (completion) completion(std::move(*response));
-        });
+void HttpClient::performAndPrepare(HttpRequest request, std::function<std::function<void()>(HttpResponse)> prepare) {
+    DispatchQueue::global().async([request = std::move(request), prepare = std::move(prepare)] {
+        auto finish = prepare(performNow(request));
+        if (finish) DispatchQueue::main().async(std::move(finish));
     });
+}
+
+void HttpClient::perform(HttpRequest request, std::function<void(HttpResponse)> completion) {
+    performAndPrepare(std::move(request),
+                      [completion = std::move(completion)](HttpResponse response) -> std::function<void()> {
+                          if (!completion) return nullptr;
+                          return [completion, response = std::make_shared<HttpResponse>(std::move(response))] {
+                              completion(std::move(*response));
+                          };
+                      });
 }
 
 }  // namespace kavri::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,12 +14,14 @@ struct HttpRequest {
     /// Added in order; a name may stand more than once.
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
-    /// A transfer fails after this many seconds without any progress (connecting included);
-    /// there is no limit on the total time.
+    /// A transfer fails after this many seconds without any progress (connecting included).
     long stallTimeoutSeconds = 60;
-    /// When above 0, the transfer fails once it has taken this many seconds in all, however
-    /// steadily a slow peer keeps sending.
-    long totalTimeoutSeconds = 0;
+    /// The transfer fails once it has taken this many seconds in all, however steadily a slow
+    /// peer keeps sending.
+    long totalTimeoutSeconds = 120;
+    /// The transfer fails as soon as the body, after any content coding is undone, grows beyond
+    /// this many bytes: a small compressed reply can inflate to gigabytes.
+    size_t maxBodyBytes = 16 * 1024 * 1024;
 };
 
 struct HttpResponse {
@@ -30,13 +33,18 @@ struct HttpResponse {
     std::string error;
 };
 
-/// HTTPS transfers over libcurl: one easy handle per transfer, HTTPS only (redirects too, and
-/// only to HTTPS), verification of chain and host name always on with the trust and connect-to
-/// overrides of NetworkSettings, compressed replies accepted, no "Expect: 100-continue".
+/// HTTPS transfers over libcurl: one easy handle per transfer, HTTPS only, TLS 1.2 at least,
+/// verification of chain and host name always on with the trust and connect-to overrides of
+/// NetworkSettings, compressed replies accepted, no "Expect: 100-continue". Redirects are not
+/// followed: every address the framework calls is known, and a 3xx answer is handed back like
+/// any other status, so a peer cannot send a call on to another host.
 class HttpClient {
 public:
     /// Runs the transfer on the global queue and calls `completion` on the main queue.
     static void perform(HttpRequest request, std::function<void(HttpResponse)> completion);
+    /// Runs the transfer on the global queue, hands the response to `prepare` there (to parse or
+    /// decode it off the main queue) and runs what `prepare` returns on the main queue.
+    static void performAndPrepare(HttpRequest request, std::function<std::function<void()>(HttpResponse)> prepare);
     /// Runs the transfer on the calling thread.
     static HttpResponse performNow(const HttpRequest& request);
 };

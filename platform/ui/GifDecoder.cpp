@@ -24,6 +24,11 @@ int readGif(GifFileType* gif, GifByteType* out, int length) {
     return static_cast<int>(n);
 }
 
+bool withinLimits(int width, int height) {
+    return width > 0 && height > 0 && width <= GifDecoder::kMaxSide && height <= GifDecoder::kMaxSide &&
+           static_cast<size_t>(width) * static_cast<size_t>(height) <= GifDecoder::kMaxPixels;
+}
+
 }  // namespace
 
 double GifFrames::totalDuration() const {
@@ -49,7 +54,7 @@ std::optional<GifFrames> GifDecoder::decode(const std::vector<uint8_t>& data, do
     GifFileType* gif = DGifOpen(&reader, readGif, &error);
     if (!gif) return std::nullopt;
     const int width = gif->SWidth, height = gif->SHeight;
-    if (width <= 0 || height <= 0 || static_cast<size_t>(width) * height > kMaxPixels) {
+    if (!withinLimits(width, height)) {
         DGifCloseFile(gif, &error);
         return std::nullopt;
     }
@@ -89,7 +94,7 @@ std::optional<GifFrames> GifDecoder::decode(const std::vector<uint8_t>& data, do
                     break;
                 }
                 const GifImageDesc& desc = gif->Image;
-                if (desc.Width <= 0 || desc.Height <= 0 || static_cast<size_t>(desc.Width) * desc.Height > kMaxPixels) {
+                if (!withinLimits(desc.Width, desc.Height)) {
                     done = true;
                     break;
                 }
@@ -128,7 +133,12 @@ std::optional<GifFrames> GifDecoder::decode(const std::vector<uint8_t>& data, do
                     done = true;
                     break;
                 }
-                result.frames.push_back(Image::fromRgba(width, height, canvas.data(), scale));
+                auto frame = Image::fromRgba(width, height, canvas.data(), scale);
+                if (!frame) {
+                    done = true;
+                    break;
+                }
+                result.frames.push_back(std::move(frame));
                 double delay = gcb.DelayTime / 100.0;
                 result.delays.push_back(delay < kMinimumDelay ? kDefaultDelay : delay);
                 result.statedDelays.push_back(hasControlBlock ? std::optional<double>(delay) : std::nullopt);

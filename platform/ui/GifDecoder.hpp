@@ -24,11 +24,13 @@ struct GifFrames {
 };
 
 /// Decodes GIF files with giflib. Damaged or hostile input gives none (or the frames that
-/// decoded before the damage), never a crash; canvases beyond kMaxPixels are refused, and
-/// decoding stops once the frames hold kMaxTotalPixels (a small file of many frames would
-/// otherwise expand to gigabytes).
+/// decoded before the damage), never a crash; canvases with a side beyond kMaxSide or an area
+/// beyond kMaxPixels are refused (a 117-byte file can declare 65,321 x 250 pixels, wider than
+/// any drawing surface), and decoding stops once the frames hold kMaxTotalPixels (a small file
+/// of many frames would otherwise expand to gigabytes).
 class GifDecoder {
 public:
+    static constexpr int kMaxSide = 8192;
     static constexpr size_t kMaxPixels = 4096 * 4096;
     static constexpr size_t kMaxTotalPixels = 64 * 1024 * 1024;
     /// Frame times shorter than this are shown for kDefaultDelay, as common viewers do.

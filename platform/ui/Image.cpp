@@ -44,6 +44,10 @@ std::shared_ptr<Image> adopt(cairo_surface_t* surface, double scale) {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
         surface = argb;
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
     }
     return std::make_shared<Image>(surface, scale);
 }
@@ -72,6 +76,12 @@ std::shared_ptr<Image> Image::fromRgba(int width, int height, const uint8_t* rgb
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_surface_flush(surface);
     unsigned char* base = cairo_image_surface_get_data(surface);
+    // A size Cairo cannot hold (a side above 32,767 pixels) or memory it could not get gives an
+    // error surface without pixels.
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || base == nullptr) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
     int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(base + y * stride);

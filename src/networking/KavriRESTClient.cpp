@@ -51,10 +51,14 @@ void KavriRESTClient::send(const std::string& url, const std::string& method, st
     for (auto& header : extraHeaders) request.headers.push_back(std::move(header));
     request.body = std::move(body);
     request.stallTimeoutSeconds = timeoutSeconds;
-    platform::HttpClient::perform(std::move(request), [done = std::move(done)](platform::HttpResponse response) {
-        if (!response.completed) return done(std::nullopt);
-        done(replyObject(response.status, response.body));
-    });
+    request.totalTimeoutSeconds = totalTimeoutSeconds;
+    request.maxBodyBytes = maxReplyBytes;
+    platform::HttpClient::performAndPrepare(
+        std::move(request), [done = std::move(done)](platform::HttpResponse response) -> std::function<void()> {
+            auto reply = std::make_shared<std::optional<nlohmann::json>>(
+                response.completed ? replyObject(response.status, response.body) : std::nullopt);
+            return [done, reply] { done(std::move(*reply)); };
+        });
 }
 
 void KavriRESTClient::getInfo(const std::string& ident, InfoClosure success, InfoClosure failure) const {

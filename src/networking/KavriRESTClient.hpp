@@ -12,10 +12,12 @@
 
 namespace kavri {
 
-/// The HTTPS calls of the preparation phase. Each call runs one transfer on a worker thread and
-/// calls exactly one of its closures on the main queue; only a body that cannot be built fails
-/// at once, on the calling thread. A reply fails when the transfer fails, its status is outside
-/// 200-299 or its body is not a JSON object. Failures carry no detail; callers log.
+/// The HTTPS calls of the preparation phase. Each call runs one transfer on a worker thread,
+/// parses the reply there and calls exactly one of its closures on the main queue; only a body
+/// that cannot be built fails at once, on the calling thread. A reply fails when the transfer
+/// fails (no progress for `timeoutSeconds`, longer than `totalTimeoutSeconds` in all, a decoded
+/// body above `maxReplyBytes`, a redirect), its status is outside 200-299 or its body is not a
+/// JSON object. Failures carry no detail; callers log.
 class KavriRESTClient {
 public:
     using InfoClosure = std::function<void(std::optional<InfoResponse>)>;
@@ -51,10 +53,14 @@ public:
     static std::optional<nlohmann::json> replyObject(long status, const std::string& body);
 
     static constexpr long timeoutSeconds = 60;
+    static constexpr long totalTimeoutSeconds = 120;
+    /// The resources reply, the largest, carries the texts and inline animations: a few hundred kB.
+    static constexpr size_t maxReplyBytes = 16 * 1024 * 1024;
     static constexpr size_t minimumMessageCount = 60;
 
 private:
-    /// Sends one request and hands the parsed reply object (or nothing) to `done` on the main queue.
+    /// Sends one request, parses the reply on the transfer's worker thread and hands the reply
+    /// object (or nothing) to `done` on the main queue.
     void send(const std::string& url, const std::string& method, std::string body,
               std::vector<std::pair<std::string, std::string>> extraHeaders,
               std::function<void(std::optional<nlohmann::json>)> done) const;

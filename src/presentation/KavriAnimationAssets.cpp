@@ -1,5 +1,7 @@
 #include "presentation/KavriAnimationAssets.hpp"
 
+#include <filesystem>
+#include <set>
 #include <unordered_map>
 
 #include "basics/AppLog.hpp"
@@ -84,6 +86,23 @@ std::map<std::string, std::string>& lottieAssets() {
     return assets;
 }
 
+/// The files this class wrote into the documents directory, as normal paths: the only file
+/// URLs that a source from the server may name.
+std::set<std::filesystem::path>& storedFiles() {
+    static std::set<std::filesystem::path> files;
+    return files;
+}
+
+/// Whether the server may name `source`: a bundle animation name (a relative URL), an https
+/// URL, or a file that the framework itself stored. Any other file URL (the server's own idea
+/// of a path, a device such as /dev/zero) and any other scheme is refused.
+bool isAcceptableSource(const platform::URL& source) {
+    const auto scheme = source.scheme();
+    if (scheme.empty() || scheme == "https") return true;
+    auto path = source.filePath();
+    return source.isFileURL() && path && storedFiles().contains(path->lexically_normal());
+}
+
 std::string removingAll(std::string text, const std::string& part) {
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
     return text;
@@ -99,6 +118,7 @@ std::optional<std::string> storeInDocuments(const std::string& fileName, const s
         AppLog::info(kComponent, "could not store json image");
         return std::nullopt;
     }
+    storedFiles().insert(file.lexically_normal());
     return platform::URL::fileURL(file).absoluteString();
 }
 
@@ -151,9 +171,13 @@ void KavriAnimationAssets::setAsset(const std::string& name, const std::optional
     auto found = serverKeys().find(name);
     if (found != serverKeys().end()) {
         const auto key = found->second;
-        if (platform::URL::fromString(*asset)) {
-            // A bundle name, a remote URL or a file URL: kept as the source unchanged.
-            currentAssets()[key] = *asset;
+        if (auto url = platform::URL::fromString(*asset)) {
+            // A bundle name, a remote URL or a stored file: kept as the source unchanged.
+            if (isAcceptableSource(*url)) {
+                currentAssets()[key] = *asset;
+            } else {
+                AppLog::info(kComponent, "ignored animation source that is no bundle name, https URL or stored file");
+            }
         } else if (auto stored = storeInDocuments(std::string(AssetAnimationKeys::caseName(key)) + ".json", *asset)) {
             currentAssets()[key] = *stored;
         }

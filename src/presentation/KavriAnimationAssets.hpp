@@ -51,8 +51,11 @@ struct AssetAnimationKeys {
 };
 
 /// The current source of every animation key: a bundle animation name (the built-in default),
-/// a URL given by the server, or the file URL of animation JSON the server sent inline and that
-/// was stored in the documents directory. Static members only; main queue only, no lock.
+/// a bundle name or https URL given by the server, or the file URL of animation JSON the server
+/// sent inline and that was stored in the documents directory. A file URL that the server names
+/// is kept only when it is such a stored file; any other file URL or scheme from the server is
+/// ignored (the key keeps its source), so that the server cannot have the framework read a
+/// file of the device. Static members only; main queue only, no lock.
 class KavriAnimationAssets {
 public:
     KavriAnimationAssets() = delete;

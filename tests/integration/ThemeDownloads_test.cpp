@@ -9,6 +9,9 @@
 #include "TempDirectory.hpp"
 #include "networking/KavriRESTClient.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "platform/media/Bitmap.hpp"
+#include "platform/media/Jpeg.hpp"
+#include "platform/ui/GifDecoder.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriLottieAnimationLoader.hpp"
@@ -149,6 +152,58 @@ TEST_F(ThemeDownloadsTest, ImageFromUrlChangesTheViewOnlyForSuccessfulAnswers) {
     EXPECT_EQ(shown->image()->pixelWidth(), expected->pixelWidth());
     EXPECT_EQ(shown->image()->pixelHeight(), expected->pixelHeight());
     EXPECT_EQ(entries("http").size(), 3u);
+}
+
+TEST_F(ThemeDownloadsTest, ServerImagesDecodeAsPngJpegOrGifWhateverTheAddressSays) {
+    // A solid 24 x 16 JPEG of a known colour.
+    cv::Mat orange(16, 24, CV_8UC4, cv::Scalar(255, 128, 0, 255));
+    const auto jpeg = platform::Jpeg::encode(*platform::Bitmap::make(orange), 0.95);
+    const std::string jpegBase64 = [&] {
+        std::string encoded(boost::beast::detail::base64::encoded_size(jpeg.size()), '\0');
+        encoded.resize(boost::beast::detail::base64::encode(encoded.data(), jpeg.data(), jpeg.size()));
+        return encoded;
+    }();
+    const auto png = platform::Image::fromFile(bundleFile("KAVRI_Cross", "png"));
+    const auto gif = platform::GifDecoder::decodeFile(bundleFile("kavri_ic_hand_with_card_small", "gif"));
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(gif);
+    const auto firstFrame = gif->frames.front();
+
+    // Each served under the name of another kind.
+    server->setScenario(
+        {{"rest",
+          {{"GET /img/png.jpg", {{"body_base64", base64Of(bundleFile("KAVRI_Cross", "png"))}}},
+           {"GET /img/jpeg.gif", {{"body_base64", jpegBase64}}},
+           {"GET /img/gif.png", {{"body_base64", base64Of(bundleFile("kavri_ic_hand_with_card_small", "gif"))}}}}}});
+    struct Case {
+        const char* path;
+        std::shared_ptr<platform::Image> expected;  // none: compared with the orange JPEG
+    };
+    for (const Case& c :
+         {Case{"/img/png.jpg", png}, Case{"/img/jpeg.gif", nullptr}, Case{"/img/gif.png", firstFrame}}) {
+        auto view = std::make_shared<platform::ImageView>();
+        UIImageViewExtension::imageFromUrl(view, url(c.path));
+        ASSERT_TRUE(pumpUntil([&] { return view->image() != nullptr; })) << c.path;
+        const auto shown = view->image();
+        if (!c.expected) {
+            ASSERT_EQ(shown->pixelWidth(), 24) << c.path;
+            ASSERT_EQ(shown->pixelHeight(), 16) << c.path;
+            const auto centre = shown->pixel(12, 8);
+            EXPECT_NEAR(centre.red, 1.0, 0.05) << c.path;
+            EXPECT_NEAR(centre.green, 0.5, 0.05) << c.path;
+            EXPECT_NEAR(centre.blue, 0.0, 0.05) << c.path;
+            continue;
+        }
+        ASSERT_EQ(shown->pixelWidth(), c.expected->pixelWidth()) << c.path;
+        ASSERT_EQ(shown->pixelHeight(), c.expected->pixelHeight()) << c.path;
+        for (int y = 0; y < shown->pixelHeight(); y += 3) {
+            for (int x = 0; x < shown->pixelWidth(); x += 3) {
+                const auto a = shown->pixel(x, y), b = c.expected->pixel(x, y);
+                ASSERT_NEAR(a.alpha, b.alpha, 0.01) << c.path << " at " << x << "," << y;
+                ASSERT_NEAR(a.red, b.red, 0.02) << c.path << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(ThemeDownloadsTest, GifFromHttpsUrlDecodesOnlySuccessfulAnswers) {

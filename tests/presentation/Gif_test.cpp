@@ -64,6 +64,7 @@ TEST(GifDecoding, ImageOperationsReportWhatFailed) {
     EXPECT_FALSE(UIImageGifExtension::gifName("no_such_gif"));
     EXPECT_FALSE(UIImageGifExtension::gifAsset("no_such_asset"));
     EXPECT_FALSE(UIImageGifExtension::gifUrl("file:///nonexistent/kavri.gif"));
+    EXPECT_FALSE(UIImageGifExtension::gifUrl("file:///dev/zero"));  // never read: no regular file
     const auto text = out.text();
     EXPECT_NE(text.find("KavriGif: Source for the image does not exist"), std::string::npos);
     EXPECT_NE(text.find("KavriGif: This image named \"not a url\" does not exist"), std::string::npos);

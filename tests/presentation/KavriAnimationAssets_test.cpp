@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "ManualClockFixture.hpp"
@@ -70,6 +71,37 @@ TEST_F(KavriAnimationAssetsTest, UrlSourcesAreKeptUnchanged) {
     EXPECT_EQ(KavriAnimationAssets::asset(Key::kavri_platform_global_animationUrl_checkmark), "checkmark");
     EXPECT_EQ(KavriAnimationAssets::asset(Key::kavri_platform_global_animationUrl_close), "close_X_btn");
     EXPECT_TRUE(documentFiles().empty());
+}
+
+TEST_F(KavriAnimationAssetsTest, FileSourcesFromTheServerAreKeptOnlyWhenTheFrameworkStoredThem) {
+    // An inline animation stored under one key, then named by its file URL for another.
+    KavriAnimationAssets::setAssets({{"animation_checkmark.json", R"({"v":"5.7.4","layers":[]})"}});
+    const auto stored = KavriAnimationAssets::asset(Key::kavri_platform_global_animationUrl_checkmark);
+    ASSERT_TRUE(stored);
+    const auto unstored = documents.write("placed_by_someone_else.json", "{}");
+
+    struct Case {
+        std::string source;
+        std::optional<std::string> kept;  // none: the key keeps its built-in default
+    };
+    const Case cases[] = {
+        {"file:///dev/zero", std::nullopt},
+        {"file:///etc/passwd", std::nullopt},
+        {platform::URL::fileURL(unstored).absoluteString(), std::nullopt},
+        {platform::URL::fileURL(documents.path() / ".." / ".." / "etc" / "passwd").absoluteString(), std::nullopt},
+        {"ftp://cdn.example.test/loading.json", std::nullopt},
+        {"http://cdn.example.test/loading.json", std::nullopt},
+        {*stored, *stored},
+        {"https://cdn.example.test/loading.json", "https://cdn.example.test/loading.json"},
+        {"checkmark", "checkmark"},
+    };
+    for (const auto& c : cases) {
+        KavriAnimationAssets::reset();
+        KavriAnimationAssets::setAssets({{"animation_loading.json", c.source}});
+        EXPECT_EQ(KavriAnimationAssets::asset(Key::kavri_platform_global_animationUrl_loading),
+                  c.kept.value_or("loading"))
+            << c.source;
+    }
 }
 
 TEST_F(KavriAnimationAssetsTest, InlineJsonIsStoredUnderTheCaseName) {

@@ -90,6 +90,19 @@ TEST_F(LottieLoadingTest, FileUrlsArriveLaterAndAreCachedWhenTheyParse) {
     EXPECT_NE(again, results[0] ? results[0] : results[1]);
 }
 
+TEST_F(LottieLoadingTest, FilesThatAreNoRegularFilesOrTooLargeLoadNothing) {
+    const auto large = dir.write("large.json", "");
+    std::filesystem::resize_file(large, LottieAnimationExtension::maxDocumentBytes + 1);
+    std::vector<std::string> sources = {"file:///dev/zero", platform::URL::fileURL(dir.path()).absoluteString(),
+                                        platform::URL::fileURL(large).absoluteString()};
+    std::vector<std::shared_ptr<platform::LottieAnimation>> results;
+    for (const auto& source : sources) {
+        LottieAnimationExtension::loadedFrom(source, [&](auto animation) { results.push_back(animation); });
+    }
+    ASSERT_TRUE(pumpUntil([&] { return results.size() == sources.size(); }));
+    for (const auto& result : results) EXPECT_FALSE(result);
+}
+
 TEST_F(LottieLoadingTest, RelativeUrlsThatNameNoBundleAnimationFailLater) {
     bool called = false;
     std::shared_ptr<platform::LottieAnimation> loaded = nullptr;

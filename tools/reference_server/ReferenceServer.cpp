@@ -3,6 +3,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
+#include <zlib.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -122,6 +123,55 @@ std::string fromBase64(const std::string& text) {
     std::string bytes(beast::detail::base64::decoded_size(text.size()), '\0');
     bytes.resize(beast::detail::base64::decode(bytes.data(), text.data(), text.size()).first);
     return bytes;
+}
+
+// A gzip body that inflates to `inflated` zero bytes (rounded up to whole MiB). A block of one
+// MiB of zeros is deflated once, ended by a full flush so that it refers to nothing before it,
+// and repeated: the bomb is made in milliseconds and holds about a thousandth of its size.
+std::string gzipBomb(uint64_t inflated) {
+    constexpr size_t kBlock = 1 << 20;
+    const std::vector<Bytef> zeros(kBlock, 0);
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    // Zeros shrink a thousandfold; the bound only guards against a surprise.
+    std::vector<Bytef> block(std::min<uLong>(deflateBound(&stream, kBlock), 2 * kBlock));
+    stream.next_in = const_cast<Bytef*>(zeros.data());
+    stream.avail_in = kBlock;
+    stream.next_out = block.data();
+    stream.avail_out = static_cast<uInt>(block.size());
+    deflate(&stream, Z_FULL_FLUSH);
+    const std::string segment(reinterpret_cast<const char*>(block.data()), stream.total_out);
+    deflateEnd(&stream);
+
+    const uint64_t blocks = (inflated + kBlock - 1) / kBlock;
+    const uLong blockCrc = crc32(0, zeros.data(), kBlock);
+    uLong crc = 0;
+    std::string body("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    body.reserve(body.size() + blocks * segment.size() + 10);
+    for (uint64_t i = 0; i < blocks; ++i) {
+        body.append(segment);
+        crc = crc32_combine(crc, blockCrc, kBlock);
+    }
+    body.append("\x03\x00", 2);  // an empty final block
+    const uint64_t size = blocks * kBlock;
+    for (uint64_t value : {static_cast<uint64_t>(crc), size}) {
+        for (int shift = 0; shift < 32; shift += 8) body.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
+    return body;
+}
+
+// The lowest version in a client hello's supported-versions list, or the hello's own version
+// for a client that sends no such list (it offers that version and every one below).
+int lowestOfferedVersion(SSL* ssl) {
+    const unsigned char* list = nullptr;
+    size_t length = 0;
+    if (SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_supported_versions, &list, &length) != 1 || length < 3) {
+        return TLS1_VERSION;
+    }
+    int lowest = 0xFFFF;
+    for (size_t at = 1; at + 1 < length && at <= list[0]; at += 2)
+        lowest = std::min(lowest, (list[at] << 8) | list[at + 1]);
+    return lowest;
 }
 
 json builtInMessages() {
@@ -272,9 +322,17 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         int status = 200;
         std::string replyBody;
         bool truncate = false;
+        json headers = json::object();
         if (auto found = overrides.find(method + " " + target); found != overrides.end()) {
             status = found->value("status", 200);
-            if (found->contains("body_text")) {
+            headers = found->value("headers", json::object());
+            if (found->contains("huge_body_bytes") || found->value("endless", false)) {
+                return serveStreamedBody(stream, status, found->value("huge_body_bytes", uint64_t{0}));
+            }
+            if (found->contains("gzip_bomb_bytes")) {
+                replyBody = gzipBomb((*found)["gzip_bomb_bytes"].get<uint64_t>());
+                headers["Content-Encoding"] = "gzip";
+            } else if (found->contains("body_text")) {
                 replyBody = (*found)["body_text"].get<std::string>();
             } else if (found->contains("body_base64")) {
                 replyBody = fromBase64((*found)["body_base64"].get<std::string>());
@@ -287,6 +345,7 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         }
         http::response<http::string_body> response{static_cast<http::status>(status), request.version()};
         response.set(http::field::content_type, "application/json");
+        for (const auto& [name, value] : headers.items()) response.set(name, value.get<std::string>());
         response.keep_alive(request.keep_alive() && !truncate);
         response.body() = replyBody;
         response.prepare_payload();
@@ -301,6 +360,33 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         }
         http::write(stream, response, ec);
         return !ec;
+    }
+
+    // A body streamed without being held: `length` spaces after a header that announces them,
+    // or, for 0, a chunked body that never ends. False: the connection ends with it.
+    bool serveStreamedBody(beast::ssl_stream<tcp::socket>& stream, int status, uint64_t length) {
+        std::string head = "HTTP/1.1 " + std::to_string(status) + " Streamed\r\nContent-Type: application/json\r\n";
+        head += length > 0 ? "Content-Length: " + std::to_string(length) + "\r\n\r\n"
+                           : std::string("Transfer-Encoding: chunked\r\n\r\n");
+        beast::error_code ec;
+        asio::write(stream, asio::buffer(head), ec);
+        if (length > 0) {
+            const std::string chunk(64 * 1024, ' ');
+            for (uint64_t sent = 0; !ec && sent < length && !isStopping(); sent += chunk.size()) {
+                asio::write(stream, asio::buffer(chunk.data(), std::min<uint64_t>(chunk.size(), length - sent)), ec);
+            }
+            return false;
+        }
+        while (!ec && !isStopping()) {
+            asio::write(stream, asio::buffer(std::string("2\r\n  \r\n")), ec);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    bool isStopping() const {
+        std::lock_guard lock(mutex);
+        return stopping;
     }
 
     std::pair<int, std::string> builtInReply(const std::string& method, const std::string& target, const json& body) {
@@ -507,6 +593,16 @@ void ReferenceServer::start() {
     s.tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
     s.tls->use_certificate_chain(asio::buffer(s.authority.serverCertificatePem));
     s.tls->use_private_key(asio::buffer(s.authority.serverKeyPem), asio::ssl::context::pem);
+    if (s.options.recordTlsHellos) {
+        SSL_CTX_set_client_hello_cb(
+            s.tls->native_handle(),
+            [](SSL* ssl, int*, void* state) {
+                static_cast<State*>(state)->record(
+                    {{"kind", "tls_hello"}, {"lowest_version", lowestOfferedVersion(ssl)}});
+                return SSL_CLIENT_HELLO_SUCCESS;
+            },
+            state_.get());
+    }
     if (!s.options.caPemPath.empty()) {
         std::ofstream(s.options.caPemPath) << s.authority.caCertificatePem;
     }

@@ -36,12 +36,16 @@ namespace kavri::reference {
 /// - "customizations": entries added to the built-in resources reply's customisations (the
 ///   server's switches of the framework's features).
 /// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text" or "body_base64" (binary
-///   content, base64-encoded), "truncate" (announce a longer body than sent, then close)};
-///   replaces the built-in reply.
+///   content, base64-encoded), "truncate" (announce a longer body than sent, then close),
+///   "headers" (more reply headers, such as "Location")}; replaces the built-in reply. A
+///   misbehaving peer instead of a body: "gzip_bomb_bytes" (a gzip body, about a thousandth of
+///   that size, that inflates to that many zero bytes), "huge_body_bytes" (a body of that many
+///   spaces, announced and streamed without being held in memory), "endless" (a chunked body
+///   that sends a little every 50 ms until the client goes away).
 ///
-/// Transcript: one JSON object per event ("kind": "http", "ws_open", "ws_refused", "ws", "ws_text",
-/// "ping", "ws_close", "ws_drop"), in memory and, when a path is given, as JSON lines. Binary values of requests
-/// are summarised by byte size and, for JPEG data, their decoded dimensions.
+/// Transcript: one JSON object per event ("kind": "http", "tls_hello" (when asked for), "ws_open", "ws_refused", "ws",
+/// "ws_text", "ping", "ws_close", "ws_drop"), in memory and, when a path is given, as JSON lines. Binary values of
+/// requests are summarised by byte size and, for JPEG data, their decoded dimensions.
 class ReferenceServer {
 public:
     struct Options {
@@ -59,6 +63,9 @@ public:
         /// How many times faster than real time the client's clock runs: the scenario's
         /// durations ("delay_ms", "refuse_ms") are divided by it.
         double timeScale = 1.0;
+        /// Records every TLS client hello as a "tls_hello" entry with the lowest protocol version
+        /// the client offered ("lowest_version": 769 for TLS 1.0 up to 772 for TLS 1.3).
+        bool recordTlsHellos = false;
     };
 
     explicit ReferenceServer(Options options);

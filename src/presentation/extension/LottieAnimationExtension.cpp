@@ -61,7 +61,7 @@ void LottieAnimationExtension::loadURL(const std::string& url, Completion closur
         platform::DispatchQueue::global().async([url, path, closure = std::move(closure)] {
             std::optional<std::string> content;
             if (path) {
-                if (auto bytes = platform::FileManager::read(*path))
+                if (auto bytes = platform::FileManager::readRegularFile(*path, maxDocumentBytes))
                     content = std::string(bytes->begin(), bytes->end());
             }
             platform::DispatchQueue::main().async(
@@ -72,6 +72,8 @@ void LottieAnimationExtension::loadURL(const std::string& url, Completion closur
     if (parsed && parsed->scheme() == "https") {
         platform::HttpRequest request;
         request.url = url;
+        request.totalTimeoutSeconds = downloadTotalSeconds;
+        request.maxBodyBytes = maxDocumentBytes;
         platform::HttpClient::perform(
             std::move(request), [url, closure = std::move(closure)](platform::HttpResponse response) {
                 const bool ok = response.completed && response.status >= 200 && response.status <= 299;

@@ -25,7 +25,14 @@ struct LottieAnimationExtension {
     /// - any other URL: fetched (HTTPS, or a file URL read off the main queue) and the completion
     ///   runs later on the main queue, with none when the fetch fails, the status is not 2xx or
     ///   the content is no animation. Successful downloads are cached under the URL's text.
+    ///   A file is read only when it is a regular file of at most `maxDocumentBytes`; a download
+    ///   fails beyond that size, after 60 s without progress or after `downloadTotalSeconds`.
     static void loadedFrom(const std::optional<std::string>& fileOrUrl, Completion closure);
+
+    /// The largest animation document, downloaded or read from a file (they are a few hundred kB).
+    static constexpr size_t maxDocumentBytes = 16 * 1024 * 1024;
+    /// How long one download may take in all, however steadily the server sends; tests shorten it.
+    static inline long downloadTotalSeconds = 120;
 
     /// Recolours the animation the view shows now: every property matched by the key path
     /// ("**.Color", every fill and stroke colour, when none is given) takes the colour. A view

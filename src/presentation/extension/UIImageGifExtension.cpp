@@ -25,12 +25,14 @@ constexpr long kRemoteReadTimeoutSeconds = 30;
 /// The content of a URL: a file URL's file, or an HTTPS body with a 2xx status. An error page
 /// is no content, so it is reported as unreadable instead of being decoded.
 std::optional<std::vector<uint8_t>> contentOf(const platform::URL& url) {
-    if (auto path = url.filePath()) return platform::FileManager::read(*path);
+    if (auto path = url.filePath())
+        return platform::FileManager::readRegularFile(*path, UIImageGifExtension::maxGifBytes);
     if (url.scheme() != "https") return std::nullopt;
     platform::HttpRequest request;
     request.url = url.absoluteString();
     request.stallTimeoutSeconds = kRemoteReadTimeoutSeconds;
     request.totalTimeoutSeconds = kRemoteReadTimeoutSeconds;
+    request.maxBodyBytes = UIImageGifExtension::maxGifBytes;
     auto response = platform::HttpClient::performNow(request);
     if (!response.completed || response.status < 200 || response.status > 299) return std::nullopt;
     return std::vector<uint8_t>(response.body.begin(), response.body.end());

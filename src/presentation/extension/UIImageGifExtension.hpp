@@ -30,8 +30,11 @@ struct UIImageGifExtension {
     /// The named data asset of the host application's bundle, as an animated image.
     static std::shared_ptr<platform::Image> gifAsset(const std::string& asset);
     static std::shared_ptr<platform::Image> gifData(const std::vector<uint8_t>& data);
-    /// The content of a URL (a file URL, or HTTPS read on the calling thread), as an animated image.
+    /// The content of a URL (a file URL, or HTTPS read on the calling thread), as an animated
+    /// image. A file is read only when it is a regular file, and a file or a download only up
+    /// to `maxGifBytes`.
     static std::shared_ptr<platform::Image> gifUrl(const std::string& url);
+    static constexpr size_t maxGifBytes = 16 * 1024 * 1024;
 
     /// Decodes GIF bytes; none (and the image-source line) when they are no GIF.
     static std::optional<DecodedGif> loadGifInfo(const std::vector<uint8_t>& data);

@@ -85,6 +85,41 @@ TEST(GifDecoderTest, DamagedInputNeverCrashes) {
     EXPECT_FALSE(GifDecoder::decode(huge));
 }
 
+/// A GIF whose canvas is `width` x `height` pixels with one 1 x 1 frame: a hundred-odd bytes.
+std::vector<uint8_t> canvasGif(int width, int height) {
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, appendBytes, &error);
+    GifColorType colors[2] = {{255, 0, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(2, colors);
+    EGifPutScreenDesc(gif, width, height, 1, 0, map);
+    EGifPutImageDesc(gif, 0, 0, 1, 1, false, nullptr);
+    GifPixelType pixel = 1;
+    EGifPutLine(gif, &pixel, 1);
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+TEST(GifDecoderTest, CanvasesWiderOrTallerThanADrawingSurfaceAreRefused) {
+    // Each below the area limit, but a side beyond what a drawing surface can hold.
+    for (auto [width, height] : {std::pair{65321, 250}, std::pair{250, 65321}, std::pair{32768, 1}}) {
+        const auto gif = canvasGif(width, height);
+        EXPECT_LT(gif.size(), 200u);
+        EXPECT_FALSE(GifDecoder::decode(gif)) << width << " x " << height;
+    }
+    const auto small = GifDecoder::decode(canvasGif(3, 2));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->frames.front()->pixelWidth(), 3);
+}
+
+TEST(ImageTest, PixelsBeyondADrawingSurfaceGiveNoImage) {
+    const std::vector<uint8_t> row(static_cast<size_t>(40000) * 4, 0xFF);
+    EXPECT_FALSE(Image::fromRgba(40000, 1, row.data()));
+    EXPECT_FALSE(Image::fromRgba(1, 40000, row.data()));
+    EXPECT_TRUE(Image::fromRgba(10000, 1, row.data()));
+}
+
 /// 30 frames at 30 per second of a red 80 × 80 square in a 100 × 100 scene.
 const char* kSquareAnimation = R"({"v":"5.5.2","fr":30,"ip":0,"op":30,"w":100,"h":100,"layers":[
  {"ty":4,"nm":"box","ip":0,"op":30,"st":0,"ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},
