@@ -4,6 +4,7 @@
 #include <string>
 
 #include "IntegrationFixture.hpp"
+#include "PeakMemory.hpp"
 #include "networking/KavriRESTClient.hpp"
 #include "platform/network/HttpClient.hpp"
 #include "presentation/extension/LottieAnimationCache.hpp"
@@ -13,32 +14,6 @@ namespace kavri::test {
 namespace {
 
 using nlohmann::json;
-
-/// A field of /proc/self/status in kB ("VmHWM", "VmRSS").
-size_t statusKiB(const std::string& field) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(field + ":", 0) == 0) return std::stoul(line.substr(field.size() + 1));
-    }
-    return 0;
-}
-
-/// Measures how far the process's peak resident memory rises above what it holds when made.
-class PeakMemory {
-public:
-    PeakMemory() {
-        // Resets the peak to the present resident size.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        baseKiB_ = statusKiB("VmRSS");
-    }
-    size_t riseMiB() const {
-        const size_t peak = statusKiB("VmHWM");
-        return peak > baseKiB_ ? (peak - baseKiB_) / 1024 : 0;
-    }
-
-private:
-    size_t baseKiB_ = 0;
-};
 
 constexpr uint64_t kGiB = 1024ull * 1024 * 1024;
 // Far less than any of the hostile bodies, far more than the largest body the framework keeps.
@@ -74,7 +49,7 @@ TEST_F(HostileHttpTest, RestRepliesAboveTheSizeLimitFailWithoutExhaustingMemory)
     for (const auto& c : cases) {
         server->setScenario({{"rest", {{"POST /api/v1/resources", c.reply}}}});
         outcome.reset();
-        PeakMemory memory;
+        const test::PeakMemory memory;
         client.getResources(
             "S", "en", true, [&](std::optional<json>) { outcome = true; }, [&] { outcome = false; });
         runUntilIdle();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "PeakMemory.hpp"
 #include "StdoutCapture.hpp"
 #include "WireBytes.hpp"
 #include "networking/websockets/core/MessagePackDecoder.hpp"
@@ -14,25 +15,6 @@ namespace {
 using namespace wire;
 
 constexpr const char* kUnpackFailure = "Something went wrong while unpacking data: ";
-
-size_t statusKilobytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stoul(line.substr(field.size()));
-    }
-    return 0;
-}
-
-/// The resident memory `operation` adds at its peak, in MB. The kernel's high-water mark is
-/// reset to the current resident size first; where it cannot be, the figure only comes out high.
-double peakMegabytesDuring(const std::function<void()>& operation) {
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const size_t before = statusKilobytes("VmRSS:");
-    operation();
-    const size_t peak = statusKilobytes("VmHWM:");
-    return peak > before ? static_cast<double>(peak - before) / 1024.0 : 0.0;
-}
 
 Bytes repeated(const Bytes& unit, size_t times) {
     Bytes out;
@@ -76,7 +58,7 @@ TEST(MessagePackDecoderBoundsTest, HostileShapesAreRefusedWithBoundedMemory) {
         test::StdoutCapture out;
         bool decoded = true;
         const double megabytes =
-            peakMegabytesDuring([&] { decoded = MessagePackDecoder(frame).getObject() != nullptr; });
+            test::peakMegabytesDuring([&] { decoded = MessagePackDecoder(frame).getObject() != nullptr; });
         EXPECT_FALSE(decoded) << c.what;
         EXPECT_EQ(out.take().rfind(kUnpackFailure, 0), 0u) << c.what;
         EXPECT_LT(megabytes, 64.0) << c.what;
@@ -89,7 +71,7 @@ TEST(MessagePackDecoderBoundsTest, ValueBudgetIsExactAndItsLargestTreeStaysSmall
     const Bytes oneMore = listOfEmptyLists(MessagePackDecoder::kMaxValues - 2);
 
     std::shared_ptr<const MessagePackMap> object;
-    const double megabytes = peakMegabytesDuring([&] { object = MessagePackDecoder(fits).getObject(); });
+    const double megabytes = test::peakMegabytesDuring([&] { object = MessagePackDecoder(fits).getObject(); });
     ASSERT_TRUE(object);
     ASSERT_TRUE(object->find("k")->asArray());
     EXPECT_EQ(object->find("k")->asArray()->size(), MessagePackDecoder::kMaxValues - 3);
