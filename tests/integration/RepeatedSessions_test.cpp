@@ -41,8 +41,8 @@ struct Residue {
 
 std::ostream& operator<<(std::ostream& out, const Residue& r) {
     return out << "listeners " << r.channelListeners << ", state observers " << r.sessionStateObservers << ", services "
-               << r.services << ", service observers " << r.serviceObservers << ", notification registrations "
-               << r.notificationRegistrations << ", threads " << r.threads << ", open files " << r.openFiles;
+               << r.services << ", service observers " << r.serviceObservers << ", threads " << r.threads
+               << ", open files " << r.openFiles;
 }
 
 /// One identification after another in one process, through the entry object and the
