@@ -9,6 +9,7 @@
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriReachability.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
+#include "networking/TokenCharacters.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriGifLoader.hpp"
 #include "presentation/KavriStyle.hpp"
@@ -18,53 +19,6 @@
 
 namespace kavri {
 namespace {
-
-// Tokens are compared and formatted by character, not by byte: a letter of another script is
-// one character of the token's form.
-std::u32string decodeUtf8(const std::string& text) {
-    std::u32string decoded;
-    for (size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) {
-            decoded.push_back(0xFFFD);  // a stray byte is one (invalid) character
-            ++i;
-            continue;
-        }
-        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
-        bool valid = true;
-        for (size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) valid = false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        decoded.push_back(valid ? code : char32_t{0xFFFD});
-        i += valid ? length : 1;
-    }
-    return decoded;
-}
-
-std::string encodeUtf8(const std::u32string& text) {
-    std::string encoded;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            encoded.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            encoded.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            encoded.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            encoded.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            encoded.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            encoded.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            encoded.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            encoded.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            encoded.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            encoded.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return encoded;
-}
 
 // The wide-character classification of the C library knows the letters and digits of every
 // script once a UTF-8 locale is installed; the locale is set for this thread only.
@@ -170,9 +124,9 @@ KavriSDK::KavriSDK()
       gifLoader(std::make_shared<KavriGifLoader>()) {}
 
 std::string KavriSDK::maskedToken(const std::string& token) {
-    auto characters = decodeUtf8(token);
-    if (characters.size() <= 3) return encodeUtf8(characters);
-    return encodeUtf8(characters.substr(0, 3)) + std::string(characters.size() - 3, '*');
+    auto characters = TokenCharacters::decode(token);
+    if (characters.size() <= 3) return TokenCharacters::encode(characters);
+    return TokenCharacters::encode(characters.substr(0, 3)) + std::string(characters.size() - 3, '*');
 }
 
 void KavriSDK::start(const std::string& token, const std::string& preferredLanguage,
@@ -258,7 +212,7 @@ void KavriSDK::resetConfig() {
 }
 
 bool KavriSDK::identHasValidFormat(const std::string& ident) const {
-    auto characters = decodeUtf8(ident);
+    auto characters = TokenCharacters::decode(ident);
     for (char32_t c : characters) {
         if (c != U'-' && !classification().isAlphanumeric(c)) return false;
     }
@@ -277,11 +231,11 @@ bool KavriSDK::identHasValidFormat(const std::string& ident) const {
 
 std::string KavriSDK::autoformatIdentEntry(const std::string& newContent,
                                            const std::string& performedReplacement) const {
-    auto content = decodeUtf8(newContent);
+    auto content = TokenCharacters::decode(newContent);
     auto stripped = withoutDashes(content);
-    if (performedReplacement.empty() || stripped.size() < 3) return encodeUtf8(upperCased(content));
+    if (performedReplacement.empty() || stripped.size() < 3) return TokenCharacters::encode(upperCased(content));
 
-    auto endpoint = KavriNetworkConfiguration::shared().endpointForTokenBeingEntered(encodeUtf8(stripped));
+    auto endpoint = KavriNetworkConfiguration::shared().endpointForTokenBeingEntered(TokenCharacters::encode(stripped));
     size_t offset = 0;
     for (size_t length : dashGroups(endpoint->pattern)) {
         size_t position = length + offset;
@@ -289,7 +243,7 @@ std::string KavriSDK::autoformatIdentEntry(const std::string& newContent,
         stripped.insert(position, 1, U'-');
         offset = position + 1;
     }
-    return encodeUtf8(upperCased(stripped));
+    return TokenCharacters::encode(upperCased(stripped));
 }
 
 }  // namespace kavri

@@ -2,22 +2,13 @@
 
 #include <sys/utsname.h>
 
-#include "platform/ui/Application.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/Application.hpp"
+#include "presentation/helper/KavriBundleHelper.hpp"
 #include "services/KavriServiceBroker.hpp"
 
 namespace kavri {
 namespace {
-
-std::mutex& versionSourceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-KavriTelvane::VersionSource& versionSource() {
-    static KavriTelvane::VersionSource source;
-    return source;
-}
 
 std::string operatingSystemVersion() {
     utsname name{};
@@ -35,22 +26,9 @@ KavriTelvane& KavriTelvane::shared() {
 
 KavriTelvane::KavriTelvane() : client_(platform::AnalyticsClient::shared()) {}
 
-void KavriTelvane::setFrameworkVersionSource(VersionSource source) {
-    std::lock_guard guard(versionSourceMutex());
-    versionSource() = std::move(source);
-}
-
 void KavriTelvane::setConfig(const std::string& token, const std::string& shortname, const std::string& appKey,
                              const std::string& url) {
-    std::optional<std::string> frameworkVersion;
-    {
-        VersionSource source;
-        {
-            std::lock_guard guard(versionSourceMutex());
-            source = versionSource();
-        }
-        if (source) frameworkVersion = source();
-    }
+    const std::optional<std::string> frameworkVersion = KavriBundleHelper::shared().frameworkVersion();
     platform::AnalyticsConfig configured;
     {
         std::lock_guard guard(configMutex_);

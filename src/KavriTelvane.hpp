@@ -22,13 +22,9 @@ class KavriTelvane {
 public:
     static KavriTelvane& shared();
 
-    /// Where the framework's version comes from (the framework bundle's information
-    /// dictionary, wired by the orchestrator); no version without it.
-    using VersionSource = std::function<std::optional<std::string>()>;
-    static void setFrameworkVersionSource(VersionSource source);
-
     /// Configures and starts the client for the session of `token` (also the device id), sets
-    /// the user properties "SDK", "Shortname" and "OS_Version" and begins the client's session.
+    /// the user properties "SDK" (the framework bundle's version, nothing when it has none),
+    /// "Shortname" and "OS_Version" and begins the client's session.
     void setConfig(const std::string& token, const std::string& shortname, const std::string& appKey,
                    const std::string& url);
     /// The configuration the last setConfig built.

@@ -70,6 +70,11 @@ uint64_t SystemClock::wallMillis() const {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
 }
 
+double SystemClock::wallMillisWithFraction() const {
+    auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::milli>(sinceEpoch).count();
+}
+
 uint64_t SystemClock::schedule(TimePoint deadline, std::function<void()> fire) {
     uint64_t id;
     {
@@ -106,6 +111,12 @@ uint64_t ManualClock::wallMillis() const {
     std::lock_guard lock(mutex_);
     auto monotonicMillis = std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count();
     return static_cast<uint64_t>(wallOffsetMillis_ + monotonicMillis);
+}
+
+double ManualClock::wallMillisWithFraction() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<double>(wallOffsetMillis_) +
+           std::chrono::duration<double, std::milli>(now_.time_since_epoch()).count();
 }
 
 uint64_t ManualClock::schedule(TimePoint deadline, std::function<void()> fire) {

@@ -31,6 +31,8 @@ public:
     virtual TimePoint now() const = 0;
     /// Wall-clock time in milliseconds since 1970; may jump either way.
     virtual uint64_t wallMillis() const = 0;
+    /// The same with the fraction of a millisecond kept.
+    virtual double wallMillisWithFraction() const { return static_cast<double>(wallMillis()); }
 
     /// Calls `fire` once `deadline` has passed: on the clock's own timer thread for the system
     /// clock, from ManualClock::fireNextDue for the manual one. `fire` must be short (it usually
@@ -47,6 +49,7 @@ public:
     ~SystemClock() override;
     TimePoint now() const override;
     uint64_t wallMillis() const override;
+    double wallMillisWithFraction() const override;
     uint64_t schedule(TimePoint deadline, std::function<void()> fire) override;
     void cancel(uint64_t id) override;
 
@@ -64,6 +67,7 @@ public:
 
     TimePoint now() const override;
     uint64_t wallMillis() const override;
+    double wallMillisWithFraction() const override;
     uint64_t schedule(TimePoint deadline, std::function<void()> fire) override;
     void cancel(uint64_t id) override;
 
@@ -101,5 +105,7 @@ void setCurrentClock(std::shared_ptr<Clock> clock);
 
 /// Wall-clock milliseconds since 1970 of the current clock.
 inline uint64_t wallClockMillis() { return currentClock().wallMillis(); }
+/// Wall-clock milliseconds since 1970 of the current clock, fraction kept.
+inline double wallClockMillisWithFraction() { return currentClock().wallMillisWithFraction(); }
 
 }  // namespace kavri::platform

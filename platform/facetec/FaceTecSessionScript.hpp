@@ -9,7 +9,8 @@ namespace kavri::platform {
 /// What the user does in a face-liveness session, step by step: the headless stand-in of the
 /// person in front of the camera. A session runs the steps in order, `stepSeconds` apart on the
 /// main queue:
-/// - scan: a completed scan (status 0, face scan, six audit pictures) is handed to the processor.
+/// - scan: a completed scan (status 0, face scan, `auditPictures` audit pictures, JPEG unless
+///   `pngAudit`) is handed to the processor.
 ///   Succeed ends the session; retry goes on with the next step; cancel ends the session.
 /// - cancelScan: a scan result with `status` and without face scan is handed over; whatever the
 ///   answer, the session ends after it.
@@ -21,6 +22,9 @@ struct FaceTecSessionScript {
         Kind kind = Kind::scan;
         /// The status of a cancelScan result.
         int status = 0;
+        /// The audit pictures of a scan, and whether they are PNG rather than JPEG.
+        int auditPictures = 6;
+        bool pngAudit = false;
     };
 
     std::vector<Step> steps;

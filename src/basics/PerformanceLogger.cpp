@@ -26,6 +26,11 @@ const std::string kRule(60, '-');
 PerformanceLogger::PerformanceLogger(std::string tag, bool enabled) : tag_(std::move(tag)), enabled_(enabled) {}
 
 PerformanceLogger::~PerformanceLogger() {
+    {
+        std::lock_guard target(timerTarget_->mutex);
+        timerTarget_->logger = nullptr;
+    }
+    std::lock_guard lock(mutex_);
     if (timer_) timer_->invalidate();
 }
 
@@ -40,7 +45,12 @@ void PerformanceLogger::start() {
         size_ = 0;
         previous = std::move(timer_);
         timer_ = platform::Timer::scheduledTimer(platform::seconds(DUMP_INTERVAL_IN_SECONDS), true,
-                                                 [this](platform::Timer&) { dump(); });
+                                                 [target = std::weak_ptr(timerTarget_)](platform::Timer&) {
+                                                     auto held = target.lock();
+                                                     if (!held) return;
+                                                     std::lock_guard alive(held->mutex);
+                                                     if (held->logger) held->logger->dump();
+                                                 });
     }
     if (previous) previous->invalidate();
 }

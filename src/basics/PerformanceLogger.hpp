@@ -14,7 +14,9 @@ class Timer;
 
 /// Throughput and timing statistics of one service, written under its tag at debug level every
 /// 2.0 s while running and once more when stopped. Counting and measuring may be called from any
-/// thread; start() and stop() from the main queue, whose run loop carries the dump timer.
+/// thread; start() and stop() from the main queue, whose run loop carries the dump timer. The
+/// logger may be destroyed on any thread: a dump the timer is running finishes first, and the
+/// timer never reaches a destroyed logger.
 class PerformanceLogger {
 public:
     static constexpr double DUMP_INTERVAL_IN_SECONDS = 2.0;
@@ -58,6 +60,13 @@ private:
     std::map<std::string, uint64_t> runningMeasurements_;
     std::map<std::string, uint64_t> runningMeasurementsCounts_;
     std::shared_ptr<platform::Timer> timer_;
+    // What the timer holds instead of the logger: cleared, under its mutex, by the destructor.
+    struct TimerTarget {
+        explicit TimerTarget(PerformanceLogger* owner) : logger(owner) {}
+        std::mutex mutex;
+        PerformanceLogger* logger;
+    };
+    const std::shared_ptr<TimerTarget> timerTarget_ = std::make_shared<TimerTarget>(this);
 };
 
 }  // namespace kavri

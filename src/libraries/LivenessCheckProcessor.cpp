@@ -1,5 +1,7 @@
 #include "libraries/LivenessCheckProcessor.hpp"
 
+#include <cmath>
+
 #include "KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "platform/facetec/FaceTecSDK.hpp"
@@ -7,13 +9,31 @@
 #include "platform/foundation/BooleanObject.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/media/Jpeg.hpp"
+#include "platform/ui/Image.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 
 namespace kavri {
 
 namespace {
 constexpr const char* TAG = "LivenessCheckProcessor";
+
+// Audit pictures come as JPEG or PNG.
+platform::BitmapPtr decodeAuditImage(const std::vector<uint8_t>& bytes) {
+    if (auto jpeg = platform::Jpeg::decode(bytes)) return jpeg;
+    const auto png = platform::Image::fromPngData(bytes);
+    if (!png) return nullptr;
+    cv::Mat rgba(png->pixelHeight(), png->pixelWidth(), CV_8UC4);
+    const auto channel = [](double value) { return static_cast<uint8_t>(std::lround(value * 255.0)); };
+    for (int y = 0; y < rgba.rows; ++y) {
+        for (int x = 0; x < rgba.cols; ++x) {
+            const auto colour = png->pixel(x, y);
+            rgba.at<cv::Vec4b>(y, x) = {channel(colour.red), channel(colour.green), channel(colour.blue),
+                                        channel(colour.alpha)};
+        }
+    }
+    return platform::Bitmap::make(std::move(rgba));
 }
+}  // namespace
 
 std::shared_ptr<LivenessCheckProcessor> LivenessCheckProcessor::create(
     std::shared_ptr<ProcessingDelegate> delegate, const std::shared_ptr<platform::ViewController>& fromVC) {
@@ -78,10 +98,14 @@ void LivenessCheckProcessor::processSessionWhileFaceTecSDKWaits(
 
     if (sessionResult && sessionResult->status() == 0 && sessionResult->faceScan()) {
         auto pushed = pushLivenessSessionResults();
+        const bool relayable = pushed && KavriFaceTecLivenessService::isRelayable(*pushed);
         // Asked even when nothing could be pushed: the service then sends nothing (never an
         // older scan) and ends the step.
         if (relay_.service) relay_.service->proceedVerification(std::move(pushed));
-        return;
+        if (relayable) return;
+        // No verdict will come for a scan the server never gets: the vendor session would wait
+        // for ever. It hears at once, as for a scan of a bad status.
+        AppLog::warn(TAG, "the scan cannot be relayed");
     }
     // The flag is set before the vendor hears of the cancel, which may end the session at once.
     stopObservingVerdict();
@@ -99,7 +123,7 @@ std::shared_ptr<KavriZoomImage> LivenessCheckProcessor::pushLivenessSessionResul
     for (const auto& entry : *auditTrail) {
         auto bytes = platform::Base64::decode(entry, true);
         if (!bytes) continue;
-        if (auto image = platform::Jpeg::decode(*bytes)) images.push_back(std::move(image));
+        if (auto image = decodeAuditImage(*bytes)) images.push_back(std::move(image));
     }
     std::optional<std::vector<uint8_t>> firstImage;
     if (!auditTrail->empty()) firstImage = platform::Base64::decode(auditTrail->front(), true);

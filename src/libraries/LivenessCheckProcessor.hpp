@@ -44,12 +44,14 @@ public:
 
     /// Puts the stored scan into the frame store and returns the record pushed; none (and nothing
     /// pushed) without a stored result, face scan text or audit trail. Audit entries that are not
-    /// Base64 or no picture are left out of the pictures; the first entry's bytes are kept as
-    /// delivered.
+    /// Base64 or neither a JPEG nor a PNG picture are left out of the pictures; the first entry's
+    /// bytes are kept as delivered.
     std::shared_ptr<KavriZoomImage> pushLivenessSessionResults();
     /// The server's verdict on the scan being processed.
     void responseFacetecLiveness(const platform::Notification& notification);
 
+    /// A completed scan (status 0 with a face scan) is relayed and waits for the server's verdict;
+    /// any other scan, and one whose record the service could not send, is cancelled at once.
     void processSessionWhileFaceTecSDKWaits(
         const std::shared_ptr<const platform::FaceTecSessionResult>& sessionResult,
         const std::shared_ptr<platform::FaceTecFaceScanResultCallback>& faceScanResultCallback) override;

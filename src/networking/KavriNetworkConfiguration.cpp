@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "networking/TokenCharacters.hpp"
+
 namespace kavri {
 namespace {
 
@@ -13,10 +15,6 @@ std::shared_ptr<KavriEndpoint> makeEndpoint(const std::string& prefix, const std
     std::string host = word.empty() ? domain : word + "." + domain;
     return std::make_shared<KavriEndpoint>(prefix, "https://api." + host + "/", "https://ai." + host + "/",
                                            "wss://ai." + host + "/ws/v1", std::move(pattern));
-}
-
-size_t lengthWithoutDashes(const std::string& token) {
-    return static_cast<size_t>(std::count_if(token.begin(), token.end(), [](char c) { return c != '-'; }));
 }
 
 bool beginsWith(const std::string& text, const std::string& prefix) {
@@ -86,7 +84,7 @@ int KavriNetworkConfiguration::expectedTokenLength(const std::string& pattern) {
 }
 
 std::shared_ptr<KavriEndpoint> KavriNetworkConfiguration::endpointForToken(const std::string& identToken) const {
-    const size_t length = lengthWithoutDashes(identToken);
+    const size_t length = TokenCharacters::countWithoutDashes(identToken);
     for (const auto& endpoint : endpoints) {
         if (beginsWith(identToken, endpoint->prefix) &&
             static_cast<size_t>(expectedTokenLength(endpoint->pattern)) == length) {
@@ -98,7 +96,7 @@ std::shared_ptr<KavriEndpoint> KavriNetworkConfiguration::endpointForToken(const
 
 std::shared_ptr<KavriEndpoint> KavriNetworkConfiguration::endpointForTokenBeingEntered(
     const std::string& identToken) const {
-    const size_t length = lengthWithoutDashes(identToken);
+    const size_t length = TokenCharacters::countWithoutDashes(identToken);
     std::vector<std::shared_ptr<KavriEndpoint>> candidates;
     for (const auto& endpoint : endpoints) {
         if (beginsWith(identToken, endpoint->prefix)) candidates.push_back(endpoint);

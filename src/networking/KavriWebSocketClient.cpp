@@ -167,6 +167,12 @@ void KavriWebSocketClient::removeListener(const std::shared_ptr<KavriWebSocketCl
     });
 }
 
+size_t KavriWebSocketClient::listenerCount() {
+    size_t count = 0;
+    sync.syncronize([&] { count = listeners.size(); });
+    return count;
+}
+
 void KavriWebSocketClient::stop() {
     if (auto current = currentSocket()) {
         {

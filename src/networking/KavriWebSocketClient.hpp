@@ -50,6 +50,8 @@ public:
     void addListener(const std::shared_ptr<KavriWebSocketClientListener>& listener) override;
     /// Removes the latest registration of this very listener, if any.
     void removeListener(const std::shared_ptr<KavriWebSocketClientListener>& listener) override;
+    /// Registrations held now (a listener added twice counts twice).
+    size_t listenerCount();
 
     /// Closes the channel with status 1000 without telling the listeners, and stops the
     /// keep-alive.

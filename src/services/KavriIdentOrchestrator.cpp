@@ -318,10 +318,7 @@ ClientInfo KavriIdentOrchestrator::getClientInfo() const {
 }
 
 std::optional<std::string> KavriIdentOrchestrator::getClientVersion() const {
-    const auto& dictionary = KavriBundleHelper::shared().bundle.infoDictionary();
-    auto found = dictionary.find("CFBundleShortVersionString");
-    if (found == dictionary.end() || !found->is_string()) return std::nullopt;
-    return found->get<std::string>();
+    return KavriBundleHelper::shared().frameworkVersion();
 }
 
 std::string KavriIdentOrchestrator::getLocaleCode() const {
@@ -487,6 +484,8 @@ std::vector<std::string> KavriIdentOrchestrator::getInitialAnimationUrlsLoading(
 void KavriIdentOrchestrator::startProcess() {
     AppLog::info(TAG, "Proceed with ident");
     backgroundService->enable();
+    // Whatever an earlier session left, this one's face step can only send this user's document.
+    dataCenter->clearDocumentImages();
     auto& broker = KavriServiceBroker::shared();
     broker.resetAllServices();
     broker.start(SessionState::START, token, session);
@@ -568,6 +567,8 @@ void KavriIdentOrchestrator::finalizeFinish(bool result) {
 
 void KavriIdentOrchestrator::upgradeNeeded() {
     ExtLog::e("Ident failed");
+    // This end leaves the frame store running; the read document pictures go all the same.
+    dataCenter->clearDocumentImages();
     if (auto router = KavriUIRouterProtocol::shared()) {
         router->finishFlow(KavriSDK::IdentResult::ERROR,
                            serverText(KavriTextService::Keys::kavri_platform_ident_result_upgrade_needed));
@@ -577,9 +578,13 @@ void KavriIdentOrchestrator::upgradeNeeded() {
 void KavriIdentOrchestrator::shutDown() {
     platform::KeyboardManager::shared().setEnabled(false);
     WSClient->stop();
-    KavriServiceBroker::shared().stopAllServices();
+    // The broker's own shutdown, not only a stop of its services: an end that did not go through
+    // an abort or a finish (an upgrade-needed end, a host that ends the flow itself) must not
+    // leave the broker among the client's listeners or the screen's idle timer switched off.
+    KavriServiceBroker::shared().shutdown();
     messageQueue->purgeQueue();
     backgroundService->disable();
+    dataCenter->clearDocumentImages();
 }
 
 void KavriIdentOrchestrator::logIdentDuration() {

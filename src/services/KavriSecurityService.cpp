@@ -202,7 +202,7 @@ void KavriSecurityService::sendOnQueue(const std::shared_ptr<KavriImage>& image,
     if (corners) sentCorners = isFullFrame ? corners->multipliedBy(SCALE) : corners->normalized()->multipliedBy(SCALE);
     KavriCachedDataProvider::shared().setLastSendingImage(std::make_shared<LastSendingImage>(image, corners, nullptr));
 
-    const double timestamp = static_cast<double>(platform::wallClockMillis());
+    const double timestamp = platform::wallClockMillisWithFraction();
     sender->send(std::make_shared<SecurityFeatureRequest>(RequestFactory::nextRequestID(), RequestFactory::sessionKey(),
                                                           sessionState(), jpeg, sentCorners, timestamp));
     logger.log(jpeg.size());

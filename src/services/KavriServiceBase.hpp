@@ -64,6 +64,8 @@ public:
 
     /// The session states whose start event still waits for its stop event, oldest first.
     std::vector<SessionState> tempServices() const;
+    /// Where the service's requests go.
+    const std::shared_ptr<RequestSender>& requestSender() const { return sender; }
 
 protected:
     const std::shared_ptr<RequestSender> sender;

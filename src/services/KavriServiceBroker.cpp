@@ -148,6 +148,12 @@ void KavriServiceBroker::stopAllServices() {
     });
 }
 
+std::vector<std::shared_ptr<KavriServiceBase>> KavriServiceBroker::registeredServices() {
+    std::vector<std::shared_ptr<KavriServiceBase>> copy;
+    lock.syncronize([&] { copy = services; });
+    return copy;
+}
+
 void KavriServiceBroker::resetAllServices() {
     lastResponseID_.reset();
     ++resendRound_;
@@ -299,6 +305,10 @@ void KavriServiceBroker::start(std::optional<SessionState> initial, const std::s
     RequestFactory::setSessionKey(sessionKey);
     const auto channel = client();
     if (!channel) return;
+    // Not every end of a session leaves the client's listeners (an upgrade-needed end or a bare
+    // shut-down may not), and a second registration would dispatch every reply twice: the broker
+    // is one listener, whatever the previous session did.
+    channel->removeListener(shared_from_this());
     channel->addListener(shared_from_this());
     const auto endpoint = KavriNetworkConfiguration::shared().endpointForToken(token);
     if (!endpoint) return;

@@ -102,6 +102,8 @@ public:
     void resetAllServices();
     /// stop() on every service in registration order.
     void stopAllServices();
+    /// The registered services in registration order.
+    std::vector<std::shared_ptr<KavriServiceBase>> registeredServices();
 
     /// Reconnect attempts left in the current plan (0: no plan pending).
     int pendingRetryCount() const;

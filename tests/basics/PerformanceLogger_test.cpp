@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "ManualClockFixture.hpp"
+#include "basics/AppLog.hpp"
 #include "basics/PerformanceLogger.hpp"
 
 namespace kavri {
@@ -83,6 +88,41 @@ TEST_F(PerformanceLoggerTest, OtherComponentsWriteNothingAtTheShippedLevels) {
     advance(platform::seconds(2.0));
     segmentation.stop();
     EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(PerformanceLoggerTest, DestroyedOnAnotherThreadWhileItsTimerDumps) {
+    // The owner goes away on another thread while the timer's dump writes its first line. The
+    // line's writer waits (bounded) for the destruction to have finished: the dump must not go
+    // on inside a destroyed logger, so the destruction waits for the dump instead.
+    auto* doomed = new PerformanceLogger("OCRService", true);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool dumping = false;
+    bool destroyed = false;
+    AppLog::setSink([&](const std::string&) {
+        std::unique_lock lock(mutex);
+        if (dumping) return;
+        dumping = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(1), [&] { return destroyed; });
+    });
+    std::thread owner([&] {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return dumping; });
+        }
+        delete doomed;
+        std::lock_guard lock(mutex);
+        destroyed = true;
+        changed.notify_all();
+    });
+    doomed->start();
+    advance(platform::seconds(PerformanceLogger::DUMP_INTERVAL_IN_SECONDS));
+    owner.join();
+    AppLog::setSink(nullptr);
+    EXPECT_TRUE(destroyed);
+    // The timer is gone with its logger.
+    advance(platform::seconds(3 * PerformanceLogger::DUMP_INTERVAL_IN_SECONDS));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "ManualClockFixture.hpp"
 #include "basics/KavriNetwork.hpp"
+#include "networking/KavriNetworkConfiguration.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
 
 namespace kavri::test {
@@ -50,6 +51,39 @@ TEST(KavriSDKTokens, AutoformatWhileTyping) {
     EXPECT_EQ(field, "INT-ABCDEF-GH");
     // Pasted in lower case the prefix finds no environment: the production form, one dash.
     EXPECT_EQ(sdk.autoformatIdentEntry("intabcdefgh", "intabcdefgh"), "INT-ABCDEFGH");
+}
+
+TEST(KavriSDKTokens, NonAsciiTokenSelectsTheEnvironmentOfItsCharacterCount) {
+    // Every letter below is one character in two bytes of UTF-8: counted by byte, each token
+    // would be one or two characters longer and fall through to production.
+    const std::string ae = "\xC3\x84", oe = "\xC3\x96";
+    auto& table = KavriNetworkConfiguration::shared();
+    const auto mainTst = table.endpoints[1];
+    const auto secondTst = table.endpoints[11];
+    ASSERT_EQ(mainTst->prefix, "TST");
+    ASSERT_EQ(secondTst->prefix, "TST");
+    const auto production = table.endpointForToken("");
+    struct Case {
+        std::string token;
+        bool validFormat;
+        std::shared_ptr<KavriEndpoint> complete;
+        std::shared_ptr<KavriEndpoint> beingEntered;
+    };
+    const std::vector<Case> cases{
+        {"DEV-" + ae + "BCDE", true, table.endpoints[0], table.endpoints[0]},
+        {"TST-" + ae + oe + "CDE", true, mainTst, mainTst},
+        {"TST-" + ae + "BCDEF-G" + oe, true, secondTst, secondTst},
+        {"INT-" + ae + oe + "CDEF-GH", true, table.endpoints[10], table.endpoints[10]},
+        // Too short for either form: no format, and production for the definitive lookup.
+        {"TST-" + ae + oe, false, production, mainTst},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KavriSDK::shared().identHasValidFormat(c.token), c.validFormat) << c.token;
+        EXPECT_EQ(table.endpointForToken(c.token), c.complete) << c.token;
+        EXPECT_EQ(table.endpointForTokenBeingEntered(c.token), c.beingEntered) << c.token;
+    }
+    // The auto-format cuts by character too: the non-Latin letter stays whole.
+    EXPECT_EQ(KavriSDK::shared().autoformatIdentEntry("tst" + ae + "bcd", "d"), "TST-" + ae + "BCD");
 }
 
 TEST(KavriSDKTokens, StartLineMasksAllButThePrefix) {

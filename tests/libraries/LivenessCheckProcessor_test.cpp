@@ -169,6 +169,46 @@ TEST_F(LivenessCheckProcessorTest, CancelledScansReachTheDelegateWithTheirStatus
     EXPECT_EQ(dataCenter->getLastZoomImage(), nullptr);
 }
 
+TEST_F(LivenessCheckProcessorTest, ScanThatCannotBeRelayedEndsTheSessionAtOnceAsCancelled) {
+    using Step = FaceTecSessionScript::Step;
+    struct Case {
+        const char* what;
+        Step scan;
+        size_t requestsSent;
+    };
+    const Case cases[] = {
+        {"four audit pictures", {.auditPictures = 4}, 0},
+        {"no audit picture", {.auditPictures = 0}, 0},
+        // PNG audit pictures decode like JPEG ones: the scan goes out and waits for its verdict.
+        {"six PNG audit pictures", {.auditPictures = 6, .pngAudit = true}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        delegate->calls.clear();
+        channel->sent.clear();
+        service->start(SessionState::FACETEC_LIVENESS);
+        const int stopsBefore = stops->count();
+        startSession(FaceTecSessionScript{.steps = {c.scan}});
+        nextScan(stopsBefore);
+        runUntilIdle();
+        EXPECT_EQ(requests().size(), c.requestsSent);
+        if (c.requestsSent == 0) {
+            ASSERT_EQ(delegate->calls.size(), 1u) << "the session must not wait for a verdict";
+            EXPECT_TRUE(delegate->calls[0].cancelled);
+            EXPECT_FALSE(delegate->calls[0].isSuccess);
+            ASSERT_TRUE(delegate->calls[0].result);
+            EXPECT_EQ(delegate->calls[0].result->status(), 0);
+        } else {
+            EXPECT_TRUE(delegate->calls.empty());
+            ASSERT_TRUE(dataCenter->getLastZoomImage());
+            EXPECT_EQ(dataCenter->getLastZoomImage()->images.size(), 6u);
+            verdict(true);
+            ASSERT_EQ(delegate->calls.size(), 1u);
+            EXPECT_TRUE(delegate->calls[0].isSuccess);
+        }
+    }
+}
+
 TEST_F(LivenessCheckProcessorTest, SessionClosedBeforeAnyScanReportsNeitherSuccessNorCancel) {
     startSession(FaceTecSessionScript::closedBeforeScan());
     advanceSeconds(1.0);
@@ -199,15 +239,18 @@ TEST_F(LivenessCheckProcessorTest, HandedOverResultsAreRelayedOrCancelledByTheir
     ASSERT_EQ(requests().size(), 1u) << "five pictures are enough";
     EXPECT_TRUE(callback->answers.empty()) << "the session waits for the verdict";
 
-    // A scan whose audit trail is missing cannot be relayed: the older scan is not sent again.
+    // A scan whose audit trail is missing cannot be relayed: the older scan is not sent again,
+    // and the session hears at once instead of waiting for a verdict that never comes.
     service->start(SessionState::FACETEC_LIVENESS);
     processor->processSessionWhileFaceTecSDKWaits(std::make_shared<FaceTecSessionResult>(0, faceScan, std::nullopt),
                                                   callback);
     ASSERT_TRUE(stops->waitFor(2));
     EXPECT_EQ(requests().size(), 1u);
     EXPECT_EQ(dataCenter->getLastZoomImage(), record);
+    EXPECT_EQ(callback->answers, std::vector<std::string>{"cancel"});
 
     // Status 0 without a face scan is cancelled like any other unusable result.
+    callback = std::make_shared<RecordingCallback>();
     processor->processSessionWhileFaceTecSDKWaits(std::make_shared<FaceTecSessionResult>(0, std::nullopt, trail),
                                                   callback);
     EXPECT_EQ(callback->answers, std::vector<std::string>{"cancel"});

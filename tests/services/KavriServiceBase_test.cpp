@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "KavriTelvane.hpp"
@@ -162,10 +165,17 @@ TEST(KavriTelvaneTest, MessageEventsCarryOneSegmentationEntry) {
 }
 
 TEST(KavriTelvaneTest, SetConfigStartsTheClientForTheTokenEveryTime) {
+    // The "SDK" property is the version the framework's resources declare, read by the glue
+    // itself: nothing in a test wires it.
+    const char* sourceDir = std::getenv("KAVRI_SOURCE_DIR");
+    ASSERT_NE(sourceDir, nullptr);
+    std::ifstream info(std::string(sourceDir) + "/resources/Info.json");
+    const std::string version = nlohmann::json::parse(info).at("CFBundleShortVersionString").get<std::string>();
+    ASSERT_FALSE(version.empty());
+
     AnalyticsCapture analytics;
     auto& center = platform::NotificationCenter::defaultCenter();
     const size_t registrations = center.registrationCount();
-    KavriTelvane::setFrameworkVersionSource([] { return std::optional<std::string>("2.10.0"); });
     KavriTelvane::shared().setConfig("ABC-DEFGH", "bank", "key", "https://analytics.test");
     KavriTelvane::shared().setConfig("ABC-DEFGH", "bank", "key", "https://analytics.test");
     const auto config = KavriTelvane::shared().config();
@@ -182,13 +192,12 @@ TEST(KavriTelvaneTest, SetConfigStartsTheClientForTheTokenEveryTime) {
         if (body.contains("user_details")) {
             userDetailsSent = true;
             EXPECT_EQ(body["user_details"].dump().find("ABC-DEFGH"), std::string::npos);
-            EXPECT_NE(body["user_details"].dump().find("2.10.0"), std::string::npos);
+            EXPECT_EQ(body["user_details"]["custom"]["SDK"], version) << body["user_details"].dump();
         }
     }
     EXPECT_TRUE(userDetailsSent);
     center.post(platform::Application::willTerminateNotification);
     center.removeObserver(&KavriTelvane::shared());
-    KavriTelvane::setFrameworkVersionSource(nullptr);
 }
 
 }  // namespace

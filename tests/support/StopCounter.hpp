@@ -16,6 +16,10 @@ public:
         if (state == ServiceState::STOPPED) ++stops_;
         changed_.notify_all();
     }
+    int count() {
+        std::lock_guard guard(mutex_);
+        return stops_;
+    }
     bool waitFor(int count) {
         std::unique_lock guard(mutex_);
         return changed_.wait_for(guard, std::chrono::seconds(10), [&] { return stops_ >= count; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/foundation/Bundle.hpp"
@@ -20,6 +21,10 @@ public:
 
     /// The bundle that holds the framework's resources; never changes.
     const platform::Bundle& bundle;
+
+    /// The framework's version: "CFBundleShortVersionString" of the bundle's information
+    /// dictionary; none when it is missing or not a text.
+    std::optional<std::string> frameworkVersion() const;
 
     /// The bundle's image of that name, at scale 1; none when the bundle lacks it.
     std::shared_ptr<platform::Image> image(const std::string& name) const;

@@ -26,7 +26,8 @@ inline const platform::NotificationName responseFacetecLiveness{"responseFacetec
 /// Threads: start, stop, reset and processResult run on the main queue; proceedVerification may
 /// be called from any thread and only queues the work on "FacetecLivenessSender", where the
 /// record is checked, the pictures are encoded and the request is sent.
-class KavriFaceTecLivenessService : public KavriServiceBase {
+class KavriFaceTecLivenessService : public KavriServiceBase,
+                                    public std::enable_shared_from_this<KavriFaceTecLivenessService> {
 public:
     /// JPEG quality of the re-encoded audit pictures.
     static constexpr double QUALITY = 0.7;
@@ -34,6 +35,11 @@ public:
     static constexpr size_t REQUIRED_AUDIT_IMAGES = 5;
 
     KavriFaceTecLivenessService(std::shared_ptr<RequestSender> sender, std::shared_ptr<KavriDataCenter> dataCenter);
+
+    /// Whether a record can go to the server: it has a face map, the first audit picture's bytes
+    /// and at least REQUIRED_AUDIT_IMAGES decoded audit pictures. The session processor asks the
+    /// same before it waits for a verdict.
+    static bool isRelayable(const KavriZoomImage& record);
 
     std::string name() const override;
     /// A start while the step runs leaves it as it is; otherwise requests still queued for the
@@ -49,6 +55,7 @@ public:
     /// it could not relay its scan), then stops. Only that record is sent, only while it is the
     /// store's newest, and never twice: a scan that could not be relayed, or a second call for the
     /// same scan, sends nothing, so an older face scan can never go out in place of a new one.
+    /// Always owned by a std::shared_ptr: the queued work holds the service weakly.
     void proceedVerification(std::shared_ptr<const KavriZoomImage> pushed);
 
     const std::shared_ptr<KavriDataCenter> dataCenter;

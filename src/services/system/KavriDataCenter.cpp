@@ -132,6 +132,10 @@ void KavriDataCenter::shutdown() {
         zoomImageCache_.clear();
         listeners_.clear();
     });
+    clearDocumentImages();
+}
+
+void KavriDataCenter::clearDocumentImages() {
     std::lock_guard guard(documentImagesMutex_);
     documentImages_.clear();
 }

@@ -91,6 +91,8 @@ public:
     void setDocumentImage(SessionState state, std::shared_ptr<DocumentImageReference> reference);
     /// None when that step sent nothing in this session.
     std::shared_ptr<DocumentImageReference> documentImage(SessionState state) const;
+    /// Forgets every read document picture (at each start and end of a session).
+    void clearDocumentImages();
 
     /// Ends a session: empties the ring buffers (the face-scan results and the read document
     /// pictures included, so that a later session can never send an earlier user's), the caches and the listener table.

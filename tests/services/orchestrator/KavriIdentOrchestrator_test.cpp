@@ -2,22 +2,39 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 
 #include "ManualClockFixture.hpp"
 #include "RouterDouble.hpp"
+#include "basics/CrashReportLogProvider.hpp"
+#include "basics/ExtLog.hpp"
 #include "kavri/KavriSDK.hpp"
+#include "networking/KavriWebSocketClient.hpp"
 #include "networking/KavriWebSocketClientProtocol.hpp"
+#include "platform/crash_report/CrashReportClient.hpp"
 #include "platform/ui/KeyboardManager.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
+#include "presentation/ReasonItem.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
+#include "services/KavriClassificationService.hpp"
+#include "services/KavriDocumentDataInputService.hpp"
 #include "services/KavriDocumentImageConfirmationService.hpp"
+#include "services/KavriFaceComparisonService.hpp"
+#include "services/KavriFinishDocumentComponentService.hpp"
+#include "services/KavriLivenessDetectionService.hpp"
+#include "services/KavriManualClassificationService.hpp"
+#include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriSecurityService.hpp"
+#include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "services/KavriStartDocumentComponentService.hpp"
 #include "services/KavriTrackingConfirmationService.hpp"
+#include "services/facetec_services/KavriFaceTecLivenessService.hpp"
 #include "services/system/KavriTrackingService.hpp"
 
 namespace kavri::test {
@@ -110,6 +127,116 @@ TEST_F(OrchestratorTest, EveryStateAndCommandFindsItsServiceInRegistrationOrder)
     EXPECT_EQ(confirmation->trackingService, orchestrator.trackingService);
     EXPECT_EQ(orchestrator.ocrService->trackingService, orchestrator.trackingService);
     EXPECT_EQ(orchestrator.securityService->trackingService, orchestrator.trackingService);
+}
+
+TEST_F(OrchestratorTest, TwentyTwoServicesRegisteredInOrderEachSendingThroughTheWebSocketClient) {
+    const std::vector<std::string> names{
+        "SessionStart",
+        "SegmentationService",
+        "ClassificationService",
+        "ManualClassificationService",
+        "DocumentImageCaptureService",
+        "TrackingConfirmationService",
+        "OCRService",
+        "FaceComparisonService",
+        "FacetecLiveness",
+        "LivenessDetectionService",
+        "SecurityService",
+        "ProcessingDataService",
+        "FinishService",
+        "InstructionsService",
+        "OCRConfirmationService",
+        "StartDocumentComponentService",
+        "DocumentInstructionsService",
+        "DocumentDataInputService",
+        "AdditionalDocumentImageCaptureService",
+        "DocumentImageConfirmationService",
+        "FinishDocumentComponentService",
+        "ProcessFailedService",
+    };
+    const auto services = KavriServiceBroker::shared().registeredServices();
+    std::vector<std::string> registered;
+    for (const auto& service : services) registered.push_back(service->name());
+    EXPECT_EQ(registered, names);
+
+    auto* channel = dynamic_cast<KavriWebSocketClient*>(orchestrator.WSClient.get());
+    ASSERT_NE(channel, nullptr);
+    for (const auto& service : services) {
+        EXPECT_EQ(dynamic_cast<KavriWebSocketClient*>(service->requestSender().get()), channel) << service->name();
+    }
+    // The services the orchestrator keeps in fields are the very objects registered.
+    const std::vector<std::pair<size_t, std::shared_ptr<KavriServiceBase>>> fields{
+        {1, orchestrator.segmentationService},
+        {2, orchestrator.classificationService},
+        {3, orchestrator.manualClassificationService},
+        {6, orchestrator.ocrService},
+        {7, orchestrator.faceComparisonService},
+        {8, orchestrator.facetecLivenessService},
+        {9, orchestrator.livenessDetectionService},
+        {10, orchestrator.securityService},
+        {14, orchestrator.ocrConfirmationService},
+        {15, orchestrator.startDocumentComponentService},
+        {17, orchestrator.documentDataInputService},
+        {18, orchestrator.documentImageCaptureService},
+        {19, orchestrator.documentImageConfirmationService},
+        {20, orchestrator.finishDocumentComponentService},
+    };
+    ASSERT_EQ(services.size(), names.size());
+    for (const auto& [index, service] : fields) EXPECT_EQ(services[index], service) << names[index];
+}
+
+TEST_F(OrchestratorTest, AbortReportsTheReasonTextToTheCrashReports) {
+    auto transport = std::make_shared<platform::MemoryCrashReportTransport>();
+    platform::CrashReportClient::setDefaultTransport(transport);
+    platform::CrashReportClient::setShared(nullptr);
+    ExtLog::setProvider(std::make_shared<CrashReportLogProvider>("https://publickey@crash.example.invalid/42"));
+    struct Case {
+        std::optional<ReasonItem> reason;
+        std::string message;
+    };
+    const Case cases[] = {
+        {ReasonItem{{}, "Other", true, "my own words"}, "Ident canceled | reason: my own words"},
+        {ReasonItem{{}, "Other", false, "my own words"}, "Ident canceled | reason: Other"},
+        {ReasonItem{{}, "Other", true, std::nullopt}, "Ident canceled | reason: Other"},
+        {std::nullopt, "Ident canceled"},
+    };
+    for (const auto& c : cases) {
+        auto channel = std::make_shared<ScriptedChannel>();
+        orchestrator.WSClient = channel;
+        KavriServiceBroker::shared().setWebSocketClient(channel);
+        router = RouterDouble::install();
+        const size_t before = transport->sent().size();
+        orchestrator.abortProcess(c.reason, false);
+        runUntilIdle();
+        std::vector<std::string> messages;
+        for (size_t i = before; i < transport->sent().size(); ++i) {
+            messages.push_back(json::parse(transport->sent()[i].body).value("message", ""));
+        }
+        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.message;
+        ASSERT_EQ(router->finished.size(), 1u);
+        EXPECT_EQ(router->finished[0].first, KavriSDK::IdentResult::CANCELLED);
+    }
+    ExtLog::setProvider(nullptr);
+    platform::CrashReportClient::setShared(nullptr);
+}
+
+TEST_F(OrchestratorTest, FailedSessionEndsWithTheErrorCodeAndTheBundleText) {
+    const char* sourceDir = std::getenv("KAVRI_SOURCE_DIR");
+    ASSERT_NE(sourceDir, nullptr);
+    std::ifstream table(std::string(sourceDir) + "/resources/Localizable.json");
+    const std::string bundleText = json::parse(table).at("kavri.platform.start.wrongFormat").get<std::string>();
+    // A server text under the same key changes nothing: the failed end speaks with the bundle.
+    KavriTextService::shared().importTexts({{"kavri.platform.start.wrongFormat", "from the server"}});
+
+    auto channel = std::make_shared<ScriptedChannel>();
+    orchestrator.WSClient = channel;
+    KavriServiceBroker::shared().setWebSocketClient(channel);
+    orchestrator.finalizeFinish(false);
+    runUntilIdle();
+    KavriTextService::shared().reset();
+    ASSERT_EQ(router->finished.size(), 1u);
+    EXPECT_EQ(static_cast<int>(router->finished[0].first), 2);
+    EXPECT_EQ(router->finished[0].second, bundleText);
 }
 
 TEST_F(OrchestratorTest, ShutDownClosesTheChannelAndSwitchesKeyboardAvoidanceOff) {

@@ -184,13 +184,20 @@ TEST_F(SecurityServiceTest, TrackedFramesGoOutAtHalfSizeAsWholeFrameOrCrop) {
         rebuild();
         KavriSDK::shared().config().isFullFrameForSecurityFeature = c.fullFrame;
         service->start(SessionState::FRONT_SECURITY_FEATURE);
+        // The frame goes out a quarter of a millisecond after a known whole millisecond: the
+        // timestamp keeps that fraction.
+        ASSERT_EQ((clock->now().time_since_epoch() % std::chrono::milliseconds(1)).count(), 0);
+        clock->setWallMillis(1'700'000'000'123ULL);
+        clock->setNow(clock->now() + std::chrono::microseconds(250));
         deliver(tracked());
         ASSERT_EQ(sender->sent().size(), 1u);
         const auto message = sent()[0];
         EXPECT_EQ(message.text("command"), "SECURITY_FEATURE");
         EXPECT_EQ(message.text("state"), "FRONT_SECURITY_FEATURE");
         EXPECT_EQ(message.dataKeys(), (std::vector<std::string>{"image", "corners", "timestamp"}));
-        EXPECT_EQ(message.data("timestamp").as<double>(), static_cast<double>(platform::wallClockMillis()));
+        EXPECT_EQ(message.data("timestamp").as<double>(), 1'700'000'000'123.25);
+        // Back to a whole millisecond for the next case.
+        clock->setNow(clock->now() + std::chrono::microseconds(750));
         const auto jpeg = jpegFacts(message.image());
         EXPECT_EQ(jpeg.width, c.width);
         EXPECT_EQ(jpeg.height, c.height);
