@@ -29,15 +29,25 @@ target_include_directories(kavri_options INTERFACE
   ${PROJECT_SOURCE_DIR}/include)
 target_link_libraries(kavri_options INTERFACE Threads::Threads)
 
-# kavri_add_library(NAME DIR [EXCLUDING SUBDIR...] [DEPS ...]): a static library of every .cpp
-# below DIR, except those below the SUBDIRs (relative to DIR).
+# kavri_uses_asio(SOURCE...): sources that include Boost.Asio. Its handlers run inside
+# std::atomic_thread_fence blocks, which the thread sanitizer does not model and GCC warns about
+# under -fsanitize=thread; the sanitizer still sees the ordering that Asio's own mutexes give.
+function(kavri_uses_asio)
+  if(KAVRI_SANITIZE_THREAD)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-tsan)
+  endif()
+endfunction()
+
+# kavri_add_library(NAME DIR [EXCLUDING SUBDIR] [DEPS ...]): a static library of every .cpp
+# below DIR, except those below SUBDIR (relative to DIR).
 function(kavri_add_library name dir)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDING")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "EXCLUDING" "")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  foreach(excluded IN LISTS arg_EXCLUDING)
-    cmake_path(ABSOLUTE_PATH excluded BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir} NORMALIZE)
+  if(arg_EXCLUDING)
+    cmake_path(ABSOLUTE_PATH arg_EXCLUDING BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir} NORMALIZE
+               OUTPUT_VARIABLE excluded)
     list(FILTER sources EXCLUDE REGEX "^${excluded}/")
-  endforeach()
+  endif()
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC kavri_options ${arg_UNPARSED_ARGUMENTS})
 endfunction()
