@@ -11,6 +11,14 @@ if(KAVRI_SANITIZE)
                                                  -fno-sanitize-recover=undefined)
   target_link_options(kavri_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(KAVRI_SANITIZE_THREAD)
+  if(KAVRI_SANITIZE)
+    message(FATAL_ERROR "The thread sanitizer cannot be combined with the address sanitizer")
+  endif()
+  target_compile_options(kavri_options INTERFACE -O1 -Wno-maybe-uninitialized -fsanitize=thread
+                                                 -fno-omit-frame-pointer)
+  target_link_options(kavri_options INTERFACE -fsanitize=thread)
+endif()
 if(KAVRI_FUZZ)
   target_compile_options(kavri_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
   target_link_options(kavri_options INTERFACE -fsanitize=address,undefined)
@@ -21,9 +29,25 @@ target_include_directories(kavri_options INTERFACE
   ${PROJECT_SOURCE_DIR}/include)
 target_link_libraries(kavri_options INTERFACE Threads::Threads)
 
-# kavri_add_library(NAME DIR [DEPS ...]): a static library of every .cpp below DIR.
+# kavri_uses_asio(SOURCE...): sources that include Boost.Asio. Its handlers run inside
+# std::atomic_thread_fence blocks, which the thread sanitizer does not model and GCC warns about
+# under -fsanitize=thread; the sanitizer still sees the ordering that Asio's own mutexes give.
+function(kavri_uses_asio)
+  if(KAVRI_SANITIZE_THREAD)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-tsan)
+  endif()
+endfunction()
+
+# kavri_add_library(NAME DIR [EXCLUDING SUBDIR] [DEPS ...]): a static library of every .cpp
+# below DIR, except those below SUBDIR (relative to DIR).
 function(kavri_add_library name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "EXCLUDING" "")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(arg_EXCLUDING)
+    cmake_path(ABSOLUTE_PATH arg_EXCLUDING BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir} NORMALIZE
+               OUTPUT_VARIABLE excluded)
+    list(FILTER sources EXCLUDE REGEX "^${excluded}/")
+  endif()
   add_library(${name} STATIC ${sources})
-  target_link_libraries(${name} PUBLIC kavri_options ${ARGN})
+  target_link_libraries(${name} PUBLIC kavri_options ${arg_UNPARSED_ARGUMENTS})
 endfunction()

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/media/CpuDispatch.hpp"
 #include "platform/media/YpCbCr.hpp"
 
 namespace kavri::platform {
@@ -59,8 +60,7 @@ int rotate8888(const Pixels8888& source, const Pixels8888& destination, uint8_t 
     return MediaError::kNoError;
 }
 
-__attribute__((target_clones("avx2", "default"))) void argbToRGBA(const uint8_t* source, uint8_t* destination,
-                                                                  size_t count) {
+KAVRI_AVX2_CLONES void argbToRGBA(const uint8_t* source, uint8_t* destination, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         uint32_t pixel;
         std::memcpy(&pixel, source + i * 4, 4);

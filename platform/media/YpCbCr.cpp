@@ -4,6 +4,8 @@
 #include <cmath>
 #include <opencv2/core.hpp>
 
+#include "platform/media/CpuDispatch.hpp"
+
 namespace kavri::platform {
 
 namespace {
@@ -28,11 +30,9 @@ inline uint32_t clampToByte(int32_t value) {
 }
 
 /// One row of pixels; cloned for AVX2 where the processor has it, chosen at load time.
-__attribute__((target_clones("avx2", "default"))) void convertRow(const uint8_t* luma, const int32_t* red,
-                                                                  const int32_t* green, const int32_t* blue,
-                                                                  uint32_t* out, size_t width, int32_t lumaMin,
-                                                                  int32_t lumaMax, int32_t lumaBias, int32_t multiplier,
-                                                                  uint32_t alphaByte) {
+KAVRI_AVX2_CLONES void convertRow(const uint8_t* luma, const int32_t* red, const int32_t* green, const int32_t* blue,
+                                  uint32_t* out, size_t width, int32_t lumaMin, int32_t lumaMax, int32_t lumaBias,
+                                  int32_t multiplier, uint32_t alphaByte) {
     for (size_t x = 0; x < width; ++x) {
         int32_t y = luma[x];
         y = y < lumaMin ? lumaMin : (y > lumaMax ? lumaMax : y);

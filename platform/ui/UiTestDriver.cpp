@@ -93,10 +93,13 @@ bool UiTestDriver::tapAt(View& root, Point point) {
             textView->tapAt(root.convertPoint(point, textView));
             return true;
         }
+        // The view sees the touch begin, then its recognisers see the tap; either answers it.
+        const bool answered = v->touchesBegan(point);
         for (auto& recognizer : v->gestureRecognizers()) {
             auto* tapRecognizer = dynamic_cast<TapGestureRecognizer*>(recognizer.get());
             if (tapRecognizer && tapRecognizer->handleTaps(point, tapRecognizer->numberOfTapsRequired)) return true;
         }
+        if (answered) return true;
         if (auto* cell = dynamic_cast<TableViewCell*>(v.get())) {
             auto table = std::dynamic_pointer_cast<TableView>(cell->superview());
             if (!table) continue;

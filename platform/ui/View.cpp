@@ -29,6 +29,22 @@ Point fromSuperview(const View& view, Point p) {
     return {t.x + f.width() / 2 + b.x, t.y + f.height() / 2 + b.y};
 }
 
+/// Shares `delta`, the change of the superview's extent along one axis, among the flexible parts
+/// of a subview's placement on that axis (leading margin, size, trailing margin) in proportion to
+/// their extents before the change, or evenly when those are all zero.
+void resizeAlongAxis(double& origin, double& size, double oldExtent, double delta, bool leadingFlexible,
+                     bool sizeFlexible, bool trailingFlexible) {
+    if (delta == 0 || !(leadingFlexible || sizeFlexible || trailingFlexible)) return;
+    const double leading = leadingFlexible ? std::max(0.0, origin) : 0;
+    const double own = sizeFlexible ? size : 0;
+    const double trailing = trailingFlexible ? std::max(0.0, oldExtent - origin - size) : 0;
+    const double total = leading + own + trailing;
+    const int count = int(leadingFlexible) + int(sizeFlexible) + int(trailingFlexible);
+    auto share = [&](double part) { return total > 0 ? delta * part / total : delta / count; };
+    if (leadingFlexible) origin += share(leading);
+    if (sizeFlexible) size = std::max(0.0, size + share(own));
+}
+
 }  // namespace
 
 View::View(const Rect& frame) : frame_(frame), layer_(std::make_shared<Layer>()) {
@@ -79,8 +95,11 @@ void View::resizeSubviews(Size oldSize) {
     for (auto& sub : subviews_) {
         if (!sub->translatesAutoresizingMaskIntoConstraints || sub->autoresizingMask == autoresizingNone) continue;
         Rect f = sub->frame_;
-        if (sub->autoresizingMask & flexibleWidth) f.size.width = std::max(0.0, f.size.width + dw);
-        if (sub->autoresizingMask & flexibleHeight) f.size.height = std::max(0.0, f.size.height + dh);
+        const uint8_t mask = sub->autoresizingMask;
+        resizeAlongAxis(f.origin.x, f.size.width, oldSize.width, dw, mask & flexibleLeftMargin, mask & flexibleWidth,
+                        mask & flexibleRightMargin);
+        resizeAlongAxis(f.origin.y, f.size.height, oldSize.height, dh, mask & flexibleTopMargin, mask & flexibleHeight,
+                        mask & flexibleBottomMargin);
         sub->setFrame(f);
     }
     setNeedsLayout();

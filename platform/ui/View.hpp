@@ -20,11 +20,17 @@ class GestureRecognizer;
 class GraphicsContext;
 class Window;
 
-/// How a view follows a change of its superview's size (the flexible-size bits).
+/// How a view follows a change of its superview's size: which of its size and its margins to the
+/// superview's edges stretch. A change along an axis is shared among that axis's flexible parts in
+/// proportion to their sizes before the change; the parts that are not flexible keep their size.
 enum AutoresizingMask : uint8_t {
     autoresizingNone = 0,
     flexibleWidth = 1,
     flexibleHeight = 2,
+    flexibleLeftMargin = 4,
+    flexibleRightMargin = 8,
+    flexibleTopMargin = 16,
+    flexibleBottomMargin = 32,
 };
 
 enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, center, top, bottom, left, right };
@@ -121,6 +127,13 @@ public:
     /// The deepest visible, interactive view under `point` (in this view's coordinates).
     virtual std::shared_ptr<View> hitTest(Point point);
     virtual bool pointInside(Point point) const;
+    /// A touch beginning on this view (window coordinates), before its gesture recognisers see it.
+    /// A view that answers touches itself overrides this and returns true, which keeps the touch
+    /// from its superviews; the default leaves the touch to them.
+    virtual bool touchesBegan(Point windowPoint) {
+        (void)windowPoint;
+        return false;
+    }
     /// Whether taps can reach this view: it and every ancestor are visible and interactive.
     bool isReachableByTouch() const;
 

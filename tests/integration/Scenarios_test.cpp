@@ -32,10 +32,12 @@ using nlohmann::json;
 // scale under "host": "time_scale".
 constexpr double defaultTimeScale = 20;
 
-// The sanitizer build tracks several times slower, so a scenario that races the camera gets its
+// The sanitizer builds track several times slower, so a scenario that races the camera gets its
 // real-time share back there: its scale is divided by this much (never below real time).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double trackingSlowdown = 4;
+#elif defined(__SANITIZE_THREAD__)
+constexpr double trackingSlowdown = 8;
 #else
 constexpr double trackingSlowdown = 1;
 #endif

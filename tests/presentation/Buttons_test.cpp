@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ManualClockFixture.hpp"
+#include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "presentation/KavriFontAssets.hpp"
@@ -123,7 +124,7 @@ TEST_F(ButtonsTest, TitleFontDependsOnTheScreenAndGhostCanKeepItsFont) {
 }
 
 TEST_F(ButtonsTest, CheckBoxFlipsOnTouchUnlessDisabled) {
-    auto box = KavriCheckBox::create({0, 0, 24, 24});
+    auto box = std::make_shared<KavriCheckBox>(platform::Rect{0, 0, 24, 24});
     EXPECT_EQ(box->state(), KavriCheckBox::State::unselected);
     EXPECT_FALSE(box->image());
     EXPECT_EQ(box->layer()->borderColor, KavriStyle::color(Role::Primary));
@@ -141,14 +142,35 @@ TEST_F(ButtonsTest, CheckBoxFlipsOnTouchUnlessDisabled) {
     EXPECT_EQ(box->image()->size(), (platform::Size{icon->size().width + 8, icon->size().height + 8}));
     EXPECT_EQ(box->image()->pixel(1, 1).alpha, 0);  // the clear margin
 
-    box->touchesBegan();
+    EXPECT_TRUE(platform::UiTestDriver::tap(box));
     EXPECT_EQ(box->state(), KavriCheckBox::State::unselected);
     EXPECT_FALSE(box->image());
 
+    // A disabled box keeps the touch and ignores it.
     box->setState(KavriCheckBox::State::disabled);
-    box->touchesBegan();
+    EXPECT_TRUE(platform::UiTestDriver::tap(box));
     EXPECT_EQ(box->state(), KavriCheckBox::State::disabled);
     EXPECT_EQ(box->layer()->borderColor, KavriStyle::color(Role::Gray2));
+}
+
+TEST_F(ButtonsTest, CheckBoxInAViewTreeFlipsAlongsideItsOwnersTapHandling) {
+    // Built as a subview by its owner, which listens for taps with a recogniser of its own.
+    auto screen = std::make_shared<platform::View>(platform::Rect{0, 0, 100, 100});
+    auto box = std::make_shared<KavriCheckBox>(platform::Rect{10, 10, 24, 24});
+    box->isUserInteractionEnabled = true;
+    screen->addSubview(box);
+    int ownerTaps = 0;
+    auto recognizer =
+        std::make_shared<platform::TapGestureRecognizer>([&](platform::GestureRecognizer&) { ++ownerTaps; });
+    recognizer->cancelsTouchesInView = false;
+    box->addGestureRecognizer(recognizer);
+
+    EXPECT_TRUE(platform::UiTestDriver::tap(box));
+    EXPECT_EQ(box->state(), KavriCheckBox::State::selected);
+    EXPECT_EQ(ownerTaps, 1);
+    EXPECT_TRUE(platform::UiTestDriver::tapAt(*screen, {22, 22}));
+    EXPECT_EQ(box->state(), KavriCheckBox::State::unselected);
+    EXPECT_EQ(ownerTaps, 2);
 }
 
 TEST_F(ButtonsTest, ToggleButtonComposesTintedLayers) {

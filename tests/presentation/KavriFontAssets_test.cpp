@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 #include "ManualClockFixture.hpp"
@@ -49,6 +50,57 @@ TEST_F(KavriFontAssetsTest, TablesStartFromTheDefaults) {
               "Wotfard-Light.otf");
     EXPECT_EQ(FontFaces::fromRawValue("Bold"), FontFace::Bold);
     EXPECT_FALSE(FontFaces::fromRawValue("bold"));
+}
+
+TEST_F(KavriFontAssetsTest, EveryFaceWithItsKeyDefaultNameAndFile) {
+    // Per face in case order: its raw value, its key's raw value, its default font name and the
+    // name the server's face list uses for it.
+    struct Row {
+        FontFace face;
+        const char* raw;
+        AssetFontKey key;
+        const char* keyRaw;
+        const char* defaultName;
+        const char* serverName;
+    };
+    const Row rows[] = {
+        {FontFace::Regular, "Regular", AssetFontKey::kavri_platform_font_url_regular, "kavri_platform_font_url_regular",
+         "Wotfard-Regular", "regular"},
+        {FontFace::Thin, "Thin", AssetFontKey::kavri_platform_font_url_thin, "kavri_platform_font_url_thin",
+         "Wotfard-Thin", "thin"},
+        {FontFace::Medium, "Medium", AssetFontKey::kavri_platform_font_url_medium, "kavri_platform_font_url_medium",
+         "Wotfard-Medium", "medium"},
+        {FontFace::Bold, "Bold", AssetFontKey::kavri_platform_font_url_bold, "kavri_platform_font_url_bold",
+         "Wotfard-Bold", "bold"},
+        {FontFace::Light, "Light", AssetFontKey::kavri_platform_font_url_light, "kavri_platform_font_url_light",
+         "Wotfard-Light", "light"},
+    };
+    ASSERT_EQ(FontFaces::allCases().size(), std::size(rows));
+    ASSERT_EQ(AssetFontKeys::allCases().size(), std::size(rows));
+    EXPECT_EQ(KavriFontAssets::defaultFontAssetNames().size(), std::size(rows));
+    EXPECT_EQ(KavriFontAssets::fontKeyAndFace().size(), std::size(rows));
+    EXPECT_EQ(KavriFontAssets::fontFaceAndKey().size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        EXPECT_EQ(FontFaces::allCases()[i], row.face) << row.raw;
+        EXPECT_EQ(FontFaces::rawValue(row.face), row.raw);
+        EXPECT_EQ(FontFaces::fromRawValue(row.raw), row.face);
+        EXPECT_EQ(AssetFontKeys::allCases()[i], row.key) << row.keyRaw;
+        EXPECT_EQ(AssetFontKeys::rawValue(row.key), row.keyRaw);
+        EXPECT_EQ(KavriFontAssets::defaultFontAssetNames().at(row.face), row.defaultName);
+        EXPECT_EQ(KavriFontAssets::fontNames().at(row.face), row.defaultName);
+        EXPECT_EQ(KavriFontAssets::fontKeyAndFace().at(row.key), row.face);
+        EXPECT_EQ(KavriFontAssets::fontFaceAndKey().at(row.face), row.key);
+        EXPECT_EQ(KavriFontAssets::fontURLs().at(row.key).filename(), std::string(row.defaultName) + ".otf");
+
+        // The server's name of the face downloads that face alone, stored under its key's name.
+        requests.clear();
+        KavriFontAssets::setFontAssets({row.serverName}, "s", restClient);
+        ASSERT_EQ(requests.size(), 1u) << row.serverName;
+        EXPECT_TRUE(requests[0].url.ends_with(std::string("/font/") + row.serverName)) << requests[0].url;
+        EXPECT_EQ(KavriFontAssets::fontURLs().at(row.key), documents.path() / row.keyRaw);
+        KavriFontAssets::reset();
+    }
 }
 
 TEST_F(KavriFontAssetsTest, DownloadsOnlyTheNamedFacesAndStoresThemUnderTheKeyName) {

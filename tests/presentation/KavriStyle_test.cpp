@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 namespace kavri {
 namespace {
@@ -25,6 +27,63 @@ TEST_F(KavriStyleTest, DefaultsCoverEveryRole) {
     EXPECT_EQ(KavriStyle::shownValue(Color::Outerfill_Frames), 0x000000u);
     EXPECT_EQ(value(Color::Message), 0xF4F4F4u);
     EXPECT_EQ(KavriStyle::defaultColorDictionary().size(), 11u);
+}
+
+TEST_F(KavriStyleTest, EveryRoleInCaseOrderWithItsDefaultItsBaseAndItsFilledInValue) {
+    // Per role: its default value, the base role it takes its value from when the server's
+    // customisation leaves it out (none when it has no base), and its value after a customisation
+    // that sets no colour at all.
+    struct Row {
+        Color role;
+        uint64_t defaultValue;
+        std::optional<Color> base;
+        uint64_t filledIn;
+    };
+    const Row rows[] = {
+        {Color::Primary, 0xEB5F28, std::nullopt, 0xEB5F28},
+        {Color::Secondary, 0xFFB43C, std::nullopt, 0xFFB43C},
+        {Color::Teriary, 0x141E73, std::nullopt, 0x141E73},
+        {Color::Accent, 0x41C3CD, std::nullopt, 0x41C3CD},
+        {Color::Background, 0x0F2846, std::nullopt, 0x0F2846},
+        {Color::Gray, 0x5F5F5F, std::nullopt, 0x5F5F5F},
+        {Color::Gray1, 0x878787, std::nullopt, 0x878787},
+        {Color::Gray2, 0xB9B9B9, std::nullopt, 0xB9B9B9},
+        {Color::Gray3, 0xEBEBEB, std::nullopt, 0xEBEBEB},
+        {Color::Confirmation, 0x28EBCA, std::nullopt, 0x28EBCA},
+        {Color::Error, 0xD20A32, std::nullopt, 0xD20A32},
+        {Color::White, 0xFFFFFF, std::nullopt, 0xFFFFFF},
+        {Color::Text, 0x1D1D1D, std::nullopt, 0x1D1D1D},
+        {Color::CheckboxSelected, 0x6FCD0F, std::nullopt, 0x6FCD0F},
+        {Color::Primary_Header, 0x1D1D1D, Color::Primary_Header, 0x1D1D1D},
+        {Color::Primary_Button, 0xFF6B40, Color::Primary_Button, 0xFF6B40},
+        {Color::Primary_Button_Text, 0xFFFFFF, Color::White, 0xFFFFFF},
+        {Color::Primary_Button_Pressed, 0xB4501E, Color::Primary_Dark, 0xEB5F28},
+        {Color::Outline_Frames, 0xEB5F28, Color::Primary, 0xEB5F28},
+        {Color::Outerfill_Frames, 0x26000000, Color::Outerfill_Frames, 0x000000},
+        {Color::Primary_Tracking, 0xEB5F28, Color::Primary, 0xEB5F28},
+        {Color::Primary_Illustrations, 0xEB5F28, Color::Primary, 0xEB5F28},
+        {Color::Secondary_Button_Outline, 0x878787, Color::Gray1, 0x878787},
+        {Color::Secondary_Button_Text, 0x878787, Color::Gray1, 0x878787},
+        {Color::Button_Disabled, 0xB9B9B9, Color::Button_Disabled, 0xB9B9B9},
+        {Color::Primary_Dark, 0xB4501E, std::nullopt, 0xEB5F28},
+        {Color::Message, 0xF4F4F4, std::nullopt, 0xF4F4F4},
+    };
+    ASSERT_EQ(std::size(rows), KavriStyle::colorCount);
+    size_t bases = 0;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        EXPECT_EQ(static_cast<size_t>(row.role), i) << "case order";
+        EXPECT_EQ(KavriStyle::defaultColors().at(row.role), row.defaultValue) << "role " << i;
+        EXPECT_EQ(KavriStyle::shownValue(row.role), row.defaultValue & 0xFFFFFF) << "role " << i;
+        const auto& dictionary = KavriStyle::defaultColorDictionary();
+        const auto base = dictionary.find(row.role);
+        EXPECT_EQ(base == dictionary.end() ? std::nullopt : std::optional(base->second), row.base) << "role " << i;
+        bases += row.base.has_value();
+    }
+    EXPECT_EQ(KavriStyle::defaultColorDictionary().size(), bases);
+
+    KavriStyle::applyCustomization(nlohmann::json::object());
+    for (const auto& row : rows) EXPECT_EQ(value(row.role), row.filledIn) << static_cast<int>(row.role);
 }
 
 TEST_F(KavriStyleTest, ButtonCornerRadiusTable) {

@@ -99,6 +99,30 @@ TEST_F(ViewsTest, ErrorMessageViewShowsItsTextFromTheTextService) {
     EXPECT_EQ(KavriErrorMessageView(platform::Rect{0, 0, 320, 50}).message()->text(), "Fehler");
 }
 
+TEST_F(ViewsTest, SearchFieldAndErrorViewFollowAResize) {
+    // Laid out once at 300 x 40 (search field) and 320 x 50 (error view), then grown by 100 x 20:
+    // the search icon keeps its right and bottom margins, the underline stays at the bottom, the
+    // error view's icon and message keep their bottom margins and the message widens.
+    KavriSearchField field(platform::Rect{0, 0, 300, 40});
+    KavriErrorMessageView view(platform::Rect{0, 0, 320, 50});
+    field.setFrame({0, 0, 400, 60});
+    view.setFrame({0, 0, 420, 70});
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<platform::View> subview;
+        platform::Rect expected;
+    };
+    const Case cases[] = {
+        {"search icon", field.icon(), {370, 30, 20, 20}},
+        {"search text field", field.textField(), {10, 0, 360, 60}},
+        {"search underline", field.bottomLine(), {0, 59, 400, 1}},
+        {"error icon", view.icon(), {30, 35, 20, 20}},
+        {"error message", view.message(), {65, 37, 340, 16}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.subview->frame(), c.expected) << c.name;
+}
+
 TEST_F(ViewsTest, CountdownRing) {
     CountdownView full(platform::Rect{0, 0, 100, 100});
     EXPECT_EQ(full.label()->text(), "30");

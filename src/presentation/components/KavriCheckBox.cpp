@@ -1,6 +1,5 @@
 #include "presentation/components/KavriCheckBox.hpp"
 
-#include "platform/ui/GestureRecognizer.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 #include "presentation/helper/KavriImageDrawing.hpp"
@@ -18,25 +17,14 @@ KavriCheckBox::KavriCheckBox(const platform::Rect& frame)
     setStyle(state_);
 }
 
-std::shared_ptr<KavriCheckBox> KavriCheckBox::create(const platform::Rect& frame) {
-    auto box = std::make_shared<KavriCheckBox>(frame);
-    std::weak_ptr<KavriCheckBox> weak = box;
-    auto touch = std::make_shared<platform::TapGestureRecognizer>([weak](platform::GestureRecognizer&) {
-        if (auto strong = weak.lock()) strong->touchesBegan();
-    });
-    touch->cancelsTouchesInView = false;
-    box->addGestureRecognizer(touch);
-    return box;
-}
-
 void KavriCheckBox::setState(State state) {
     state_ = state;
     setStyle(state_);
 }
 
-void KavriCheckBox::touchesBegan() {
-    if (state_ == State::disabled) return;
-    setState(state_ == State::unselected ? State::selected : State::unselected);
+bool KavriCheckBox::touchesBegan(platform::Point) {
+    if (state_ != State::disabled) setState(state_ == State::unselected ? State::selected : State::unselected);
+    return true;
 }
 
 void KavriCheckBox::setStyle(State state) {

@@ -24,14 +24,12 @@ public:
     };
 
     explicit KavriCheckBox(const platform::Rect& frame = {});
-    /// Views live in shared pointers; this also installs the touch handling.
-    static std::shared_ptr<KavriCheckBox> create(const platform::Rect& frame = {});
 
     State state() const { return state_; }
     /// Shows the state's look at once.
     void setState(State state);
-    /// A touch on the box: flips unless disabled.
-    void touchesBegan();
+    /// A touch on the box: flips unless disabled. The box keeps every touch to itself.
+    bool touchesBegan(platform::Point windowPoint) override;
 
 private:
     void setStyle(State state);

@@ -17,6 +17,7 @@ void KavriErrorMessageView::configure() {
     const auto bounds = this->bounds();
     icon_ = std::make_shared<platform::ImageView>(
         platform::Rect{iconLeftMargin, (bounds.height() - iconSize.height) / 2, iconSize.width, iconSize.height});
+    icon_->autoresizingMask = platform::flexibleTopMargin;
     addSubview(icon_);
 
     // The message ends the margin before the right edge.
@@ -28,7 +29,7 @@ void KavriErrorMessageView::configure() {
     message_->setNumberOfLines(1);
     message_->setLineBreakMode(platform::LineBreakMode::byTruncatingTail);
     message_->setTextAlignment(platform::TextAlignment::left);
-    message_->autoresizingMask = platform::flexibleWidth;
+    message_->autoresizingMask = platform::flexibleTopMargin | platform::flexibleWidth;
     addSubview(message_);
 
     setStyle(state_);

@@ -34,6 +34,7 @@ void KavriSearchField::configure() {
     const double width = bounds.width(), height = bounds.height();
     icon_ = std::make_shared<platform::ImageView>(platform::Rect{
         width - iconRightMargin - iconSize.width, (height - iconSize.height) / 2, iconSize.width, iconSize.height});
+    icon_->autoresizingMask = platform::flexibleLeftMargin | platform::flexibleTopMargin;
     addSubview(icon_);
 
     textField_ = std::make_shared<platform::TextField>(
@@ -47,7 +48,7 @@ void KavriSearchField::configure() {
 
     bottomLine_ =
         std::make_shared<platform::View>(platform::Rect{0, height - bottomLineHeight, width, bottomLineHeight});
-    bottomLine_->autoresizingMask = platform::flexibleWidth;
+    bottomLine_->autoresizingMask = platform::flexibleTopMargin | platform::flexibleWidth;
     addSubview(bottomLine_);
 
     setStyle(state_);
