@@ -71,7 +71,7 @@ void KavriAdditionalDocumentImageCaptureService::sendCapturedImage() {
         RequestFactory::nextRequestID(), RequestFactory::sessionKey(), sessionState(), std::move(jpeg)));
 }
 
-void KavriAdditionalDocumentImageCaptureService::processResult(const std::vector<uint8_t>& data) {
+void KavriAdditionalDocumentImageCaptureService::processResult(const DecodedFrame& data) {
     const AddDocumentImageCaptureResponse response(data);
     if (!response.hasDataMap()) {
         responseImageID_.reset();

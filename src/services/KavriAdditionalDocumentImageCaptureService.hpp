@@ -44,7 +44,7 @@ public:
     /// Drops the photo and returns to capturing (STARTED).
     void retakePhoto();
     /// Reads the server's id for the sent photo; a reply without data clears it.
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     /// The photo the user took, none before the first take and after a retake.
     platform::BitmapPtr capturedImage() const { return capturedImage_; }

@@ -149,7 +149,7 @@ void KavriClassificationService::sendRequest() {
     logger.log(byteCount);
 }
 
-void KavriClassificationService::processResult(const std::vector<uint8_t>& data) {
+void KavriClassificationService::processResult(const DecodedFrame& data) {
     AppLog::info(name(), "Response received");
     const ClassificationResponse response(data);
     if (response.hasDataMap()) {

@@ -61,7 +61,7 @@ public:
     void stop() override;
     /// Back to INITIAL; the classification data is kept.
     void reset() override;
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     /// Replaces the verdict later steps send (also the manual classification's).
     void updateClassification(const std::shared_ptr<ClassificationResult>& classification);

@@ -34,6 +34,6 @@ void KavriDocumentInstructionsService::proceed() {
     });
 }
 
-void KavriDocumentInstructionsService::processResult(const std::vector<uint8_t>&) {}
+void KavriDocumentInstructionsService::processResult(const DecodedFrame&) {}
 
 }  // namespace kavri

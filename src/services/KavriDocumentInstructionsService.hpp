@@ -25,7 +25,7 @@ public:
     /// switched.
     void proceed() override;
     /// Nothing: the document instruction's reply carries no data.
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     /// Its own reference to the capture service, beside the one of the instructions service.
     const std::shared_ptr<KavriCaptureServiceProtocol> documentCaptureService;

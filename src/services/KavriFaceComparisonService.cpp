@@ -238,7 +238,7 @@ void KavriFaceComparisonService::sendComparisonRequest() {
                                                          sessionState()));
 }
 
-void KavriFaceComparisonService::processResult(const std::vector<uint8_t>& data) {
+void KavriFaceComparisonService::processResult(const DecodedFrame& data) {
     changeOwnStateTo(ServiceState::RESPONSE_RECEIVED);
     const FrontalFaceImageVerificationResponse frontal(data);
     switch (frontal.command) {

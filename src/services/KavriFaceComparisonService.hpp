@@ -62,7 +62,7 @@ public:
     void stop() override;
     /// Forgets the picture and the session's first start; INITIAL.
     void reset() override;
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     using KavriServiceBase::notify;
     /// Frame-store listener for full-colour frames: takes one frame per registration.

@@ -44,7 +44,7 @@ void KavriFinishDocumentComponentService::reset() {
     KavriServiceBase::reset();
 }
 
-void KavriFinishDocumentComponentService::processResult(const std::vector<uint8_t>&) {
+void KavriFinishDocumentComponentService::processResult(const DecodedFrame&) {
     changeOwnStateTo(ServiceState::STOPPED);
 }
 

@@ -34,7 +34,7 @@ public:
     void stop() override;
     void reset() override;
     /// The server's answer ends the step (STOPPED); its content is not read.
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
 private:
     // Bumped by stop() and reset(); a delayed send only goes out while it is unchanged.

@@ -13,7 +13,7 @@ void KavriIdentSessionStartService::start(SessionState) {
     sender->send(std::make_shared<StartRequest>(RequestFactory::nextRequestID(), RequestFactory::sessionKey()));
 }
 
-void KavriIdentSessionStartService::processResult(const std::vector<uint8_t>& data) {
+void KavriIdentSessionStartService::processResult(const DecodedFrame& data) {
     const StartResponse response(data);
     const std::string versions =
         "Local version: " + std::string(Version::LIB_VERSION) + " Backend version: " + response.version;

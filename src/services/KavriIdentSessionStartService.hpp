@@ -21,7 +21,7 @@ public:
 
     /// Sends START in the state START whatever `sessionState` is; the own state is left alone.
     void start(SessionState sessionState) override;
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 };
 
 }  // namespace kavri

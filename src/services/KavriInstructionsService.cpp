@@ -65,7 +65,7 @@ void KavriInstructionsService::sendRequest() {
                                                           sessionState()));
 }
 
-void KavriInstructionsService::processResult(const std::vector<uint8_t>& data) {
+void KavriInstructionsService::processResult(const DecodedFrame& data) {
     const SecurityFeatureShowFrontInstructionResponse response(data);
     if (response.command != Command::SHOW_SECURITY_FEATURE_INSTRUCTION ||
         response.nextState != SessionState::FRONT_SECURITY_FEATURE) {

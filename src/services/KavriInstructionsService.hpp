@@ -30,7 +30,7 @@ public:
     /// STARTED; then data of the previous step still waiting to be sent is dropped.
     void start(SessionState sessionState) override;
     void proceed() override;
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
     /// The user has read the instruction: RUNNING, and SHOW_INSTRUCTION in the current state.
     virtual void sendRequest();
 

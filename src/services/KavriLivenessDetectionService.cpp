@@ -161,7 +161,7 @@ void KavriLivenessDetectionService::sendLiveness() {
     changeOwnStateTo(ServiceState::STOPPED);
 }
 
-void KavriLivenessDetectionService::processResult(const std::vector<uint8_t>& data) {
+void KavriLivenessDetectionService::processResult(const DecodedFrame& data) {
     const FrontalFaceImageVerificationResponse leftReply(data);
     switch (leftReply.command) {
         case Command::LOOKLEFT_IMAGE_VERIFICATION:

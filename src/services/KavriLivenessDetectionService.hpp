@@ -52,7 +52,7 @@ public:
     void stop() override;
     /// Stops a running step, forgets both directions' replies; INITIAL.
     void reset() override;
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     /// Takes the newest frame for the direction and sends it after the sending delay, as long as
     /// the service is still in that direction's state when the frame is taken.

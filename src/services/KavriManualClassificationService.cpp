@@ -43,7 +43,7 @@ void KavriManualClassificationService::proceed(const std::string& countryCode, D
     changeOwnStateTo(ServiceState::RUNNING);
 }
 
-void KavriManualClassificationService::processResult(const std::vector<uint8_t>& data) {
+void KavriManualClassificationService::processResult(const DecodedFrame& data) {
     AppLog::info(name(), "Received response");
     const ManualClassificationResponse response(data);
     if (response.hasDataMap()) classificationService->updateClassification(response.data->classification);

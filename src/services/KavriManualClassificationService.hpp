@@ -26,7 +26,7 @@ public:
 
     void stop() override;
     void reset() override;
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     using KavriServiceBase::proceed;
     /// The classification screen's confirmation: sends the choice and moves to RUNNING. Each

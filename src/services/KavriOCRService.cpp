@@ -219,7 +219,7 @@ void KavriOCRService::runTimedCode() {
     stop();
 }
 
-void KavriOCRService::processResult(const std::vector<uint8_t>& data) {
+void KavriOCRService::processResult(const DecodedFrame& data) {
     AppLog::info(kComponent, "Received response");
     const OcrResponse response(data);
     auto received = std::make_shared<OCRResultData>();

@@ -72,7 +72,7 @@ public:
     void start(SessionState sessionState) override;
     void stop() override;
     void reset() override;
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     /// A tracked frame (automatic road only).
     void onTrackerResult(const std::shared_ptr<KavriTrackingResult>& result) override;

@@ -294,7 +294,7 @@ void KavriSecurityService::restartChannel() {
     broker.reconnect();
 }
 
-void KavriSecurityService::processResult(const std::vector<uint8_t>& data) {
+void KavriSecurityService::processResult(const DecodedFrame& data) {
     KavriTelvane::shared().recordEvent("Security Feature finished*");
     AppLog::info(kComponent, "Received response");
     const SecurityFeatureResponse response(data);

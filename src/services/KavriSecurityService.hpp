@@ -81,7 +81,7 @@ public:
     void start(SessionState sessionState) override;
     void stop() override;
     void reset() override;
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
     /// The user goes on without waiting: WAITING_FOR_INPUT, watchdog armed, capturing ends.
     void proceed() override;
 

@@ -141,7 +141,7 @@ std::shared_ptr<SegmentationResultData> KavriSegmentationService::recordFor(int6
     return match;
 }
 
-void KavriSegmentationService::processResult(const std::vector<uint8_t>& data) {
+void KavriSegmentationService::processResult(const DecodedFrame& data) {
     const SegmentationResponse response(data);
     auto record = recordFor(response.id);
     if (!record) return;  // a reply to a request forgotten or never made

@@ -77,7 +77,7 @@ public:
     void stop() override;
     /// Back to INITIAL; the kept frames and results survive for the steps that follow.
     void reset() override;
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     using KavriServiceBase::notify;
     /// Frame store: a new full-colour frame exists. Both arguments are ignored; the newest frame

@@ -73,6 +73,6 @@ void KavriServiceBase::reset() {
     changeOwnStateTo(ServiceState::INITIAL);
 }
 
-void KavriServiceBase::processResult(const std::vector<uint8_t>&) {}
+void KavriServiceBase::processResult(const DecodedFrame&) {}
 
 }  // namespace kavri

@@ -10,6 +10,7 @@
 #include "basics/Observable.hpp"
 #include "networking/RequestSender.hpp"
 #include "networking/websockets/core/Command.hpp"
+#include "networking/websockets/core/DecodedFrame.hpp"
 #include "networking/websockets/core/SessionState.hpp"
 #include "services/ServiceState.hpp"
 #include "services/ServiceStateObserver.hpp"
@@ -55,8 +56,9 @@ public:
     virtual std::vector<Command> resultCommands() const { return {}; }
     /// The session states that start this service.
     virtual std::vector<SessionState> launchStates() const { return {}; }
-    /// One server reply, as received or as re-packed for a replay.
-    virtual void processResult(const std::vector<uint8_t>& data);
+    /// One server reply, as received or as re-packed for a replay, decoded once by the broker:
+    /// a service reads its reply from the decoded frame and never decodes the bytes again.
+    virtual void processResult(const DecodedFrame& data);
     /// The user's continuation of the step.
     virtual void proceed() {}
 

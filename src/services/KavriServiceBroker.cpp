@@ -12,8 +12,8 @@
 #include "networking/websockets/core/ErrorWebSocketResponse.hpp"
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "networking/websockets/core/WebSocketResponse.hpp"
-#include "platform/ui/Application.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/ui/Application.hpp"
 #include "services/KavriSessionFlowHooks.hpp"
 
 namespace kavri {
@@ -150,6 +150,7 @@ void KavriServiceBroker::stopAllServices() {
 
 void KavriServiceBroker::resetAllServices() {
     lastResponseID_.reset();
+    ++resendRound_;
     RequestFactory::resetRequestID();
     lock.syncronize([&] {
         for (const auto& service : services) service->reset();
@@ -189,13 +190,15 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
         return;
     }
 
-    const ErrorWebSocketResponse errorResponse(data);
+    // Decoded once here; the error form, the envelope and the claiming service all read it.
+    const DecodedFrame frame(data);
+    const ErrorWebSocketResponse errorResponse(frame);
     if (errorResponse.isError()) {
         dispatchError(errorResponse.nextState, errorResponse.error);
         return;
     }
 
-    WebSocketResponse<EmptyPayload> response(data, std::make_shared<EmptyPayload>());
+    WebSocketResponse<EmptyPayload> response(frame, std::make_shared<EmptyPayload>());
     const SessionState next = response.nextState;
     const Command command = response.command;
     nextState_.store(next);
@@ -234,7 +237,7 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
         if (hasConfirm) {
             // The step behind the confirmation runs at once; the replay after "continue" runs
             // the reply again and only then moves the state.
-            if (auto service = serviceForCommand(command)) service->processResult(data);
+            if (auto service = serviceForCommand(command)) service->processResult(frame);
             startServiceForState(next);
         }
         if (!hasFeedback) notificationCenter_.post(Notifications::hideMessageView, nullptr);
@@ -249,17 +252,41 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
     const bool isNew = !lastResponseID_ || id < 1 || id > *lastResponseID_;
     if (isNew) {
         if (command != Command::USER_FEEDBACK) lastResponseID_ = id;
-        if (auto service = serviceForCommand(command)) service->processResult(data);
+        ++resendRound_;
+        if (auto service = serviceForCommand(command)) service->processResult(frame);
     } else {
         AppLog::info(kBroker,
                      "Duplicate response ID " + std::to_string(id) + ", with nextState " + std::string(rawValue(next)));
         if (contains(resendStates, next)) {
-            if (auto channel = client()) channel->resendLastRequest();
+            resendLastRequest();
             return;
         }
     }
     changeState(next);
     startServiceForState(next);
+}
+
+void KavriServiceBroker::resendLastRequest() {
+    const platform::TimePoint now = platform::currentClock().now();
+    const auto interval = platform::seconds(kResendInterval);
+    if (resentInRound_ != resendRound_ || now - lastResendAt_ >= interval) {
+        resentInRound_ = resendRound_;
+        lastResendAt_ = now;
+        if (auto channel = client()) channel->resendLastRequest();
+        return;
+    }
+    if (resendDeferred_) return;
+    resendDeferred_ = true;
+    std::weak_ptr<KavriServiceBroker> weak = weak_from_this();
+    const uint64_t round = resendRound_;
+    platform::DispatchQueue::main().asyncAfter(lastResendAt_ + interval - now, [weak, round] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->resendDeferred_ = false;
+        // A new reply, a new session or a lost channel since makes the resend pointless.
+        if (round != self->resendRound_ || self->lastState() == SessionState::NONE) return;
+        self->resendLastRequest();
+    });
 }
 
 // MARK: connection

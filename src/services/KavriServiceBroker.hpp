@@ -15,6 +15,7 @@
 #include "networking/KavriWebSocketClientProtocol.hpp"
 #include "networking/websockets/core/Command.hpp"
 #include "networking/websockets/core/SessionState.hpp"
+#include "platform/dispatch/Clock.hpp"
 #include "platform/foundation/Object.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/SessionStateObserver.hpp"
@@ -51,6 +52,9 @@ class KavriServiceBroker : public platform::Object,
 public:
     /// Next states for which a duplicate reply makes the client resend its last request.
     static const std::vector<SessionState> resendStates;
+    /// The least time between two resends of the same request. The first resend after a reply
+    /// is immediate; a server that keeps repeating the reply's id gets one resend per interval.
+    static constexpr double kResendInterval = 1.0;
 
     /// The process-wide broker, created on first use and never released.
     static KavriServiceBroker& shared();
@@ -115,6 +119,7 @@ private:
     std::shared_ptr<KavriServiceBase> serviceForCommand(Command command);
     void startServiceForState(SessionState state);
     void dispatchError(SessionState next, const std::string& error);
+    void resendLastRequest();
     void postConnectionChanged(bool status);
     void reconnectFailed();
     void scheduleReconnect(double delaySeconds);
@@ -135,6 +140,14 @@ private:
     bool reconnectWithSuccess = false;
     std::optional<int64_t> lastResponseID_;
     std::optional<std::vector<uint8_t>> lastData_;
+
+    // Pacing of resends: every new reply starts a new round, whose first resend is immediate and
+    // whose later ones keep kResendInterval apart; a resend asked for sooner is deferred, at most
+    // one at a time, and dropped when a new round begins first.
+    uint64_t resendRound_ = 0;
+    std::optional<uint64_t> resentInRound_;
+    platform::TimePoint lastResendAt_{};
+    bool resendDeferred_ = false;
 
     // The retry plan; changed under retryLock (the success path clears the count on the main
     // queue, like every other writer).

@@ -69,7 +69,7 @@ void KavriStartDocumentComponentService::start(SessionState state) {
     KavriTelvane::shared().recordEvent("Start Document Component started*");
 }
 
-void KavriStartDocumentComponentService::processResult(const std::vector<uint8_t>& data) {
+void KavriStartDocumentComponentService::processResult(const DecodedFrame& data) {
     KavriTelvane::shared().recordEvent("Start Document Component finished*");
     const StartDocumentComponentResponse response(data);
     const auto& payload = *response.data;

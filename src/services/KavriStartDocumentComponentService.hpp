@@ -36,7 +36,7 @@ public:
     /// STARTED, then STOPPED at once (nothing is asked of the user), then the request.
     void start(SessionState sessionState) override;
     /// Keeps the component's kind, ratios and form; the own state does not change.
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     DocumentComponentType documentComponentType() const { return documentComponentType_; }
     int64_t widthRatio() const { return widthRatio_; }

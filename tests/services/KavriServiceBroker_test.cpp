@@ -5,10 +5,12 @@
 #include "SessionFlowFakes.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "networking/KavriPriorityMessageQueue.hpp"
+#include "networking/websockets/core/MessagePackDecoder.hpp"
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "networking/websockets/core/WebSocketResponse.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
+#include "services/KavriIdentSessionStartService.hpp"
 
 namespace kavri {
 namespace {
@@ -280,6 +282,69 @@ TEST_F(BrokerTest, DuplicateRepliesResendOrRestartAsTheirNextStateSays) {
             EXPECT_EQ(starts, startsBefore + 1) << c.next;
         }
         TearDown();
+    }
+}
+
+TEST_F(BrokerTest, RepeatedDuplicatesResendAtOnceThenOncePerSecond) {
+    startSession();
+    deliver({.id = wire::fixint(5), .command = "SEGMENTATION", .next = "OCR_CONFIRMATION"});
+    const Reply duplicate{.id = wire::fixint(5), .command = "OCR", .next = "OCR_CONFIRMATION"};
+
+    // A server repeating the id every 10 ms for 3.5 s: resends at 0, 1, 2 and 3 s.
+    std::vector<size_t> resendsAtEachSecond;
+    for (int tick = 0; tick < 350; ++tick) {
+        deliver(duplicate);
+        if (tick % 100 == 0) resendsAtEachSecond.push_back(channel->count("resend"));
+        advanceSeconds(0.01);
+    }
+    EXPECT_EQ(resendsAtEachSecond, (std::vector<size_t>{1, 2, 3, 4}));
+    advanceSeconds(5);
+    EXPECT_EQ(channel->count("resend"), 5u) << "the duplicates after 3 s leave one resend due at 4 s, no more";
+
+    deliver(duplicate);
+    EXPECT_EQ(channel->count("resend"), 6u) << "more than 1 s after the last resend";
+
+    // A new reply starts over: its first duplicate resends at once, and the resend deferred for
+    // the earlier reply never goes out.
+    deliver(duplicate);
+    deliver({.id = wire::fixint(6), .command = "OCR", .next = "OCR_CONFIRMATION"});
+    deliver({.id = wire::fixint(6), .command = "OCR", .next = "OCR_CONFIRMATION"});
+    EXPECT_EQ(channel->count("resend"), 7u);
+    advanceSeconds(2);
+    EXPECT_EQ(channel->count("resend"), 7u);
+}
+
+TEST_F(BrokerTest, EachFrameIsDecodedOnceWhoeverReadsIt) {
+    // A broker of its own, with the real start service, which reads its reply's version.
+    auto own = KavriServiceBroker::make(KavriNotificationCenter::shared());
+    own->setWebSocketClient(channel);
+    own->setMessageQueue(queue);
+    auto start = std::make_shared<KavriIdentSessionStartService>(channel);
+    own->registerService(start);
+    channel->outcomes = {true};
+    own->start(SessionState::START, "ABC-DEFGH", "session-key");
+    runUntilIdle();
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> frame;
+        ServiceState startServiceAfter;
+    };
+    // The reply with a confirmation comes last: it leaves messages on screen, and frames that
+    // arrive then are only kept.
+    const Case cases[] = {
+        {"a reply its service reads", Reply{.id = wire::fixint(1), .command = "START", .version = "3.0.0"}.bytes(),
+         ServiceState::FAILURE},
+        {"an error reply", errorFrame("broken", "FRONT_SEGMENTATION"), ServiceState::FAILURE},
+        {"a reply with a confirmation, read at once",
+         Reply{.id = wire::fixint(2), .command = "START", .confirm = 1}.bytes(), ServiceState::SUCCESS},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = MessagePackDecoder::buffersDecoded();
+        channel->deliver(c.frame);
+        runUntilIdle();
+        EXPECT_EQ(MessagePackDecoder::buffersDecoded() - before, 1u) << c.what;
+        EXPECT_EQ(start->getOwnState(), c.startServiceAfter) << c.what;
     }
 }
 

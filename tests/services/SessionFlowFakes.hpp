@@ -108,7 +108,9 @@ public:
         ++stops;
         KavriServiceBase::stop();
     }
-    void processResult(const std::vector<uint8_t>& data) override { processed.push_back(data); }
+    void processResult(const DecodedFrame& data) override {
+        processed.emplace_back(data.bytes().begin(), data.bytes().end());
+    }
 
     std::vector<SessionState> starts;
     std::vector<std::vector<uint8_t>> processed;

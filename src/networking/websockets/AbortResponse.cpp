@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-AbortResponse::AbortResponse(std::span<const uint8_t> packed)
+AbortResponse::AbortResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to ABORT.
 class AbortResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit AbortResponse(std::span<const uint8_t> packed);
+    explicit AbortResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -17,7 +17,7 @@ void AddDocumentImageCaptureResponsePayload::map(const MessagePackMap& from) {
     kavri::map(imageId, from, FIELD_IMAGEID);
 }
 
-AddDocumentImageCaptureResponse::AddDocumentImageCaptureResponse(std::span<const uint8_t> packed)
+AddDocumentImageCaptureResponse::AddDocumentImageCaptureResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<AddDocumentImageCaptureResponsePayload>()) {}
 
 }  // namespace kavri

@@ -28,7 +28,7 @@ public:
 /// The reply to an additional-document page, with the server's id of the image.
 class AddDocumentImageCaptureResponse : public WebSocketResponse<AddDocumentImageCaptureResponsePayload> {
 public:
-    explicit AddDocumentImageCaptureResponse(std::span<const uint8_t> packed);
+    explicit AddDocumentImageCaptureResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

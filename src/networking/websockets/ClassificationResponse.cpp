@@ -27,7 +27,7 @@ void ClassificationResponsePayload::map(const MessagePackMap& from) {
     kavri::map(classificationOptions, from, FIELD_CLASSIFICATIONOPTIONS);
 }
 
-ClassificationResponse::ClassificationResponse(std::span<const uint8_t> packed)
+ClassificationResponse::ClassificationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<ClassificationResponsePayload>()) {}
 
 }  // namespace kavri

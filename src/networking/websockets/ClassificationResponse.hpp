@@ -39,7 +39,7 @@ public:
 /// The server's verdicts on the document and the countries offered for manual classification.
 class ClassificationResponse : public WebSocketResponse<ClassificationResponsePayload> {
 public:
-    explicit ClassificationResponse(std::span<const uint8_t> packed);
+    explicit ClassificationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-DocumentImageCaptureResponse::DocumentImageCaptureResponse(std::span<const uint8_t> packed)
+DocumentImageCaptureResponse::DocumentImageCaptureResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to DOCUMENT_IMAGE_CAPTURE.
 class DocumentImageCaptureResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit DocumentImageCaptureResponse(std::span<const uint8_t> packed);
+    explicit DocumentImageCaptureResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-DocumentImageConfirmationResponse::DocumentImageConfirmationResponse(std::span<const uint8_t> packed)
+DocumentImageConfirmationResponse::DocumentImageConfirmationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to DOCUMENT_IMAGE_CONFIRMATION.
 class DocumentImageConfirmationResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit DocumentImageConfirmationResponse(std::span<const uint8_t> packed);
+    explicit DocumentImageConfirmationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

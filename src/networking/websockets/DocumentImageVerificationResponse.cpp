@@ -20,7 +20,7 @@ void DocumentImageVerificationResponsePayload::map(const MessagePackMap& from) {
     kavri::map(message, from, FIELD_MESSAGE);
 }
 
-DocumentImageVerificationResponse::DocumentImageVerificationResponse(std::span<const uint8_t> packed)
+DocumentImageVerificationResponse::DocumentImageVerificationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<DocumentImageVerificationResponsePayload>()) {}
 
 }  // namespace kavri

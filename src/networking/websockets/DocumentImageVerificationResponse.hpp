@@ -31,7 +31,7 @@ public:
 /// A document-image verdict; the reply is read with FaceDocumentImageVerificationResponse.
 class DocumentImageVerificationResponse : public WebSocketResponse<DocumentImageVerificationResponsePayload> {
 public:
-    explicit DocumentImageVerificationResponse(std::span<const uint8_t> packed);
+    explicit DocumentImageVerificationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

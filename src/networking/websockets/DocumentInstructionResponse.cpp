@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-DocumentInstructionResponse::DocumentInstructionResponse(std::span<const uint8_t> packed)
+DocumentInstructionResponse::DocumentInstructionResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

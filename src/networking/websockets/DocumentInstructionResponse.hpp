@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to the document-instruction step.
 class DocumentInstructionResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit DocumentInstructionResponse(std::span<const uint8_t> packed);
+    explicit DocumentInstructionResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -17,7 +17,7 @@ void FaceComparisonResponsePayload::map(const MessagePackMap& from) {
     kavri::map(result, from, FIELD_RESULT);
 }
 
-FaceComparisonResponse::FaceComparisonResponse(std::span<const uint8_t> packed)
+FaceComparisonResponse::FaceComparisonResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<FaceComparisonResponsePayload>()) {}
 
 }  // namespace kavri

@@ -28,7 +28,7 @@ public:
 /// The comparison verdict; also read for the liveness-detection reply.
 class FaceComparisonResponse : public WebSocketResponse<FaceComparisonResponsePayload> {
 public:
-    explicit FaceComparisonResponse(std::span<const uint8_t> packed);
+    explicit FaceComparisonResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -13,7 +13,7 @@ void FaceDocumentImageVerificationResponsePayload::map(const MessagePackMap& fro
     kavri::map(message, from, FIELD_MESSAGE);
 }
 
-FaceDocumentImageVerificationResponse::FaceDocumentImageVerificationResponse(std::span<const uint8_t> packed)
+FaceDocumentImageVerificationResponse::FaceDocumentImageVerificationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<FaceDocumentImageVerificationResponsePayload>()) {}
 
 }  // namespace kavri

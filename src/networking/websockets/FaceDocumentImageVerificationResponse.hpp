@@ -30,7 +30,7 @@ public:
 /// The verdict on the document image; also read for the look-right reply.
 class FaceDocumentImageVerificationResponse : public WebSocketResponse<FaceDocumentImageVerificationResponsePayload> {
 public:
-    explicit FaceDocumentImageVerificationResponse(std::span<const uint8_t> packed);
+    explicit FaceDocumentImageVerificationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-FinishDocumentComponentResponse::FinishDocumentComponentResponse(std::span<const uint8_t> packed)
+FinishDocumentComponentResponse::FinishDocumentComponentResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

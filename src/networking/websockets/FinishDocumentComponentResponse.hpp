@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to FINISH_DOCUMENT_COMPONENT.
 class FinishDocumentComponentResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit FinishDocumentComponentResponse(std::span<const uint8_t> packed);
+    explicit FinishDocumentComponentResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

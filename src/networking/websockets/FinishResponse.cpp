@@ -17,7 +17,7 @@ void FinishResponsePayload::map(const MessagePackMap& from) {
     kavri::map(finished, from, FIELD_FINISHED);
 }
 
-FinishResponse::FinishResponse(std::span<const uint8_t> packed)
+FinishResponse::FinishResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<FinishResponsePayload>()) {}
 
 }  // namespace kavri

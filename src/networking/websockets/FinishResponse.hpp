@@ -28,7 +28,7 @@ public:
 /// The reply to FINISH.
 class FinishResponse : public WebSocketResponse<FinishResponsePayload> {
 public:
-    explicit FinishResponse(std::span<const uint8_t> packed);
+    explicit FinishResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

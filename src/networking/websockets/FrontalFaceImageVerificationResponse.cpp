@@ -21,7 +21,7 @@ void FrontalFaceImageVerificationResponsePayload::map(const MessagePackMap& from
     kavri::map(message, from, FIELD_MESSAGE);
 }
 
-FrontalFaceImageVerificationResponse::FrontalFaceImageVerificationResponse(std::span<const uint8_t> packed)
+FrontalFaceImageVerificationResponse::FrontalFaceImageVerificationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<FrontalFaceImageVerificationResponsePayload>()) {}
 
 }  // namespace kavri

@@ -31,7 +31,7 @@ public:
 /// The verdict on a face picture; also read for the look-left reply.
 class FrontalFaceImageVerificationResponse : public WebSocketResponse<FrontalFaceImageVerificationResponsePayload> {
 public:
-    explicit FrontalFaceImageVerificationResponse(std::span<const uint8_t> packed);
+    explicit FrontalFaceImageVerificationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -17,7 +17,7 @@ void LivenessDetectionResponsePayload::map(const MessagePackMap& from) {
     kavri::map(result, from, FIELD_RESULT);
 }
 
-LivenessDetectionResponse::LivenessDetectionResponse(std::span<const uint8_t> packed)
+LivenessDetectionResponse::LivenessDetectionResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<LivenessDetectionResponsePayload>()) {}
 
 }  // namespace kavri

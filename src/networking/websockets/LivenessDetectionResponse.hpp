@@ -28,7 +28,7 @@ public:
 /// A liveness verdict; the reply is read with FaceComparisonResponse.
 class LivenessDetectionResponse : public WebSocketResponse<LivenessDetectionResponsePayload> {
 public:
-    explicit LivenessDetectionResponse(std::span<const uint8_t> packed);
+    explicit LivenessDetectionResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

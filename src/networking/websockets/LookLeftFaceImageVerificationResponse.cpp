@@ -21,7 +21,7 @@ void LookLeftFaceImageVerificationResponsePayload::map(const MessagePackMap& fro
     kavri::map(message, from, FIELD_MESSAGE);
 }
 
-LookLeftFaceImageVerificationResponse::LookLeftFaceImageVerificationResponse(std::span<const uint8_t> packed)
+LookLeftFaceImageVerificationResponse::LookLeftFaceImageVerificationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<LookLeftFaceImageVerificationResponsePayload>()) {}
 
 }  // namespace kavri

@@ -31,7 +31,7 @@ public:
 /// A look-left verdict; the reply is read with FrontalFaceImageVerificationResponse.
 class LookLeftFaceImageVerificationResponse : public WebSocketResponse<LookLeftFaceImageVerificationResponsePayload> {
 public:
-    explicit LookLeftFaceImageVerificationResponse(std::span<const uint8_t> packed);
+    explicit LookLeftFaceImageVerificationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -21,7 +21,7 @@ void LookRightFaceImageVerificationResponsePayload::map(const MessagePackMap& fr
     kavri::map(message, from, FIELD_MESSAGE);
 }
 
-LookRightFaceImageVerificationResponse::LookRightFaceImageVerificationResponse(std::span<const uint8_t> packed)
+LookRightFaceImageVerificationResponse::LookRightFaceImageVerificationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<LookRightFaceImageVerificationResponsePayload>()) {}
 
 }  // namespace kavri

@@ -31,7 +31,7 @@ public:
 /// A look-right verdict; the reply is read with FaceDocumentImageVerificationResponse.
 class LookRightFaceImageVerificationResponse : public WebSocketResponse<LookRightFaceImageVerificationResponsePayload> {
 public:
-    explicit LookRightFaceImageVerificationResponse(std::span<const uint8_t> packed);
+    explicit LookRightFaceImageVerificationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -19,7 +19,7 @@ void ManualClassificationResponsePayload::map(const MessagePackMap& from) {
     if (classification) classification->map(from, FIELD_CLASSIFICATION);
 }
 
-ManualClassificationResponse::ManualClassificationResponse(std::span<const uint8_t> packed)
+ManualClassificationResponse::ManualClassificationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<ManualClassificationResponsePayload>()) {}
 
 }  // namespace kavri

@@ -29,7 +29,7 @@ public:
 /// The verdict that follows the user's choice of document.
 class ManualClassificationResponse : public WebSocketResponse<ManualClassificationResponsePayload> {
 public:
-    explicit ManualClassificationResponse(std::span<const uint8_t> packed);
+    explicit ManualClassificationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-OcrConfirmationResponse::OcrConfirmationResponse(std::span<const uint8_t> packed)
+OcrConfirmationResponse::OcrConfirmationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

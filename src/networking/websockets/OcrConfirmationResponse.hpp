@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to OCR_CONFIRMATION.
 class OcrConfirmationResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit OcrConfirmationResponse(std::span<const uint8_t> packed);
+    explicit OcrConfirmationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

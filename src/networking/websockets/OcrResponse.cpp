@@ -23,7 +23,7 @@ void OcrResponsePayload::map(const MessagePackMap& from) {
     kavri::map(documentNumber, from, FIELD_DOCUMENTNUMBER);
 }
 
-OcrResponse::OcrResponse(std::span<const uint8_t> packed)
+OcrResponse::OcrResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<OcrResponsePayload>()) {}
 
 }  // namespace kavri

@@ -34,7 +34,7 @@ public:
 /// The fields the server read, whether reading succeeded, and the document number.
 class OcrResponse : public WebSocketResponse<OcrResponsePayload> {
 public:
-    explicit OcrResponse(std::span<const uint8_t> packed);
+    explicit OcrResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

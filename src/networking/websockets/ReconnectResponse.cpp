@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-ReconnectResponse::ReconnectResponse(std::span<const uint8_t> packed)
+ReconnectResponse::ReconnectResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

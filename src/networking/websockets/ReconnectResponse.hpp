@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to RECONNECT.
 class ReconnectResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit ReconnectResponse(std::span<const uint8_t> packed);
+    explicit ReconnectResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-SaveDocumentDataResponse::SaveDocumentDataResponse(std::span<const uint8_t> packed)
+SaveDocumentDataResponse::SaveDocumentDataResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to SUBMIT_DOCUMENT_DATA_INPUT.
 class SaveDocumentDataResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit SaveDocumentDataResponse(std::span<const uint8_t> packed);
+    explicit SaveDocumentDataResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -17,7 +17,7 @@ void SecurityFeatureResponsePayload::map(const MessagePackMap& from) {
     kavri::map(security, from, FIELD_SECURITY);
 }
 
-SecurityFeatureResponse::SecurityFeatureResponse(std::span<const uint8_t> packed)
+SecurityFeatureResponse::SecurityFeatureResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<SecurityFeatureResponsePayload>()) {}
 
 }  // namespace kavri

@@ -28,7 +28,7 @@ public:
 /// The verdict on a security feature.
 class SecurityFeatureResponse : public WebSocketResponse<SecurityFeatureResponsePayload> {
 public:
-    explicit SecurityFeatureResponse(std::span<const uint8_t> packed);
+    explicit SecurityFeatureResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -19,8 +19,7 @@ void SecurityFeatureShowFrontInstructionResponsePayload::map(const MessagePackMa
     kavri::map(timeoutSeconds, from, FIELD_TIMEOUTSECONDS);
 }
 
-SecurityFeatureShowFrontInstructionResponse::SecurityFeatureShowFrontInstructionResponse(
-    std::span<const uint8_t> packed)
+SecurityFeatureShowFrontInstructionResponse::SecurityFeatureShowFrontInstructionResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<SecurityFeatureShowFrontInstructionResponsePayload>()) {}
 
 }  // namespace kavri

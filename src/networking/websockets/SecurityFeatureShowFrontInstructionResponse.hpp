@@ -30,7 +30,7 @@ public:
 class SecurityFeatureShowFrontInstructionResponse
     : public WebSocketResponse<SecurityFeatureShowFrontInstructionResponsePayload> {
 public:
-    explicit SecurityFeatureShowFrontInstructionResponse(std::span<const uint8_t> packed);
+    explicit SecurityFeatureShowFrontInstructionResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -18,7 +18,7 @@ void SegmentationResponsePayload::map(const MessagePackMap& from) {
     if (corners) corners->map(from, FIELD_CORNERS);
 }
 
-SegmentationResponse::SegmentationResponse(std::span<const uint8_t> packed)
+SegmentationResponse::SegmentationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<SegmentationResponsePayload>()) {}
 
 }  // namespace kavri

@@ -29,7 +29,7 @@ public:
 /// The document's corners found by the server.
 class SegmentationResponse : public WebSocketResponse<SegmentationResponsePayload> {
 public:
-    explicit SegmentationResponse(std::span<const uint8_t> packed);
+    explicit SegmentationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

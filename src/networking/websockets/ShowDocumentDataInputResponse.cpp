@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-ShowDocumentDataInputResponse::ShowDocumentDataInputResponse(std::span<const uint8_t> packed)
+ShowDocumentDataInputResponse::ShowDocumentDataInputResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

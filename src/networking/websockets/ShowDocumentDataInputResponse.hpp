@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to SHOW_DOCUMENT_DATA_INPUT.
 class ShowDocumentDataInputResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit ShowDocumentDataInputResponse(std::span<const uint8_t> packed);
+    explicit ShowDocumentDataInputResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

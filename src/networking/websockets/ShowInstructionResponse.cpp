@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-ShowInstructionResponse::ShowInstructionResponse(std::span<const uint8_t> packed)
+ShowInstructionResponse::ShowInstructionResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to SHOW_INSTRUCTION.
 class ShowInstructionResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit ShowInstructionResponse(std::span<const uint8_t> packed);
+    explicit ShowInstructionResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-StartComponentResponse::StartComponentResponse(std::span<const uint8_t> packed)
+StartComponentResponse::StartComponentResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

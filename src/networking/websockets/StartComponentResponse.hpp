@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to START_COMPONENT.
 class StartComponentResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit StartComponentResponse(std::span<const uint8_t> packed);
+    explicit StartComponentResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -29,7 +29,7 @@ void StartDocumentComponentResponsePayload::map(const MessagePackMap& from) {
     kavri::map(userInputFields, from, FIELD_USERINPUTFIELDS);
 }
 
-StartDocumentComponentResponse::StartDocumentComponentResponse(std::span<const uint8_t> packed)
+StartDocumentComponentResponse::StartDocumentComponentResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<StartDocumentComponentResponsePayload>()) {}
 
 }  // namespace kavri

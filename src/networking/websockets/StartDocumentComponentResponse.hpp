@@ -39,7 +39,7 @@ public:
 /// The reply that starts a document component: its kind, aspect ratio and data-input form.
 class StartDocumentComponentResponse : public WebSocketResponse<StartDocumentComponentResponsePayload> {
 public:
-    explicit StartDocumentComponentResponse(std::span<const uint8_t> packed);
+    explicit StartDocumentComponentResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-StartResponse::StartResponse(std::span<const uint8_t> packed)
+StartResponse::StartResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

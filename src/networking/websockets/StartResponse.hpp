@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to START; only its "version" is used, to compare protocol versions.
 class StartResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit StartResponse(std::span<const uint8_t> packed);
+    explicit StartResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

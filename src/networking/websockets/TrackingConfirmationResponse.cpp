@@ -2,7 +2,7 @@
 
 namespace kavri {
 
-TrackingConfirmationResponse::TrackingConfirmationResponse(std::span<const uint8_t> packed)
+TrackingConfirmationResponse::TrackingConfirmationResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<EmptyPayload>()) {}
 
 }  // namespace kavri

@@ -10,7 +10,7 @@ namespace kavri {
 /// The reply to TRACKING_CONFIRMATION.
 class TrackingConfirmationResponse : public WebSocketResponse<EmptyPayload> {
 public:
-    explicit TrackingConfirmationResponse(std::span<const uint8_t> packed);
+    explicit TrackingConfirmationResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri

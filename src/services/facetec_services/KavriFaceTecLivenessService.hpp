@@ -43,7 +43,7 @@ public:
     std::vector<Command> resultCommands() const override;
     std::vector<SessionState> launchStates() const override;
     /// Posts the reply's verdict (false without payload) after moving to RESPONSE_RECEIVED.
-    void processResult(const std::vector<uint8_t>& data) override;
+    void processResult(const DecodedFrame& data) override;
 
     /// Sends the scan `pushed` (the record the caller has just put into the frame store; none when
     /// it could not relay its scan), then stops. Only that record is sent, only while it is the

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "networking/websockets/core/DecodedFrame.hpp"
 #include "networking/websockets/core/SessionState.hpp"
 #include "networking/websockets/data/Message.hpp"
 
@@ -20,7 +21,7 @@ public:
     static constexpr std::string_view FIELD_ERROR = "error";
     static constexpr std::string_view FIELD_FEEDBACK_MESSAGES = "feedbackMessages";
 
-    explicit ErrorWebSocketResponse(std::span<const uint8_t> packed);
+    explicit ErrorWebSocketResponse(const DecodedFrame& packed);
 
     bool isError() const { return !error.empty(); }
 

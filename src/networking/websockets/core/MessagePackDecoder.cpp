@@ -1,8 +1,9 @@
 #include "networking/websockets/core/MessagePackDecoder.hpp"
 
+#include <atomic>
 #include <bit>
-#include <iostream>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,7 @@ public:
 
     std::optional<MessagePackValue> readValue(int depth) {
         if (depth > MessagePackDecoder::kMaxDepth) return fail("nesting too deep");
+        if (!spendValue()) return std::nullopt;
         const auto tag = readByte();
         if (!tag) return std::nullopt;
         const uint8_t t = *tag;
@@ -106,6 +108,24 @@ public:
 
 private:
     size_t remaining() const { return data_.size() - position_; }
+
+    /// Takes one value from the message's budget; fails when none is left.
+    bool spendValue() {
+        if (valuesLeft_ == 0) {
+            fail("the message holds more values than one message may");
+            return false;
+        }
+        --valuesLeft_;
+        return true;
+    }
+
+    /// Whether the budget still covers `count` more values. Checked at a container's header, so
+    /// that an oversized container is refused before anything is reserved or read for it.
+    bool budgetCovers(uint64_t count) {
+        if (count <= valuesLeft_) return true;
+        fail("the message holds more values than one message may");
+        return false;
+    }
 
     std::nullopt_t fail(std::string_view description) {
         if (!error_) error_ = DecodeError{description};
@@ -164,6 +184,8 @@ private:
     std::optional<MessagePackValue> readArray(uint64_t count, int depth) {
         // Every element takes at least one byte, so a larger count cannot be true.
         if (count > remaining()) return fail("a list counts more elements than the data can hold");
+        if (!budgetCovers(count)) return std::nullopt;
+        if (count == 0) return MessagePackValue::array(emptyArray());
         auto elements = std::make_shared<MessagePackValue::Array>();
         elements->reserve(count);
         for (uint64_t i = 0; i < count; ++i) {
@@ -177,6 +199,8 @@ private:
     std::optional<MessagePackValue> readMap(uint64_t count, int depth) {
         // Every entry takes at least two bytes, a key and a value.
         if (count > remaining() / 2) return fail("a map counts more entries than the data can hold");
+        if (!budgetCovers(2 * count)) return std::nullopt;
+        if (count == 0) return MessagePackValue::map(emptyMap());
         auto map = std::make_shared<MessagePackMap>();
         for (uint64_t i = 0; i < count; ++i) {
             auto key = readValue(depth + 1);
@@ -193,23 +217,45 @@ private:
         return MessagePackValue::map(std::move(map));
     }
 
+    static const std::shared_ptr<const MessagePackValue::Array>& emptyArray() {
+        static const auto empty = std::make_shared<const MessagePackValue::Array>();
+        return empty;
+    }
+
+    static const std::shared_ptr<const MessagePackMap>& emptyMap() {
+        static const auto empty = std::make_shared<const MessagePackMap>();
+        return empty;
+    }
+
     std::span<const uint8_t> data_;
     size_t position_ = 0;
+    uint64_t valuesLeft_ = MessagePackDecoder::kMaxValues;
     std::optional<DecodeError> error_;
 };
 
+std::atomic<uint64_t> decodedBufferCount{0};
+
 }  // namespace
 
+uint64_t MessagePackDecoder::buffersDecoded() {
+    return decodedBufferCount.load(std::memory_order_relaxed);
+}
+
 MessagePackDecoder::MessagePackDecoder(std::span<const uint8_t> data) {
+    decodedBufferCount.fetch_add(1, std::memory_order_relaxed);
     std::string failure;
     try {
-        Reader reader(data);
-        auto value = reader.readValue(0);
-        if (value) {
-            object_ = value->asMap();
-            return;
+        if (data.size() > kMaxMessageBytes) {
+            failure = "the message is larger than one message may be";
+        } else {
+            Reader reader(data);
+            auto value = reader.readValue(0);
+            if (value) {
+                object_ = value->asMap();
+                return;
+            }
+            failure = reader.error() ? reader.error()->description : "unknown failure";
         }
-        failure = reader.error() ? reader.error()->description : "unknown failure";
     } catch (const std::exception& e) {
         // Allocation failures are the only exceptions the reader can meet; none leaves here.
         failure = e.what();

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "networking/websockets/core/AbstractWebSocketMessage.hpp"
+#include "networking/websockets/core/DecodedFrame.hpp"
 #include "networking/websockets/core/EmptyPayload.hpp"
 #include "networking/websockets/core/KeyMappable.hpp"
 #include "networking/websockets/core/Mappable.hpp"
-#include "networking/websockets/core/MessagePackDecoder.hpp"
 #include "networking/websockets/core/MessagePackEncoder.hpp"
 #include "networking/websockets/core/SessionState.hpp"
 #include "networking/websockets/data/ConfirmMessage.hpp"
@@ -33,10 +33,9 @@ public:
     static constexpr std::string_view FIELD_CONFIRM_MESSAGES = "confirmMessages";
 
     /// Reads one reply frame into `data`, a payload holding its defaults.
-    WebSocketResponse(std::span<const uint8_t> packed, std::shared_ptr<Payload> data)
+    WebSocketResponse(const DecodedFrame& packed, std::shared_ptr<Payload> data)
         : AbstractWebSocketMessage<Payload>(std::move(data)) {
-        MessagePackDecoder decoder(packed);
-        const auto& object = decoder.getObject();
+        const auto& object = packed.object();
         if (!object) return;
         kavri::map(this->id, *object, this->FIELD_ID);
         kavri::map(this->command, *object, this->FIELD_COMMAND);

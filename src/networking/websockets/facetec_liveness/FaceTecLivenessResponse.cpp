@@ -20,7 +20,7 @@ void FaceTecLivenessResponsePayload::map(const MessagePackMap& from) {
     kavri::map(message, from, FIELD_MESSAGE);
 }
 
-FaceTecLivenessResponse::FaceTecLivenessResponse(std::span<const uint8_t> packed)
+FaceTecLivenessResponse::FaceTecLivenessResponse(const DecodedFrame& packed)
     : WebSocketResponse(packed, std::make_shared<FaceTecLivenessResponsePayload>()) {}
 
 }  // namespace kavri

@@ -31,7 +31,7 @@ public:
 /// The server's verdict on a vendor face-liveness session.
 class FaceTecLivenessResponse : public WebSocketResponse<FaceTecLivenessResponsePayload> {
 public:
-    explicit FaceTecLivenessResponse(std::span<const uint8_t> packed);
+    explicit FaceTecLivenessResponse(const DecodedFrame& packed);
 };
 
 }  // namespace kavri
