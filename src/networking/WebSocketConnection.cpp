@@ -142,10 +142,12 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
     bool compressing = false;
     std::shared_ptr<platform::Timer> openingTimer;
 
+    // Calls the delegate on the main queue, if it is still there; `afterwards` runs there in
+    // any case while the implementation exists.
     template <typename Call>
-    void toDelegate(Call call) {
+    void toDelegate(Call call, void (*afterwards)(const std::shared_ptr<Impl>&) = nullptr) {
         std::weak_ptr<Impl> weak = weak_from_this();
-        platform::DispatchQueue::main().async([weak, call = std::move(call)]() mutable {
+        platform::DispatchQueue::main().async([weak, call = std::move(call), afterwards]() mutable {
             auto self = weak.lock();
             if (!self) return;
             std::shared_ptr<WebSocketConnectionDelegate> target;
@@ -154,6 +156,7 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
                 target = self->delegate.lock();
             }
             if (target) call(*target);
+            if (afterwards) afterwards(self);
         });
     }
 
@@ -281,16 +284,7 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
     template <typename Call>
     void deliver(Call call) {
         ++waitingMessages;
-        std::weak_ptr<Impl> weak = weak_from_this();
-        platform::DispatchQueue::main().async([weak, call = std::move(call)]() mutable {
-            auto self = weak.lock();
-            if (!self) return;
-            std::shared_ptr<WebSocketConnectionDelegate> target;
-            {
-                std::lock_guard lock(self->mutex);
-                target = self->delegate.lock();
-            }
-            if (target) call(*target);
+        toDelegate(std::move(call), [](const std::shared_ptr<Impl>& self) {
             asio::post(WebSocketIo::shared().context(), [self] { self->delivered(); });
         });
     }

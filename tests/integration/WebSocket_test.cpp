@@ -47,6 +47,13 @@ protected:
         return entries("ws");
     }
 
+    /// Replaces the server by one with these options, trusted like the first.
+    void restartServer(const reference::ReferenceServer::Options& options) {
+        server->stop();
+        server = startServer(options);
+        trust(*server);
+    }
+
     bool waitForDisconnectReport(LogCapture& log) {
         return pumpUntil([&] { return log.contains("WebSocket | Disconnected"); });
     }
@@ -113,12 +120,10 @@ std::vector<uint8_t> noise(size_t size) {
 TEST_F(WebSocketTest, LargeRequestsAreOneFrameWithAndWithoutCompression) {
     for (bool compression : {true, false}) {
         SCOPED_TRACE(compression ? "compression agreed" : "compression refused");
-        server->stop();
         reference::ReferenceServer::Options options;
         options.acceptCompression = compression;
         options.refuseFragmentedMessages = true;
-        server = startServer(options);
-        trust(*server);
+        restartServer(options);
         client = std::make_unique<KavriWebSocketClient>();
         ASSERT_TRUE(connect());
         client->send(std::make_shared<TestRequest>(1, "FRONT_OCR", "FRONT_OCR",
@@ -190,11 +195,9 @@ TEST_F(WebSocketTest, AMessageThatInflatesPastTheReadLimitEndsTheChannel) {
 }
 
 TEST_F(WebSocketTest, ReadingPausesWhileTheMainQueueHasMessagesWaiting) {
-    server->stop();
     reference::ReferenceServer::Options options;
     options.acceptCompression = false;
-    server = startServer(options);
-    trust(*server);
+    restartServer(options);
     // 64 replies of 512 kB: far more than the socket buffers hold.
     server->setScenario(json::parse(R"({"replies": {"START": {"repeat": 64,
         "generated": {"prefix_hex": "c6", "fill_hex": "01", "size": 524288}}}})"));
@@ -214,11 +217,9 @@ TEST_F(WebSocketTest, AFrameBeingWrittenOutlivesTheEndOfItsConnection) {
     // The connection ends (here: replaced by a new one) while a large frame is being written;
     // the write goes on touching its bytes until its handler runs, so they must still exist
     // (the address sanitizer build catches the fault).
-    server->stop();
     reference::ReferenceServer::Options options;
     options.acceptCompression = false;
-    server = startServer(options);
-    trust(*server);
+    restartServer(options);
     for (int attempt = 0; attempt < 3; ++attempt) {
         ASSERT_TRUE(connect());
         client->send(std::make_shared<TestRequest>(attempt, "FRONT_OCR", "FRONT_OCR",
