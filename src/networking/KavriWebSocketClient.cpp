@@ -1,6 +1,7 @@
 #include "networking/KavriWebSocketClient.hpp"
 
 #include <cstdio>
+#include <utility>
 
 #include "basics/AppLog.hpp"
 #include "basics/ExtLog.hpp"
@@ -27,25 +28,29 @@ void replaceAll(std::string& text, const std::string& what) {
 
 }  // namespace
 
-/// The connection's delegate: forwards to the client while the client exists.
+/// The delegate of one connection: forwards its reports to the client, marked with the
+/// connection's generation, while the client exists.
 class KavriWebSocketClient::Receiver final : public WebSocketConnectionDelegate {
 public:
-    explicit Receiver(KavriWebSocketClient& client) : client_(client) {}
-    void websocketDidConnect() override { client_.connected(); }
-    void websocketDidDisconnect(const std::optional<std::string>& error) override { client_.disconnected(error); }
+    Receiver(KavriWebSocketClient& client, uint64_t generation) : client_(client), generation_(generation) {}
+    void websocketDidConnect() override { client_.connected(generation_); }
+    void websocketDidDisconnect(const std::optional<std::string>& error) override {
+        client_.disconnected(generation_, error);
+    }
     void websocketDidReceiveText(const std::string&) override {}
     void websocketDidReceiveData(std::vector<uint8_t> data) override { client_.received(data); }
 
 private:
     KavriWebSocketClient& client_;
+    const uint64_t generation_;
 };
 
-KavriWebSocketClient::KavriWebSocketClient() : receiver_(std::make_shared<Receiver>(*this)) {}
+KavriWebSocketClient::KavriWebSocketClient() : receiver_(std::make_shared<Receiver>(*this, 0)) {}
 
 KavriWebSocketClient::~KavriWebSocketClient() {
     stop();
-    receiver_.reset();
     std::lock_guard lock(stateMutex_);
+    receiver_.reset();
     socket.reset();
 }
 
@@ -65,11 +70,16 @@ void KavriWebSocketClient::connect(const KavriEndpoint& endpoint, std::function<
         if (onFailure) platform::DispatchQueue::main().async(std::move(onFailure));
         return;
     }
-    fresh->setDelegate(receiver_);
     fresh->setHeader("Host", extractHostName(endpoint.ws));
     std::shared_ptr<WebSocketConnection> previous;
+    std::shared_ptr<Receiver> previousReceiver;
     {
         std::lock_guard lock(stateMutex_);
+        // A report of an older connection that is already on its way must not take the
+        // callbacks stored below: reports carry their connection's generation.
+        ++generation;
+        previousReceiver = std::exchange(receiver_, std::make_shared<Receiver>(*this, generation));
+        fresh->setDelegate(receiver_);
         previous = std::move(socket);
         socket = fresh;
         connectionSuccessClosure = std::move(onSuccess);
@@ -100,19 +110,21 @@ std::shared_ptr<WebSocketConnection> KavriWebSocketClient::currentSocket() const
     return socket;
 }
 
-void KavriWebSocketClient::connected() {
-    AppLog::info("WebSocket", "Connected");
+void KavriWebSocketClient::connected(uint64_t reportedGeneration) {
     std::function<void()> success;
+    std::weak_ptr<Receiver> alive;
     {
         std::lock_guard lock(stateMutex_);
+        if (reportedGeneration != generation) return;
+        alive = receiver_;
         success = std::move(connectionSuccessClosure);
         connectionSuccessClosure = nullptr;
         connectionFailureClosure = nullptr;
     }
+    AppLog::info("WebSocket", "Connected");
     if (success) success();
     if (!autoping) return;
     stopPingTimer();
-    std::weak_ptr<Receiver> alive = receiver_;
     pingTimer =
         platform::Timer::scheduledTimer(platform::seconds(pingIntervalSeconds), true, [this, alive](platform::Timer&) {
             if (alive.expired()) return;
@@ -122,15 +134,19 @@ void KavriWebSocketClient::connected() {
         });
 }
 
-void KavriWebSocketClient::disconnected(const std::optional<std::string>& error) {
-    AppLog::info("WebSocket", "Disconnected");
+void KavriWebSocketClient::disconnected(uint64_t reportedGeneration, const std::optional<std::string>& error) {
     std::function<void()> failure;
     {
         std::lock_guard lock(stateMutex_);
+        if (reportedGeneration != generation) return;
         failure = std::move(connectionFailureClosure);
         connectionSuccessClosure = nullptr;
         connectionFailureClosure = nullptr;
     }
+    AppLog::info("WebSocket", "Disconnected");
+    // The library's reason names the failure only (TLS, refused, timed out, closed with a
+    // status); the URL, the token and the session key never reach it.
+    if (error) AppLog::warn("WebSocket", "The connection failed: " + *error);
     if (failure) failure();
     stopPingTimer();
     bool requested = false;
@@ -225,10 +241,15 @@ void KavriWebSocketClient::processQueue() {
     if (dataQueue.empty()) return;
     auto entry = std::move(dataQueue.front());
     dataQueue.pop_front();
-    auto current = currentSocket();
+    std::shared_ptr<WebSocketConnection> current;
+    std::weak_ptr<Receiver> alive;
+    {
+        std::lock_guard lock(stateMutex_);
+        current = socket;
+        alive = receiver_;
+    }
     if (!current || !current->isConnected()) return;
     busy = true;
-    std::weak_ptr<Receiver> alive = receiver_;
     current->write(std::move(entry), [this, alive] {
         if (alive.expired()) return;
         sendQueue.async([this] {

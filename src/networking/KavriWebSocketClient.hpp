@@ -75,17 +75,19 @@ public:
 
 private:
     class Receiver;
-    void connected();
-    void disconnected(const std::optional<std::string>& error);
+    void connected(uint64_t reportedGeneration);
+    void disconnected(uint64_t reportedGeneration, const std::optional<std::string>& error);
     void received(const std::vector<uint8_t>& data);
     void processQueue();
     void stopPingTimer();
     std::shared_ptr<WebSocketConnection> currentSocket() const;
 
-    // Guards socket, the stored callbacks, lastRequest and disconnectRequested; callbacks run
-    // outside it.
+    // Guards socket, generation, receiver_, the stored callbacks, lastRequest and
+    // disconnectRequested; callbacks run outside it.
     mutable std::mutex stateMutex_;
     std::shared_ptr<WebSocketConnection> socket;
+    // Counts connect attempts; reports of an earlier attempt are ignored.
+    uint64_t generation = 0;
     std::shared_ptr<const Sendable> lastRequest;
     std::function<void()> connectionSuccessClosure;
     std::function<void()> connectionFailureClosure;
@@ -102,7 +104,8 @@ private:
     std::deque<std::vector<uint8_t>> dataQueue;
     bool busy = false;
 
-    // Alive while the client is; asynchronous work holds it weakly and does nothing once gone.
+    // The delegate of the current connection, replaced by every connect; asynchronous work of
+    // that connection holds it weakly and does nothing once it is gone.
     std::shared_ptr<Receiver> receiver_;
     // Declared last so that it is destroyed first, while the fields its work uses still exist.
     platform::DispatchQueue sendQueue{"KavriWebSocketQueue"};

@@ -2,6 +2,7 @@
 
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -83,8 +84,19 @@ std::optional<ParsedUrl> parseWssUrl(const std::string& url) {
 std::shared_ptr<asio::ssl::context> clientTlsContext() {
     auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
     context->set_verify_mode(asio::ssl::verify_peer);
+    // The floor is ours, not left to the system's OpenSSL configuration.
+    SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
     platform::NetworkSettings::shared().configureTrust(context->native_handle());
     return context;
+}
+
+// The write buffer for one compressed message: with per-message deflate, Beast writes one frame
+// per buffer it fills, whatever auto_fragment says; a buffer that holds the whole compressed
+// message (deflate grows incompressible data by a few bytes per block, plus the final flush)
+// keeps the message in one frame. Uncompressed messages are one frame with any buffer.
+size_t writeBufferFor(size_t messageBytes) {
+    constexpr size_t beastDefault = 4096;
+    return std::max(beastDefault, messageBytes + messageBytes / 8 + 1024);
 }
 
 enum class WriteKind { data, ping, close };
@@ -116,17 +128,26 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
     tcp::resolver resolver;
     std::unique_ptr<websocket::stream<beast::ssl_stream<beast::tcp_stream>>> ws;
     beast::flat_buffer readBuffer;
+    // Messages handed to the main queue whose delivery has not run yet; reading pauses while
+    // there are maxWaitingMessages of them.
+    size_t waitingMessages = 0;
+    bool readPaused = false;
     std::deque<WriteOp> writes;
     bool writing = false;
     bool closing = false;
     bool finished = false;
     bool abandoned = false;
+    websocket::response_type upgradeResponse;
+    // Whether the server agreed to per-message deflate.
+    bool compressing = false;
     std::shared_ptr<platform::Timer> openingTimer;
 
+    // Calls the delegate on the main queue, if it is still there; `afterwards` runs there in
+    // any case while the implementation exists.
     template <typename Call>
-    void toDelegate(Call call) {
+    void toDelegate(Call call, void (*afterwards)(const std::shared_ptr<Impl>&) = nullptr) {
         std::weak_ptr<Impl> weak = weak_from_this();
-        platform::DispatchQueue::main().async([weak, call = std::move(call)]() mutable {
+        platform::DispatchQueue::main().async([weak, call = std::move(call), afterwards]() mutable {
             auto self = weak.lock();
             if (!self) return;
             std::shared_ptr<WebSocketConnectionDelegate> target;
@@ -135,6 +156,7 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
                 target = self->delegate.lock();
             }
             if (target) call(*target);
+            if (afterwards) afterwards(self);
         });
     }
 
@@ -204,7 +226,7 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
             std::lock_guard lock(self->mutex);
             self->openingText = text.str();
         }));
-        ws->async_handshake(hostHeader, url.target,
+        ws->async_handshake(upgradeResponse, hostHeader, url.target,
                             [self = shared_from_this()](beast::error_code ec) { self->onUpgrade(ec); });
     }
 
@@ -212,7 +234,13 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
         if (ec) return fail(ec.message());
         if (finished) return;
         if (openingTimer) openingTimer->invalidate();
+        compressing = upgradeResponse[beast::http::field::sec_websocket_extensions].find("permessage-deflate") !=
+                      beast::string_view::npos;
+        upgradeResponse = {};
         ws->auto_fragment(false);
+        // Beast counts the inflated bytes against this limit, so a small compressed frame cannot
+        // grow past it either.
+        ws->read_message_max(maxMessageBytes);
         open.store(true);
         toDelegate([](WebSocketConnectionDelegate& d) { d.websocketDidConnect(); });
         read();
@@ -235,16 +263,37 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
             const auto* begin = static_cast<const uint8_t*>(bytes.data());
             if (self->ws->got_binary()) {
                 std::vector<uint8_t> data(begin, begin + bytes.size());
-                self->toDelegate([data = std::move(data)](WebSocketConnectionDelegate& d) mutable {
+                self->deliver([data = std::move(data)](WebSocketConnectionDelegate& d) mutable {
                     d.websocketDidReceiveData(std::move(data));
                 });
             } else {
                 std::string text(reinterpret_cast<const char*>(begin), bytes.size());
-                self->toDelegate([text](WebSocketConnectionDelegate& d) { d.websocketDidReceiveText(text); });
+                self->deliver([text](WebSocketConnectionDelegate& d) { d.websocketDidReceiveText(text); });
             }
             self->readBuffer.consume(self->readBuffer.size());
+            if (self->waitingMessages >= maxWaitingMessages) {
+                self->readPaused = true;
+                return;
+            }
             self->read();
         });
+    }
+
+    // Hands one received message to the main queue; once it has been delivered (or the
+    // delegate is gone), a paused read loop goes on.
+    template <typename Call>
+    void deliver(Call call) {
+        ++waitingMessages;
+        toDelegate(std::move(call), [](const std::shared_ptr<Impl>& self) {
+            asio::post(WebSocketIo::shared().context(), [self] { self->delivered(); });
+        });
+    }
+
+    void delivered() {
+        --waitingMessages;
+        if (!readPaused || finished) return;
+        readPaused = false;
+        read();
     }
 
     void enqueue(WriteOp op) {
@@ -257,31 +306,35 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
         if (writing || writes.empty() || !open.load() || finished) return;
         writing = true;
         auto self = shared_from_this();
-        WriteOp& op = writes.front();
-        switch (op.kind) {
+        // The operation in flight leaves the queue: the write handler owns it, so that the end
+        // of the connection (which clears the queue) cannot free bytes Beast still reads.
+        auto op = std::make_shared<WriteOp>(std::move(writes.front()));
+        writes.pop_front();
+        switch (op->kind) {
             case WriteKind::data:
                 ws->binary(true);
-                ws->async_write(asio::buffer(op.bytes), [self](beast::error_code ec, size_t) { self->onWritten(ec); });
+                if (compressing) ws->write_buffer_bytes(writeBufferFor(op->bytes.size()));
+                ws->async_write(asio::buffer(op->bytes),
+                                [self, op](beast::error_code ec, size_t) { self->onWritten(ec, *op); });
                 break;
-            case WriteKind::ping: ws->async_ping({}, [self](beast::error_code ec) { self->onWritten(ec); }); break;
+            case WriteKind::ping:
+                ws->async_ping({}, [self, op](beast::error_code ec) { self->onWritten(ec, *op); });
+                break;
             case WriteKind::close:
                 closing = true;
-                ws->async_close(websocket::close_reason(op.code), [self](beast::error_code ec) {
+                ws->async_close(websocket::close_reason(op->code), [self](beast::error_code ec) {
                     // The read loop reports the end of the connection; a failed close ends it here.
                     if (ec && !self->finished) self->finish(std::nullopt);
                     self->writing = false;
                 });
-                writes.pop_front();
-                return;
+                break;
         }
     }
 
-    void onWritten(beast::error_code ec) {
+    void onWritten(beast::error_code ec, WriteOp& op) {
         writing = false;
         if (finished) return;
         if (ec) return fail(ec.message());
-        auto op = std::move(writes.front());
-        writes.pop_front();
         if (op.completion) {
             platform::DispatchQueue::main().async(std::move(op.completion));
         }

@@ -32,9 +32,17 @@ public:
 ///
 /// The opening (TCP, TLS and the upgrade) must finish within the timeout, measured by the
 /// current Clock; otherwise the connection ends with an error. Frames (data, ping, close) are
-/// written one at a time in the order asked.
+/// written one at a time in the order asked; every data message is one frame, compressed or not.
+/// TLS 1.2 is the least version accepted.
 class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
 public:
+    /// The largest message read, counted after inflation; a larger one ends the connection
+    /// with status 1009.
+    static constexpr size_t maxMessageBytes = 16 * 1024 * 1024;
+    /// Reading pauses while this many received messages wait for the main queue, so a peer
+    /// that sends faster than the main queue handles cannot fill memory.
+    static constexpr size_t maxWaitingMessages = 4;
+
     /// Nothing when the URL is not of the form "wss://host[:port][/path]".
     static std::shared_ptr<WebSocketConnection> create(const std::string& url, platform::Duration timeout);
     ~WebSocketConnection();
@@ -46,7 +54,8 @@ public:
     void connect();
     /// True between the end of the opening and the end of the connection. Any thread.
     bool isConnected() const;
-    /// Writes one binary frame; `completion` runs on the main queue once it has been written.
+    /// Writes the message as one binary frame; `completion` runs on the main queue once it has
+    /// been written.
     void write(std::vector<uint8_t> data, std::function<void()> completion);
     void writePing();
     /// Sends a close frame with `code`; the disconnect report follows when the connection ends.

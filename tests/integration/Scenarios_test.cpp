@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,13 +45,25 @@ constexpr double trackingSlowdown = 1;
 
 struct HostRun {
     int exitStatus = -1;
+    long peakMemoryKb = 0;           // the host's peak resident set
     std::vector<std::string> lines;  // the host's progress lines, without their "host | " prefix
 };
 
 // Runs the example host against `server` and collects its progress lines. The host gives up on
 // its own after `timeout`; the pipe is read with a bounded wait in case it hangs regardless.
+// The resident set of a running process in kB (VmRSS), 0 when it cannot be read.
+long residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
+// Runs the example host; with a memory limit (MB), the host is stopped as soon as its resident
+// set passes it, so that a run gone wrong cannot take the machine's memory.
 HostRun runHost(const reference::ReferenceServer& server, const std::string& caFile, const std::string& scenarioPath,
-                double timeScale, int timeoutSeconds) {
+                double timeScale, int timeoutSeconds, long memoryLimitMb = 0) {
     std::string connectTo;
     for (const auto& host : server.hostNames())
         connectTo += (connectTo.empty() ? "" : ",") + host + "=127.0.0.1:" + std::to_string(server.port());
@@ -64,6 +77,11 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     environment.push_back(std::string("KAVRI_SECOND_DOMAIN=") + IntegrationTest::secondDomainName);
     environment.push_back("KAVRI_CA_FILE=" + caFile);
     environment.push_back("KAVRI_CONNECT_TO=" + connectTo);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed memory in quarantine (256 MB by default), which would
+    // count against a run's memory as if the host still held it.
+    if (memoryLimitMb > 0) environment.push_back("ASAN_OPTIONS=quarantine_size_mb=16");
+#endif
     std::vector<char*> envp;
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -98,6 +116,10 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     std::string output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds + 30);
     while (std::chrono::steady_clock::now() < deadline) {
+        if (memoryLimitMb > 0 && residentKb(pid) > memoryLimitMb * 1024) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
         pollfd readable{pipeFds[0], POLLIN, 0};
         if (::poll(&readable, 1, 200) <= 0) continue;
         char buffer[4096];
@@ -108,7 +130,9 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     ::close(pipeFds[0]);
     if (std::chrono::steady_clock::now() >= deadline) ::kill(pid, SIGKILL);
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.peakMemoryKb = usage.ru_maxrss;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream stream(output);
     for (std::string line; std::getline(stream, line);) {
@@ -152,10 +176,17 @@ void expectRequest(const json& sent, const json& expected, size_t index) {
     }
 }
 
-class ScenarioTest : public ::testing::TestWithParam<std::string> {};
+// A scenario and whether the server agrees to per-message deflate. The server always refuses a
+// message that comes in more than one frame.
+struct ScenarioRun {
+    std::string name;
+    bool compression = true;
+};
+
+class ScenarioTest : public ::testing::TestWithParam<ScenarioRun> {};
 
 TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
-    const std::string name = GetParam();
+    const std::string name = GetParam().name;
     const std::string path = std::string(KAVRI_SCENARIO_DIR) + "/" + name + ".json";
     std::ifstream file(path);
     const json scenario = json::parse(file, nullptr, false);
@@ -174,15 +205,21 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     options.caPemPath = caFile;
     options.scenario = scenario;
     options.timeScale = timeScale;
+    options.acceptCompression = GetParam().compression;
+    options.refuseFragmentedMessages = true;
     reference::ReferenceServer server(options);
     server.start();
-    const HostRun run = runHost(server, caFile, path, timeScale, 60);
+    const long memoryLimitMb = expect.value("peak_memory_mb", 0L);
+    const HostRun run = runHost(server, caFile, path, timeScale, 60, memoryLimitMb);
     server.stop();
     std::filesystem::remove(caFile);
 
     std::string transcriptOfHost;
     for (const auto& line : run.lines) transcriptOfHost += line + "\n";
     SCOPED_TRACE(transcriptOfHost);
+    if (memoryLimitMb > 0) {
+        EXPECT_LT(run.peakMemoryKb / 1024, memoryLimitMb) << "peak memory of the host, MB";
+    }
     ASSERT_EQ(run.exitStatus, 0) << "no result";
 
     const auto results = valuesAfter(run.lines, "result ");
@@ -227,14 +264,27 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest,
-                         ::testing::Values("identity_card", "passport_manual_classification",
-                                           "feedback_and_confirmation", "document_component", "face_vendor_liveness",
-                                           "process_failed", "user_abort", "upgrade_needed", "drop_during_reading",
-                                           "drop_during_security", "refused_connections", "face_selfie_by_user",
-                                           "facetec_retry_then_success", "facetec_cancel_2", "facetec_cancel_5",
-                                           "facetec_cancel_8", "facetec_closed_before_scan", "full_identification"),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+std::vector<ScenarioRun> scenarioRuns() {
+    std::vector<ScenarioRun> runs;
+    for (const char* name :
+         {"identity_card", "passport_manual_classification", "feedback_and_confirmation", "document_component",
+          "face_vendor_liveness", "process_failed", "user_abort", "upgrade_needed", "drop_during_reading",
+          "drop_during_security", "refused_connections", "face_selfie_by_user", "facetec_retry_then_success",
+          "facetec_cancel_2", "facetec_cancel_5", "facetec_cancel_8", "facetec_closed_before_scan",
+          "full_identification"}) {
+        runs.push_back({name, true});
+    }
+    // Without compression for the runs that send every kind of image request, and a reconnect.
+    for (const char* name : {"full_identification", "passport_manual_classification", "drop_during_reading"}) {
+        runs.push_back({name, false});
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest, ::testing::ValuesIn(scenarioRuns()),
+                         [](const ::testing::TestParamInfo<ScenarioRun>& info) {
+                             return info.param.name + (info.param.compression ? "" : "_without_compression");
+                         });
 
 }  // namespace
 }  // namespace kavri::test

@@ -1,9 +1,18 @@
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
 #include "IntegrationFixture.hpp"
 #include "WebSocketTestSupport.hpp"
+#include "basics/AppLog.hpp"
 #include "networking/KavriWebSocketClient.hpp"
 #include "networking/websockets/ReconnectRequest.hpp"
 #include "networking/websockets/StartRequest.hpp"
@@ -36,6 +45,13 @@ protected:
     std::vector<json> waitForRequests(size_t count) {
         EXPECT_TRUE(pumpUntil([&] { return entries("ws").size() >= count; })) << "requests: " << entries("ws").size();
         return entries("ws");
+    }
+
+    /// Replaces the server by one with these options, trusted like the first.
+    void restartServer(const reference::ReferenceServer::Options& options) {
+        server->stop();
+        server = startServer(options);
+        trust(*server);
     }
 
     bool waitForDisconnectReport(LogCapture& log) {
@@ -76,6 +92,7 @@ TEST_F(WebSocketTest, ARequestIsOneBinaryFrameAndItsReplyReachesEveryListener) {
     EXPECT_EQ(
         requests[0]["request"],
         json({{"id", 7}, {"command", "START"}, {"version", "2.10.0"}, {"token", "SESSION-1"}, {"state", "START"}}));
+    EXPECT_EQ(requests[0]["frames"], 1);
     ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() == 1; }));
     auto bytes = listener->messages()[0];
     EXPECT_FALSE(ErrorWebSocketResponse(bytes).isError());
@@ -85,6 +102,158 @@ TEST_F(WebSocketTest, ARequestIsOneBinaryFrameAndItsReplyReachesEveryListener) {
     ASSERT_EQ(reply.feedbackMessages.size(), 1u);
     EXPECT_EQ(reply.feedbackMessages[0]->key, "hello");
     EXPECT_TRUE(log.contains("WebSockets | >> Sending START"));
+}
+
+// Bytes that deflate cannot shrink, so that a compressed message stays as large as its data.
+std::vector<uint8_t> noise(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    uint32_t state = 2463534242u;
+    for (auto& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<uint8_t>(state);
+    }
+    return bytes;
+}
+
+TEST_F(WebSocketTest, LargeRequestsAreOneFrameWithAndWithoutCompression) {
+    for (bool compression : {true, false}) {
+        SCOPED_TRACE(compression ? "compression agreed" : "compression refused");
+        reference::ReferenceServer::Options options;
+        options.acceptCompression = compression;
+        options.refuseFragmentedMessages = true;
+        restartServer(options);
+        client = std::make_unique<KavriWebSocketClient>();
+        ASSERT_TRUE(connect());
+        client->send(std::make_shared<TestRequest>(1, "FRONT_OCR", "FRONT_OCR",
+                                                   json{{"image", json::binary(noise(150 * 1024))}}));
+        client->send(std::make_shared<TestRequest>(2, "FRONT_OCR", "FRONT_OCR",
+                                                   json{{"image", json::binary(std::vector<uint8_t>(400 * 1024))}}));
+        auto requests = waitForRequests(2);
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_GE(requests[0]["bytes"], 150 * 1024);
+        for (const auto& request : requests) EXPECT_EQ(request["frames"], 1) << request["request"]["id"];
+        EXPECT_TRUE(entries("ws_fragmented").empty());
+    }
+}
+
+TEST_F(WebSocketTest, TheServerCountsOrRefusesFragmentedMessages) {
+    // A peer of the test's own that fragments: Beast without compression, 1 kB frames.
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refusing" : "counting");
+        server->stop();
+        reference::ReferenceServer::Options options;
+        options.refuseFragmentedMessages = refuse;
+        server = startServer(options);
+        namespace asio = boost::asio;
+        namespace websocket = boost::beast::websocket;
+        asio::io_context io;
+        asio::ssl::context tls(asio::ssl::context::tls_client);
+        tls.load_verify_file(caFile);
+        tls.set_verify_mode(asio::ssl::verify_peer);
+        websocket::stream<boost::beast::ssl_stream<asio::ip::tcp::socket>> peer(io, tls);
+        const std::string host = "ai.dev.ref.kavri.test";
+        SSL_set_tlsext_host_name(peer.next_layer().native_handle(), host.c_str());
+        boost::beast::get_lowest_layer(peer).connect({asio::ip::address_v4::loopback(), server->port()});
+        peer.next_layer().handshake(asio::ssl::stream_base::client);
+        peer.handshake(host, "/ws/v1");
+        peer.auto_fragment(true);
+        peer.write_buffer_bytes(1024);
+        peer.binary(true);
+        peer.write(asio::buffer(TestRequest(1, "START", "START", json{{"pad", std::string(5000, 'x')}}).packedBytes()));
+        boost::beast::flat_buffer reply;
+        boost::beast::error_code ec;
+        peer.read(reply, ec);
+        if (refuse) {
+            EXPECT_EQ(ec, websocket::error::closed);
+            EXPECT_EQ(peer.reason().code, websocket::close_code::protocol_error);
+            ASSERT_EQ(entries("ws_fragmented").size(), 1u);
+            EXPECT_EQ(entries("ws_fragmented")[0]["frames"], 5);
+            EXPECT_TRUE(entries("ws").empty()) << "not answered";
+        } else {
+            EXPECT_FALSE(ec) << "answered";
+            ASSERT_EQ(entries("ws").size(), 1u);
+            EXPECT_EQ(entries("ws")[0]["frames"], 5);
+        }
+    }
+}
+
+TEST_F(WebSocketTest, AMessageThatInflatesPastTheReadLimitEndsTheChannel) {
+    // About 17 kB on the wire, 17 MiB once inflated.
+    server->setScenario(json::parse(R"({"replies": {"START": {
+        "generated": {"prefix_hex": "c6", "fill_hex": "00", "size": 17825792}}}})"));
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    LogCapture log;
+    client->send(std::make_shared<TestRequest>(1, "START"));
+    ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == 1; }));
+    EXPECT_EQ(listener->messageCount(), 0u);
+    ASSERT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ws_close"; }));
+    EXPECT_EQ(entries("ws_close")[0]["code"], 1009) << "message too big";
+    EXPECT_TRUE(log.contains("WebSocket | WARNING: The connection failed: "));
+}
+
+TEST_F(WebSocketTest, ReadingPausesWhileTheMainQueueHasMessagesWaiting) {
+    reference::ReferenceServer::Options options;
+    options.acceptCompression = false;
+    restartServer(options);
+    // 64 replies of 512 kB: far more than the socket buffers hold.
+    server->setScenario(json::parse(R"({"replies": {"START": {"repeat": 64,
+        "generated": {"prefix_hex": "c6", "fill_hex": "01", "size": 524288}}}})"));
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    client->send(std::make_shared<TestRequest>(1, "START"));
+    // Without the main queue running, the client stops reading after a few messages, and the
+    // server's writes stall.
+    EXPECT_FALSE(
+        server->waitFor([](const json& e) { return e["kind"] == "ws_replied"; }, std::chrono::milliseconds(1500)));
+    ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() == 64; }));
+    EXPECT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ws_replied"; }));
+    EXPECT_TRUE(client->isConnected());
+}
+
+TEST_F(WebSocketTest, AFrameBeingWrittenOutlivesTheEndOfItsConnection) {
+    // The connection ends (here: replaced by a new one) while a large frame is being written;
+    // the write goes on touching its bytes until its handler runs, so they must still exist
+    // (the address sanitizer build catches the fault).
+    reference::ReferenceServer::Options options;
+    options.acceptCompression = false;
+    restartServer(options);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(connect());
+        client->send(std::make_shared<TestRequest>(attempt, "FRONT_OCR", "FRONT_OCR",
+                                                   json{{"image", json::binary(noise(12 * 1024 * 1024))}}));
+        ASSERT_TRUE(pumpUntil([&] { return client->isQueueEmpty(); }));
+    }
+    ASSERT_TRUE(connect());
+    client->send(std::make_shared<TestRequest>(99, "START"));
+    ASSERT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ws" && e["request"]["id"] == 99; }));
+}
+
+TEST_F(WebSocketTest, ALateReportOfAnEarlierConnectionLeavesTheNewAttemptsCallbacks) {
+    // The first attempt is refused. Its report reaches the client on the main queue; a new
+    // attempt started while that report is being handled (as a reconnect from another queue
+    // can) must keep its own callbacks. The log line that opens the report's handling is where
+    // the new attempt is started.
+    server->setScenario({{"refuse_connections", 1}});
+    int firstFailed = 0, secondSucceeded = 0, secondFailed = 0;
+    bool started = false;
+    AppLog::setSink([&](const std::string& line) {
+        if (started || line.find("WebSocket | Disconnected") == std::string::npos) return;
+        started = true;
+        client->connect(
+            *devEndpoint(), [&] { ++secondSucceeded; }, [&] { ++secondFailed; });
+    });
+    client->connect(
+        *devEndpoint(), [] {}, [&] { ++firstFailed; });
+    const bool ended = pumpUntil([&] { return secondSucceeded + secondFailed > 0; }, std::chrono::seconds(5));
+    AppLog::setSink(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(firstFailed, 1);
+    EXPECT_EQ(secondSucceeded, 1);
+    EXPECT_EQ(secondFailed, 0);
 }
 
 TEST_F(WebSocketTest, AnErrorReplyFromTheScenarioReadsAsOne) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
@@ -14,6 +15,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <condition_variable>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -172,6 +174,127 @@ int lowestOfferedVersion(SSL* ssl) {
     for (size_t at = 1; at + 1 < length && at <= list[0]; at += 2)
         lowest = std::min(lowest, (list[at] << 8) | list[at + 1]);
     return lowest;
+}
+
+// Follows the WebSocket frame headers in the bytes a client sends (after TLS, before Beast reads
+// them) and counts the data frames of each message, so that fragmentation shows however Beast
+// reassembles it.
+class FrameCounter {
+public:
+    void observe(const uint8_t* bytes, size_t size) {
+        for (size_t at = 0; at < size;) {
+            if (payloadLeft > 0) {
+                const size_t skipped = static_cast<size_t>(std::min<uint64_t>(payloadLeft, size - at));
+                payloadLeft -= skipped;
+                at += skipped;
+                continue;
+            }
+            header.push_back(bytes[at++]);
+            if (header.size() < 2 || header.size() < headerSize()) continue;
+            frameStarted();
+        }
+    }
+
+    /// The number of frames of the oldest message not yet taken (0 when none is complete).
+    size_t takeMessage() {
+        if (messages.empty()) return 0;
+        size_t frames = messages.front();
+        messages.pop_front();
+        return frames;
+    }
+
+private:
+    size_t headerSize() const {
+        const uint8_t length = header[1] & 0x7F;
+        const size_t extended = length == 126 ? 2 : length == 127 ? 8 : 0;
+        return 2 + extended + ((header[1] & 0x80) ? 4 : 0);
+    }
+
+    void frameStarted() {
+        const bool fin = header[0] & 0x80;
+        const uint8_t opcode = header[0] & 0x0F;
+        uint64_t length = header[1] & 0x7F;
+        if (length >= 126) {
+            const size_t bytes = length == 126 ? 2 : 8;
+            length = 0;
+            for (size_t i = 0; i < bytes; ++i) length = (length << 8) | header[2 + i];
+        }
+        payloadLeft = length;
+        header.clear();
+        if (opcode >= 8) return;  // control frames come between the frames of a message
+        ++framesOfMessage;
+        if (fin) {
+            messages.push_back(framesOfMessage);
+            framesOfMessage = 0;
+        }
+    }
+
+    std::vector<uint8_t> header;
+    uint64_t payloadLeft = 0;
+    size_t framesOfMessage = 0;
+    std::deque<size_t> messages;
+};
+
+// The server's TLS stream as the WebSocket stream's next layer, showing every byte read to a
+// FrameCounter.
+class CountedStream {
+public:
+    using next_layer_type = beast::ssl_stream<tcp::socket>;
+    using executor_type = next_layer_type::executor_type;
+
+    CountedStream(next_layer_type& next, FrameCounter& counter) : next_(next), counter_(counter) {}
+    next_layer_type& next_layer() { return next_; }
+    executor_type get_executor() { return next_.get_executor(); }
+
+    template <typename Buffers>
+    size_t read_some(const Buffers& buffers, beast::error_code& ec) {
+        const size_t read = next_.read_some(buffers, ec);
+        size_t left = read;
+        for (auto buffer : beast::buffers_range_ref(buffers)) {
+            const size_t seen = std::min(left, buffer.size());
+            counter_.observe(static_cast<const uint8_t*>(buffer.data()), seen);
+            left -= seen;
+            if (left == 0) break;
+        }
+        return read;
+    }
+    template <typename Buffers>
+    size_t read_some(const Buffers& buffers) {
+        beast::error_code ec;
+        const size_t read = read_some(buffers, ec);
+        if (ec) throw beast::system_error(ec);
+        return read;
+    }
+    template <typename Buffers>
+    size_t write_some(const Buffers& buffers, beast::error_code& ec) {
+        return next_.write_some(buffers, ec);
+    }
+    template <typename Buffers>
+    size_t write_some(const Buffers& buffers) {
+        return next_.write_some(buffers);
+    }
+
+    friend void teardown(beast::role_type role, CountedStream& stream, beast::error_code& ec) {
+        using websocket::teardown;
+        teardown(role, stream.next_, ec);
+    }
+
+private:
+    next_layer_type& next_;
+    FrameCounter& counter_;
+};
+
+// The bytes of a generated message: {"prefix_hex", "fill_hex", "size"} gives the prefix followed
+// by the fill repeated up to `size` bytes in all (a hostile payload too large to spell out).
+std::vector<uint8_t> generated(const json& spec) {
+    std::vector<uint8_t> bytes = fromHex(spec.value("prefix_hex", ""));
+    const std::vector<uint8_t> fill = fromHex(spec.value("fill_hex", "00"));
+    const size_t size = spec.value("size", size_t{0});
+    if (fill.empty()) return bytes;
+    const size_t start = bytes.size();
+    if (size > start) bytes.resize(size);
+    for (size_t at = start; at < bytes.size(); ++at) bytes[at] = fill[(at - start) % fill.size()];
+    return bytes;
 }
 
 json builtInMessages() {
@@ -465,11 +588,15 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             http::write(stream, notFound, ignored);
             return;
         }
-        websocket::stream<beast::ssl_stream<tcp::socket>&> ws(stream);
+        FrameCounter frames;
+        websocket::stream<CountedStream> ws(stream, frames);
         websocket::permessage_deflate deflate;
-        deflate.server_enable = true;
+        deflate.server_enable = options.acceptCompression;
         deflate.compLevel = 1;
         ws.set_option(deflate);
+        // Replies go out as one frame each up to this compressed size (Beast writes one
+        // compressed frame per buffer).
+        ws.write_buffer_bytes(1 << 20);
         ws.control_callback([this](websocket::frame_type kind, beast::string_view) {
             if (kind == websocket::frame_type::ping) record({{"kind", "ping"}});
         });
@@ -492,6 +619,12 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             auto data = buffer.data();
             const auto* begin = static_cast<const uint8_t*>(data.data());
             std::vector<uint8_t> bytes(begin, begin + data.size());
+            const size_t frameCount = frames.takeMessage();
+            if (frameCount > 1 && options.refuseFragmentedMessages) {
+                record({{"kind", "ws_fragmented"}, {"frames", frameCount}, {"bytes", bytes.size()}});
+                ws.close(websocket::close_reason(websocket::close_code::protocol_error, "fragmented message"), ec);
+                break;
+            }
             if (!ws.got_binary()) {
                 record({{"kind", "ws_text"}, {"text", std::string(bytes.begin(), bytes.end())}});
                 continue;
@@ -499,11 +632,11 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             ++requests;
             auto map = MessagePackDecoder(bytes).getObject();
             if (!map) {
-                record({{"kind", "ws"}, {"malformed", true}, {"bytes", bytes.size()}});
+                record({{"kind", "ws"}, {"malformed", true}, {"bytes", bytes.size()}, {"frames", frameCount}});
                 continue;
             }
             json decoded = toJson(*map);
-            record({{"kind", "ws"}, {"bytes", bytes.size()}, {"request", decoded}});
+            record({{"kind", "ws"}, {"bytes", bytes.size()}, {"frames", frameCount}, {"request", decoded}});
             if (!answer(ws, decoded, requests)) break;
         }
         std::lock_guard lock(mutex);
@@ -521,30 +654,49 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         } else {
             frames.push_back(reply);
         }
+        size_t sent = 0;
         for (const auto& frame : frames) {
-            if (int delay = frame.value("delay_ms", 0); delay > 0) std::this_thread::sleep_for(scaled(delay));
-            if (frame.value("drop", false)) {
-                if (int refuse = frame.value("refuse_ms", 0); refuse > 0) {
-                    std::lock_guard lock(mutex);
-                    refuseUntil = std::chrono::steady_clock::now() + scaled(refuse);
-                }
-                return drop(ws);
-            }
-            beast::error_code ec;
-            if (frame.contains("text")) {
-                ws.text(true);
-                ws.write(asio::buffer(frame["text"].get<std::string>()), ec);
-            } else {
-                std::vector<uint8_t> bytes = frame.contains("raw_hex") ? fromHex(frame["raw_hex"].get<std::string>())
-                                                                       : json::to_msgpack(replyMap(frame, request));
-                ws.binary(true);
-                ws.write(asio::buffer(bytes), ec);
-            }
-            if (ec) return false;
+            if (!send(ws, frame, request)) return false;
+            sent += static_cast<size_t>(std::max(1, frame.value("repeat", 1)));
         }
+        record({{"kind", "ws_replied"}, {"frames", sent}});
         int dropAfter = current.value("drop_after_request", 0);
         if (dropAfter > 0 && requestNumber >= dropAfter) return drop(ws);
         return true;
+    }
+
+    // Sends one frame of a reply ("repeat" times); false when the connection was dropped or failed.
+    template <typename Stream>
+    bool send(Stream& ws, const json& frame, const json& request) {
+        if (int delay = frame.value("delay_ms", 0); delay > 0) std::this_thread::sleep_for(scaled(delay));
+        if (frame.value("drop", false)) {
+            if (int refuse = frame.value("refuse_ms", 0); refuse > 0) {
+                std::lock_guard lock(mutex);
+                refuseUntil = std::chrono::steady_clock::now() + scaled(refuse);
+            }
+            return drop(ws);
+        }
+        const bool text = frame.contains("text");
+        const bool wire = frame.contains("wire_hex");
+        const std::vector<uint8_t> bytes = text                          ? std::vector<uint8_t>()
+                                           : wire                        ? fromHex(frame["wire_hex"].get<std::string>())
+                                           : frame.contains("raw_hex")   ? fromHex(frame["raw_hex"].get<std::string>())
+                                           : frame.contains("generated") ? generated(frame["generated"])
+                                                                         : json::to_msgpack(replyMap(frame, request));
+        beast::error_code ec;
+        for (int repeat = std::max(1, frame.value("repeat", 1)); repeat > 0 && !ec; --repeat) {
+            if (text) {
+                ws.text(true);
+                ws.write(asio::buffer(frame["text"].get<std::string>()), ec);
+            } else if (wire) {
+                // Bytes of the test's own framing, past the WebSocket layer.
+                asio::write(ws.next_layer().next_layer(), asio::buffer(bytes), ec);
+            } else {
+                ws.binary(true);
+                ws.write(asio::buffer(bytes), ec);
+            }
+        }
+        return !ec;
     }
 
     template <typename Stream>

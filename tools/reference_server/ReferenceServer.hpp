@@ -19,8 +19,11 @@ namespace kavri::reference {
 ///   "feedbackMessages", "confirmMessages", "id" (default: the request's id)} or an error reply
 ///   {"error", "next_state", "feedbackMessages"}; with "delay_ms", "drop" (close the connection
 ///   abruptly instead of replying), "refuse_ms" (with "drop": then refuse WebSocket openings for
-///   that long), "raw_hex" (send these bytes as the binary frame), "text" (send a text frame),
-///   "frames" (a list of such replies, sent in order). A key "COMMAND@STATE" answers that command
+///   that long), "raw_hex" (send these bytes as the binary frame), "generated" ({"prefix_hex",
+///   "fill_hex", "size"}: the prefix, then the fill repeated up to "size" bytes, as the binary
+///   frame), "wire_hex" (write these bytes past the WebSocket layer: frames of the test's own
+///   making, compressed or not), "text" (send a text frame), "repeat" (send the frame that many
+///   times), "frames" (a list of such replies, sent in order). A key "COMMAND@STATE" answers that command
 ///   sent in that state and goes before the plain "COMMAND". A list of replies under one key
 ///   answers the n-th request that uses the key with its n-th entry and every later one with its
 ///   last (so a step can first fail, then succeed, or the front and back side differ).
@@ -44,8 +47,9 @@ namespace kavri::reference {
 ///   that sends a little every 50 ms until the client goes away).
 ///
 /// Transcript: one JSON object per event ("kind": "http", "tls_hello" (when asked for), "ws_open", "ws_refused", "ws",
-/// "ws_text", "ping", "ws_close", "ws_drop"), in memory and, when a path is given, as JSON lines. Binary values of
-/// requests are summarised by byte size and, for JPEG data, their decoded dimensions.
+/// "ws_text", "ping", "ws_close", "ws_drop", "ws_fragmented", "ws_replied" once a reply's frames are all written), in
+/// memory and, when a path is given, as JSON lines. Binary values of requests are summarised by byte size and, for JPEG
+/// data, their decoded dimensions; a request's "frames" counts the WebSocket frames it came in.
 class ReferenceServer {
 public:
     struct Options {
@@ -66,6 +70,11 @@ public:
         /// Records every TLS client hello as a "tls_hello" entry with the lowest protocol version
         /// the client offered ("lowest_version": 769 for TLS 1.0 up to 772 for TLS 1.3).
         bool recordTlsHellos = false;
+        /// Whether a client's offer of per-message deflate is agreed to.
+        bool acceptCompression = true;
+        /// A message the client sends in more than one frame closes the channel with status
+        /// 1002 ("ws_fragmented" in the transcript) instead of being answered.
+        bool refuseFragmentedMessages = false;
     };
 
     explicit ReferenceServer(Options options);

@@ -3,6 +3,7 @@
 //
 //   reference_server [--port N] [--main-domain D] [--second-domain D] [--ca-out FILE]
 //                    [--scenario FILE] [--transcript FILE] [--time-scale F]
+//                    [--compression on|off] [--fragments count|refuse]
 //   reference_server --summary TRANSCRIPT      (prints a transcript file one line per event)
 //
 // Clients point KAVRI_CA_FILE at the --ca-out file and KAVRI_CONNECT_TO at the printed list.
@@ -43,7 +44,8 @@ int printSummary(const std::string& path) {
                 }
             }
             std::cout << "\n";
-        } else if (kind == "ws_open" || kind == "ws_refused" || kind == "ws_drop" || kind == "ws_close") {
+        } else if (kind == "ws_open" || kind == "ws_refused" || kind == "ws_drop" || kind == "ws_close" ||
+                   kind == "ws_fragmented") {
             std::cout << "  " << kind << "\n";
         }
     }
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
                 std::cerr << "reference_server: --time-scale must be positive\n";
                 return 2;
             }
+        } else if (flag == "--compression" && (value == "on" || value == "off")) {
+            options.acceptCompression = value == "on";
+        } else if (flag == "--fragments" && (value == "count" || value == "refuse")) {
+            options.refuseFragmentedMessages = value == "refuse";
         } else if (flag == "--transcript") {
             options.transcriptPath = value;
         } else if (flag == "--scenario") {
