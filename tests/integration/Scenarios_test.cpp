@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,18 +44,19 @@ constexpr double trackingSlowdown = 1;
 
 struct HostRun {
     int exitStatus = -1;
-    long peakMemoryKb = 0;           // the host's peak resident set
+    long peakMemoryKb = 0;           // the host's peak resident set, as last seen while it ran
     double seconds = 0;              // real time from the host's start to its exit
     std::vector<std::string> lines;  // the host's progress lines, without their "host | " prefix
 };
 
 // Runs the example host against `server` and collects its progress lines. The host gives up on
 // its own after `timeout`; the pipe is read with a bounded wait in case it hangs regardless.
-// The resident set of a running process in kB (VmRSS), 0 when it cannot be read.
-long residentKb(pid_t pid) {
+// A memory figure of a running process in kB ("VmRSS" now, "VmHWM" its peak), 0 when it cannot
+// be read (the process has ended).
+long statusKb(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
     }
     return 0;
 }
@@ -118,7 +118,11 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     std::string output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds + 30);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (memoryLimitMb > 0 && residentKb(pid) > memoryLimitMb * 1024) {
+        // The peak is read while the host runs: the rusage of a spawned child starts from the
+        // spawning process's own peak (the test's, often larger than the host's).
+        const long residentKb = statusKb(pid, "VmRSS");
+        run.peakMemoryKb = std::max({run.peakMemoryKb, residentKb, statusKb(pid, "VmHWM")});
+        if (memoryLimitMb > 0 && residentKb > memoryLimitMb * 1024) {
             ::kill(pid, SIGKILL);
             break;
         }
@@ -132,10 +136,8 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     ::close(pipeFds[0]);
     if (std::chrono::steady_clock::now() >= deadline) ::kill(pid, SIGKILL);
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+    ::waitpid(pid, &status, 0);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    run.peakMemoryKb = usage.ru_maxrss;
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream stream(output);
     for (std::string line; std::getline(stream, line);) {
