@@ -1,17 +1,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,17 +46,19 @@ constexpr double trackingSlowdown = 1;
 
 struct HostRun {
     int exitStatus = -1;
-    long peakMemoryKb = 0;           // the host's peak resident set
+    long peakMemoryKb = 0;           // the host's peak resident set, as last seen while it ran
+    double seconds = 0;              // real time from the host's start to its exit
     std::vector<std::string> lines;  // the host's progress lines, without their "host | " prefix
 };
 
 // Runs the example host against `server` and collects its progress lines. The host gives up on
 // its own after `timeout`; the pipe is read with a bounded wait in case it hangs regardless.
-// The resident set of a running process in kB (VmRSS), 0 when it cannot be read.
-long residentKb(pid_t pid) {
+// A memory figure of a running process in kB ("VmRSS" now, "VmHWM" its peak), 0 when it cannot
+// be read (the process has ended).
+long statusKb(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
     }
     return 0;
 }
@@ -106,6 +109,7 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     pid_t pid = 0;
+    const auto started = std::chrono::steady_clock::now();
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
@@ -116,7 +120,11 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     std::string output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds + 30);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (memoryLimitMb > 0 && residentKb(pid) > memoryLimitMb * 1024) {
+        // The peak is read while the host runs: the rusage of a spawned child starts from the
+        // spawning process's own peak (the test's, often larger than the host's).
+        const long residentKb = statusKb(pid, "VmRSS");
+        run.peakMemoryKb = std::max({run.peakMemoryKb, residentKb, statusKb(pid, "VmHWM")});
+        if (memoryLimitMb > 0 && residentKb > memoryLimitMb * 1024) {
             ::kill(pid, SIGKILL);
             break;
         }
@@ -130,9 +138,8 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     ::close(pipeFds[0]);
     if (std::chrono::steady_clock::now() >= deadline) ::kill(pid, SIGKILL);
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    run.peakMemoryKb = usage.ru_maxrss;
+    ::waitpid(pid, &status, 0);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream stream(output);
     for (std::string line; std::getline(stream, line);) {
@@ -183,21 +190,23 @@ struct ScenarioRun {
     bool compression = true;
 };
 
-class ScenarioTest : public ::testing::TestWithParam<ScenarioRun> {};
+json loadScenario(const std::string& name) {
+    std::ifstream file(std::string(KAVRI_SCENARIO_DIR) + "/" + name + ".json");
+    return json::parse(file, nullptr, false);
+}
 
-TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
-    const std::string name = GetParam().name;
-    const std::string path = std::string(KAVRI_SCENARIO_DIR) + "/" + name + ".json";
-    std::ifstream file(path);
-    const json scenario = json::parse(file, nullptr, false);
-    ASSERT_TRUE(scenario.is_object()) << path;
-    const json expect = scenario["host"]["expect"];
+struct ScenarioOutcome {
+    HostRun host;
+    std::vector<json> transcript;  // what the server saw
+};
+
+// Plays one scenario: a reference server serving it and the example host run against it.
+ScenarioOutcome playScenario(const ScenarioRun& which, const json& scenario, long memoryLimitMb) {
     const double timeScale = scenario["host"].contains("time_scale")
                                  ? std::max(1.0, scenario["host"]["time_scale"].get<double>() / trackingSlowdown)
                                  : defaultTimeScale;
-
     const std::string caFile = (std::filesystem::temp_directory_path() /
-                                ("kavri-scenario-ca-" + std::to_string(::getpid()) + "-" + name + ".pem"))
+                                ("kavri-scenario-ca-" + std::to_string(::getpid()) + "-" + which.name + ".pem"))
                                    .string();
     reference::ReferenceServer::Options options;
     options.mainDomain = IntegrationTest::mainDomainName;
@@ -205,20 +214,64 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     options.caPemPath = caFile;
     options.scenario = scenario;
     options.timeScale = timeScale;
-    options.acceptCompression = GetParam().compression;
+    options.acceptCompression = which.compression;
     options.refuseFragmentedMessages = true;
     reference::ReferenceServer server(options);
     server.start();
-    const long memoryLimitMb = expect.value("peak_memory_mb", 0L);
-    const HostRun run = runHost(server, caFile, path, timeScale, 60, memoryLimitMb);
+    ScenarioOutcome outcome;
+    outcome.host = runHost(server, caFile, std::string(KAVRI_SCENARIO_DIR) + "/" + which.name + ".json", timeScale, 60,
+                           memoryLimitMb);
     server.stop();
     std::filesystem::remove(caFile);
+    outcome.transcript = server.transcript();
+    return outcome;
+}
+
+// Where a baseline run is measured, the host is stopped above this much (MB): it only guards the
+// machine against a baseline gone wrong.
+constexpr long baselineMemoryGuardMb = 2048;
+
+class ScenarioTest : public ::testing::TestWithParam<ScenarioRun> {};
+
+TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
+    const std::string name = GetParam().name;
+    const json scenario = loadScenario(name);
+    ASSERT_TRUE(scenario.is_object()) << name;
+    const json expect = scenario["host"]["expect"];
+
+    // A scenario that bounds what it may cost over a "baseline" scenario (the same road without
+    // the hostile part) runs that baseline first, in the same way, and compares the two runs: the
+    // host's own footprint differs too much between builds (several hundred megabytes with the
+    // address sanitizer) for an absolute limit.
+    std::optional<HostRun> baseline;
+    if (expect.contains("baseline")) {
+        const std::string baselineName = expect["baseline"].get<std::string>();
+        const json baselineScenario = loadScenario(baselineName);
+        ASSERT_TRUE(baselineScenario.is_object()) << baselineName;
+        baseline = playScenario({baselineName, GetParam().compression}, baselineScenario, baselineMemoryGuardMb).host;
+        ASSERT_EQ(baseline->exitStatus, 0) << "no result in the baseline " << baselineName;
+    }
+    const long memoryRiseLimitMb = expect.value("peak_memory_rise_mb", 0L);
+    const long memoryLimitMb =
+        baseline && memoryRiseLimitMb > 0 ? baseline->peakMemoryKb / 1024 + memoryRiseLimitMb : 0;
+    const ScenarioOutcome outcome = playScenario(GetParam(), scenario, memoryLimitMb);
+    const HostRun& run = outcome.host;
 
     std::string transcriptOfHost;
     for (const auto& line : run.lines) transcriptOfHost += line + "\n";
     SCOPED_TRACE(transcriptOfHost);
-    if (memoryLimitMb > 0) {
-        EXPECT_LT(run.peakMemoryKb / 1024, memoryLimitMb) << "peak memory of the host, MB";
+    if (baseline) {
+        std::printf("peak memory of the host: %ld MB, %ld MB in the baseline; %.1f s, %.1f s in the baseline\n",
+                    run.peakMemoryKb / 1024, baseline->peakMemoryKb / 1024, run.seconds, baseline->seconds);
+        if (memoryRiseLimitMb > 0) {
+            EXPECT_LT(run.peakMemoryKb / 1024, memoryLimitMb) << "peak memory of the host over the baseline's, MB";
+        }
+        // A main queue held up by what the server sent shows as a session that takes longer than
+        // the same road without it.
+        if (expect.contains("seconds_over_baseline")) {
+            EXPECT_LT(run.seconds - baseline->seconds, expect["seconds_over_baseline"].get<double>())
+                << "real time of the host over the baseline's, s";
+        }
     }
     ASSERT_EQ(run.exitStatus, 0) << "no result";
 
@@ -227,7 +280,7 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     EXPECT_EQ(results[0].substr(0, results[0].find(' ')), std::to_string(expect["result"].get<int>()));
     EXPECT_EQ(valuesAfter(run.lines, "session "), expect["session_states"].get<std::vector<std::string>>());
 
-    const auto transcript = server.transcript();
+    const auto& transcript = outcome.transcript;
     std::vector<json> sent;
     for (const auto& entry : transcript) {
         if (entry.value("kind", "") == "ws") sent.push_back(entry["request"]);
@@ -274,6 +327,8 @@ std::vector<ScenarioRun> scenarioRuns() {
           "full_identification"}) {
         runs.push_back({name, true});
     }
+    // Hostile servers: a small compressed frame that inflates to a message costly to decode.
+    for (const char* name : {"hostile_nested_lists", "hostile_nested_lists_flood"}) runs.push_back({name, true});
     // Without compression for the runs that send every kind of image request, and a reconnect.
     for (const char* name : {"full_identification", "passport_manual_classification", "drop_during_reading"}) {
         runs.push_back({name, false});
