@@ -145,7 +145,9 @@ TEST_F(OverlaysTest, BubbleIsCentredOnTheHoleAndReplacedByTheNextOne) {
         EXPECT_DOUBLE_EQ(bubble.minX(), 20);
         EXPECT_DOUBLE_EQ(bubble.width(), profile.size.width - 40);
         EXPECT_GE(bubble.height(), 70);
-        if (profile.size.height == 812) EXPECT_NEAR(bubble.midY(), 232.7, 0.05);
+        if (profile.size.height == 812) {
+            EXPECT_NEAR(bubble.midY(), 232.7, 0.05);
+        }
 
         const auto image = screen.render();
         const auto centre = image->pixel(24, static_cast<int>(bubble.midY()));
