@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "basics/AppLog.hpp"
+#include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/camera/PreviewSurface.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
@@ -11,6 +12,7 @@
 #include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriProgressOverlay.hpp"
+#include "presentation/ident_view/message/MessageTexts.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriDocumentDataInputService.hpp"
@@ -107,17 +109,24 @@ std::shared_ptr<KavriOverlayMultiPresenter> KavriOverlayMultiPresenter::make(Env
     auto presenter =
         std::shared_ptr<KavriOverlayMultiPresenter>(new KavriOverlayMultiPresenter(std::move(environment)));
     presenter->broker_.addObserver(presenter);
+    presenter->observeMessages();
     presenter->registerOverlays();
     return presenter;
 }
 
 KavriOverlayMultiPresenter::KavriOverlayMultiPresenter(Environment environment)
     : environment_(std::move(environment)),
-      broker_(environment_.broker ? *environment_.broker : KavriServiceBroker::shared()) {
+      broker_(environment_.broker ? *environment_.broker : KavriServiceBroker::shared()),
+      messageOverlay(environment_.messageOverlay ? environment_.messageOverlay
+                                                 : std::make_shared<KavriMessageOverlay>()),
+      confirmationMessageOverlay(environment_.confirmationMessageOverlay
+                                     ? environment_.confirmationMessageOverlay
+                                     : std::make_shared<KavriConfirmationMessageOverlay>()) {
     if (!environment_.factory) environment_.factory = std::make_shared<KavriOverlayFactory>();
 }
 
 KavriOverlayMultiPresenter::~KavriOverlayMultiPresenter() {
+    KavriNotificationCenter::shared().removeObserver(this);
     for (const auto& [name, conductor] : observingConductors) conductor->service->removeObserver(conductor);
 }
 
@@ -348,6 +357,12 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
     if (!container) return;
     AppLog::info(kComponent, "Switch to " + token.overlayEntry.overlay->className());
     container->addSubview(token.overlayEntry.overlay->createView(container->bounds()));
+    // The server's messages stay above every overlay; the confirmation card too, so that no
+    // later overlay can cover the question the session waits on.
+    for (const auto& layer : {std::static_pointer_cast<KavriOverlayView>(confirmationMessageOverlay),
+                              std::static_pointer_cast<KavriOverlayView>(messageOverlay)}) {
+        if (layer->view && layer->view->superview() == container) container->bringSubviewToFront(layer->view);
+    }
     token.overlayEntry.overlay->onShow(token.service);
     activeOverlayEntry = token.overlayEntry;
     ++showCount_;
@@ -415,6 +430,68 @@ void KavriOverlayMultiPresenter::removeOverlay(const std::shared_ptr<KavriOverla
         if (self->keptOverlay_ == overlay) self->keptOverlay_ = nullptr;
         self->processOverlayQueue();
     });
+}
+
+void KavriOverlayMultiPresenter::observeMessages() {
+    std::weak_ptr<KavriOverlayMultiPresenter> weakSelf = weak_from_this();
+    // Posted on any thread; the work happens on the main queue.
+    KavriNotificationCenter::shared().addObserver(
+        this,
+        [weakSelf](const platform::Notification& notification) {
+            platform::DispatchQueue::main().async([weakSelf, object = notification.object] {
+                if (auto self = weakSelf.lock()) self->showNewMessageView(object);
+            });
+        },
+        Notifications::showNewMessageView, nullptr);
+    KavriNotificationCenter::shared().addObserver(
+        this,
+        [weakSelf](const platform::Notification&) {
+            platform::DispatchQueue::main().async([weakSelf] {
+                if (auto self = weakSelf.lock()) self->hideMessageView();
+            });
+        },
+        Notifications::hideMessageView, nullptr);
+}
+
+void KavriOverlayMultiPresenter::showNewMessageView(const std::shared_ptr<platform::Object>& object) {
+    if (!object) return;
+    broker_.stopAllServices();
+    if (auto feedback = std::dynamic_pointer_cast<Message>(object)) {
+        showUserFeedbackMessage(feedback);
+    } else if (auto question = std::dynamic_pointer_cast<ConfirmMessage>(object)) {
+        showConfirmMessage(question);
+    }
+}
+
+void KavriOverlayMultiPresenter::removeLayer(KavriOverlayView& layer) {
+    if (!layer.view || !layer.view->superview()) return;
+    layer.view->removeFromSuperview();
+    layer.cleanup();
+}
+
+void KavriOverlayMultiPresenter::showUserFeedbackMessage(const std::shared_ptr<Message>& message) {
+    auto container = view.lock();
+    if (!container) return;
+    removeLayer(*messageOverlay);
+    MessageTexts::breadcrumb("UserFeedback", MessageTexts::text(message->key));
+    messageOverlay->removeAllOverlays();
+    messageOverlay->addOverlay(messageOverlay->createMessageOverlay());
+    container->addSubview(messageOverlay->createView(container->bounds()));
+    messageOverlay->message = message;
+    messageOverlay->onShow(nullptr);
+}
+
+void KavriOverlayMultiPresenter::showConfirmMessage(const std::shared_ptr<ConfirmMessage>& message) {
+    auto container = view.lock();
+    if (!container) return;
+    removeLayer(*confirmationMessageOverlay);
+    container->addSubview(confirmationMessageOverlay->createView(container->bounds()));
+    confirmationMessageOverlay->message = message;
+    confirmationMessageOverlay->onShow(nullptr);
+}
+
+void KavriOverlayMultiPresenter::hideMessageView() {
+    removeLayer(*messageOverlay);
 }
 
 void KavriOverlayMultiPresenter::shutdown() {

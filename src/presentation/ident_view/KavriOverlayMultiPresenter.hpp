@@ -14,6 +14,8 @@
 #include "presentation/ident_view/KavriOverlayFactory.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayPresenting.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "presentation/ident_view/message/KavriConfirmationMessageOverlay.hpp"
+#include "presentation/ident_view/message/KavriMessageOverlay.hpp"
 #include "services/ServiceState.hpp"
 #include "services/ServiceStateObserver.hpp"
 #include "services/SessionStateObserver.hpp"
@@ -66,6 +68,9 @@ public:
         std::function<void(const std::shared_ptr<platform::View>& container)> startCamera;
         /// Liveness preparation time in milliseconds (the configuration's value when absent).
         std::optional<int64_t> livenessTurningFaceWaitingTime;
+        /// The message layers (new ones with the shared broker and orchestrator when null).
+        std::shared_ptr<KavriMessageOverlay> messageOverlay;
+        std::shared_ptr<KavriConfirmationMessageOverlay> confirmationMessageOverlay;
     };
 
     /// A presenter on the shared broker and orchestrator, registered as a session-state observer.
@@ -91,6 +96,10 @@ public:
     /// Main queue only.
     const std::optional<OverlayEntry>& activeEntry() const { return activeOverlayEntry; }
     size_t waitingTokenCount() const { return overlayTokensToProcess.size(); }
+    const std::shared_ptr<KavriMessageOverlay>& feedbackLayer() const { return messageOverlay; }
+    const std::shared_ptr<KavriConfirmationMessageOverlay>& confirmationLayer() const {
+        return confirmationMessageOverlay;
+    }
 
 private:
     struct Token {
@@ -108,10 +117,19 @@ private:
     void removeActiveOverlay();
     void removeKeptOverlay();
     void armExpiry(const OverlayEntry& entry);
+    void observeMessages();
+    void showNewMessageView(const std::shared_ptr<platform::Object>& object);
+    void hideMessageView();
+    void showUserFeedbackMessage(const std::shared_ptr<Message>& message);
+    void showConfirmMessage(const std::shared_ptr<ConfirmMessage>& message);
+    /// Takes a message layer off the screen and cleans it up, if it is on screen.
+    static void removeLayer(KavriOverlayView& layer);
 
     Environment environment_;
     KavriServiceBroker& broker_;
     std::weak_ptr<platform::View> view;
+    std::shared_ptr<KavriMessageOverlay> messageOverlay;
+    std::shared_ptr<KavriConfirmationMessageOverlay> confirmationMessageOverlay;
 
     mutable std::mutex activeMutex_;  // guards activeService and activeSession together
     std::shared_ptr<KavriServiceBase> activeService;

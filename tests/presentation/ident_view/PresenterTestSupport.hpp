@@ -103,6 +103,9 @@ protected:
         environment.factory = factory;
         environment.startCamera = [this](const std::shared_ptr<platform::View>&) { ++cameraStarts; };
         environment.livenessTurningFaceWaitingTime = livenessWaitingTime;
+        environment.messageOverlay = std::make_shared<KavriMessageOverlay>([this] { return lastState; });
+        environment.confirmationMessageOverlay =
+            std::make_shared<KavriConfirmationMessageOverlay>([this] { ++rejects; });
         return KavriOverlayMultiPresenter::make(std::move(environment));
     }
 
@@ -114,6 +117,7 @@ protected:
 
     /// The session enters `state`: the presenter hears it, then the claiming service starts.
     void enter(SessionState state) {
+        lastState = state;
         presenter->update(state);
         if (auto service = broker->serviceForState(state)) service->changeOwnStateTo(ServiceState::STARTED);
     }
@@ -146,6 +150,8 @@ protected:
     std::shared_ptr<KavriOverlayMultiPresenter> presenter;
     std::shared_ptr<platform::View> container;
     int cameraStarts = 0;
+    SessionState lastState = SessionState::NONE;
+    int rejects = 0;  // rejections of the read document data
 };
 
 }  // namespace kavri::test
