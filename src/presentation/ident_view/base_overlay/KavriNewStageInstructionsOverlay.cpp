@@ -25,8 +25,9 @@ using Role = KavriStyle::Color;
 /// takes 60 % of the area; the illustration below the two lines of text takes half of it.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
-    root->setBackgroundColor(KavriStyle::color(Role::Background));
+    root->setBackgroundColor(KavriStyle::color(Role::White));
     auto button = place(*root, KavriPrimaryButton::fromLayout({}));
+    button->setButtonHeight(KavriPrimaryButton::defaultHeight);
     auto scroll = place(*root, std::make_shared<platform::ScrollView>());
     auto content = place(*scroll, std::make_shared<platform::View>());
     auto top = place(*content, std::make_shared<platform::View>());

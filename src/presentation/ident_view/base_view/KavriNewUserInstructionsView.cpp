@@ -98,6 +98,7 @@ void KavriNewUserInstructionsView::commonInit() {
     progressView->progressTintColor = white;
     scanningContainerView->setBackgroundColor(white.withAlphaComponent(0.4));
     scanningView->setBackgroundColor(white);
+    scanningContainerView->setClipsToBounds(true);
 
     const auto checkMark = KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_global_animationUrl_checkmark);
     isUsingJsonCheckMark_ = checkMark && !checkMark->empty();
@@ -277,6 +278,7 @@ void KavriNewUserInstructionsView::stopScanning() {
 
 void KavriNewUserInstructionsView::animateScanningViewToRight() {
     if (!isScanning_) return;
+    layoutIfNeeded();  // the sweep's end follows the track's laid-out width
     std::weak_ptr<KavriNewUserInstructionsView> weakSelf =
         std::static_pointer_cast<KavriNewUserInstructionsView>(shared_from_this());
     platform::View::animate(
