@@ -8,7 +8,7 @@
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
-#include "presentation/extension/LottieAnimationExtension.hpp"
+#include "presentation/extension/UIViewExtension.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 #include "presentation/ident_view/base_view/NibLayout.hpp"
 
@@ -279,64 +279,40 @@ void KavriNewUserInstructionsView::stopScanning() {
 void KavriNewUserInstructionsView::animateScanningViewToRight() {
     if (!isScanning_) return;
     layoutIfNeeded();  // the sweep's end follows the track's laid-out width
-    std::weak_ptr<KavriNewUserInstructionsView> weakSelf =
-        std::static_pointer_cast<KavriNewUserInstructionsView>(shared_from_this());
-    platform::View::animate(
-        SCANNING_CYCLIC_TIME,
-        [weakSelf] {
-            auto self = weakSelf.lock();
-            if (!self) return;
-            self->scanningViewLeftConstraint->setConstant(self->scanningContainerView->frame().width() -
-                                                          self->scanningView->frame().width());
-            self->layoutIfNeeded();
-        },
-        [weakSelf](bool) {
-            if (auto self = weakSelf.lock(); self && self->isScanning_) self->animateScanningViewToLeft();
-        });
+    animateScanningLeg(true);
 }
 
 void KavriNewUserInstructionsView::animateScanningViewToLeft() {
+    animateScanningLeg(false);
+}
+
+void KavriNewUserInstructionsView::animateScanningLeg(bool toRight) {
     std::weak_ptr<KavriNewUserInstructionsView> weakSelf =
         std::static_pointer_cast<KavriNewUserInstructionsView>(shared_from_this());
     platform::View::animate(
         SCANNING_CYCLIC_TIME,
-        [weakSelf] {
+        [weakSelf, toRight] {
             auto self = weakSelf.lock();
             if (!self) return;
-            self->scanningViewLeftConstraint->setConstant(0);
+            self->scanningViewLeftConstraint->setConstant(
+                toRight ? self->scanningContainerView->frame().width() - self->scanningView->frame().width() : 0);
             self->layoutIfNeeded();
         },
-        [weakSelf](bool) {
-            if (auto self = weakSelf.lock(); self && self->isScanning_) self->animateScanningViewToRight();
+        [weakSelf, toRight](bool) {
+            auto self = weakSelf.lock();
+            if (!self || !self->isScanning_) return;
+            if (toRight) {
+                self->animateScanningViewToLeft();
+            } else {
+                self->animateScanningViewToRight();
+            }
         });
 }
 
 std::shared_ptr<platform::AnimationView> KavriNewUserInstructionsView::showNewLottieViewAt(
     const std::shared_ptr<platform::View>& view, const std::string& fileOrUrl, bool isLoop) {
-    auto animationView = std::make_shared<platform::AnimationView>(view->frame());
-    animationView->translatesAutoresizingMaskIntoConstraints = false;
-    if (auto superview = view->superview()) superview->addSubview(animationView);
-    platform::LayoutConstraint::activate({animationView->topAnchor().constraint(view->topAnchor()),
-                                          animationView->leftAnchor().constraint(view->leftAnchor()),
-                                          animationView->heightAnchor().constraint(view->heightAnchor()),
-                                          animationView->widthAnchor().constraint(view->widthAnchor())});
-    std::weak_ptr<KavriNewUserInstructionsView> weakSelf =
-        std::static_pointer_cast<KavriNewUserInstructionsView>(shared_from_this());
-    std::weak_ptr<platform::AnimationView> weakAnimationView = animationView;
-    LottieAnimationExtension::loadedFrom(
-        fileOrUrl, [weakSelf, weakAnimationView, isLoop](std::shared_ptr<platform::LottieAnimation> animation) {
-            auto self = weakSelf.lock();
-            auto target = weakAnimationView.lock();
-            if (!self || !target) return;
-            target->setAnimation(std::move(animation));
-            if (isLoop) {
-                target->backgroundBehavior = platform::LottieBackgroundBehavior::pauseAndRestore;
-                target->play(target->currentProgress(), 1, platform::LottieLoopMode::loop);
-            } else {
-                target->play();
-            }
-        });
-    return animationView;
+    // The animation is set only while its placeholder, a view of this card, is still there.
+    return UIViewExtension::showNewLottieViewAt(view, fileOrUrl, isLoop, std::nullopt, nullptr);
 }
 
 }  // namespace kavri

@@ -106,6 +106,7 @@ private:
     void stopTimer();
     void animateScanningViewToRight();
     void animateScanningViewToLeft();
+    void animateScanningLeg(bool toRight);
 
     std::shared_ptr<platform::Timer> timer_;
     std::string normalText_, highlightedText_, processingText_, successText_;
