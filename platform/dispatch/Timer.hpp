@@ -19,6 +19,22 @@ public:
 
     static std::shared_ptr<Timer> scheduledTimer(Duration interval, bool repeats, Block block);
 
+    /// A timer that reaches `target` only through a weak reference, so that it never keeps the
+    /// target alive: it calls `action` on the target while the target lives, and invalidates
+    /// itself at the first fire after the target is gone.
+    template <typename Target>
+    static std::shared_ptr<Timer> scheduledTimer(Duration interval, bool repeats, const std::weak_ptr<Target>& target,
+                                                 void (Target::*action)(Timer&)) {
+        return scheduledTimer(interval, repeats, [target, action](Timer& timer) {
+            auto strong = target.lock();
+            if (!strong) {
+                timer.invalidate();
+                return;
+            }
+            ((*strong).*action)(timer);
+        });
+    }
+
     /// Stops the timer for good; safe from any thread and from inside its own block.
     void invalidate();
     bool isValid() const;

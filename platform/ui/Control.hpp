@@ -26,6 +26,7 @@ enum ControlState : uint8_t {
     stateHighlighted = 1,
     stateDisabled = 2,
     stateSelected = 4,
+    stateFocused = 8,
 };
 
 /// A view that answers touches with actions per event: enabled, selected and highlighted

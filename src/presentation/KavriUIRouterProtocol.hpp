@@ -30,6 +30,10 @@ public:
     virtual void showNoConnectionPopup() = 0;
     virtual void showSessionTimeoutPopup() = 0;
     virtual void showCameraSettingPopup() = 0;
+    /// Asks the user whether to abort the identification (every close button leads here); with
+    /// `enableSendAPICancel` the abort also tells the server. The screens' router shows the
+    /// popup; a router without screens has none to show.
+    virtual void showAbortPopup(bool enableSendAPICancel) { (void)enableSendAPICancel; }
 
     /// The current router, if any.
     static std::shared_ptr<KavriUIRouterProtocol>& sharedInstance();

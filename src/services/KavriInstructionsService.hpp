@@ -33,6 +33,8 @@ public:
     void processResult(const DecodedFrame& data) override;
     /// The user has read the instruction: RUNNING, and SHOW_INSTRUCTION in the current state.
     virtual void sendRequest();
+    /// Whether the request sender (the WebSocket channel) is connected now.
+    bool isSenderConnected() const { return sender && sender->isConnected(); }
 
     /// Delay before the camera is unfrozen and switched for the face steps and the document
     /// instruction, and before the rear camera is chosen for the security step, in seconds.

@@ -160,6 +160,23 @@ TEST_F(DispatchTest, InvalidatingATimerBeforeItFiresCancelsIt) {
     EXPECT_EQ(fired, 0);
 }
 
+TEST_F(DispatchTest, WeakTargetTimerCallsItsTargetWhileItLivesAndStopsOnceItIsGone) {
+    struct Ticker {
+        int ticks = 0;
+        void tick(Timer&) { ++ticks; }
+    };
+    auto ticker = std::make_shared<Ticker>();
+    auto timer = Timer::scheduledTimer(seconds(0.1), true, std::weak_ptr<Ticker>(ticker), &Ticker::tick);
+    advance(seconds(0.3));
+    EXPECT_EQ(ticker->ticks, 3);
+    EXPECT_EQ(ticker.use_count(), 1);  // the timer does not own its target
+
+    ticker.reset();
+    advance(seconds(0.1));
+    EXPECT_FALSE(timer->isValid());
+    EXPECT_EQ(clock->scheduledCount(), 0u);
+}
+
 TEST_F(DispatchTest, DisplayLinkCallsOncePerFrameWhileRunningAndNotPaused) {
     int frames = 0;
     DisplayLink link([&](double) { ++frames; });

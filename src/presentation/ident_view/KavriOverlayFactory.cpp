@@ -1,0 +1,192 @@
+#include "presentation/ident_view/KavriOverlayFactory.hpp"
+
+#include <sstream>
+
+#include "platform/ui/Label.hpp"
+#include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
+#include "services/KavriServiceBase.hpp"
+
+namespace kavri {
+
+namespace {
+
+using Overlay = KavriOverlayFactory::Overlay;
+using Service = KavriOverlayFactory::Service;
+
+std::string arg(const Service& service) {
+    return "service:" + (service ? service->name() : std::string("none"));
+}
+std::string text(const std::string& value) {
+    return "text:" + value;
+}
+std::string flag(bool value) {
+    return value ? "flag:true" : "flag:false";
+}
+std::string state(SessionState value) {
+    return "state:" + std::string(rawValue(value));
+}
+std::string number(double value) {
+    std::ostringstream out;
+    out << "number:" << value;
+    return out.str();
+}
+std::string orientation(OverlayLivenessOrientation value) {
+    return value == OverlayLivenessOrientation::LEFT ? "orientation:LEFT" : "orientation:RIGHT";
+}
+std::string design(const OverlayCardDesign& info) {
+    std::ostringstream out;
+    out << "design:" << info.cardSize.width << "x" << info.cardSize.height << "/" << info.cardFrameSize.width << "x"
+        << info.cardFrameSize.height << "/" << info.paddingTop << "," << info.paddingRight;
+    return out.str();
+}
+
+Overlay stub(std::string standsFor, std::vector<std::string> arguments = {}) {
+    return std::make_shared<KavriStubOverlay>(std::move(standsFor), std::move(arguments));
+}
+
+}  // namespace
+
+KavriStubOverlay::KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow)
+    : standsFor(std::move(standsFor)), arguments(std::move(arguments)), proceedsOnShow(proceedsOnShow) {}
+
+std::shared_ptr<platform::View> KavriStubOverlay::createView(const platform::Rect& frame) {
+    view = OverlayLayouts::makeRoot();
+    view->setFrame(frame);
+    view->accessibilityIdentifier = standsFor;
+    auto name =
+        std::make_shared<platform::Label>(platform::Rect{20, frame.size.height / 2 - 20, frame.size.width - 40, 40});
+    name->setText(standsFor);
+    name->setTextColor(platform::Color::whiteColor());
+    view->addSubview(name);
+    return view;
+}
+
+void KavriStubOverlay::onShow(const std::shared_ptr<KavriServiceBase>& service) {
+    if (proceedsOnShow && service) service->proceed();
+}
+
+Overlay KavriOverlayFactory::instructionAdditionalDocument(Service startDocumentComponent) {
+    return stub("KavriInstructionAdditionalDocumentViewOverlay", {arg(startDocumentComponent)});
+}
+Overlay KavriOverlayFactory::documentDataInput(Service startDocumentComponent, Service documentDataInput) {
+    return stub("KavriDocumentDataInputOverlay", {arg(startDocumentComponent), arg(documentDataInput)});
+}
+Overlay KavriOverlayFactory::captureAdditionalDocument(Service startDocumentComponent, Service documentImageCapture) {
+    return stub("KavriCaptureAdditionalDocumentViewOverlay", {arg(startDocumentComponent), arg(documentImageCapture)});
+}
+Overlay KavriOverlayFactory::previewAdditionalDocument(Service startDocumentComponent, Service documentImageCapture) {
+    return stub("KavriPreviewAdditionalDocumentViewOverlay", {arg(startDocumentComponent), arg(documentImageCapture)});
+}
+Overlay KavriOverlayFactory::previewAdditionalDocumentConfirmation(Service startDocumentComponent,
+                                                                   Service documentImageCapture,
+                                                                   Service documentImageConfirmation) {
+    return stub("KavriPreviewAdditionalDocumentViewOverlay",
+                {arg(startDocumentComponent), arg(documentImageCapture), arg(documentImageConfirmation)});
+}
+Overlay KavriOverlayFactory::previewAdditionalDocumentSuccess(Service startDocumentComponent,
+                                                              Service documentImageCapture,
+                                                              Service finishDocumentComponent) {
+    return stub("KavriPreviewAdditionalDocumentViewOverlay",
+                {arg(startDocumentComponent), arg(documentImageCapture), arg(finishDocumentComponent)});
+}
+Overlay KavriOverlayFactory::classificationV2(Service classification, Service manualClassification) {
+    return stub("KavriClassificationV2Overlay", {arg(classification), arg(manualClassification)});
+}
+Overlay KavriOverlayFactory::flashlight() {
+    return stub("KavriFlashlightOverlay");
+}
+Overlay KavriOverlayFactory::ocrInstructionCard(SessionState sessionState, Service ocr, Service manualClassification,
+                                                const std::string& fileOrUrlImage, const std::string& title,
+                                                const std::string& message, const std::string& actionMessage,
+                                                const OverlayCardDesign& designInfo) {
+    return stub("KavriOCRInstructionCardOverlay",
+                {state(sessionState), arg(ocr), arg(manualClassification), text(fileOrUrlImage), text(title),
+                 text(message), text(actionMessage), design(designInfo)});
+}
+Overlay KavriOverlayFactory::securityInstructionCard(const std::string& fileOrUrlImage, const std::string& title,
+                                                     const std::string& message, const std::string& actionMessage,
+                                                     const OverlayCardDesign& designInfo) {
+    return stub("KavriSecurityInstructionCardOverlay",
+                {text(fileOrUrlImage), text(title), text(message), text(actionMessage), design(designInfo)});
+}
+Overlay KavriOverlayFactory::segmentationComposite(Service segmentation, Service ocr, Service manualClassification,
+                                                   SessionState sessionState, const std::string& title,
+                                                   const std::string& message) {
+    return stub("KavriSegmentationCompositeOverlay", {arg(segmentation), arg(ocr), arg(manualClassification),
+                                                      state(sessionState), text(title), text(message)});
+}
+Overlay KavriOverlayFactory::previewCardView(Service segmentation, bool isOnlyUsedForClassification,
+                                             Service manualClassification) {
+    return stub("KavriPreviewCardViewOverlay",
+                {arg(segmentation), flag(isOnlyUsedForClassification), arg(manualClassification)});
+}
+Overlay KavriOverlayFactory::segmentationDocumentImageCapture(Service segmentation, Service manualClassification,
+                                                              Overlay normalFlowOverlay) {
+    auto made = std::make_shared<KavriStubOverlay>(
+        "KavriSegmentationDocumentImageCaptureComposite",
+        std::vector<std::string>{arg(segmentation), arg(manualClassification),
+                                 "overlay:" + (normalFlowOverlay ? normalFlowOverlay->className() : "none")});
+    made->argumentOverlay = std::move(normalFlowOverlay);
+    return made;
+}
+Overlay KavriOverlayFactory::ocrComposite(Service ocr, Service manualClassification, SessionState sessionState,
+                                          const std::string& title, const std::string& message) {
+    return stub("KavriOCRCompositeOverlay",
+                {arg(ocr), arg(manualClassification), state(sessionState), text(title), text(message)});
+}
+Overlay KavriOverlayFactory::lastSuccessTrackingCard() {
+    return stub("KavriLastSuccessTrackingCardOverlay");
+}
+Overlay KavriOverlayFactory::ocrConfirmation(Service ocr, Service ocrConfirmation) {
+    return stub("KavriOCRConfirmationOverlay", {arg(ocr), arg(ocrConfirmation)});
+}
+Overlay KavriOverlayFactory::securityComposite(Service security) {
+    return stub("KavriSecurityCompositeOverlay", {arg(security)});
+}
+Overlay KavriOverlayFactory::securityProcessingCard(Service security) {
+    return stub("KavriSecurityProcessingCardOverlay", {arg(security)});
+}
+Overlay KavriOverlayFactory::facetecInstructionComposite() {
+    return stub("KavriFacetecInstructionCompositeOverlayView");
+}
+Overlay KavriOverlayFactory::selfieInstructionComposite() {
+    return stub("KavriSelfieInstructionCompositeOverlayView");
+}
+Overlay KavriOverlayFactory::frontalFaceComparisonComposite(Service faceComparison) {
+    return stub("KavriFrontalFaceComparisonCompositeOverlay", {arg(faceComparison)});
+}
+Overlay KavriOverlayFactory::selfiePreviewManual(Service faceComparison, bool isShowLoading) {
+    return stub("KavriSelfiePreviewManualOverlayView", {arg(faceComparison), flag(isShowLoading)});
+}
+Overlay KavriOverlayFactory::selfieSuccessComposite(Service faceComparison) {
+    return stub("KavriSelfieSuccessCompositeOverlayView", {arg(faceComparison)});
+}
+Overlay KavriOverlayFactory::livenessInstruction() {
+    return stub("KavriLivenessInstructionViewOverlay");
+}
+Overlay KavriOverlayFactory::prepareLivenessFaceMask(OverlayLivenessOrientation value, double displayTime) {
+    return stub("KavriPrepareLivenessFaceMaskViewV2Overlay", {orientation(value), number(displayTime)});
+}
+Overlay KavriOverlayFactory::livenessComposite(Service livenessDetection, OverlayLivenessOrientation value) {
+    return stub("KavriLivenessCompositeOverlay", {arg(livenessDetection), orientation(value)});
+}
+Overlay KavriOverlayFactory::livenessSuccess(const std::string& message) {
+    return stub("KavriLivenessSuccessViewOverlay", {text(message)});
+}
+Overlay KavriOverlayFactory::successMessageBottomView(const std::string& message) {
+    return stub("KavriSuccessMessageBottomViewOverlay", {text(message)});
+}
+Overlay KavriOverlayFactory::resultProgress() {
+    return stub("KavriResultProgressOverlay");
+}
+Overlay KavriOverlayFactory::result(bool withResult, bool showButton, const std::string& withText, bool isProcessing) {
+    // The processing screen sends the session's FINISH when it is shown.
+    return std::make_shared<KavriStubOverlay>(
+        "KavriResultOverlay",
+        std::vector<std::string>{flag(withResult), flag(showButton), text(withText), flag(isProcessing)}, isProcessing);
+}
+Overlay KavriOverlayFactory::finish(bool withResult) {
+    return stub("KavriFinishOverlay", {flag(withResult)});
+}
+
+}  // namespace kavri

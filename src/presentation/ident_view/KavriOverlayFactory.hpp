@@ -1,0 +1,114 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "networking/websockets/core/SessionState.hpp"
+#include "platform/foundation/Geometry.hpp"
+#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+
+namespace kavri {
+
+class KavriServiceBase;
+
+/// The sizes of a document card on an instruction screen, in design points: the card, its
+/// frame, and the card's padding from the frame's top and right.
+struct OverlayCardDesign {
+    platform::Size cardSize;
+    platform::Size cardFrameSize;
+    double paddingTop = 0;
+    double paddingRight = 0;
+};
+
+enum class OverlayLivenessOrientation { LEFT, RIGHT };
+
+/// Makes the overlays of the capture, selection, data, face and result screens that the
+/// state-to-overlay table shows. Each operation stands for one screen class and takes that
+/// class's arguments. The screens that are not built yet come out as KavriStubOverlay, which
+/// records its class and arguments; a screen that is built overrides its operation.
+///
+/// Called once per table row, on the main thread, while the presenter is built.
+class KavriOverlayFactory {
+public:
+    using Overlay = std::shared_ptr<KavriOverlayView>;
+    using Service = std::shared_ptr<KavriServiceBase>;
+
+    virtual ~KavriOverlayFactory() = default;
+
+    // Document selection and data screens.
+    virtual Overlay instructionAdditionalDocument(Service startDocumentComponent);
+    virtual Overlay documentDataInput(Service startDocumentComponent, Service documentDataInput);
+    virtual Overlay captureAdditionalDocument(Service startDocumentComponent, Service documentImageCapture);
+    virtual Overlay previewAdditionalDocument(Service startDocumentComponent, Service documentImageCapture);
+    virtual Overlay previewAdditionalDocumentConfirmation(Service startDocumentComponent, Service documentImageCapture,
+                                                          Service documentImageConfirmation);
+    virtual Overlay previewAdditionalDocumentSuccess(Service startDocumentComponent, Service documentImageCapture,
+                                                     Service finishDocumentComponent);
+    virtual Overlay classificationV2(Service classification, Service manualClassification);
+
+    // Document capture screens.
+    virtual Overlay flashlight();
+    virtual Overlay ocrInstructionCard(SessionState sessionState, Service ocr, Service manualClassification,
+                                       const std::string& fileOrUrlImage, const std::string& title,
+                                       const std::string& message, const std::string& actionMessage,
+                                       const OverlayCardDesign& designInfo);
+    virtual Overlay securityInstructionCard(const std::string& fileOrUrlImage, const std::string& title,
+                                            const std::string& message, const std::string& actionMessage,
+                                            const OverlayCardDesign& designInfo);
+    virtual Overlay segmentationComposite(Service segmentation, Service ocr, Service manualClassification,
+                                          SessionState sessionState, const std::string& title,
+                                          const std::string& message);
+    virtual Overlay previewCardView(Service segmentation, bool isOnlyUsedForClassification,
+                                    Service manualClassification);
+    virtual Overlay segmentationDocumentImageCapture(Service segmentation, Service manualClassification,
+                                                     Overlay normalFlowOverlay);
+    virtual Overlay ocrComposite(Service ocr, Service manualClassification, SessionState sessionState,
+                                 const std::string& title, const std::string& message);
+    virtual Overlay lastSuccessTrackingCard();
+    virtual Overlay ocrConfirmation(Service ocr, Service ocrConfirmation);
+    virtual Overlay securityComposite(Service security);
+    virtual Overlay securityProcessingCard(Service security);
+
+    // Face screens.
+    virtual Overlay facetecInstructionComposite();
+    virtual Overlay selfieInstructionComposite();
+    virtual Overlay frontalFaceComparisonComposite(Service faceComparison);
+    virtual Overlay selfiePreviewManual(Service faceComparison, bool isShowLoading);
+    virtual Overlay selfieSuccessComposite(Service faceComparison);
+    virtual Overlay livenessInstruction();
+    virtual Overlay prepareLivenessFaceMask(OverlayLivenessOrientation orientation, double displayTime);
+    virtual Overlay livenessComposite(Service livenessDetection, OverlayLivenessOrientation orientation);
+    virtual Overlay livenessSuccess(const std::string& message);
+
+    // The success card under a success screen.
+    virtual Overlay successMessageBottomView(const std::string& message);
+
+    // Result and finish screens.
+    virtual Overlay resultProgress();
+    virtual Overlay result(bool withResult, bool showButton, const std::string& withText, bool isProcessing);
+    virtual Overlay finish(bool withResult);
+};
+
+/// Stands for a screen that is not built yet: a clear, full-size view naming the class it
+/// stands for, and the arguments it was made with ("service:OCR", "text:...", "number:2.5",
+/// "flag:true", "state:FRONT_OCR", "overlay:<class>", "design:..."). A stub made with
+/// `proceedsOnShow` calls proceed() on the service it is shown with, once per showing, so a
+/// session waiting on that screen goes on.
+class KavriStubOverlay : public KavriOverlayView {
+public:
+    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow = false);
+
+    const std::string standsFor;
+    const std::vector<std::string> arguments;
+    /// The overlay a stub received as an argument (the shared segmentation composite).
+    std::shared_ptr<KavriOverlayView> argumentOverlay;
+
+    std::shared_ptr<platform::View> createView(const platform::Rect& frame) override;
+    void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
+
+private:
+    const bool proceedsOnShow;
+};
+
+}  // namespace kavri

@@ -1,0 +1,62 @@
+#include "presentation/ident_view/base_view/KavriMessageButtonBottomView.hpp"
+
+#include "platform/ui/Nib.hpp"
+#include "presentation/KavriFontAssets.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/helper/UIScreenExtension.hpp"
+#include "presentation/ident_view/base_view/NibLayout.hpp"
+
+namespace kavri {
+
+namespace {
+
+using nib_layout::pinSides;
+using nib_layout::place;
+
+std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+    auto content = std::make_shared<platform::View>();
+    auto message = place(*content, std::make_shared<platform::Label>());
+    auto button = place(*content, KavriPrimaryButton::fromLayout({}));
+    message->setNumberOfLines(0);
+    message->setTextAlignment(platform::TextAlignment::center);
+    pinSides(*message, *content, 20);
+    pinSides(*button, *content, KavriMessageButtonBottomView::SUBVIEW_BOTTOM_PADDING);
+    platform::LayoutConstraint::activate(
+        {message->topAnchor().constraint(content->topAnchor(), 20),
+         button->topAnchor().constraintGreaterThanOrEqual(message->bottomAnchor(), 15),
+         button->heightAnchor().constraint(KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT),
+         button->bottomAnchor().constraint(content->bottomAnchor(),
+                                           -KavriMessageButtonBottomView::SUBVIEW_BOTTOM_PADDING)});
+    if (auto* view = dynamic_cast<KavriMessageButtonBottomView*>(owner)) {
+        view->contentView = content;
+        view->messageView = message;
+        view->continueButton = button;
+    }
+    return {content};
+}
+
+const bool registered = (platform::Nib::registerNib("KavriMessageButtonBottomView", buildLayout), true);
+
+}  // namespace
+
+void KavriMessageButtonBottomView::initCommon() {
+    KavriRoundedBottomView::initCommon();
+    messageView->setTextColor(KavriStyle::color(KavriStyle::Color::Message));
+    messageView->setFont(FontFaces::toFont(FontFace::Regular, UIScreenExtension::isSmallPhoneScreen() ? 18 : 20));
+}
+
+void KavriMessageButtonBottomView::setMessage(std::optional<std::string> message) {
+    message_ = std::move(message);
+    if (messageView) messageView->setText(message_.value_or(""));
+}
+
+void KavriMessageButtonBottomView::setContinueButtonTitle(std::optional<std::string> title) {
+    continueButtonTitle_ = std::move(title);
+    if (!continueButton) return;
+    for (auto state :
+         {platform::stateNormal, platform::stateDisabled, platform::stateFocused, platform::stateHighlighted}) {
+        continueButton->setTitle(continueButtonTitle_, state);
+    }
+}
+
+}  // namespace kavri

@@ -1,0 +1,63 @@
+#include "presentation/ident_view/base_view/KavriProgressbarTitleMessageBottomView.hpp"
+
+#include "platform/ui/Nib.hpp"
+#include "presentation/ident_view/base_view/KavriTitleMessageBottomView.hpp"
+#include "presentation/ident_view/base_view/NibLayout.hpp"
+
+namespace kavri {
+
+namespace {
+
+using nib_layout::pinSides;
+using nib_layout::place;
+
+/// Title and message at the top, the bar centred in a slot at the bottom.
+std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+    auto content = std::make_shared<platform::View>();
+    auto title = place(*content, std::make_shared<platform::Label>());
+    auto message = place(*content, std::make_shared<platform::Label>());
+    auto slot = place(*content, std::make_shared<platform::View>());
+    auto bar = place(*slot, std::make_shared<platform::ProgressView>());
+    for (auto* label : {title.get(), message.get()}) {
+        label->setNumberOfLines(0);
+        label->setTextAlignment(platform::TextAlignment::center);
+        pinSides(*label, *content, 20);
+    }
+    pinSides(*slot, *content, 0);
+    pinSides(*bar, *slot, KavriProgressbarTitleMessageBottomView::SUBVIEW_BOTTOM_PADDING);
+    platform::LayoutConstraint::activate({title->topAnchor().constraint(content->topAnchor(), 20),
+                                          message->topAnchor().constraint(title->bottomAnchor(), 10),
+                                          slot->topAnchor().constraintGreaterThanOrEqual(message->bottomAnchor(), 10),
+                                          slot->bottomAnchor().constraint(content->bottomAnchor(), -10),
+                                          slot->heightAnchor().constraint(40), bar->heightAnchor().constraint(6),
+                                          bar->centerYAnchor().constraint(slot->centerYAnchor())});
+    if (auto* view = dynamic_cast<KavriProgressbarTitleMessageBottomView*>(owner)) {
+        view->contentView = content;
+        view->titleView = title;
+        view->messageView = message;
+        view->bottomView = slot;
+        view->progressBarView = bar;
+    }
+    return {content};
+}
+
+const bool registered = (platform::Nib::registerNib("KavriProgressbarTitleMessageBottomView", buildLayout), true);
+
+}  // namespace
+
+void KavriProgressbarTitleMessageBottomView::initCommon() {
+    KavriRoundedBottomView::initCommon();
+    KavriTitleMessageBottomView::styleTitleAndMessage(*titleView, *messageView);
+}
+
+void KavriProgressbarTitleMessageBottomView::setTitle(std::optional<std::string> title) {
+    title_ = std::move(title);
+    if (titleView) titleView->setText(title_.value_or(""));
+}
+
+void KavriProgressbarTitleMessageBottomView::setMessage(std::optional<std::string> message) {
+    message_ = std::move(message);
+    if (messageView) messageView->setText(message_.value_or(""));
+}
+
+}  // namespace kavri

@@ -1,0 +1,91 @@
+#include "presentation/ident_view/base_view/KavriTitleMessageBottomView.hpp"
+
+#include "platform/ui/Nib.hpp"
+#include "presentation/KavriFontAssets.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/helper/UIScreenExtension.hpp"
+#include "presentation/ident_view/base_view/NibLayout.hpp"
+
+namespace kavri {
+
+namespace {
+
+using nib_layout::pinSides;
+using nib_layout::place;
+
+/// Title and message at the top, the slot at the bottom; spare height opens between them.
+std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+    auto content = std::make_shared<platform::View>();
+    auto title = place(*content, std::make_shared<platform::Label>());
+    auto message = place(*content, std::make_shared<platform::Label>());
+    auto slot = place(*content, std::make_shared<platform::View>());
+    for (auto* label : {title.get(), message.get()}) {
+        label->setNumberOfLines(0);
+        label->setTextAlignment(platform::TextAlignment::center);
+        pinSides(*label, *content, 20);
+    }
+    pinSides(*slot, *content, 0);
+    auto slotHeight = slot->heightAnchor().constraint(KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT +
+                                                      KavriTitleMessageBottomView::SUBVIEW_BOTTOM_PADDING);
+    platform::LayoutConstraint::activate({title->topAnchor().constraint(content->topAnchor(), 20),
+                                          message->topAnchor().constraint(title->bottomAnchor(), 10),
+                                          slot->topAnchor().constraintGreaterThanOrEqual(message->bottomAnchor(), 10),
+                                          slot->bottomAnchor().constraint(content->bottomAnchor(), -10), slotHeight});
+    if (auto* view = dynamic_cast<KavriTitleMessageBottomView*>(owner)) {
+        view->contentView = content;
+        view->titleView = title;
+        view->messageView = message;
+        view->bottomView = slot;
+        view->bottomViewHeightConstraint = slotHeight;
+    }
+    return {content};
+}
+
+const bool registered = (platform::Nib::registerNib("KavriTitleMessageBottomView", buildLayout), true);
+
+}  // namespace
+
+void KavriTitleMessageBottomView::styleTitleAndMessage(platform::Label& titleView, platform::Label& messageView) {
+    const bool small = UIScreenExtension::isSmallPhoneScreen();
+    titleView.setTextColor(KavriStyle::color(KavriStyle::Color::Message));
+    titleView.setFont(FontFaces::toFont(FontFace::Bold, small ? 22 : 24));
+    messageView.setTextColor(KavriStyle::color(KavriStyle::Color::Message));
+    messageView.setFont(FontFaces::toFont(FontFace::Regular, small ? 16 : 18));
+}
+
+void KavriTitleMessageBottomView::initCommon() {
+    KavriRoundedBottomView::initCommon();
+    styleTitleAndMessage(*titleView, *messageView);
+}
+
+void KavriTitleMessageBottomView::setTitle(std::optional<std::string> title) {
+    title_ = std::move(title);
+    if (titleView) titleView->setText(title_.value_or(""));
+}
+
+void KavriTitleMessageBottomView::setMessage(std::optional<std::string> message) {
+    message_ = std::move(message);
+    if (messageView) messageView->setText(message_.value_or(""));
+}
+
+void KavriTitleMessageBottomView::addViewAtBottom(const std::shared_ptr<platform::View>& subView, double height) {
+    subView->translatesAutoresizingMaskIntoConstraints = false;
+    bottomView->addSubview(subView);
+    platform::LayoutConstraint::activate(
+        {subView->heightAnchor().constraint(height), subView->centerYAnchor().constraint(bottomView->centerYAnchor()),
+         subView->centerXAnchor().constraint(bottomView->centerXAnchor()),
+         subView->leadingAnchor().constraint(bottomView->leadingAnchor(), SUBVIEW_BOTTOM_PADDING)});
+}
+
+void KavriTitleMessageBottomView::addSquareViewAtBottom(const std::shared_ptr<platform::View>& subView, double size) {
+    subView->translatesAutoresizingMaskIntoConstraints = false;
+    bottomView->addSubview(subView);
+    platform::LayoutConstraint::activate({subView->centerYAnchor().constraint(bottomView->centerYAnchor()),
+                                          subView->centerXAnchor().constraint(bottomView->centerXAnchor())});
+    bottomViewHeightConstraint->setConstant(SUBVIEW_BOTTOM_PADDING + size);
+    platform::LayoutConstraint::activate(
+        {subView->topAnchor().constraint(bottomView->topAnchor(), SUBVIEW_BOTTOM_PADDING / 2),
+         subView->heightAnchor().constraint(size), subView->widthAnchor().constraint(size)});
+}
+
+}  // namespace kavri

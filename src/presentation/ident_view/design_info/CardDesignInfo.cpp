@@ -1,0 +1,19 @@
+#include "presentation/ident_view/design_info/CardDesignInfo.hpp"
+
+#include <algorithm>
+
+namespace kavri {
+
+platform::Rect CardDesignInfo::zoomRect(const platform::Rect& hole) const {
+    const double hp = NEW_CARD_HORIZONTAL_PADDING;
+    const double vp = NEW_CARD_VERTIAL_PADDING;
+    const double scale = std::min((hole.width() - 2 * hp) / cardSize.width, (hole.height() - 2 * vp) / cardSize.height);
+    const double width = cardFrameSize.width * scale;
+    const double height = cardFrameSize.height * scale;
+    const double x =
+        hole.maxX() - (hole.width() - cardSize.width * scale) / 2 + cardPadding.right * scale - width + hp / 2;
+    const double y = hole.minY() + (hole.height() - cardSize.height * scale) / 2 - cardPadding.top * scale;
+    return {x, y, width, height};
+}
+
+}  // namespace kavri

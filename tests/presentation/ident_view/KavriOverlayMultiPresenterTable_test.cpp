@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "PresenterTestSupport.hpp"
+#include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+
+namespace kavri {
+namespace {
+
+using SS = SessionState;
+using VS = ServiceState;
+
+/// A table row as the tests see it: the overlay's class (a stub's stands-for name, a
+/// recording overlay's name) and, for a plain composite, its children's in order.
+std::string describe(const std::shared_ptr<KavriOverlayView>& overlay) {
+    if (auto stub = std::dynamic_pointer_cast<KavriStubOverlay>(overlay)) return stub->standsFor;
+    if (auto recording = std::dynamic_pointer_cast<test::RecordingOverlay>(overlay)) return recording->name;
+    if (std::dynamic_pointer_cast<KavriAbortOverlay>(overlay)) return "close";
+    if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay)) {
+        std::string text = "[";
+        for (const auto& child : composite->children()) text += (text.size() > 1 ? ", " : "") + describe(child);
+        return text + "]";
+    }
+    return overlay->className();
+}
+
+void collectCloseOverlays(const std::shared_ptr<KavriOverlayView>& overlay, std::vector<const KavriOverlayView*>& out) {
+    if (std::dynamic_pointer_cast<KavriAbortOverlay>(overlay)) out.push_back(overlay.get());
+    if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay)) {
+        for (const auto& child : composite->children()) collectCloseOverlays(child, out);
+    }
+}
+
+std::vector<std::string> argumentsOf(const std::shared_ptr<KavriOverlayView>& overlay, size_t child = 0) {
+    auto target = overlay;
+    if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay))
+        target = composite->children()[child];
+    return std::dynamic_pointer_cast<KavriStubOverlay>(target)->arguments;
+}
+
+using PresenterTableTest = test::PresenterTest;
+
+TEST_F(PresenterTableTest, EveryRowWithItsOverlayBlockingAndExpiry) {
+    struct Row {
+        SS session;
+        VS service;
+        std::string overlay;
+        bool blocking;
+        double expiry;
+    };
+    const std::vector<Row> rows = {
+        {SS::START_DOCUMENT_COMPONENT, VS::STARTED, "close", false, 0},
+        {SS::SHOW_DOCUMENT_INSTRUCTION, VS::STARTED, "[KavriInstructionAdditionalDocumentViewOverlay, close]", false,
+         0},
+        {SS::SHOW_DOCUMENT_INSTRUCTION, VS::RUNNING, "close", false, 0},
+        {SS::SUBMIT_DOCUMENT_DATA_INPUT, VS::STARTED, "[KavriDocumentDataInputOverlay, close]", false, 0},
+        {SS::ADDITIONAL_DOCUMENT_IMAGE_CAPTURE, VS::STARTED,
+         "[KavriCaptureAdditionalDocumentViewOverlay, KavriFlashlightOverlay, close]", false, 0},
+        {SS::ADDITIONAL_DOCUMENT_IMAGE_CAPTURE, VS::WAITING_FOR_INPUT,
+         "[KavriPreviewAdditionalDocumentViewOverlay, close]", false, 0},
+        {SS::DOCUMENT_IMAGE_CONFIRMATION, VS::STARTED, "[KavriPreviewAdditionalDocumentViewOverlay, close]", false, 0},
+        {SS::FINISH_DOCUMENT_COMPONENT, VS::SUCCESS, "[KavriPreviewAdditionalDocumentViewOverlay]", true, 3.0},
+        {SS::SHOW_FRONT_OCR_INSTRUCTION, VS::STARTED, "[instruction SHOW_FRONT_OCR_INSTRUCTION, close]", false, 0},
+        {SS::FRONT_MANUAL_CLASSIFICATION, VS::STARTED, "[KavriClassificationV2Overlay, close]", false, 0},
+        {SS::FRONT_MANUAL_CLASSIFICATION, VS::RUNNING, "close", false, 0},
+        {SS::FRONT_SEGMENTATION, VS::RUNNING, "KavriSegmentationCompositeOverlay", false, 0},
+        {SS::FRONT_SEGMENTATION, VS::WAITING_FOR_INPUT, "[KavriPreviewCardViewOverlay, close]", false, 0},
+        {SS::FRONT_DOCUMENT_IMAGE_CAPTURE, VS::STARTED, "KavriSegmentationDocumentImageCaptureComposite", false, 0},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, VS::STARTED, "[instruction SHOW_BACK_OCR_INSTRUCTION, close]", false, 0},
+        {SS::BACK_SEGMENTATION, VS::RUNNING, "KavriSegmentationCompositeOverlay", false, 0},
+        {SS::BACK_SEGMENTATION, VS::WAITING_FOR_INPUT, "[KavriPreviewCardViewOverlay, close]", false, 0},
+        {SS::BACK_DOCUMENT_IMAGE_CAPTURE, VS::STARTED, "KavriSegmentationDocumentImageCaptureComposite", false, 0},
+        {SS::FRONT_OCR, VS::RUNNING, "ocr FRONT_OCR", false, 0},
+        {SS::FRONT_OCR, VS::SUCCESS, "[successCard, KavriSuccessMessageBottomViewOverlay]", true, 3.0},
+        {SS::BACK_OCR, VS::RUNNING, "ocr BACK_OCR", false, 0},
+        {SS::BACK_OCR, VS::SUCCESS, "[successCard, KavriSuccessMessageBottomViewOverlay]", true, 3.0},
+        {SS::OCR_CONFIRMATION, VS::STARTED, "[KavriOCRConfirmationOverlay, close]", false, 0},
+        {SS::OCR_CONFIRMATION, VS::FAILURE, "close", false, 0},
+        {SS::SHOW_FACETEC_INSTRUCTION, VS::STARTED, "[facetecInstruction, close]", false, 0},
+        {SS::SHOW_FACETEC_INSTRUCTION, VS::RUNNING, "close", false, 0},
+        {SS::SHOW_FACE_COMPARISON_INSTRUCTION, VS::STARTED, "[KavriSelfieInstructionCompositeOverlayView, close]",
+         false, 0},
+        {SS::SHOW_FACE_COMPARISON_INSTRUCTION, VS::RUNNING, "close", false, 0},
+        {SS::FACE_FRONTAL_IMAGE_VERIFICATION, VS::STARTED, "KavriFrontalFaceComparisonCompositeOverlay", false, 0},
+        {SS::FACE_FRONTAL_IMAGE_VERIFICATION, VS::WAITING_FOR_INPUT, "[selfiePreview, close]", true, 0},
+        {SS::FACE_FRONTAL_IMAGE_VERIFICATION, VS::SUCCESS, "selfieSuccess", true, 2.0},
+        {SS::FACE_COMPARISON, VS::SUCCESS, "selfieSuccess", true, 2.0},
+        {SS::SHOW_LIVENESS_INSTRUCTION, VS::STARTED, "[KavriLivenessInstructionViewOverlay, close]", false, 0},
+        {SS::SHOW_LIVENESS_INSTRUCTION, VS::RUNNING, "close", false, 0},
+        {SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::PREPARE_FOR_RUNNING, "KavriPrepareLivenessFaceMaskViewV2Overlay",
+         true, 3.0},
+        {SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::RUNNING, "KavriLivenessCompositeOverlay", false, 0},
+        {SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::PREPARE_FOR_RUNNING, "KavriPrepareLivenessFaceMaskViewV2Overlay",
+         true, 3.0},
+        {SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::RUNNING, "KavriLivenessCompositeOverlay", false, 0},
+        {SS::FACE_LIVENESS, VS::STOPPED, "KavriResultProgressOverlay", false, 0},
+        {SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::RESPONSE_RECEIVED, "KavriLivenessSuccessViewOverlay", true, 2.0},
+        {SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::RESPONSE_RECEIVED, "KavriLivenessSuccessViewOverlay", true, 2.0},
+        {SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::WAITING_FOR_INPUT, "KavriLivenessSuccessViewOverlay", true, 2.0},
+        {SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::WAITING_FOR_INPUT, "KavriLivenessSuccessViewOverlay", true, 2.0},
+        {SS::SHOW_FRONT_SECURITY_INSTRUCTION, VS::STARTED, "[KavriSecurityInstructionCardOverlay, close]", false, 0},
+        {SS::FRONT_SECURITY_FEATURE, VS::STARTED, "KavriSecurityCompositeOverlay", false, 0},
+        {SS::FRONT_SECURITY_FEATURE, VS::WAITING_FOR_INPUT, "KavriSecurityProcessingCardOverlay", false, 0},
+        {SS::FRONT_SECURITY_FEATURE, VS::SUCCESS, "[successCard, KavriSuccessMessageBottomViewOverlay, close]", true,
+         3.0},
+        {SS::FRONT_SECURITY_FEATURE, VS::FAILURE, "close", false, 0},
+        {SS::PROCESSING_DATA, VS::STARTED, "KavriResultOverlay", false, 0},
+        {SS::PROCESS_FAILED, VS::STARTED, "KavriResultOverlay", false, 0},
+        {SS::FINISHED, VS::STARTED, "KavriFinishOverlay", false, 0},
+    };
+    ASSERT_EQ(rows.size(), 51u);
+    size_t entries = 0;
+    for (const auto& [session, cells] : presenter->table()) entries += cells.size();
+    EXPECT_EQ(entries, rows.size());  // no pair beyond the rows below
+
+    std::set<const KavriOverlayView*> overlays;
+    std::vector<const KavriOverlayView*> closes;
+    for (const auto& row : rows) {
+        const auto entry = presenter->entryFor(row.session, row.service);
+        const std::string where = std::string(rawValue(row.session)) + "/" + std::string(rawValue(row.service));
+        ASSERT_TRUE(entry) << where;
+        EXPECT_EQ(describe(entry->overlay), row.overlay) << where;
+        EXPECT_EQ(entry->blocking, row.blocking) << where;
+        EXPECT_DOUBLE_EQ(entry->expiring, row.expiry) << where;
+        EXPECT_EQ(entry->overlay->presenter.lock(), presenter) << where;
+        EXPECT_TRUE(overlays.insert(entry->overlay.get()).second) << where << " registered twice";
+        collectCloseOverlays(entry->overlay, closes);
+    }
+    EXPECT_EQ(std::set<const KavriOverlayView*>(closes.begin(), closes.end()).size(), 25u);
+    EXPECT_EQ(closes.size(), 25u);
+    EXPECT_FALSE(presenter->entryFor(SS::FRONT_OCR, VS::STARTED));
+    EXPECT_FALSE(presenter->entryFor(SS::FRONT_CLASSIFICATION, VS::STARTED));
+}
+
+TEST_F(PresenterTableTest, EachCaptureCompositeShowsTheSegmentationCompositeOfItsSide) {
+    for (const auto& [capture, segmentation] : {std::pair{SS::FRONT_DOCUMENT_IMAGE_CAPTURE, SS::FRONT_SEGMENTATION},
+                                                std::pair{SS::BACK_DOCUMENT_IMAGE_CAPTURE, SS::BACK_SEGMENTATION}}) {
+        auto stub = std::dynamic_pointer_cast<KavriStubOverlay>(overlayOf(capture, VS::STARTED));
+        ASSERT_TRUE(stub);
+        EXPECT_EQ(stub->argumentOverlay, overlayOf(segmentation, VS::RUNNING));
+    }
+    EXPECT_NE(overlayOf(SS::FRONT_SEGMENTATION, VS::RUNNING), overlayOf(SS::BACK_SEGMENTATION, VS::RUNNING));
+}
+
+TEST_F(PresenterTableTest, ArgumentsComeFromTheTextsAnimationsAndServicesOfTheMoment) {
+    KavriTextService::shared().reset();
+    KavriAnimationAssets::reset();
+    KavriTextService::shared().importTexts({{"kavri.platform.ocr.v4.instruction.frontside.title", "Front side"}});
+    presenter->shutdown();
+    presenter = makePresenter(2500);
+
+    const auto security = argumentsOf(overlayOf(SS::SHOW_FRONT_SECURITY_INSTRUCTION, VS::STARTED));
+    EXPECT_EQ(security[0], "text:security_feature_instruction");  // the built-in animation
+    EXPECT_EQ(security.back(), "design:405x260/670x444/64,125");
+    EXPECT_EQ(argumentsOf(overlayOf(SS::FRONT_SEGMENTATION, VS::RUNNING)),
+              (std::vector<std::string>{"service:SEGMENTATION", "service:OCR", "service:MANUAL_CLASSIFICATION",
+                                        "state:FRONT_SEGMENTATION", "text:Front side",
+                                        "text:kavri_platform_ocr_v2_frontside_initial"}));
+    EXPECT_EQ(argumentsOf(overlayOf(SS::PROCESSING_DATA, VS::STARTED)),
+              (std::vector<std::string>{"flag:true", "flag:false", "text:kavri_platform_finish_pending", "flag:true"}));
+    EXPECT_EQ(
+        argumentsOf(overlayOf(SS::PROCESS_FAILED, VS::STARTED)),
+        (std::vector<std::string>{"flag:false", "flag:true", "text:kavri_platform_finish_pending", "flag:false"}));
+
+    // The liveness preparation time is the screens' display time and the entries' expiry.
+    for (const auto& [side, orientation] : {std::pair{SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, "orientation:LEFT"},
+                                            std::pair{SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, "orientation:RIGHT"}}) {
+        const auto entry = presenter->entryFor(side, VS::PREPARE_FOR_RUNNING);
+        EXPECT_DOUBLE_EQ(entry->expiring, 2.5);
+        EXPECT_TRUE(entry->blocking);
+        EXPECT_EQ(argumentsOf(entry->overlay), (std::vector<std::string>{orientation, "number:2.5"}));
+        // Two success screens per side, distinct objects with the same text.
+        const auto received = overlayOf(side, VS::RESPONSE_RECEIVED);
+        const auto waiting = overlayOf(side, VS::WAITING_FOR_INPUT);
+        EXPECT_NE(received, waiting);
+        EXPECT_EQ(argumentsOf(received), argumentsOf(waiting));
+    }
+    presenter->shutdown();
+    presenter = makePresenter(0);
+    EXPECT_DOUBLE_EQ(presenter->entryFor(SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::PREPARE_FOR_RUNNING)->expiring, 0);
+    KavriTextService::shared().reset();
+}
+
+}  // namespace
+}  // namespace kavri

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ManualClockFixture.hpp"
+#include "platform/ui/Screen.hpp"
+#include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/KavriTextService.hpp"
+
+namespace kavri::test {
+
+/// Manual clock, built-in theme, texts and animations, and a screen profile the test chooses;
+/// the default profile comes back afterwards.
+class ViewsTest : public ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        KavriStyle::reset();
+        KavriTextService::shared().reset();
+        KavriAnimationAssets::reset();
+    }
+    void TearDown() override {
+        platform::Screen::main().setProfile(platform::DeviceProfile::tall());
+        KavriAnimationAssets::reset();
+        ManualClockTest::TearDown();
+    }
+    static void useProfile(const platform::DeviceProfile& profile) { platform::Screen::main().setProfile(profile); }
+};
+
+}  // namespace kavri::test
