@@ -1,10 +1,6 @@
 #include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 
-#include "platform/ui/Nib.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriTextService.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
-#include "presentation/extension/UIImageViewExtension.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 
 namespace kavri {
@@ -44,40 +40,16 @@ void openAbortPopup() {
 }  // namespace
 
 std::shared_ptr<platform::View> KavriAbortOverlay::createView(const platform::Rect& frame) {
-    static const bool registered = (platform::Nib::registerNib("KavriAbortOverlay", buildLayout), true);
-    (void)registered;
+    OverlayLayouts::registerLayout("KavriAbortOverlay", buildLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     auto cross = iconImage.lock();
     if (!root || !cross) return root;
-    const auto closeAnimation =
-        KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_global_animationUrl_close);
-    isUsingLottieCloseButton = closeAnimation && !closeAnimation->empty();
-    const auto label = KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_label_close);
-    lottieButton = nullptr;
-    if (!isUsingLottieCloseButton) {
-        cross->setHidden(false);
-        cross->isUserInteractionEnabled = true;
-        UIImageViewExtension::loadStyledImage(*cross, "KAVRI_Cross", KavriStyle::Color::White);
-        cross->isAccessibilityElement = true;
-        cross->accessibilityLabel = label;
-        return root;
-    }
-    cross->setHidden(true);
-    cross->isUserInteractionEnabled = false;
-    lottieButton =
-        KavriLottieButton::createAtView(cross, *closeAnimation, nullptr, "highlightedState.**.Stroke 1.Color");
-    if (lottieButton) {
-        lottieButton->accessibilityLabel = label;
-        std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
-        lottieButton->addTarget(
-            this,
-            [weakSelf](platform::Control&) {
-                if (auto self = std::dynamic_pointer_cast<KavriAbortOverlay>(weakSelf.lock())) {
-                    self->onTappedLottieCloseButton();
-                }
-            },
-            platform::touchUpInside);
-    }
+    std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
+    lottieButton = OverlayLayouts::setupCloseButton(cross, KavriStyle::Color::White, [weakSelf] {
+        if (auto self = std::dynamic_pointer_cast<KavriAbortOverlay>(weakSelf.lock()))
+            self->onTappedLottieCloseButton();
+    });
+    isUsingLottieCloseButton = lottieButton != nullptr;
     return root;
 }
 

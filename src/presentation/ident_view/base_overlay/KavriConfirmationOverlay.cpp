@@ -1,6 +1,5 @@
 #include "presentation/ident_view/base_overlay/KavriConfirmationOverlay.hpp"
 
-#include "platform/ui/Nib.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
@@ -32,8 +31,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 }  // namespace
 
 std::shared_ptr<platform::View> KavriConfirmationOverlay::createView(const platform::Rect& frame) {
-    static const bool registered = (platform::Nib::registerNib("KavriConfirmationOverlay", buildLayout), true);
-    (void)registered;
+    OverlayLayouts::registerLayout("KavriConfirmationOverlay", buildLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     auto checkMark = checkMarkView.lock();
     animation = nullptr;

@@ -1,6 +1,5 @@
 #include "presentation/ident_view/base_overlay/KavriProgressOverlay.hpp"
 
-#include "platform/ui/Nib.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 
@@ -30,8 +29,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 }  // namespace
 
 std::shared_ptr<platform::View> KavriProgressOverlay::createView(const platform::Rect& frame) {
-    static const bool registered = (platform::Nib::registerNib("KavriProgressOverlay", buildLayout), true);
-    (void)registered;
+    OverlayLayouts::registerLayout("KavriProgressOverlay", buildLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (root) setupLoadingView(imageProgress.lock(), true);
     return root;

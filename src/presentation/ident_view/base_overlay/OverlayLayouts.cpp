@@ -1,7 +1,11 @@
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 
 #include "platform/ui/GestureRecognizer.hpp"
+#include "platform/ui/Nib.hpp"
+#include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriTextService.hpp"
 #include "presentation/components/UIPassthroughView.hpp"
+#include "presentation/extension/UIImageViewExtension.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
 
 namespace kavri {
@@ -25,6 +29,35 @@ void OverlayLayouts::onTap(platform::View& view, std::function<void()> action) {
     view.isUserInteractionEnabled = true;
     view.addGestureRecognizer(std::make_shared<platform::TapGestureRecognizer>(
         [action = std::move(action)](platform::GestureRecognizer&) { action(); }));
+}
+
+std::shared_ptr<KavriLottieButton> OverlayLayouts::setupCloseButton(const std::shared_ptr<platform::ImageView>& cross,
+                                                                    KavriStyle::Color tint,
+                                                                    std::function<void()> onAnimatedTap) {
+    const auto label = KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_label_close);
+    const auto source = KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_global_animationUrl_close);
+    if (!source || source->empty()) {
+        cross->setHidden(false);
+        cross->isUserInteractionEnabled = true;
+        UIImageViewExtension::loadStyledImage(*cross, "KAVRI_Cross", tint);
+        cross->isAccessibilityElement = true;
+        cross->accessibilityLabel = label;
+        return nullptr;
+    }
+    cross->setHidden(true);
+    cross->isUserInteractionEnabled = false;
+    auto button = KavriLottieButton::createAtView(cross, *source, nullptr, "highlightedState.**.Stroke 1.Color");
+    if (!button) return nullptr;
+    button->accessibilityLabel = label;
+    button->addTarget(
+        button.get(), [action = std::move(onAnimatedTap)](platform::Control&) { action(); }, platform::touchUpInside);
+    return button;
+}
+
+void OverlayLayouts::registerLayout(
+    const std::string& name,
+    const std::function<std::vector<std::shared_ptr<platform::View>>(platform::Object*)>& builder) {
+    if (!platform::Nib::exists(name)) platform::Nib::registerNib(name, builder);
 }
 
 }  // namespace kavri

@@ -2,8 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/ui/ImageView.hpp"
 #include "platform/ui/View.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/components/KavriLottieButton.hpp"
 
 namespace kavri {
 
@@ -18,6 +23,16 @@ struct OverlayLayouts {
     static std::shared_ptr<platform::View> loadRoot(KavriOverlayView& overlay, const platform::Rect& frame);
     /// A tap on `view` runs `action`; `view` becomes interactive.
     static void onTap(platform::View& view, std::function<void()> action);
+    /// Makes the layout's cross the close control: the configured close animation laid over it
+    /// as a button that runs `onAnimatedTap` (returned; the cross is hidden), or, without one,
+    /// the cross itself tinted in `tint`. Both carry the close label.
+    static std::shared_ptr<KavriLottieButton> setupCloseButton(const std::shared_ptr<platform::ImageView>& cross,
+                                                               KavriStyle::Color tint,
+                                                               std::function<void()> onAnimatedTap);
+    /// Registers a layout the first time it is needed.
+    static void registerLayout(
+        const std::string& name,
+        const std::function<std::vector<std::shared_ptr<platform::View>>(platform::Object*)>& builder);
 };
 
 }  // namespace kavri

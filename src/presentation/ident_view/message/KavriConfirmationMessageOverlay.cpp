@@ -2,7 +2,6 @@
 
 #include "KavriTelvane.hpp"
 #include "basics/KavriNotificationCenter.hpp"
-#include "platform/ui/Nib.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
@@ -25,7 +24,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.5));
     auto card = std::make_shared<platform::View>();
-    card->setBackgroundColor(KavriStyle::color(KavriStyle::Color::Background));
+    card->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
     auto icon = std::make_shared<platform::ImageView>();
     auto title = std::make_shared<platform::Label>();
     auto text = std::make_shared<platform::Label>();
@@ -100,8 +99,7 @@ KavriConfirmationMessageOverlay::KavriConfirmationMessageOverlay(std::function<v
     : rejectReadData(rejectReadData ? std::move(rejectReadData) : rejectThroughOrchestrator) {}
 
 std::shared_ptr<platform::View> KavriConfirmationMessageOverlay::createView(const platform::Rect& frame) {
-    static const bool registered = (platform::Nib::registerNib("KavriConfirmationMessageOverlay", buildLayout), true);
-    (void)registered;
+    OverlayLayouts::registerLayout("KavriConfirmationMessageOverlay", buildLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     if (auto card = backgroundView.lock()) {

@@ -2,12 +2,9 @@
 
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
-#include "platform/ui/Nib.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
-#include "presentation/extension/UIImageViewExtension.hpp"
 #include "presentation/helper/UIScreenExtension.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/message/MessageTexts.hpp"
@@ -22,7 +19,7 @@ constexpr double kMargin = 20;
 // and the try-again button at the bottom.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
-    root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::Background));
+    root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
     auto cross = std::make_shared<platform::ImageView>();
     auto title = std::make_shared<platform::Label>();
     auto text = std::make_shared<platform::Label>();
@@ -115,8 +112,7 @@ void KavriOCRUserFeedbackOverlay::apply(const std::shared_ptr<Message>& newMessa
 }
 
 std::shared_ptr<platform::View> KavriOCRUserFeedbackOverlay::createView(const platform::Rect& frame) {
-    static const bool registered = (platform::Nib::registerNib("KavriOCRUserFeedbackOverlay", buildLayout), true);
-    (void)registered;
+    OverlayLayouts::registerLayout("KavriOCRUserFeedbackOverlay", buildLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     const bool small = UIScreenExtension::isSmallPhoneScreen();
@@ -145,31 +141,12 @@ std::shared_ptr<platform::View> KavriOCRUserFeedbackOverlay::createView(const pl
 void KavriOCRUserFeedbackOverlay::setupCloseButton() {
     auto cross = closeImage.lock();
     if (!cross) return;
-    const auto label = KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_label_close);
-    const auto source = KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_global_animationUrl_close);
-    lottieButton = nullptr;
-    if (!source || source->empty()) {
-        cross->setHidden(false);
-        cross->isUserInteractionEnabled = true;
-        UIImageViewExtension::loadStyledImage(*cross, "KAVRI_Cross", KavriStyle::Color::Gray);
-        cross->isAccessibilityElement = true;
-        cross->accessibilityLabel = label;
-        return;
-    }
-    cross->setHidden(true);
-    cross->isUserInteractionEnabled = false;
-    lottieButton = KavriLottieButton::createAtView(cross, *source, nullptr, "highlightedState.**.Stroke 1.Color");
-    if (!lottieButton) return;
-    lottieButton->accessibilityLabel = label;
     std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
-    lottieButton->addTarget(
-        this,
-        [weakSelf](platform::Control&) {
-            if (auto self = std::dynamic_pointer_cast<KavriOCRUserFeedbackOverlay>(weakSelf.lock())) {
-                self->onTappedLottieCloseButton();
-            }
-        },
-        platform::touchUpInside);
+    lottieButton = OverlayLayouts::setupCloseButton(cross, KavriStyle::Color::Gray, [weakSelf] {
+        if (auto self = std::dynamic_pointer_cast<KavriOCRUserFeedbackOverlay>(weakSelf.lock())) {
+            self->onTappedLottieCloseButton();
+        }
+    });
 }
 
 void KavriOCRUserFeedbackOverlay::onShow(const std::shared_ptr<KavriServiceBase>&) {

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ManualClockFixture.hpp"
+#include "platform/ui/Renderer.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/Window.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriConfirmationOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriProgressOverlay.hpp"
+#include "presentation/ident_view/message/KavriConfirmationMessageOverlay.hpp"
+#include "presentation/ident_view/message/KavriMessageOverlay.hpp"
+#include "presentation/ident_view/message/KavriMessageOverlayV1.hpp"
+
+namespace kavri {
+namespace {
+
+/// Draws every overlay of the overlay framework at the three screen profiles into
+/// overlay-renders/ below the test's working folder (the build folder), for a person to look at,
+/// and probes the pixels that matter.
+class OverlayRendersTest : public test::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        KavriStyle::reset();
+        KavriTextService::shared().reset();
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        platform::Screen::main().setProfile(platform::DeviceProfile::tall());
+        ManualClockTest::TearDown();
+    }
+
+    /// Shows the overlay full screen in a window of the profile and writes its picture.
+    std::shared_ptr<platform::Image> render(const platform::DeviceProfile& profile, KavriOverlayView& overlay,
+                                            const std::string& name, const std::function<void()>& afterShow = nullptr) {
+        platform::Screen::main().setProfile(profile);
+        auto window = platform::Window::make();
+        auto root = overlay.createView(window->bounds());
+        window->addSubview(root);
+        if (afterShow) afterShow();
+        advanceSeconds(1);  // slides and loads come to rest
+        window->layoutIfNeeded();
+        const auto path = folder / (name + "-" + std::to_string(int(profile.size.width)) + "x" +
+                                    std::to_string(int(profile.size.height)) + ".png");
+        EXPECT_TRUE(platform::Renderer::writePng(*root, profile.scale, path.string()));
+        return platform::Renderer::render(*root, 1);
+    }
+
+    const std::filesystem::path folder = std::filesystem::current_path() / "overlay-renders";
+    const std::vector<platform::DeviceProfile> profiles = {
+        platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()};
+};
+
+TEST_F(OverlayRendersTest, FeedbackCardSitsAboveTheSafeAreaAndLetsTheCameraThrough) {
+    for (const auto& profile : profiles) {
+        auto message = std::make_shared<Message>();
+        message->key = "Too much glare";
+        message->_description = "Tilt the card a little away from the light.";
+        message->displayDuration = 60000;
+        auto card = std::make_shared<KavriMessageOverlayV1>(message);
+        auto image = render(profile, *card, "feedback-card", [&] { card->onShow(nullptr); });
+        const double bottom = profile.size.height - profile.safeAreaInsets.bottom - 30;
+        const int y = int(bottom - 10);
+        // Inside the card: the dark, semi-transparent look; outside it nothing is drawn.
+        const auto inside = image->pixel(int(profile.size.width / 2), y);
+        EXPECT_NEAR(inside.alpha, 0.8, 0.02) << profile.name;
+        EXPECT_NEAR(inside.red, 30.0 / 255, 0.02) << profile.name;
+        EXPECT_EQ(image->pixel(10, y).alpha, 0) << profile.name;
+        EXPECT_EQ(image->pixel(int(profile.size.width) - 10, y).alpha, 0) << profile.name;
+        EXPECT_EQ(image->pixel(int(profile.size.width / 2), int(bottom + 5)).alpha, 0) << profile.name;
+    }
+}
+
+TEST_F(OverlayRendersTest, EveryOverlayDrawsAtEveryProfile) {
+    for (const auto& profile : profiles) {
+        auto abort = std::make_shared<KavriAbortOverlay>();
+        render(profile, *abort, "abort");
+        auto progress = std::make_shared<KavriProgressOverlay>();
+        auto progressImage = render(profile, *progress, "progress");
+        EXPECT_EQ(progressImage->pixel(5, 5).alpha, 1) << profile.name;  // an opaque screen
+        auto confirmation = std::make_shared<KavriConfirmationOverlay>();
+        render(profile, *confirmation, "confirmation");
+
+        auto feedback = std::make_shared<Message>();
+        feedback->key = "Card not readable";
+        feedback->_description = "Make sure the whole card is inside the frame.";
+        auto sheetLayer = std::make_shared<KavriMessageOverlay>([] { return SessionState::FRONT_OCR; });
+        render(profile, *sheetLayer, "feedback-sheet", [&] {
+            sheetLayer->message = feedback;
+            sheetLayer->onShow(nullptr);
+        });
+
+        auto question = std::make_shared<ConfirmMessage>();
+        question->title = "Is {0} your name?";
+        question->titleParams = {"ERIKA MUSTERMANN"};
+        question->message = "Please check the name read from your document.";
+        question->confirmKey = "Yes, continue";
+        question->retryKey = "No, retry";
+        auto confirmMessage = std::make_shared<KavriConfirmationMessageOverlay>([] {});
+        render(profile, *confirmMessage, "confirmation-message", [&] {
+            confirmMessage->message = question;
+            confirmMessage->onShow(nullptr);
+        });
+    }
+}
+
+}  // namespace
+}  // namespace kavri
