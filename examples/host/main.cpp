@@ -24,6 +24,10 @@
 #include "HostSession.hpp"
 #include "platform/dispatch/ScaledClock.hpp"
 
+#ifdef KAVRI_TSAN
+#include <opencv2/core/utility.hpp>
+#endif
+
 namespace {
 
 int usage(const std::string& problem) {
@@ -47,6 +51,11 @@ std::optional<double> number(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef KAVRI_TSAN
+    // OpenCV's worker pool synchronises in uninstrumented code that the thread sanitizer cannot
+    // see; running its parallel loops on the calling thread keeps its reports to our own code.
+    cv::setNumThreads(0);
+#endif
     std::map<std::string, std::string> arguments;
     for (int i = 1; i < argc; i += 2) {
         std::string flag = argv[i];

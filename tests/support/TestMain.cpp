@@ -1,8 +1,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifdef KAVRI_TSAN
+#include <opencv2/core/utility.hpp>
+#endif
+
 int main(int argc, char** argv) {
     testing::InitGoogleMock(&argc, argv);
+#ifdef KAVRI_TSAN
+    // OpenCV's worker pool synchronises in uninstrumented code that the thread sanitizer cannot
+    // see; running its parallel loops on the calling thread keeps its reports to our own code.
+    cv::setNumThreads(0);
+#endif
     return RUN_ALL_TESTS();
 }
 

@@ -328,6 +328,9 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
     std::set<int> openSockets;
     size_t webSocketCount = 0;
     size_t activeThreads = 0;
+    // References of finished connection threads, released by stop(): a detached thread must not
+    // drop the last reference (and with it the TLS context) after stop() has returned.
+    std::vector<std::shared_ptr<State>> retired;
     bool stopping = false;
 
     void record(json entry) {
@@ -356,9 +359,11 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             // Detached: stop() waits for activeThreads to reach 0 instead of joining.
             std::thread([self = shared_from_this(), socket = std::move(socket)]() mutable {
                 self->serve(std::move(socket));
-                std::lock_guard lock(self->mutex);
-                --self->activeThreads;
-                self->changed.notify_all();
+                State& state = *self;
+                std::lock_guard lock(state.mutex);
+                --state.activeThreads;
+                state.retired.push_back(std::move(self));
+                state.changed.notify_all();
             }).detach();
         }
     }
@@ -781,9 +786,11 @@ void ReferenceServer::stop() {
     beast::error_code ignored;
     s.acceptor->close(ignored);
     dropConnections();
+    std::vector<std::shared_ptr<State>> retired;
     {
         std::unique_lock lock(s.mutex);
         s.changed.wait_for(lock, std::chrono::seconds(10), [&] { return s.activeThreads == 0; });
+        retired.swap(s.retired);
     }
     s.acceptor.reset();
 }
