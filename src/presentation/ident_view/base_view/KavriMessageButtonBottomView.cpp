@@ -15,11 +15,8 @@ using nib_layout::place;
 
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
-    auto message = place(*content, std::make_shared<platform::Label>());
+    auto message = nib_layout::centredText(*content, 20);
     auto button = place(*content, KavriPrimaryButton::fromLayout({}));
-    message->setNumberOfLines(0);
-    message->setTextAlignment(platform::TextAlignment::center);
-    pinSides(*message, *content, 20);
     pinSides(*button, *content, KavriMessageButtonBottomView::SUBVIEW_BOTTOM_PADDING);
     platform::LayoutConstraint::activate(
         {message->topAnchor().constraint(content->topAnchor(), 20),

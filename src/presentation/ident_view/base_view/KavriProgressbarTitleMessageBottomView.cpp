@@ -14,22 +14,10 @@ using nib_layout::place;
 /// Title and message at the top, the bar centred in a slot at the bottom.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
-    auto title = place(*content, std::make_shared<platform::Label>());
-    auto message = place(*content, std::make_shared<platform::Label>());
-    auto slot = place(*content, std::make_shared<platform::View>());
+    auto [title, message, slot] = nib_layout::titleMessageSlot(*content);
     auto bar = place(*slot, std::make_shared<platform::ProgressView>());
-    for (auto* label : {title.get(), message.get()}) {
-        label->setNumberOfLines(0);
-        label->setTextAlignment(platform::TextAlignment::center);
-        pinSides(*label, *content, 20);
-    }
-    pinSides(*slot, *content, 0);
     pinSides(*bar, *slot, KavriProgressbarTitleMessageBottomView::SUBVIEW_BOTTOM_PADDING);
-    platform::LayoutConstraint::activate({title->topAnchor().constraint(content->topAnchor(), 20),
-                                          message->topAnchor().constraint(title->bottomAnchor(), 10),
-                                          slot->topAnchor().constraintGreaterThanOrEqual(message->bottomAnchor(), 10),
-                                          slot->bottomAnchor().constraint(content->bottomAnchor(), -10),
-                                          slot->heightAnchor().constraint(40), bar->heightAnchor().constraint(6),
+    platform::LayoutConstraint::activate({slot->heightAnchor().constraint(40), bar->heightAnchor().constraint(6),
                                           bar->centerYAnchor().constraint(slot->centerYAnchor())});
     if (auto* view = dynamic_cast<KavriProgressbarTitleMessageBottomView*>(owner)) {
         view->contentView = content;

@@ -10,27 +10,13 @@ namespace kavri {
 
 namespace {
 
-using nib_layout::pinSides;
-using nib_layout::place;
-
 /// Title and message at the top, the slot at the bottom; spare height opens between them.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
-    auto title = place(*content, std::make_shared<platform::Label>());
-    auto message = place(*content, std::make_shared<platform::Label>());
-    auto slot = place(*content, std::make_shared<platform::View>());
-    for (auto* label : {title.get(), message.get()}) {
-        label->setNumberOfLines(0);
-        label->setTextAlignment(platform::TextAlignment::center);
-        pinSides(*label, *content, 20);
-    }
-    pinSides(*slot, *content, 0);
+    auto [title, message, slot] = nib_layout::titleMessageSlot(*content);
     auto slotHeight = slot->heightAnchor().constraint(KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT +
                                                       KavriTitleMessageBottomView::SUBVIEW_BOTTOM_PADDING);
-    platform::LayoutConstraint::activate({title->topAnchor().constraint(content->topAnchor(), 20),
-                                          message->topAnchor().constraint(title->bottomAnchor(), 10),
-                                          slot->topAnchor().constraintGreaterThanOrEqual(message->bottomAnchor(), 10),
-                                          slot->bottomAnchor().constraint(content->bottomAnchor(), -10), slotHeight});
+    platform::LayoutConstraint::activate({slotHeight});
     if (auto* view = dynamic_cast<KavriTitleMessageBottomView*>(owner)) {
         view->contentView = content;
         view->titleView = title;

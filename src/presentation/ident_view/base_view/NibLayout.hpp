@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/ui/Label.hpp"
 #include "platform/ui/LayoutConstraint.hpp"
 #include "platform/ui/View.hpp"
 
@@ -28,6 +29,35 @@ inline void pinEdges(platform::View& child, platform::View& parent, double inset
 inline void pinSides(platform::View& child, platform::View& parent, double inset) {
     platform::LayoutConstraint::activate({child.leadingAnchor().constraint(parent.leadingAnchor(), inset),
                                           child.trailingAnchor().constraint(parent.trailingAnchor(), -inset)});
+}
+
+/// A multi-line, centred label placed in `parent` with `inset` points on either side.
+inline std::shared_ptr<platform::Label> centredText(platform::View& parent, double inset) {
+    auto label = place(parent, std::make_shared<platform::Label>());
+    label->setNumberOfLines(0);
+    label->setTextAlignment(platform::TextAlignment::center);
+    pinSides(*label, parent, inset);
+    return label;
+}
+
+/// The skeleton of the bottom cards with a title and a message: both at the top, 20 pt in, and a
+/// full-width slot at the bottom, 10 pt above the card's edge; spare height opens above the slot.
+struct TitleMessageSlot {
+    std::shared_ptr<platform::Label> title;
+    std::shared_ptr<platform::Label> message;
+    std::shared_ptr<platform::View> slot;
+};
+
+inline TitleMessageSlot titleMessageSlot(platform::View& content) {
+    TitleMessageSlot parts{centredText(content, 20), centredText(content, 20),
+                           place(content, std::make_shared<platform::View>())};
+    pinSides(*parts.slot, content, 0);
+    platform::LayoutConstraint::activate(
+        {parts.title->topAnchor().constraint(content.topAnchor(), 20),
+         parts.message->topAnchor().constraint(parts.title->bottomAnchor(), 10),
+         parts.slot->topAnchor().constraintGreaterThanOrEqual(parts.message->bottomAnchor(), 10),
+         parts.slot->bottomAnchor().constraint(content.bottomAnchor(), -10)});
+    return parts;
 }
 
 }  // namespace kavri::nib_layout
