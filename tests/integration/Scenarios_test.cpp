@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,17 @@ json loadScenario(const std::string& name) {
     return json::parse(file, nullptr, false);
 }
 
+// With KAVRI_SCENARIO_TRANSCRIPTS naming a folder, every scenario run leaves what the server saw
+// there as JSON lines, so that two builds' runs can be compared (scripts/compare-transcripts).
+void writeTranscript(const ScenarioRun& which, const std::vector<json>& transcript) {
+    const char* folder = std::getenv("KAVRI_SCENARIO_TRANSCRIPTS");
+    if (!folder || !*folder) return;
+    std::filesystem::create_directories(folder);
+    std::ofstream file(std::filesystem::path(folder) /
+                       (which.name + (which.compression ? "" : "-uncompressed") + ".jsonl"));
+    for (const auto& entry : transcript) file << entry.dump() << "\n";
+}
+
 struct ScenarioOutcome {
     HostRun host;
     std::vector<json> transcript;  // what the server saw
@@ -224,6 +236,7 @@ ScenarioOutcome playScenario(const ScenarioRun& which, const json& scenario, lon
     server.stop();
     std::filesystem::remove(caFile);
     outcome.transcript = server.transcript();
+    writeTranscript(which, outcome.transcript);
     return outcome;
 }
 
