@@ -32,9 +32,15 @@ target_link_libraries(kavri_options INTERFACE Threads::Threads)
 # kavri_uses_asio(SOURCE...): sources that include Boost.Asio. Its handlers run inside
 # std::atomic_thread_fence blocks, which the thread sanitizer does not model and GCC warns about
 # under -fsanitize=thread; the sanitizer still sees the ordering that Asio's own mutexes give.
+# Optimising Beast's and Asio's templates under a sanitizer costs minutes per file (the
+# WebSocket connection alone took five on one core) and buys nothing: these files move bytes
+# between sockets and zlib, so the sanitizer builds compile them without optimisation.
 function(kavri_uses_asio)
   if(KAVRI_SANITIZE_THREAD)
     set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -Wno-tsan)
+  endif()
+  if(KAVRI_SANITIZE OR KAVRI_SANITIZE_THREAD)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -O0)
   endif()
 endfunction()
 
