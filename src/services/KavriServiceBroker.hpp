@@ -122,8 +122,9 @@ private:
     bool changeState(SessionState newState);
     std::shared_ptr<KavriServiceBase> serviceForCommand(Command command);
     void startServiceForState(SessionState state);
-    using ReplyEnvelope = WebSocketResponse<EmptyPayload>;
 
+    // A reply as the dispatch reads it: the envelope, without the step's payload.
+    using ReplyEnvelope = WebSocketResponse<EmptyPayload>;
     void dispatchError(SessionState next, const std::string& error);
     // The steps of notify(), in the order it takes them.
     bool deferWhileMessagesAreShown(const std::vector<uint8_t>& data);
