@@ -184,17 +184,14 @@ void KavriServiceBroker::dispatchError(SessionState next, const std::string& err
     ExtLog::remember(kWebSockets, "<< Received error: '" + error + "' | Next: " + std::string(rawValue(next)),
                      ExternalLogLevel::error);
     AppLog::print(kWebSockets, "ERROR: " + error + " " + std::string(rawValue(next)));
-    changeState(next);
-    startServiceForState(next);
+    moveState(next);
 }
 
+// One frame: deferred while messages are shown; an error reply moves the state at once; a reply
+// with messages queues them and waits for its replay; any other reply, unless a duplicate that
+// asks for a resend, is handed to its service and moves the state.
 void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
-    const auto queue = messageQueue();
-    if (queue && queue->isProcessing()) {
-        // Messages are on screen: the newest frame waits for them, in full.
-        lastData_ = data;
-        return;
-    }
+    if (deferWhileMessagesAreShown(data)) return;
 
     // Decoded once here; the error form, the envelope and the claiming service all read it.
     const DecodedFrame frame(data);
@@ -204,70 +201,130 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
         return;
     }
 
-    WebSocketResponse<EmptyPayload> response(frame, std::make_shared<EmptyPayload>());
+    ReplyEnvelope response(frame, std::make_shared<EmptyPayload>());
     const SessionState next = response.nextState;
-    const Command command = response.command;
     nextState_.store(next);
+    announceResumedSession();
+    recordReceived(response);
 
-    if (reconnectWithSuccess) {
-        reconnectWithSuccess = false;
-        platform::NotificationCenter::defaultCenter().post(Notifications::sendingReconnect);
+    if (response.hasUserMessages()) {
+        dispatchWithUserMessages(response, frame);
+        return;
     }
 
+    hideMessageViewForNextStep(next);
+    if (isNewReply(response.id)) {
+        acceptNewReply(response.id, response.command);
+        handOver(response.command, frame);
+    } else if (resendForDuplicate(response.id, next)) {
+        return;
+    }
+    moveState(next);
+}
+
+// MARK: steps of one dispatch
+
+// While messages are on screen the newest frame waits for them, in full, replacing whatever was
+// kept; the queue's end replays it.
+bool KavriServiceBroker::deferWhileMessagesAreShown(const std::vector<uint8_t>& data) {
+    const auto queue = messageQueue();
+    if (!queue || !queue->isProcessing()) return false;
+    lastData_ = data;
+    return true;
+}
+
+// The first reply after a successful reconnect tells the screens that the session goes on.
+void KavriServiceBroker::announceResumedSession() {
+    if (!reconnectWithSuccess) return;
+    reconnectWithSuccess = false;
+    platform::NotificationCenter::defaultCenter().post(Notifications::sendingReconnect);
+}
+
+// What arrived: the confirmed side of a tracking confirmation for analytics, and a breadcrumb and
+// a log line of every reply.
+void KavriServiceBroker::recordReceived(const ReplyEnvelope& response) {
+    const Command command = response.command;
+    const SessionState next = response.nextState;
     if (command == Command::TRACKING_CONFIRMATION) {
         if (next == SessionState::FRONT_OCR) KavriTelvane::shared().recordEvent("Front Tracking Confirm finished*");
         if (next == SessionState::BACK_OCR) KavriTelvane::shared().recordEvent("Back Tracking Confirm finished*");
     }
-
     const std::string received =
         "<< Received " + std::string(rawValue(command)) + " | Next: " + std::string(rawValue(next));
     ExtLog::remember(kWebSockets, received, ExternalLogLevel::info);
     AppLog::info(kWebSockets, received + " | Messages count: " + std::to_string(response.feedbackMessages.size()));
+}
 
-    if (response.hasUserMessages()) {
-        const bool hasFeedback = response.hasUserFeedbackMessages();
-        const bool hasConfirm = response.hasUserConfirmMessages();
-        if (queue) {
-            if (hasFeedback) {
-                queue->push(std::vector<std::shared_ptr<platform::Object>>(response.feedbackMessages.begin(),
-                                                                           response.feedbackMessages.end()));
-            }
-            if (hasConfirm) {
-                queue->push(std::vector<std::shared_ptr<platform::Object>>(response.confirmMessages.begin(),
-                                                                           response.confirmMessages.end()));
-            }
-        }
-        // The copy for the replay carries neither the messages nor the payload.
-        response.clearUserMessages();
-        lastData_ = response.packed();
-        if (hasConfirm) {
-            // The step behind the confirmation runs at once; the replay after "continue" runs
-            // the reply again and only then moves the state.
-            if (auto service = serviceForCommand(command)) service->processResult(frame);
-            startServiceForState(next);
-        }
-        if (!hasFeedback) notificationCenter_.post(Notifications::hideMessageView, nullptr);
-        return;
+// A reply with messages is finished by its replay once the messages are done. The step behind a
+// confirmation runs at once; the replay after "continue" runs the reply again and only then moves
+// the state.
+void KavriServiceBroker::dispatchWithUserMessages(ReplyEnvelope& response, const DecodedFrame& frame) {
+    const bool hasFeedback = response.hasUserFeedbackMessages();
+    const bool hasConfirm = response.hasUserConfirmMessages();
+    queueUserMessagesWithReplayCopy(response);
+    if (hasConfirm) {
+        handOver(response.command, frame);
+        startServiceForState(response.nextState);
     }
+    if (!hasFeedback) notificationCenter_.post(Notifications::hideMessageView, nullptr);
+}
 
+// Feedback messages go to the display before confirmations. The copy kept for the replay carries
+// neither the messages nor the payload, so the replay takes the path of a reply without messages.
+void KavriServiceBroker::queueUserMessagesWithReplayCopy(ReplyEnvelope& response) {
+    if (const auto queue = messageQueue()) {
+        if (response.hasUserFeedbackMessages()) {
+            queue->push(std::vector<std::shared_ptr<platform::Object>>(response.feedbackMessages.begin(),
+                                                                       response.feedbackMessages.end()));
+        }
+        if (response.hasUserConfirmMessages()) {
+            queue->push(std::vector<std::shared_ptr<platform::Object>>(response.confirmMessages.begin(),
+                                                                       response.confirmMessages.end()));
+        }
+    }
+    response.clearUserMessages();
+    lastData_ = response.packed();
+}
+
+// A reply without messages ends whatever message is still shown when it leads to another step,
+// or back into a step that shows live camera guidance.
+void KavriServiceBroker::hideMessageViewForNextStep(SessionState next) {
     if (next != lastState() || hidesMessageViewWhenRepeated(next)) {
         notificationCenter_.post(Notifications::hideMessageView, nullptr);
     }
+}
 
-    const int64_t id = response.id;
-    const bool isNew = !lastResponseID_ || id < 1 || id > *lastResponseID_;
-    if (isNew) {
-        if (command != Command::USER_FEEDBACK) lastResponseID_ = id;
-        ++resendRound_;
-        if (auto service = serviceForCommand(command)) service->processResult(frame);
-    } else {
-        AppLog::info(kBroker,
-                     "Duplicate response ID " + std::to_string(id) + ", with nextState " + std::string(rawValue(next)));
-        if (contains(resendStates, next)) {
-            resendLastRequest();
-            return;
-        }
-    }
+// The duplicate-id rule: ids below 1 are always new, and so is every id once none is recorded;
+// otherwise only an id above the recorded one is.
+bool KavriServiceBroker::isNewReply(int64_t id) const {
+    return !lastResponseID_ || id < 1 || id > *lastResponseID_;
+}
+
+// Feedback replies interleave with the step's own replies, so their ids are never recorded. Every
+// new reply starts a new round of resends.
+void KavriServiceBroker::acceptNewReply(int64_t id, Command command) {
+    if (command != Command::USER_FEEDBACK) lastResponseID_ = id;
+    ++resendRound_;
+}
+
+// A duplicate for a state that waits on the user's answer means the server missed the request:
+// it is resent and the dispatch ends (true). Any other duplicate only moves the state (false).
+bool KavriServiceBroker::resendForDuplicate(int64_t id, SessionState next) {
+    AppLog::info(kBroker,
+                 "Duplicate response ID " + std::to_string(id) + ", with nextState " + std::string(rawValue(next)));
+    if (!contains(resendStates, next)) return false;
+    resendLastRequest();
+    return true;
+}
+
+// The service that claims the reply's command reads the reply; a command nobody claims only moves
+// the state.
+void KavriServiceBroker::handOver(Command command, const DecodedFrame& frame) {
+    if (auto service = serviceForCommand(command)) service->processResult(frame);
+}
+
+// Enters the state, telling the observers, and starts the service that launches at it.
+void KavriServiceBroker::moveState(SessionState next) {
     changeState(next);
     startServiceForState(next);
 }

@@ -14,7 +14,9 @@
 #include "networking/KavriWebSocketClientListener.hpp"
 #include "networking/KavriWebSocketClientProtocol.hpp"
 #include "networking/websockets/core/Command.hpp"
+#include "networking/websockets/core/EmptyPayload.hpp"
 #include "networking/websockets/core/SessionState.hpp"
+#include "networking/websockets/core/WebSocketResponse.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/foundation/Object.hpp"
 #include "services/KavriServiceBase.hpp"
@@ -120,7 +122,22 @@ private:
     bool changeState(SessionState newState);
     std::shared_ptr<KavriServiceBase> serviceForCommand(Command command);
     void startServiceForState(SessionState state);
+
+    // A reply as the dispatch reads it: the envelope, without the step's payload.
+    using ReplyEnvelope = WebSocketResponse<EmptyPayload>;
     void dispatchError(SessionState next, const std::string& error);
+    // The steps of notify(), in the order it takes them.
+    bool deferWhileMessagesAreShown(const std::vector<uint8_t>& data);
+    void announceResumedSession();
+    void recordReceived(const ReplyEnvelope& response);
+    void dispatchWithUserMessages(ReplyEnvelope& response, const DecodedFrame& frame);
+    void queueUserMessagesWithReplayCopy(ReplyEnvelope& response);
+    void hideMessageViewForNextStep(SessionState next);
+    bool isNewReply(int64_t id) const;
+    void acceptNewReply(int64_t id, Command command);
+    bool resendForDuplicate(int64_t id, SessionState next);
+    void handOver(Command command, const DecodedFrame& frame);
+    void moveState(SessionState next);
     void resendLastRequest();
     void postConnectionChanged(bool status);
     void reconnectFailed();

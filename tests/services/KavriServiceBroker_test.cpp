@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "BreadcrumbRecorder.hpp"
 #include "SessionFlowFakes.hpp"
+#include "basics/ExtLog.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "networking/KavriPriorityMessageQueue.hpp"
 #include "networking/websockets/core/MessagePackDecoder.hpp"
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "networking/websockets/core/WebSocketResponse.hpp"
+#include "networking/websockets/data/ConfirmMessage.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
 #include "services/KavriIdentSessionStartService.hpp"
@@ -436,6 +439,73 @@ TEST_F(BrokerTest, FramesArrivingWhileMessagesAreShownWaitAndOnlyTheLatestIsDisp
     ASSERT_EQ(ocr->processed.size(), 1u);
     EXPECT_EQ(WebSocketResponse<EmptyPayload>(ocr->processed[0], std::make_shared<EmptyPayload>()).id, 4);
     EXPECT_EQ(broker->lastState(), SessionState::BACK_OCR);
+}
+
+TEST_F(BrokerTest, ReplyWithFeedbackAndConfirmMessagesShowsTheFeedbackFirst) {
+    std::vector<std::string> shown;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this,
+        [&shown](const platform::Notification& note) {
+            shown.push_back(std::dynamic_pointer_cast<ConfirmMessage>(note.object) ? "confirm" : "feedback");
+        },
+        Notifications::showNewMessageView);
+    startSession();
+    const Reply reply{.id = wire::fixint(6), .command = "OCR", .next = "OCR_CONFIRMATION", .feedback = 1, .confirm = 1};
+    deliver(reply);
+    EXPECT_EQ(ocr->processed, std::vector<std::vector<uint8_t>>{reply.bytes()});
+    EXPECT_EQ(ocrConfirmation->starts, std::vector{SessionState::OCR_CONFIRMATION});
+    EXPECT_EQ(posted[Notifications::hideMessageView], 0) << "the feedback message is on screen";
+    EXPECT_EQ(broker->lastState(), SessionState::START);
+
+    post(Notifications::processNextMessage);
+    post(Notifications::processNextMessage);
+    EXPECT_EQ(shown, (std::vector<std::string>{"feedback", "confirm"}));
+    EXPECT_EQ(ocr->processed.size(), 2u);
+    EXPECT_EQ(broker->lastState(), SessionState::OCR_CONFIRMATION);
+}
+
+TEST_F(BrokerTest, EveryReplyLeavesABreadcrumbAndALogLine) {
+    auto breadcrumbs = std::make_shared<BreadcrumbRecorder>();
+    ExtLog::setProvider(breadcrumbs);
+    startSession();
+    LogCapture log;
+    channel->deliver(errorFrame("no document", "FRONT_SEGMENTATION"));
+    runUntilIdle();
+    deliver({.id = wire::fixint(1), .command = "SEGMENTATION", .next = "FRONT_OCR", .feedback = 2});
+    ExtLog::setProvider(nullptr);
+    const auto level = [](ExternalLogLevel l) { return "|" + std::to_string(static_cast<int>(l)); };
+    EXPECT_EQ(
+        breadcrumbs->breadcrumbs,
+        (std::vector<std::string>{
+            "WebSockets|<< Received error: 'no document' | Next: FRONT_SEGMENTATION" + level(ExternalLogLevel::error),
+            "WebSockets|<< Received SEGMENTATION | Next: FRONT_OCR" + level(ExternalLogLevel::info)}));
+    EXPECT_TRUE(log.contains("WebSockets | << Received SEGMENTATION | Next: FRONT_OCR | Messages count: 2"));
+}
+
+TEST_F(BrokerTest, TrackingConfirmationRepliesCountTheSideThatWasConfirmed) {
+    struct Case {
+        std::string command;
+        std::string next;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"TRACKING_CONFIRMATION", "FRONT_OCR", {"Front Tracking Confirm finished*"}},
+        {"TRACKING_CONFIRMATION", "BACK_OCR", {"Back Tracking Confirm finished*"}},
+        {"TRACKING_CONFIRMATION", "FRONT_SEGMENTATION", {}},
+        {"OCR", "FRONT_OCR", {}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        startSession();
+        AnalyticsCapture analytics;
+        deliver({.id = wire::fixint(1), .command = c.command, .next = c.next});
+        std::vector<std::string> confirmations;
+        for (const auto& event : analytics.events()) {
+            if (event.find("Tracking Confirm") != std::string::npos) confirmations.push_back(event);
+        }
+        EXPECT_EQ(confirmations, c.events) << c.command << " " << c.next;
+        TearDown();
+    }
 }
 
 TEST_F(BrokerTest, ErrorReplyMovesTheStateWithoutProcessing) {

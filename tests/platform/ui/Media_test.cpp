@@ -18,33 +18,63 @@ int appendBytes(GifFileType* gif, const GifByteType* data, int length) {
     return length;
 }
 
-/// A 4 × 4 GIF: frame 1 all red for 0.5 s; frame 2 a 2 × 2 blue patch at (1,1) whose top-left
-/// pixel is transparent, with no delay given.
-std::vector<uint8_t> twoFrameGif() {
+/// One frame of a test GIF: its place on the canvas, its colour indices row by row, and its
+/// graphic control block (none: the frame has no such block).
+struct TestFrame {
+    int left, top, width, height;
+    std::vector<GifByteType> pixels;
+    std::optional<GraphicsControlBlock> control;
+    bool interlaced = false;
+    std::vector<GifColorType> localColors = {};
+};
+
+/// Encodes the frames over a canvas of `width` x `height` whose colour table is red, blue,
+/// green, black. Interlaced frames have their rows written in the four passes of the format.
+std::vector<uint8_t> encodeGif(int width, int height, const std::vector<TestFrame>& frames) {
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, appendBytes, &error);
     GifColorType colors[4] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {0, 0, 0}};
     ColorMapObject* map = GifMakeMapObject(4, colors);
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, 4, 4, 8, 0, map);
-    struct Frame {
-        int left, top, width, height, delay, transparent;
-        std::vector<GifByteType> pixels;
-    };
-    std::vector<Frame> frames = {{0, 0, 4, 4, 50, NO_TRANSPARENT_COLOR, std::vector<GifByteType>(16, 0)},
-                                 {1, 1, 2, 2, 0, 3, {3, 1, 1, 1}}};
-    for (auto& f : frames) {
-        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, f.delay, f.transparent};
-        GifByteType extension[4];
-        size_t length = EGifGCBToExtension(&gcb, extension);
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
-        EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr);
-        for (int row = 0; row < f.height; ++row) EGifPutLine(gif, &f.pixels[size_t(row * f.width)], f.width);
+    EGifPutScreenDesc(gif, width, height, 8, 0, map);
+    for (const auto& f : frames) {
+        if (f.control) {
+            GifByteType extension[4];
+            size_t length = EGifGCBToExtension(&*f.control, extension);
+            EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
+        }
+        ColorMapObject* local = f.localColors.empty()
+                                    ? nullptr
+                                    : GifMakeMapObject(static_cast<int>(f.localColors.size()), f.localColors.data());
+        EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local);
+        std::vector<int> rows;
+        const auto passes = f.interlaced ? std::vector<std::pair<int, int>>{{0, 8}, {4, 8}, {2, 4}, {1, 2}}
+                                         : std::vector<std::pair<int, int>>{{0, 1}};
+        for (auto [first, step] : passes) {
+            for (int row = first; row < f.height; row += step) rows.push_back(row);
+        }
+        for (int row : rows) {
+            std::vector<GifByteType> line(f.pixels.begin() + row * f.width, f.pixels.begin() + (row + 1) * f.width);
+            EGifPutLine(gif, line.data(), f.width);
+        }
+        if (local) GifFreeMapObject(local);
     }
     EGifCloseFile(gif, &error);
     GifFreeMapObject(map);
     return out;
+}
+
+GraphicsControlBlock control(int disposal, int delay, int transparent = NO_TRANSPARENT_COLOR) {
+    return {disposal, false, delay, transparent};
+}
+
+/// A 4 × 4 GIF: frame 1 all red for 0.5 s; frame 2 a 2 × 2 blue patch at (1,1) whose top-left
+/// pixel is transparent, with no delay given.
+std::vector<uint8_t> twoFrameGif() {
+    return encodeGif(4, 4,
+                     {{0, 0, 4, 4, std::vector<GifByteType>(16, 0), control(DISPOSAL_UNSPECIFIED, 50)},
+                      {1, 1, 2, 2, {3, 1, 1, 1}, control(DISPOSAL_UNSPECIFIED, 0, 3)}});
 }
 
 TEST(GifDecoderTest, ComposesFramesWithTransparencyAndDelays) {
@@ -83,6 +113,62 @@ TEST(GifDecoderTest, DamagedInputNeverCrashes) {
     std::vector<uint8_t> huge = gif;
     huge[6] = huge[7] = huge[8] = huge[9] = 0xFF;
     EXPECT_FALSE(GifDecoder::decode(huge));
+}
+
+TEST(GifDecoderTest, EachFramesDisposalDecidesWhatTheNextFrameIsDrawnOn) {
+    // Red everywhere, then a green 2 × 2 patch at the origin disposed of as the case says, then
+    // a blue pixel in the far corner without a control block: what the third frame shows at the
+    // origin is what the patch's disposal left there.
+    struct Case {
+        int disposal;
+        std::optional<Color> atOrigin;  // none: cleared
+    };
+    const Case cases[] = {
+        {DISPOSAL_UNSPECIFIED, Color::greenColor()},
+        {DISPOSE_DO_NOT, Color::greenColor()},
+        {DISPOSE_BACKGROUND, std::nullopt},
+        {DISPOSE_PREVIOUS, Color::redColor()},
+    };
+    for (const auto& c : cases) {
+        const auto frames =
+            GifDecoder::decode(encodeGif(4, 4,
+                                         {{0, 0, 4, 4, std::vector<GifByteType>(16, 0), control(DISPOSE_DO_NOT, 10)},
+                                          {0, 0, 2, 2, {2, 2, 2, 2}, control(c.disposal, 20)},
+                                          {3, 3, 1, 1, {1}, std::nullopt}}));
+        ASSERT_TRUE(frames) << c.disposal;
+        ASSERT_EQ(frames->frames.size(), 3u) << c.disposal;
+        EXPECT_EQ(frames->frames[1]->pixel(0, 0), Color::greenColor()) << c.disposal;
+        const Image& last = *frames->frames[2];
+        if (c.atOrigin) {
+            EXPECT_EQ(last.pixel(0, 0), *c.atOrigin) << c.disposal;
+        } else {
+            EXPECT_TRUE(last.pixel(0, 0).isClear()) << c.disposal;
+        }
+        EXPECT_EQ(last.pixel(3, 3), Color::blueColor()) << c.disposal;
+        EXPECT_EQ(last.pixel(2, 2), Color::redColor()) << c.disposal << ": outside the patch";
+        // A control block applies to its own frame only.
+        EXPECT_EQ(frames->statedDelays, (std::vector<std::optional<double>>{0.1, 0.2, std::nullopt})) << c.disposal;
+        EXPECT_EQ(frames->delays, (std::vector<double>{0.1, 0.2, GifDecoder::kDefaultDelay})) << c.disposal;
+    }
+}
+
+TEST(GifDecoderTest, InterlacedRowsAndLocalColourTablesLandWhereTheyBelong) {
+    // Eight rows, each of the colour of its own index in a local table, stored interlaced; the
+    // frame's last column hangs over the canvas's right edge.
+    const std::vector<GifColorType> local = {{255, 255, 255}, {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
+                                             {255, 255, 0},   {0, 255, 255}, {255, 0, 255}, {0, 0, 0}};
+    std::vector<GifByteType> pixels;
+    for (GifByteType row = 0; row < 8; ++row) pixels.insert(pixels.end(), 3, row);
+    const auto frames = GifDecoder::decode(encodeGif(4, 8, {{2, 0, 3, 8, pixels, std::nullopt, true, local}}));
+    ASSERT_TRUE(frames);
+    const Image& image = *frames->frames.at(0);
+    for (int row = 0; row < 8; ++row) {
+        const auto& c = local[static_cast<size_t>(row)];
+        const Color expected = Color::rgba(c.Red / 255.0, c.Green / 255.0, c.Blue / 255.0);
+        EXPECT_EQ(image.pixel(2, row), expected) << row;
+        EXPECT_EQ(image.pixel(3, row), expected) << row;
+        EXPECT_TRUE(image.pixel(1, row).isClear()) << row << ": left of the frame";
+    }
 }
 
 /// A GIF whose canvas is `width` x `height` pixels with one 1 x 1 frame: a hundred-odd bytes.
