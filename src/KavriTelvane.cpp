@@ -1,22 +1,12 @@
 #include "KavriTelvane.hpp"
 
-#include <sys/utsname.h>
-
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/Device.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 #include "services/KavriServiceBroker.hpp"
 
 namespace kavri {
-namespace {
-
-std::string operatingSystemVersion() {
-    utsname name{};
-    if (uname(&name) != 0) return {};
-    return std::string(name.sysname) + " " + name.release;
-}
-
-}  // namespace
 
 KavriTelvane& KavriTelvane::shared() {
     // A function-local static is created exactly once even when threads race for it.
@@ -45,7 +35,7 @@ void KavriTelvane::setConfig(const std::string& token, const std::string& shortn
     client_.setNewDeviceID(token, false);
     client_.setUserProperty("SDK", frameworkVersion);
     client_.setUserProperty("Shortname", shortname);
-    client_.setUserProperty("OS_Version", operatingSystemVersion());
+    client_.setUserProperty("OS_Version", platform::Device::current().operatingSystemVersion);
     client_.saveUserDetails();
     client_.beginSession();
     platform::NotificationCenter::defaultCenter().addObserver(

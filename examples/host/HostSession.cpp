@@ -15,6 +15,7 @@
 #include "platform/camera/SyntheticFaceScene.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
+#include "platform/ui/Device.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBase.hpp"
@@ -139,8 +140,12 @@ void installCameras(const nlohmann::json& options) {
 
 std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     installCameras(settings.options);
-    auto& device = KavriIdentOrchestrator::deviceDescription();
-    device = {"KavriHost", "1.0", 390, 844, 3};
+    auto& device = platform::Device::current();
+    device.model = "KavriHost";
+    device.systemVersion = "1.0";
+    device.screenWidth = 390;
+    device.screenHeight = 844;
+    device.screenScale = 3;
 
     auto& orchestrator = KavriIdentOrchestrator::shared();
     auto& broker = KavriServiceBroker::shared();

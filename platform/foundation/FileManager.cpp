@@ -68,6 +68,10 @@ std::optional<std::vector<uint8_t>> FileManager::read(const std::filesystem::pat
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool FileManager::isReadableFile(const std::filesystem::path& path) {
+    return static_cast<bool>(std::ifstream(path, std::ios::binary));
+}
+
 std::optional<std::vector<uint8_t>> FileManager::readRegularFile(const std::filesystem::path& path, size_t maxBytes) {
     // Non-blocking, so that opening a pipe does not wait for a writer; the kind is checked on
     // the opened file, not on the name, which could change in between.

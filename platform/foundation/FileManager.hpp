@@ -26,6 +26,8 @@ public:
     /// renamed into place, so a reader never sees half a file. False when the write fails.
     static bool write(const std::filesystem::path& path, std::string_view bytes, bool atomically);
     static std::optional<std::vector<uint8_t>> read(const std::filesystem::path& path);
+    /// Whether `path` can be opened for reading, without reading it.
+    static bool isReadableFile(const std::filesystem::path& path);
     /// The bytes of a regular file (links followed) of at most `maxBytes`; none for a device, a
     /// pipe, a folder, a missing file or a larger one, so that a path from outside can neither
     /// block the reader nor have it read without end.

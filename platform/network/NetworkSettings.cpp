@@ -9,6 +9,15 @@
 
 namespace kavri::platform {
 
+namespace {
+
+std::string environmentOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+}  // namespace
+
 NetworkSettings& NetworkSettings::shared() {
     static NetworkSettings settings;
     return settings;
@@ -17,6 +26,18 @@ NetworkSettings& NetworkSettings::shared() {
 NetworkSettings::NetworkSettings() {
     if (const char* file = std::getenv("KAVRI_CA_FILE")) extraCaFile_ = file;
     if (const char* list = std::getenv("KAVRI_CONNECT_TO")) connectTargets_ = parseConnectTargets(list);
+}
+
+std::string NetworkSettings::mainDomain() {
+    return environmentOr("KAVRI_MAIN_DOMAIN", KAVRI_MAIN_DOMAIN);
+}
+
+std::string NetworkSettings::secondDomain() {
+    return environmentOr("KAVRI_SECOND_DOMAIN", KAVRI_SECOND_DOMAIN);
+}
+
+std::string NetworkSettings::startCallToken() {
+    return environmentOr("KAVRI_START_CALL_TOKEN", KAVRI_START_CALL_TOKEN);
 }
 
 std::string NetworkSettings::extraCaFile() const {

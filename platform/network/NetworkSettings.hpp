@@ -39,6 +39,14 @@ public:
     void setConnectTarget(const std::string& host, ConnectTarget target);
     void clearConnectTargets();
 
+    /// Values of the build that the environment overrides with a value that is not empty:
+    /// KAVRI_MAIN_DOMAIN and KAVRI_SECOND_DOMAIN complete the URLs of the environment table,
+    /// KAVRI_START_CALL_TOKEN is the token of the start call's body. The environment is read at
+    /// each call, so that each reader decides when it reads it (at its own first use).
+    static std::string mainDomain();
+    static std::string secondDomain();
+    static std::string startCallToken();
+
     /// Parses one KAVRI_CONNECT_TO list; entries that do not parse are skipped.
     static std::map<std::string, ConnectTarget> parseConnectTargets(const std::string& text);
 

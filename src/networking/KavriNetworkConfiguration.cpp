@@ -1,10 +1,10 @@
 #include "networking/KavriNetworkConfiguration.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 
 #include "networking/TokenCharacters.hpp"
+#include "platform/network/NetworkSettings.hpp"
 
 namespace kavri {
 namespace {
@@ -21,19 +21,14 @@ bool beginsWith(const std::string& text, const std::string& prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-std::string environmentOr(const char* name, const char* fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : fallback;
-}
-
 }  // namespace
 
 std::string KavriNetworkConfiguration::buildMainDomain() {
-    return environmentOr("KAVRI_MAIN_DOMAIN", KAVRI_MAIN_DOMAIN);
+    return platform::NetworkSettings::mainDomain();
 }
 
 std::string KavriNetworkConfiguration::buildSecondDomain() {
-    return environmentOr("KAVRI_SECOND_DOMAIN", KAVRI_SECOND_DOMAIN);
+    return platform::NetworkSettings::secondDomain();
 }
 
 KavriNetworkConfiguration& KavriNetworkConfiguration::shared() {

@@ -1,11 +1,11 @@
 #include "networking/KavriRESTClient.hpp"
 
-#include <cstdlib>
 #include <memory>
 
 #include "networking/rest/StartIdentRequest.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/network/HttpClient.hpp"
+#include "platform/network/NetworkSettings.hpp"
 
 namespace kavri {
 
@@ -17,8 +17,7 @@ constexpr auto pathSegment = &platform::URL::percentEncodePathSegment;
 }  // namespace
 
 std::string KavriRESTClient::defaultStartCallToken() {
-    const char* value = std::getenv("KAVRI_START_CALL_TOKEN");
-    return value != nullptr && *value != '\0' ? value : KAVRI_START_CALL_TOKEN;
+    return platform::NetworkSettings::startCallToken();
 }
 
 KavriRESTClient::KavriRESTClient() : startCallToken(defaultStartCallToken()) {}

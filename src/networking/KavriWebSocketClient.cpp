@@ -30,7 +30,7 @@ void replaceAll(std::string& text, const std::string& what) {
 
 /// The delegate of one connection: forwards its reports to the client, marked with the
 /// connection's generation, while the client exists.
-class KavriWebSocketClient::Receiver final : public WebSocketConnectionDelegate {
+class KavriWebSocketClient::Receiver final : public platform::WebSocketConnectionDelegate {
 public:
     Receiver(KavriWebSocketClient& client, uint64_t generation) : client_(client), generation_(generation) {}
     void websocketDidConnect() override { client_.connected(generation_); }
@@ -63,7 +63,7 @@ std::string KavriWebSocketClient::extractHostName(const std::string& host) {
 
 void KavriWebSocketClient::connect(const KavriEndpoint& endpoint, std::function<void()> onSuccess,
                                    std::function<void()> onFailure) {
-    auto fresh = WebSocketConnection::create(endpoint.ws, platform::seconds(connectTimeoutSeconds));
+    auto fresh = platform::WebSocketConnection::create(endpoint.ws, platform::seconds(connectTimeoutSeconds));
     if (!fresh) {
         // Not a WebSocket URL: the attempt fails at once, as an opening that never connected.
         AppLog::info("WebSocket", "Disconnected");
@@ -71,7 +71,7 @@ void KavriWebSocketClient::connect(const KavriEndpoint& endpoint, std::function<
         return;
     }
     fresh->setHeader("Host", extractHostName(endpoint.ws));
-    std::shared_ptr<WebSocketConnection> previous;
+    std::shared_ptr<platform::WebSocketConnection> previous;
     std::shared_ptr<Receiver> previousReceiver;
     {
         std::lock_guard lock(stateMutex_);
@@ -105,7 +105,7 @@ bool KavriWebSocketClient::isConnected() const {
     return current && current->isConnected();
 }
 
-std::shared_ptr<WebSocketConnection> KavriWebSocketClient::currentSocket() const {
+std::shared_ptr<platform::WebSocketConnection> KavriWebSocketClient::currentSocket() const {
     std::lock_guard lock(stateMutex_);
     return socket;
 }
@@ -241,7 +241,7 @@ void KavriWebSocketClient::processQueue() {
     if (dataQueue.empty()) return;
     auto entry = std::move(dataQueue.front());
     dataQueue.pop_front();
-    std::shared_ptr<WebSocketConnection> current;
+    std::shared_ptr<platform::WebSocketConnection> current;
     std::weak_ptr<Receiver> alive;
     {
         std::lock_guard lock(stateMutex_);

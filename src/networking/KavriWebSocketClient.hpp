@@ -12,9 +12,9 @@
 #include "networking/KavriEndpoint.hpp"
 #include "networking/KavriWebSocketClientListener.hpp"
 #include "networking/KavriWebSocketClientProtocol.hpp"
-#include "networking/WebSocketConnection.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/Timer.hpp"
+#include "platform/network/WebSocketConnection.hpp"
 
 namespace kavri {
 
@@ -80,12 +80,12 @@ private:
     void received(const std::vector<uint8_t>& data);
     void processQueue();
     void stopPingTimer();
-    std::shared_ptr<WebSocketConnection> currentSocket() const;
+    std::shared_ptr<platform::WebSocketConnection> currentSocket() const;
 
     // Guards socket, generation, receiver_, the stored callbacks, lastRequest and
     // disconnectRequested; callbacks run outside it.
     mutable std::mutex stateMutex_;
-    std::shared_ptr<WebSocketConnection> socket;
+    std::shared_ptr<platform::WebSocketConnection> socket;
     // Counts connect attempts; reports of an earlier attempt are ignored.
     uint64_t generation = 0;
     std::shared_ptr<const Sendable> lastRequest;

@@ -20,6 +20,7 @@
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Locale.hpp"
+#include "platform/ui/Device.hpp"
 #include "platform/ui/KeyboardManager.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriFontAssets.hpp"
@@ -195,11 +196,6 @@ KavriIdentOrchestrator::KavriIdentOrchestrator()
     broker.registerService(std::make_shared<KavriProcessFailedService>(sender));
 }
 
-KavriIdentOrchestrator::DeviceDescription& KavriIdentOrchestrator::deviceDescription() {
-    static DeviceDescription description;
-    return description;
-}
-
 std::string KavriIdentOrchestrator::startFailureText() {
     return KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_start_wrongFormat);
 }
@@ -298,7 +294,7 @@ ClientInfo KavriIdentOrchestrator::getClientInfo() const {
     ClientInfo info;
     info.language = getLocaleCode();
     info.locale = platform::Locale::currentIdentifier();
-    const auto& device = deviceDescription();
+    const auto& device = platform::Device::current();
     info.screenWidth = static_cast<int64_t>(device.screenWidth * device.screenScale);
     info.screenHeight = static_cast<int64_t>(device.screenHeight * device.screenScale);
     if (auto version = getClientVersion()) info.clientVersion = "IOSSDK," + *version;

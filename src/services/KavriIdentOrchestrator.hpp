@@ -53,18 +53,6 @@ class KavriIdentOrchestrator : public platform::Object {
 public:
     using Completed = std::function<void(bool success, const std::string& message)>;
 
-    /// The device as the start call describes it. The platform's screen and device records
-    /// supply it once they are part of the framework; until then hosts and tests set it.
-    struct DeviceDescription {
-        std::string model;
-        std::string systemVersion;
-        /// Main screen size in points, and its scale.
-        double screenWidth = 0;
-        double screenHeight = 0;
-        double screenScale = 1;
-    };
-    static DeviceDescription& deviceDescription();
-
     /// Built on first use, never released.
     static KavriIdentOrchestrator& shared();
 

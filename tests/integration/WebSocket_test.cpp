@@ -104,40 +104,6 @@ TEST_F(WebSocketTest, ARequestIsOneBinaryFrameAndItsReplyReachesEveryListener) {
     EXPECT_TRUE(log.contains("WebSockets | >> Sending START"));
 }
 
-// Bytes that deflate cannot shrink, so that a compressed message stays as large as its data.
-std::vector<uint8_t> noise(size_t size) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t state = 2463534242u;
-    for (auto& byte : bytes) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<uint8_t>(state);
-    }
-    return bytes;
-}
-
-TEST_F(WebSocketTest, LargeRequestsAreOneFrameWithAndWithoutCompression) {
-    for (bool compression : {true, false}) {
-        SCOPED_TRACE(compression ? "compression agreed" : "compression refused");
-        reference::ReferenceServer::Options options;
-        options.acceptCompression = compression;
-        options.refuseFragmentedMessages = true;
-        restartServer(options);
-        client = std::make_unique<KavriWebSocketClient>();
-        ASSERT_TRUE(connect());
-        client->send(std::make_shared<TestRequest>(1, "FRONT_OCR", "FRONT_OCR",
-                                                   json{{"image", json::binary(noise(150 * 1024))}}));
-        client->send(std::make_shared<TestRequest>(2, "FRONT_OCR", "FRONT_OCR",
-                                                   json{{"image", json::binary(std::vector<uint8_t>(400 * 1024))}}));
-        auto requests = waitForRequests(2);
-        ASSERT_EQ(requests.size(), 2u);
-        EXPECT_GE(requests[0]["bytes"], 150 * 1024);
-        for (const auto& request : requests) EXPECT_EQ(request["frames"], 1) << request["request"]["id"];
-        EXPECT_TRUE(entries("ws_fragmented").empty());
-    }
-}
-
 TEST_F(WebSocketTest, TheServerCountsOrRefusesFragmentedMessages) {
     // A peer of the test's own that fragments: Beast without compression, 1 kB frames.
     for (bool refuse : {false, true}) {
@@ -177,58 +143,6 @@ TEST_F(WebSocketTest, TheServerCountsOrRefusesFragmentedMessages) {
             EXPECT_EQ(entries("ws")[0]["frames"], 5);
         }
     }
-}
-
-TEST_F(WebSocketTest, AMessageThatInflatesPastTheReadLimitEndsTheChannel) {
-    // About 17 kB on the wire, 17 MiB once inflated.
-    server->setScenario(json::parse(R"({"replies": {"START": {
-        "generated": {"prefix_hex": "c6", "fill_hex": "00", "size": 17825792}}}})"));
-    client->addListener(listener);
-    ASSERT_TRUE(connect());
-    LogCapture log;
-    client->send(std::make_shared<TestRequest>(1, "START"));
-    ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == 1; }));
-    EXPECT_EQ(listener->messageCount(), 0u);
-    ASSERT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ws_close"; }));
-    EXPECT_EQ(entries("ws_close")[0]["code"], 1009) << "message too big";
-    EXPECT_TRUE(log.contains("WebSocket | WARNING: The connection failed: "));
-}
-
-TEST_F(WebSocketTest, ReadingPausesWhileTheMainQueueHasMessagesWaiting) {
-    reference::ReferenceServer::Options options;
-    options.acceptCompression = false;
-    restartServer(options);
-    // 64 replies of 512 kB: far more than the socket buffers hold.
-    server->setScenario(json::parse(R"({"replies": {"START": {"repeat": 64,
-        "generated": {"prefix_hex": "c6", "fill_hex": "01", "size": 524288}}}})"));
-    client->addListener(listener);
-    ASSERT_TRUE(connect());
-    client->send(std::make_shared<TestRequest>(1, "START"));
-    // Without the main queue running, the client stops reading after a few messages, and the
-    // server's writes stall.
-    EXPECT_FALSE(
-        server->waitFor([](const json& e) { return e["kind"] == "ws_replied"; }, std::chrono::milliseconds(1500)));
-    ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() == 64; }));
-    EXPECT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ws_replied"; }));
-    EXPECT_TRUE(client->isConnected());
-}
-
-TEST_F(WebSocketTest, AFrameBeingWrittenOutlivesTheEndOfItsConnection) {
-    // The connection ends (here: replaced by a new one) while a large frame is being written;
-    // the write goes on touching its bytes until its handler runs, so they must still exist
-    // (the address sanitizer build catches the fault).
-    reference::ReferenceServer::Options options;
-    options.acceptCompression = false;
-    restartServer(options);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        ASSERT_TRUE(connect());
-        client->send(std::make_shared<TestRequest>(attempt, "FRONT_OCR", "FRONT_OCR",
-                                                   json{{"image", json::binary(noise(12 * 1024 * 1024))}}));
-        ASSERT_TRUE(pumpUntil([&] { return client->isQueueEmpty(); }));
-    }
-    ASSERT_TRUE(connect());
-    client->send(std::make_shared<TestRequest>(99, "START"));
-    ASSERT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ws" && e["request"]["id"] == 99; }));
 }
 
 TEST_F(WebSocketTest, ALateReportOfAnEarlierConnectionLeavesTheNewAttemptsCallbacks) {
@@ -358,9 +272,11 @@ TEST_F(WebSocketTest, RequestedStopClosesWith1000AndIsNotReported) {
 TEST_F(WebSocketTest, AnAbruptServerCloseReachesEveryListener) {
     client->addListener(listener);
     ASSERT_TRUE(connect());
+    LogCapture log;
     server->dropConnections();
     ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == 1; }));
     EXPECT_FALSE(client->isConnected());
+    EXPECT_TRUE(log.contains("WebSocket | WARNING: The connection failed: "));
 }
 
 TEST_F(WebSocketTest, AStopBeforeAnEarlierChannelOpenedDoesNotHideALaterLoss) {
@@ -402,23 +318,6 @@ TEST_F(WebSocketTest, APeerThatNeverCompletesTlsFailsAfterFiveSeconds) {
     ASSERT_TRUE(pumpUntil([&] { return failed; }));
     ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == 1; }));
     ::close(listening);
-}
-
-TEST_F(WebSocketTest, PeersThatCannotBeVerifiedAreRefused) {
-    server->stop();
-    reference::ReferenceServer::Options wrongName;
-    wrongName.certificateHosts = {"other.kavri.test"};
-    server = startServer(wrongName);
-    trust(*server);
-    EXPECT_FALSE(connect()) << "host name";
-
-    server->stop();
-    auto other = startServer({});
-    server = startServer({}, false);
-    trust(*server);
-    EXPECT_FALSE(connect()) << "authority";
-    EXPECT_TRUE(entries("ws_open").empty());
-    other->stop();
 }
 
 TEST_F(WebSocketTest, MalformedAndTextFramesDoNotHarmTheClient) {

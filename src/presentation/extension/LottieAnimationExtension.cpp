@@ -1,8 +1,5 @@
 #include "presentation/extension/LottieAnimationExtension.hpp"
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
@@ -41,10 +38,8 @@ std::optional<std::string> LottieAnimationExtension::bundleAnimationPath(const s
 std::shared_ptr<platform::LottieAnimation> LottieAnimationExtension::loadBundleAnimation(const std::string& path) {
     auto& cache = LottieAnimationCache::shared();
     if (auto cached = cache.document(path)) return animationOf(cached);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    auto document = std::make_shared<const std::string>(content.str());
+    auto bytes = platform::FileManager::read(path);
+    auto document = std::make_shared<const std::string>(bytes ? std::string(bytes->begin(), bytes->end()) : "");
     auto animation = animationOf(document);
     if (animation) cache.setDocument(path, document);
     return animation;

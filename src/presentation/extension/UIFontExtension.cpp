@@ -1,15 +1,15 @@
 #include "presentation/extension/UIFontExtension.hpp"
 
-#include <fstream>
 #include <iostream>
 
+#include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/ui/FontRegistry.hpp"
 
 namespace kavri {
 
 std::optional<std::string> UIFontExtension::registerFont(const std::filesystem::path& file) {
-    if (!std::ifstream(file, std::ios::binary)) {
+    if (!platform::FileManager::isReadableFile(file)) {
         std::cout << "Could not create font data provider for " << platform::URL::fileURL(file).absoluteString() << "."
                   << std::endl;
         return std::nullopt;

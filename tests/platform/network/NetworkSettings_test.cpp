@@ -1,6 +1,11 @@
+#include "platform/network/NetworkSettings.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/network/NetworkSettings.hpp"
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "platform/network/ReachabilityFlagsProvider.hpp"
 
 namespace kavri::platform {
@@ -25,6 +30,32 @@ TEST(NetworkSettings, AnUnreadableCaFileIsReportedAndTheSystemStoreStays) {
     EXPECT_EQ(settings.connectTarget("h.test")->port, 1);
     settings.clearConnectTargets();
     EXPECT_FALSE(settings.connectTarget("h.test"));
+}
+
+TEST(NetworkSettings, TheEnvironmentOverridesTheBuildsValuesUnlessEmpty) {
+    struct Case {
+        const char* variable;
+        std::string (*read)();
+    };
+    for (const auto& [variable, read] : {Case{"KAVRI_MAIN_DOMAIN", &NetworkSettings::mainDomain},
+                                         Case{"KAVRI_SECOND_DOMAIN", &NetworkSettings::secondDomain},
+                                         Case{"KAVRI_START_CALL_TOKEN", &NetworkSettings::startCallToken}}) {
+        SCOPED_TRACE(variable);
+        const char* before = std::getenv(variable);
+        const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+        ::unsetenv(variable);
+        const std::string built = read();
+        EXPECT_FALSE(built.empty());
+        ::setenv(variable, "", 1);
+        EXPECT_EQ(read(), built);
+        ::setenv(variable, "override.test", 1);
+        EXPECT_EQ(read(), "override.test") << "read at each call";
+        if (saved) {
+            ::setenv(variable, saved->c_str(), 1);
+        } else {
+            ::unsetenv(variable);
+        }
+    }
 }
 
 TEST(HostReachability, RefusesNamesThatAreNoHostNames) {

@@ -12,7 +12,7 @@
 
 #include "platform/dispatch/Clock.hpp"
 
-namespace kavri {
+namespace kavri::platform {
 
 /// What a WebSocketConnection reports, always on the main queue.
 class WebSocketConnectionDelegate {
@@ -44,7 +44,7 @@ public:
     static constexpr size_t maxWaitingMessages = 4;
 
     /// Nothing when the URL is not of the form "wss://host[:port][/path]".
-    static std::shared_ptr<WebSocketConnection> create(const std::string& url, platform::Duration timeout);
+    static std::shared_ptr<WebSocketConnection> create(const std::string& url, Duration timeout);
     ~WebSocketConnection();
 
     /// Sets a header of the opening request ("Host" replaces the URL's host and port).
@@ -71,4 +71,4 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-}  // namespace kavri
+}  // namespace kavri::platform

@@ -1,4 +1,4 @@
-#include "networking/WebSocketConnection.hpp"
+#include "platform/network/WebSocketConnection.hpp"
 
 #include <openssl/ssl.h>
 
@@ -20,7 +20,7 @@
 #include "platform/dispatch/Timer.hpp"
 #include "platform/network/NetworkSettings.hpp"
 
-namespace kavri {
+namespace kavri::platform {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -86,7 +86,7 @@ std::shared_ptr<asio::ssl::context> clientTlsContext() {
     context->set_verify_mode(asio::ssl::verify_peer);
     // The floor is ours, not left to the system's OpenSSL configuration.
     SSL_CTX_set_min_proto_version(context->native_handle(), TLS1_2_VERSION);
-    platform::NetworkSettings::shared().configureTrust(context->native_handle());
+    NetworkSettings::shared().configureTrust(context->native_handle());
     return context;
 }
 
@@ -110,12 +110,12 @@ struct WriteOp {
 }  // namespace
 
 struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnection::Impl> {
-    Impl(ParsedUrl url, platform::Duration timeout)
+    Impl(ParsedUrl url, Duration timeout)
         : url(std::move(url)), timeout(timeout), resolver(WebSocketIo::shared().context()) {}
 
     // Set before connect(), then read on the I/O thread.
     const ParsedUrl url;
-    const platform::Duration timeout;
+    const Duration timeout;
     std::vector<std::pair<std::string, std::string>> headers;
     std::atomic<bool> open{false};
 
@@ -140,14 +140,14 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
     websocket::response_type upgradeResponse;
     // Whether the server agreed to per-message deflate.
     bool compressing = false;
-    std::shared_ptr<platform::Timer> openingTimer;
+    std::shared_ptr<Timer> openingTimer;
 
     // Calls the delegate on the main queue, if it is still there; `afterwards` runs there in
     // any case while the implementation exists.
     template <typename Call>
     void toDelegate(Call call, void (*afterwards)(const std::shared_ptr<Impl>&) = nullptr) {
         std::weak_ptr<Impl> weak = weak_from_this();
-        platform::DispatchQueue::main().async([weak, call = std::move(call), afterwards]() mutable {
+        DispatchQueue::main().async([weak, call = std::move(call), afterwards]() mutable {
             auto self = weak.lock();
             if (!self) return;
             std::shared_ptr<WebSocketConnectionDelegate> target;
@@ -169,7 +169,7 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
         SSL_set_tlsext_host_name(ssl, url.host.c_str());
         SSL_set1_host(ssl, url.host.c_str());
 
-        auto target = platform::NetworkSettings::shared().connectTarget(url.host);
+        auto target = NetworkSettings::shared().connectTarget(url.host);
         std::string host = target ? target->address : url.host;
         std::string port = std::to_string(target ? target->port : url.port);
         resolver.async_resolve(
@@ -336,7 +336,7 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
         if (finished) return;
         if (ec) return fail(ec.message());
         if (op.completion) {
-            platform::DispatchQueue::main().async(std::move(op.completion));
+            DispatchQueue::main().async(std::move(op.completion));
         }
         pump();
     }
@@ -357,7 +357,7 @@ struct WebSocketConnection::Impl : std::enable_shared_from_this<WebSocketConnect
     }
 };
 
-std::shared_ptr<WebSocketConnection> WebSocketConnection::create(const std::string& url, platform::Duration timeout) {
+std::shared_ptr<WebSocketConnection> WebSocketConnection::create(const std::string& url, Duration timeout) {
     auto parsed = parseWssUrl(url);
     if (!parsed) return nullptr;
     std::shared_ptr<WebSocketConnection> connection(new WebSocketConnection());
@@ -390,7 +390,7 @@ void WebSocketConnection::setDelegate(std::weak_ptr<WebSocketConnectionDelegate>
 void WebSocketConnection::connect() {
     // The time limit starts now, on the caller's clock, not when the I/O thread gets to it.
     std::weak_ptr<Impl> weak = impl_;
-    impl_->openingTimer = platform::Timer::scheduledTimer(impl_->timeout, false, [weak](platform::Timer&) {
+    impl_->openingTimer = Timer::scheduledTimer(impl_->timeout, false, [weak](Timer&) {
         if (auto impl = weak.lock()) {
             asio::post(WebSocketIo::shared().context(), [impl] {
                 if (!impl->open.load()) impl->fail("The connection timed out");
@@ -426,4 +426,4 @@ std::string WebSocketConnection::openingRequest() const {
     return impl_->openingText;
 }
 
-}  // namespace kavri
+}  // namespace kavri::platform
