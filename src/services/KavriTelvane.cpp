@@ -1,4 +1,4 @@
-#include "KavriTelvane.hpp"
+#include "services/KavriTelvane.hpp"
 
 #include <sys/utsname.h>
 
