@@ -23,11 +23,37 @@ if(KAVRI_FUZZ)
   target_compile_options(kavri_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
   target_link_options(kavri_options INTERFACE -fsanitize=address,undefined)
 endif()
-target_include_directories(kavri_options INTERFACE
+target_link_libraries(kavri_options INTERFACE Threads::Threads)
+
+# kavri_include_root(NAME BASE DIR ENTRIES PATH...): an interface target NAME whose one include
+# folder, made in the build tree at configure time, holds symbolic links to the given paths below
+# DIR and nothing else. A library sees only the headers its roots hold, so an include of a header
+# it must not use fails to build while every include keeps its usual spelling.
+function(kavri_include_root name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "BASE" "ENTRIES")
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${name})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root})
+  foreach(entry IN LISTS arg_ENTRIES)
+    cmake_path(GET entry PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${root}/${parent})
+    file(CREATE_LINK ${arg_BASE}/${entry} ${root}/${entry} SYMBOLIC)
+  endforeach()
+  add_library(${name} INTERFACE)
+  target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${root}>)
+endfunction()
+
+# The platform layer's headers, spelled "platform/...": a root that holds platform/ alone.
+kavri_include_root(kavri_platform_headers BASE ${PROJECT_SOURCE_DIR} ENTRIES platform)
+target_include_directories(kavri_platform_headers INTERFACE $<INSTALL_INTERFACE:include>)
+
+# Everything private to the framework (the repository root, src/ and the public headers), for
+# what is not the framework: tests, tools, benchmarks, examples and fuzz targets.
+add_library(kavri_private_headers INTERFACE)
+target_include_directories(kavri_private_headers INTERFACE
   ${PROJECT_SOURCE_DIR}
   ${PROJECT_SOURCE_DIR}/src
   ${PROJECT_SOURCE_DIR}/include)
-target_link_libraries(kavri_options INTERFACE Threads::Threads)
 
 # kavri_uses_asio(SOURCE...): sources that include Boost.Asio. Its handlers run inside
 # std::atomic_thread_fence blocks, which the thread sanitizer does not model and GCC warns about

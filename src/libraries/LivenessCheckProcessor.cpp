@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "platform/facetec/FaceTecSDK.hpp"
 #include "platform/foundation/Base64.hpp"
@@ -11,6 +10,7 @@
 #include "platform/media/Jpeg.hpp"
 #include "platform/ui/Image.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriTelvane.hpp"
 
 namespace kavri {
 

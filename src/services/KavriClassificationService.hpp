@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "basics/DocumentImageReference.hpp"
 #include "basics/Lock.hpp"
 #include "basics/PerformanceLogger.hpp"
 #include "networking/websockets/data/ClassificationResult.hpp"
@@ -14,6 +13,7 @@
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/system/KavriCaptureService.hpp"
+#include "store/DocumentImageReference.hpp"
 
 namespace kavri {
 

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <chrono>
 
-#include "KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "basics/BitmapExtensions.hpp"
 #include "basics/KavriImageProcessor.hpp"
@@ -16,6 +15,7 @@
 #include "networking/websockets/FrontalFaceImageVerificationResponse.hpp"
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "platform/media/Jpeg.hpp"
+#include "services/KavriTelvane.hpp"
 #include "services/VerdictDescription.hpp"
 
 namespace kavri {

@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "basics/CrashReportLogProvider.hpp"
 #include "basics/ExtLog.hpp"
@@ -51,6 +50,7 @@
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriSessionFlowHooks.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
+#include "services/KavriTelvane.hpp"
 #include "services/KavriTrackingConfirmationService.hpp"
 #include "services/ServiceStateActivationHandler.hpp"
 #include "services/facetec_services/KavriFaceTecLivenessService.hpp"

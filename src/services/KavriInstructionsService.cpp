@@ -1,11 +1,11 @@
 #include "services/KavriInstructionsService.hpp"
 
-#include "KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "networking/websockets/SecurityFeatureShowFrontInstructionResponse.hpp"
 #include "networking/websockets/ShowInstructionRequest.hpp"
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "services/KavriTelvane.hpp"
 
 namespace kavri {
 

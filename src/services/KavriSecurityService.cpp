@@ -1,6 +1,5 @@
 #include "services/KavriSecurityService.hpp"
 
-#include "KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "basics/KavriImageProcessor.hpp"
 #include "kavri/KavriSDK.hpp"
@@ -10,6 +9,7 @@
 #include "platform/dispatch/Clock.hpp"
 #include "platform/media/Jpeg.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "services/KavriTelvane.hpp"
 #include "store/KavriCachedDataProvider.hpp"
 
 namespace kavri {

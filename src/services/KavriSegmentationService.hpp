@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "basics/DocumentImageReference.hpp"
 #include "basics/IntervalExecutor.hpp"
 #include "basics/KavriRingBuffer.hpp"
 #include "basics/Lock.hpp"
@@ -17,6 +16,7 @@
 #include "services/KavriServiceBase.hpp"
 #include "services/system/KavriCaptureService.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "store/DocumentImageReference.hpp"
 
 namespace kavri {
 

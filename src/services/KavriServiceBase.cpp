@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
+#include "services/KavriTelvane.hpp"
 
 namespace kavri {
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "basics/ExtLog.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
@@ -15,6 +14,7 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/Application.hpp"
 #include "services/KavriSessionFlowHooks.hpp"
+#include "services/KavriTelvane.hpp"
 
 namespace kavri {
 namespace {

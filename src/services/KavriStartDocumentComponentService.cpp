@@ -3,11 +3,11 @@
 #include <array>
 #include <utility>
 
-#include "KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "networking/websockets/StartDocumentComponentRequest.hpp"
 #include "networking/websockets/StartDocumentComponentResponse.hpp"
 #include "networking/websockets/core/RequestFactory.hpp"
+#include "services/KavriTelvane.hpp"
 
 namespace kavri {
 

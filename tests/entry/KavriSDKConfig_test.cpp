@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "KavriBuildConfig.hpp"
 #include "TempDirectory.hpp"
+#include "entry/KavriBuildConfig.hpp"
 #include "kavri/KavriSDKConfigBuilder.hpp"
 #include "platform/foundation/Bundle.hpp"
 

@@ -4,7 +4,6 @@
 
 #include "IntegrationFixture.hpp"
 #include "RouterDouble.hpp"
-#include "basics/DocumentImageReference.hpp"
 #include "basics/ExtLog.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "kavri/KavriSDK.hpp"
@@ -14,6 +13,7 @@
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "store/DocumentImageReference.hpp"
 
 namespace kavri::test {
 namespace {

@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "KavriTelvane.hpp"
 #include "SessionFlowFakes.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
+#include "services/KavriTelvane.hpp"
 #include "services/ServiceStateActivationHandler.hpp"
 
 namespace kavri {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "basics/DocumentImageReference.hpp"
 #include "basics/KavriImage.hpp"
 #include "basics/KavriImageCache.hpp"
 #include "basics/KavriRingBuffer.hpp"
@@ -16,6 +15,7 @@
 #include "networking/websockets/core/SessionState.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/media/Bitmap.hpp"
+#include "store/DocumentImageReference.hpp"
 
 namespace kavri {
 

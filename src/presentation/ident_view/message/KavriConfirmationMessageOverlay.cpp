@@ -1,6 +1,5 @@
 #include "presentation/ident_view/message/KavriConfirmationMessageOverlay.hpp"
 
-#include "KavriTelvane.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
@@ -11,6 +10,7 @@
 #include "presentation/ident_view/message/MessageTexts.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
+#include "services/KavriTelvane.hpp"
 
 namespace kavri {
 

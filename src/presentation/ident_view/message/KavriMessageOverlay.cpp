@@ -1,12 +1,12 @@
 #include "presentation/ident_view/message/KavriMessageOverlay.hpp"
 
-#include "KavriTelvane.hpp"
 #include "platform/media/Bitmap.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 #include "presentation/ident_view/message/KavriMessageOverlayV1.hpp"
 #include "presentation/ident_view/message/KavriOCRUserFeedbackOverlay.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "services/KavriTelvane.hpp"
 #include "store/KavriCachedDataProvider.hpp"
 
 namespace kavri {

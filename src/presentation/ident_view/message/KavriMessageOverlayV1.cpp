@@ -1,6 +1,5 @@
 #include "presentation/ident_view/message/KavriMessageOverlayV1.hpp"
 
-#include "KavriTelvane.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriFontAssets.hpp"
@@ -9,6 +8,7 @@
 #include "presentation/helper/UIScreenExtension.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/message/MessageTexts.hpp"
+#include "services/KavriTelvane.hpp"
 
 namespace kavri {
 

@@ -4,7 +4,6 @@
 #include <cwctype>
 #include <regex>
 
-#include "KavriTelvane.hpp"
 #include "basics/ExtLog.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriReachability.hpp"
@@ -16,6 +15,7 @@
 #include "presentation/KavriTextService.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriTelvane.hpp"
 
 namespace kavri {
 namespace {

@@ -1,4 +1,4 @@
-#include "KavriBuildConfig.hpp"
+#include "entry/KavriBuildConfig.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "KavriTelvane.hpp"
+#include "services/KavriTelvane.hpp"
 
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
