@@ -157,7 +157,7 @@ TEST(OrchestratorResourcesTest, ResetThenCustomizationReachTheConfigurationTexts
     KavriTextService texts;
     RecordingTheme theme;
     KavriIdentOrchestrator orchestrator(
-        {.broker = broker.get(), .config = &config, .textService = &texts, .theme = &theme});
+        {.broker = broker.get(), .config = &config, .textService = &texts, .theme = &theme, .channel = nullptr});
 
     config.setSessionTimeout(99);
     config.disableFeature(KavriSDKFeature::INTRO_SCREEN);

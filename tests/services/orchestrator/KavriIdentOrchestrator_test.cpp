@@ -68,7 +68,11 @@ public:
 struct OwnOrchestrator {
     explicit OwnOrchestrator(std::shared_ptr<ScriptedChannel> channel = std::make_shared<ScriptedChannel>())
         : channel(channel),
-          orchestrator({.broker = broker.get(), .config = &config, .textService = &texts, .channel = channel}) {}
+          orchestrator({.broker = broker.get(),
+                        .config = &config,
+                        .textService = &texts,
+                        .theme = nullptr,
+                        .channel = channel}) {}
 
     std::shared_ptr<KavriServiceBroker> broker = KavriServiceBroker::make(KavriNotificationCenter::shared());
     KavriSDKConfig config;
