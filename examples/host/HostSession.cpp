@@ -51,16 +51,17 @@ public:
         // The identification screen puts the tracker on the camera's grayscale planes when its
         // view loads; tracking confirmation, reading and the security check follow the document
         // through it.
-        if (orchestrator.trackingService && orchestrator.dataCenter)
-            orchestrator.dataCenter->addListener(KavriDataCenterContentType::Plane, orchestrator.trackingService);
+        if (orchestrator.trackingService() && orchestrator.dataCenter())
+            orchestrator.dataCenter()->addListener(KavriDataCenterContentType::Plane, orchestrator.trackingService());
         // The size of the identification screen's camera view, in points.
-        orchestrator.captureService->start(std::make_shared<platform::PreviewSurface>(platform::Rect(0, 0, 390, 844)));
+        orchestrator.captureService()->start(
+            std::make_shared<platform::PreviewSurface>(platform::Rect(0, 0, 390, 844)));
         orchestrator.startProcess();
     }
     void finishFlow(KavriSDK::IdentResult identResult, const std::string& message) override {
         auto& orchestrator = KavriIdentOrchestrator::shared();
-        if (orchestrator.trackingService && orchestrator.dataCenter)
-            orchestrator.dataCenter->removeListener(orchestrator.trackingService);
+        if (orchestrator.trackingService() && orchestrator.dataCenter())
+            orchestrator.dataCenter()->removeListener(orchestrator.trackingService());
         sharedInstance() = nullptr;
         platform::DispatchQueue::main().async([ended = ended_, identResult, message] {
             KavriSDK::shared().finish(identResult, message);
@@ -220,7 +221,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     watchdog.join();
 
     user.sessionEnded();
-    orchestrator.captureService->stop();
+    orchestrator.captureService()->stop();
     // Calls still under way when the result came (the cancel call of an abort) are let finish,
     // as they would be in an application that goes on running; bounded, since the host exits next.
     if (outcome) loop.runUntilIdle(std::chrono::seconds(5));

@@ -31,7 +31,7 @@ namespace {
 std::vector<std::shared_ptr<UserInputResult>> filledForm(const ScriptedUser::Step& step) {
     const auto form = step.options.value("form", nlohmann::json::object());
     std::vector<std::shared_ptr<UserInputResult>> results;
-    for (const auto& field : step.orchestrator.startDocumentComponentService->userInputFields()) {
+    for (const auto& field : step.orchestrator.startDocumentComponentService()->userInputFields()) {
         auto result = std::make_shared<UserInputResult>();
         result->fieldType = field->fieldType;
         const auto value = form.find(field->fieldType);
@@ -45,8 +45,8 @@ std::vector<std::shared_ptr<UserInputResult>> filledForm(const ScriptedUser::Ste
 // starting when the capture screen comes up.
 void photographWhenThePictureShows(KavriIdentOrchestrator& orchestrator, SessionState state) {
     if (KavriServiceBroker::shared().lastState() != state) return;
-    if (orchestrator.dataCenter->getLastImage()) {
-        orchestrator.documentImageCaptureService->previewPhoto();
+    if (orchestrator.dataCenter()->getLastImage()) {
+        orchestrator.documentImageCaptureService()->previewPhoto();
         return;
     }
     platform::DispatchQueue::main().asyncAfter(
@@ -114,9 +114,9 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
          {"photographs the document",
           [](Step& step) { photographWhenThePictureShows(step.orchestrator, step.sessionState); }}},
         {{"AdditionalDocumentImageCaptureService", ServiceState::WAITING_FOR_INPUT},
-         {"keeps the photo", [](Step& step) { step.orchestrator.documentImageCaptureService->confirmPhoto(); }}},
+         {"keeps the photo", [](Step& step) { step.orchestrator.documentImageCaptureService()->confirmPhoto(); }}},
         {{"DocumentImageConfirmationService", ServiceState::STARTED},
-         {"confirms the photo", [](Step& step) { step.orchestrator.documentImageConfirmationService->confirm(); }}},
+         {"confirms the photo", [](Step& step) { step.orchestrator.documentImageConfirmationService()->confirm(); }}},
         // The selfie screen: the user takes the picture only where the server lets the user choose
         // it; otherwise the first frame goes out on its own.
         {{"FaceComparisonService", ServiceState::STARTED},
@@ -126,13 +126,13 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
                   !KavriSDK::shared().config().shouldSelfieSelectByUser) {
                   return;
               }
-              step.orchestrator.faceComparisonService->takePicture();
+              step.orchestrator.faceComparisonService()->takePicture();
           }}},
         {{"FaceComparisonService", ServiceState::WAITING_FOR_INPUT},
-         {"keeps the selfie", [](Step& step) { step.orchestrator.faceComparisonService->keepPicture(); }}},
+         {"keeps the selfie", [](Step& step) { step.orchestrator.faceComparisonService()->keepPicture(); }}},
         {{"DocumentDataInputService", ServiceState::STARTED},
          {"fills in the form",
-          [](Step& step) { step.orchestrator.documentDataInputService->proceed(filledForm(step)); }}},
+          [](Step& step) { step.orchestrator.documentDataInputService()->proceed(filledForm(step)); }}},
     };
     return table;
 }

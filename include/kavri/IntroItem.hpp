@@ -15,6 +15,8 @@ public:
 
     std::optional<std::string> title;
     std::optional<std::string> imageUrl;
+
+    bool operator==(const IntroItem&) const = default;
 };
 
 }  // namespace kavri

@@ -38,7 +38,7 @@ platform::BitmapPtr decodeAuditImage(const std::vector<uint8_t>& bytes) {
 std::shared_ptr<LivenessCheckProcessor> LivenessCheckProcessor::create(
     std::shared_ptr<ProcessingDelegate> delegate, const std::shared_ptr<platform::ViewController>& fromVC) {
     auto& orchestrator = KavriIdentOrchestrator::shared();
-    return create(std::move(delegate), fromVC, {orchestrator.dataCenter, orchestrator.facetecLivenessService});
+    return create(std::move(delegate), fromVC, {orchestrator.dataCenter(), orchestrator.facetecLivenessService()});
 }
 
 std::shared_ptr<LivenessCheckProcessor> LivenessCheckProcessor::create(

@@ -1,7 +1,6 @@
 #include "presentation/KavriStyle.hpp"
 
 #include <charconv>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -157,27 +156,34 @@ void KavriStyle::configure() {
     }
 }
 
-void KavriStyle::applyCustomization(const nlohmann::json& customizations) {
-    if (!customizations.is_object()) return;
-    std::set<Color> setByServer;
+KavriStyle::Customization KavriStyle::customizationOf(const nlohmann::json& customizations) {
+    Customization customization;
+    if (!customizations.is_object()) return customization;
     for (const auto& [key, role] : kColorKeyMap) {
         auto found = customizations.find(key);
         if (found == customizations.end() || !found->is_string()) continue;
-        if (auto value = parseHexColor(found->get<std::string>())) {
-            setColor(role, *value);
-            setByServer.insert(role);
-        }
+        if (auto value = parseHexColor(found->get<std::string>())) customization.colors[role] = *value;
     }
+    auto radius = customizations.find(kButtonRadiusKey);
+    if (radius != customizations.end() && radius->is_number())
+        customization.cornerRadiusOfButton = radius->get<double>();
+    return customization;
+}
+
+void KavriStyle::apply(const Customization& customization) {
+    for (const auto& [role, value] : customization.colors) setColor(role, value);
     // Alpha does not reach a stored value, so the darker role simply takes Primary's value.
     setColor(Color::Primary_Dark, shownValue(Color::Primary));
-    auto radius = customizations.find(kButtonRadiusKey);
-    setCornerRadiusOfButton(radius != customizations.end() && radius->is_number()
-                                ? std::optional<double>(radius->get<double>())
-                                : std::nullopt);
+    setCornerRadiusOfButton(customization.cornerRadiusOfButton);
     // No base is itself filled in here, so the order of the roles does not matter.
     for (const auto& [role, base] : defaultColorDictionary()) {
-        if (!setByServer.contains(role)) setColor(role, shownValue(base));
+        if (!customization.colors.contains(role)) setColor(role, shownValue(base));
     }
+}
+
+void KavriStyle::applyCustomization(const nlohmann::json& customizations) {
+    if (!customizations.is_object()) return;
+    apply(customizationOf(customizations));
 }
 
 }  // namespace kavri

@@ -80,11 +80,22 @@ public:
     /// prepared session, before the first screen).
     static void configure();
 
-    /// The colour part of the resource phase, for the server's "customizations" dictionary:
-    /// each colour key with a hexadecimal text (one leading "#" dropped) sets its role; then
-    /// Primary_Dark takes Primary's value, the button radius is taken from the dictionary, and
-    /// every role the server did not set takes its base's value. A colour text that is not
-    /// hexadecimal leaves its role as if the server had not sent it.
+    /// What the server's "customizations" dictionary asks of the theme.
+    struct Customization {
+        /// The roles the server set: each colour key with a hexadecimal text (one leading "#"
+        /// dropped). A colour text that is not hexadecimal leaves its role out.
+        std::map<Color, uint64_t> colors;
+        /// The button radius; absent when the dictionary has no number for it.
+        std::optional<double> cornerRadiusOfButton;
+
+        bool operator==(const Customization&) const = default;
+    };
+    /// Reads the theme's part of a "customizations" dictionary; changes nothing.
+    static Customization customizationOf(const nlohmann::json& customizations);
+    /// The colour part of the resource phase: the server's roles are set; then Primary_Dark
+    /// takes Primary's value, the button radius is replaced, and every role the server did not
+    /// set takes its base's value.
+    static void apply(const Customization& customization);
     static void applyCustomization(const nlohmann::json& customizations);
 };
 

@@ -295,6 +295,8 @@ public:
     static std::optional<Keys> keyFromRawValue(std::string_view raw);
 
     static KavriTextService& shared();
+    /// A table of its own, holding the built-in defaults (the shared one serves the framework).
+    KavriTextService();
 
     /// Empties the table and stores the built-in defaults.
     void reset();
@@ -320,7 +322,6 @@ public:
     static std::string format(const std::string& str, const std::optional<std::vector<std::string>>& params);
 
 private:
-    KavriTextService();
     std::map<std::string, std::string> texts_;
 };
 

@@ -16,31 +16,18 @@
 #include "networking/KavriWebSocketClient.hpp"
 #include "networking/rest/ClientInfo.hpp"
 #include "platform/foundation/Object.hpp"
+#include "presentation/KavriTextService.hpp"
 #include "presentation/ReasonItem.hpp"
+#include "services/KavriServiceComposition.hpp"
 
 namespace kavri {
 
-class KavriDataCenter;
-class KavriCaptureServiceProtocol;
-class KavriMotionService;
-class KavriTrackingService;
-class KavriBackgroundService;
-class KavriServiceBase;
+class KavriServiceBroker;
+class KavriSDKConfig;
+class KavriThemeTables;
 class ServiceStateActivationHandler;
-class KavriStartDocumentComponentService;
-class KavriDocumentDataInputService;
-class KavriAdditionalDocumentImageCaptureService;
-class KavriDocumentImageConfirmationService;
-class KavriFinishDocumentComponentService;
-class KavriSegmentationService;
-class KavriClassificationService;
-class KavriSecurityService;
-class KavriManualClassificationService;
-class KavriOCRService;
-class KavriOCRConfirmationService;
-class KavriFaceComparisonService;
-class KavriLivenessDetectionService;
-class KavriFaceTecLivenessService;
+struct CustomizationChanges;
+struct ResourceChanges;
 
 /// The session controller. Its one process-wide instance owns every long-lived object of a
 /// session (REST and WebSocket clients, message queue, frame store, camera, motion and tracking
@@ -53,46 +40,89 @@ class KavriIdentOrchestrator : public platform::Object {
 public:
     using Completed = std::function<void(bool success, const std::string& message)>;
 
-    /// Built on first use, never released.
+    /// Built on first use, never released; the session flow's hooks call this instance.
     static KavriIdentOrchestrator& shared();
+
+    /// The process-wide objects a session reads and fills. An empty member means the shared
+    /// instance (the style, animation and font tables for `theme`; a new WebSocket client for
+    /// `channel`). Each must outlive the orchestrator.
+    struct Collaborators {
+        KavriServiceBroker* broker = nullptr;
+        KavriSDKConfig* config = nullptr;
+        KavriTextService* textService = nullptr;
+        KavriThemeTables* theme = nullptr;
+        /// The channel every step service sends through.
+        std::shared_ptr<KavriWebSocketClientProtocol> channel;
+    };
+
+    /// Builds every long-lived object of a session and registers the step services with the
+    /// broker. The shared instance is the one the framework uses; tests build their own.
+    explicit KavriIdentOrchestrator(Collaborators collaborators);
+    KavriIdentOrchestrator();
 
     const std::string TAG = "IdentOrchestrator";
     const std::string CRASH_REPORT_SDK_VERSION_TAG_NAME = "SDK Version";
 
-    std::string token;
-    std::string shortname;
-    std::string session;
-    std::shared_ptr<KavriRESTClient> RESTClient;
-    /// Settable so that a session can run over another channel implementation (tests script one).
-    std::shared_ptr<KavriWebSocketClientProtocol> WSClient;
-    std::shared_ptr<KavriPriorityMessageQueue> messageQueue;
+    // The session's values, written by the preparation.
+    const std::string& token() const { return token_; }
+    const std::string& shortname() const { return shortname_; }
+    const std::string& session() const { return session_; }
+    const std::shared_ptr<KavriRESTClient>& RESTClient() const { return RESTClient_; }
+    /// Whole seconds since 1970 (UTC) at the start of the preparation.
+    uint64_t startIdentTime() const { return startIdentTime_; }
+
+    // The long-lived objects, read by the broker, the screens and the host.
+    const std::shared_ptr<KavriWebSocketClientProtocol>& WSClient() const { return WSClient_; }
+    const std::shared_ptr<KavriPriorityMessageQueue>& messageQueue() const { return messageQueue_; }
     /// The one document tracking service, shared by the security, OCR and tracking-confirmation
     /// steps.
-    std::shared_ptr<KavriTrackingService> trackingService;
-    std::shared_ptr<KavriCaptureServiceProtocol> captureService;
-    std::shared_ptr<KavriStartDocumentComponentService> startDocumentComponentService;
-    std::shared_ptr<KavriDocumentDataInputService> documentDataInputService;
+    const std::shared_ptr<KavriTrackingService>& trackingService() const { return services_.trackingService; }
+    const std::shared_ptr<KavriCaptureServiceProtocol>& captureService() const { return services_.captureService; }
+    const std::shared_ptr<KavriStartDocumentComponentService>& startDocumentComponentService() const {
+        return services_.startDocumentComponentService;
+    }
+    const std::shared_ptr<KavriDocumentDataInputService>& documentDataInputService() const {
+        return services_.documentDataInputService;
+    }
     /// The additional-document capture step; the front/back document image capture service is
     /// held by the broker alone.
-    std::shared_ptr<KavriAdditionalDocumentImageCaptureService> documentImageCaptureService;
-    std::shared_ptr<KavriDocumentImageConfirmationService> documentImageConfirmationService;
-    std::shared_ptr<KavriFinishDocumentComponentService> finishDocumentComponentService;
-    std::shared_ptr<KavriSegmentationService> segmentationService;
-    std::shared_ptr<KavriClassificationService> classificationService;
-    std::shared_ptr<KavriSecurityService> securityService;
-    std::shared_ptr<KavriManualClassificationService> manualClassificationService;
-    std::shared_ptr<KavriOCRService> ocrService;
-    std::shared_ptr<KavriOCRConfirmationService> ocrConfirmationService;
-    std::shared_ptr<KavriFaceComparisonService> faceComparisonService;
-    std::shared_ptr<KavriLivenessDetectionService> livenessDetectionService;
-    std::shared_ptr<KavriFaceTecLivenessService> facetecLivenessService;
-    std::shared_ptr<KavriDataCenter> dataCenter;
-    std::shared_ptr<KavriMotionService> motionService;
-    std::shared_ptr<KavriBackgroundService> backgroundService;
+    const std::shared_ptr<KavriAdditionalDocumentImageCaptureService>& documentImageCaptureService() const {
+        return services_.documentImageCaptureService;
+    }
+    const std::shared_ptr<KavriDocumentImageConfirmationService>& documentImageConfirmationService() const {
+        return services_.documentImageConfirmationService;
+    }
+    const std::shared_ptr<KavriFinishDocumentComponentService>& finishDocumentComponentService() const {
+        return services_.finishDocumentComponentService;
+    }
+    const std::shared_ptr<KavriSegmentationService>& segmentationService() const {
+        return services_.segmentationService;
+    }
+    const std::shared_ptr<KavriClassificationService>& classificationService() const {
+        return services_.classificationService;
+    }
+    const std::shared_ptr<KavriSecurityService>& securityService() const { return services_.securityService; }
+    const std::shared_ptr<KavriManualClassificationService>& manualClassificationService() const {
+        return services_.manualClassificationService;
+    }
+    const std::shared_ptr<KavriOCRService>& ocrService() const { return services_.ocrService; }
+    const std::shared_ptr<KavriOCRConfirmationService>& ocrConfirmationService() const {
+        return services_.ocrConfirmationService;
+    }
+    const std::shared_ptr<KavriFaceComparisonService>& faceComparisonService() const {
+        return services_.faceComparisonService;
+    }
+    const std::shared_ptr<KavriLivenessDetectionService>& livenessDetectionService() const {
+        return services_.livenessDetectionService;
+    }
+    const std::shared_ptr<KavriFaceTecLivenessService>& facetecLivenessService() const {
+        return services_.facetecLivenessService;
+    }
+    const std::shared_ptr<KavriDataCenter>& dataCenter() const { return services_.dataCenter; }
+    const std::shared_ptr<KavriMotionService>& motionService() const { return services_.motionService; }
+    const std::shared_ptr<KavriBackgroundService>& backgroundService() const { return services_.backgroundService; }
     /// Server customisation key -> feature it switches.
-    const std::map<std::string, KavriSDKFeature> featureKeyMap;
-    /// Whole seconds since 1970 (UTC) at the start of the preparation.
-    uint64_t startIdentTime = 0;
+    const std::map<std::string, KavriSDKFeature>& featureKeyMap;
 
     // Preparation over REST. Every road ends in exactly one call of `completed`, on the main
     // queue: (true, "") once the resources are applied, (false, text) otherwise.
@@ -104,7 +134,7 @@ public:
     std::optional<std::string> getClientVersion() const;
     std::string getLocaleCode() const;
 
-    // Server resources.
+    // Server resources: every table back to its defaults, then the answer's changes applied.
     void getResources(const std::string& selectedCode, const std::string& preferredLanguage, Completed completed);
     void resetResources();
     void processCustomization(const nlohmann::json& dictionary);
@@ -119,6 +149,9 @@ public:
     void shutDown();
     void logIdentDuration();
 
+    /// The duration between two wall-clock readings in whole seconds as "mm:ss", the hours left
+    /// out; a clock set back before the start reads as 00:00.
+    static std::string identDuration(uint64_t fromSeconds, uint64_t toSeconds);
     /// The framework bundle's text for a failed start (also the failed session's message).
     static std::string startFailureText();
 
@@ -126,14 +159,35 @@ public:
     KavriIdentOrchestrator& operator=(const KavriIdentOrchestrator&) = delete;
 
 private:
-    KavriIdentOrchestrator();
-
+    void installSessionFlowHooks();
     void finalizeAbort(const std::optional<ReasonItem>& reason);
     void makeCancelCall(std::function<void(bool)> completed);
     /// Ends the flow of a server that speaks a newer protocol major version.
     void upgradeNeeded();
     void applyResources(const nlohmann::json& resources, Completed completed);
+    void apply(const ResourceChanges& changes);
+    void apply(const CustomizationChanges& changes);
+    void logError(const std::string& line) const;
+    std::string serverText(KavriTextService::Keys key) const;
 
+    // The configuration and the texts are looked up when first used: the shared configuration
+    // belongs to the entry object, whose creation reads the network settings.
+    KavriSDKConfig& config() const;
+    KavriTextService& textService() const;
+
+    KavriServiceBroker& broker_;
+    KavriSDKConfig* const config_;
+    KavriTextService* const textService_;
+    KavriThemeTables& theme_;
+
+    std::string token_;
+    std::string shortname_;
+    std::string session_;
+    std::shared_ptr<KavriRESTClient> RESTClient_;
+    std::shared_ptr<KavriWebSocketClientProtocol> WSClient_;
+    std::shared_ptr<KavriPriorityMessageQueue> messageQueue_;
+    uint64_t startIdentTime_ = 0;
+    KavriServiceComposition services_;
     std::shared_ptr<ServiceStateActivationHandler> upgradeNeededHandler;
 };
 

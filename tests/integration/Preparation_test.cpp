@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         KavriServiceBroker::shared().shutdown();
-        orchestrator.WSClient->stop();
+        orchestrator.WSClient()->stop();
         runUntilIdle();
         ExtLog::setProvider(nullptr);
         RouterDouble::uninstall();
@@ -84,8 +84,8 @@ TEST_F(PreparationTest, IdentInformationStartAndResources) {
     auto [success, message] = prepare("de");
     EXPECT_TRUE(success);
     EXPECT_EQ(message, "");
-    EXPECT_EQ(orchestrator.shortname, "reference");
-    EXPECT_EQ(orchestrator.session, "SESSION-DEV-ABCDE");
+    EXPECT_EQ(orchestrator.shortname(), "reference");
+    EXPECT_EQ(orchestrator.session(), "SESSION-DEV-ABCDE");
 
     ASSERT_EQ(requestsTo("GET", "/api/v1/DEV-ABCDE").size(), 1u);
     auto start = requestsTo("POST", startTarget);

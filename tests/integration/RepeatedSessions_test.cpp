@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override {
         KavriServiceBroker::shared().shutdown();
-        orchestrator.WSClient->stop();
+        orchestrator.WSClient()->stop();
         runUntilIdle();
         ExtLog::setProvider(nullptr);
         RouterDouble::uninstall();
@@ -87,7 +87,7 @@ protected:
     Residue residue() {
         auto& broker = KavriServiceBroker::shared();
         Residue r{};
-        r.channelListeners = dynamic_cast<KavriWebSocketClient&>(*orchestrator.WSClient).listenerCount();
+        r.channelListeners = dynamic_cast<KavriWebSocketClient&>(*orchestrator.WSClient()).listenerCount();
         r.sessionStateObservers = broker.observers().size();
         const auto services = broker.registeredServices();
         r.services = services.size();
@@ -132,7 +132,7 @@ protected:
         server->setScenario(scenario);
         server->clearTranscript();
         router = RouterDouble::install();
-        auto& dataCenter = *orchestrator.dataCenter;
+        auto& dataCenter = *orchestrator.dataCenter();
 
         int calls = 0;
         std::optional<std::pair<KavriSDK::IdentResult, std::string>> outcome;

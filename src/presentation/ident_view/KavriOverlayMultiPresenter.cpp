@@ -61,9 +61,9 @@ std::shared_ptr<KavriOverlayView> composite(std::initializer_list<std::shared_pt
 
 void startCameraOfOrchestrator(const std::shared_ptr<platform::View>& container) {
     auto& orchestrator = KavriIdentOrchestrator::shared();
-    if (!orchestrator.captureService) return;
-    orchestrator.captureService->switchMode(ImageResolutionMode::video);
-    orchestrator.captureService->start(std::make_shared<platform::PreviewSurface>(container->bounds()));
+    if (!orchestrator.captureService()) return;
+    orchestrator.captureService()->switchMode(ImageResolutionMode::video);
+    orchestrator.captureService()->start(std::make_shared<platform::PreviewSurface>(container->bounds()));
 }
 
 }  // namespace
@@ -83,19 +83,19 @@ public:
 
 KavriOverlayMultiPresenter::StepServices KavriOverlayMultiPresenter::StepServices::ofOrchestrator() {
     auto& orch = KavriIdentOrchestrator::shared();
-    return {orch.startDocumentComponentService,
-            orch.documentDataInputService,
-            orch.documentImageCaptureService,
-            orch.documentImageConfirmationService,
-            orch.finishDocumentComponentService,
-            orch.segmentationService,
-            orch.classificationService,
-            orch.manualClassificationService,
-            orch.ocrService,
-            orch.ocrConfirmationService,
-            orch.faceComparisonService,
-            orch.livenessDetectionService,
-            orch.securityService};
+    return {orch.startDocumentComponentService(),
+            orch.documentDataInputService(),
+            orch.documentImageCaptureService(),
+            orch.documentImageConfirmationService(),
+            orch.finishDocumentComponentService(),
+            orch.segmentationService(),
+            orch.classificationService(),
+            orch.manualClassificationService(),
+            orch.ocrService(),
+            orch.ocrConfirmationService(),
+            orch.faceComparisonService(),
+            orch.livenessDetectionService(),
+            orch.securityService()};
 }
 
 std::shared_ptr<KavriOverlayMultiPresenter> KavriOverlayMultiPresenter::make() {

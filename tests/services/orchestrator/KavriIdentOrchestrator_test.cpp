@@ -11,12 +11,13 @@
 #include "RouterDouble.hpp"
 #include "basics/CrashReportLogProvider.hpp"
 #include "basics/ExtLog.hpp"
+#include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDK.hpp"
+#include "kavri/KavriSDKConfig.hpp"
 #include "networking/KavriWebSocketClient.hpp"
 #include "networking/KavriWebSocketClientProtocol.hpp"
 #include "platform/crash_report/CrashReportClient.hpp"
 #include "platform/ui/KeyboardManager.hpp"
-#include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/ReasonItem.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
@@ -62,28 +63,42 @@ public:
     int stops = 0;
 };
 
+/// An orchestrator of its own over its own broker, configuration, texts and channel, so that
+/// nothing the test does reaches the process-wide ones.
+struct OwnOrchestrator {
+    explicit OwnOrchestrator(std::shared_ptr<ScriptedChannel> channel = std::make_shared<ScriptedChannel>())
+        : channel(channel),
+          orchestrator({.broker = broker.get(),
+                        .config = &config,
+                        .textService = &texts,
+                        .theme = nullptr,
+                        .channel = channel}) {}
+
+    std::shared_ptr<KavriServiceBroker> broker = KavriServiceBroker::make(KavriNotificationCenter::shared());
+    KavriSDKConfig config;
+    KavriTextService texts;
+    std::shared_ptr<ScriptedChannel> channel;
+    KavriIdentOrchestrator orchestrator;
+};
+
 class OrchestratorTest : public ManualClockTest {
 protected:
     void SetUp() override {
         ManualClockTest::SetUp();
         router = RouterDouble::install();
-        saved = orchestrator.WSClient;
     }
     void TearDown() override {
-        orchestrator.WSClient = saved;
-        KavriServiceBroker::shared().setWebSocketClient(saved);
         RouterDouble::uninstall();
-        KavriSDK::shared().resetConfig();
         ManualClockTest::TearDown();
     }
 
-    KavriIdentOrchestrator& orchestrator = KavriIdentOrchestrator::shared();
+    OwnOrchestrator own;
+    KavriIdentOrchestrator& orchestrator = own.orchestrator;
+    KavriServiceBroker& broker = *own.broker;
     std::shared_ptr<RouterDouble> router;
-    std::shared_ptr<KavriWebSocketClientProtocol> saved;
 };
 
 TEST_F(OrchestratorTest, EveryStateAndCommandFindsItsServiceInRegistrationOrder) {
-    auto& broker = KavriServiceBroker::shared();
     const std::vector<std::pair<SessionState, std::string>> launches{
         {SessionState::START, "SessionStart"},
         {SessionState::BACK_SEGMENTATION, "SegmentationService"},
@@ -114,19 +129,19 @@ TEST_F(OrchestratorTest, EveryStateAndCommandFindsItsServiceInRegistrationOrder)
         EXPECT_EQ(service->name(), name);
     }
     EXPECT_EQ(broker.serviceForState(SessionState::NONE), nullptr);
-    EXPECT_EQ(orchestrator.documentImageConfirmationService->documentImageCaptureService,
-              orchestrator.documentImageCaptureService);
+    EXPECT_EQ(orchestrator.documentImageConfirmationService()->documentImageCaptureService,
+              orchestrator.documentImageCaptureService());
     EXPECT_EQ(broker.serviceForState(SessionState::ADDITIONAL_DOCUMENT_IMAGE_CAPTURE),
-              orchestrator.documentImageCaptureService);
+              orchestrator.documentImageCaptureService());
 
     // One tracking service for every step that tracks.
-    ASSERT_TRUE(orchestrator.trackingService);
+    ASSERT_TRUE(orchestrator.trackingService());
     auto confirmation = std::dynamic_pointer_cast<KavriTrackingConfirmationService>(
         broker.serviceForState(SessionState::FRONT_TRACKING_CONFIRMATION));
     ASSERT_TRUE(confirmation);
-    EXPECT_EQ(confirmation->trackingService, orchestrator.trackingService);
-    EXPECT_EQ(orchestrator.ocrService->trackingService, orchestrator.trackingService);
-    EXPECT_EQ(orchestrator.securityService->trackingService, orchestrator.trackingService);
+    EXPECT_EQ(confirmation->trackingService, orchestrator.trackingService());
+    EXPECT_EQ(orchestrator.ocrService()->trackingService, orchestrator.trackingService());
+    EXPECT_EQ(orchestrator.securityService()->trackingService, orchestrator.trackingService());
 }
 
 TEST_F(OrchestratorTest, TwentyTwoServicesRegisteredInOrderEachSendingThroughTheWebSocketClient) {
@@ -154,32 +169,31 @@ TEST_F(OrchestratorTest, TwentyTwoServicesRegisteredInOrderEachSendingThroughThe
         "FinishDocumentComponentService",
         "ProcessFailedService",
     };
-    const auto services = KavriServiceBroker::shared().registeredServices();
+    const auto services = broker.registeredServices();
     std::vector<std::string> registered;
     for (const auto& service : services) registered.push_back(service->name());
     EXPECT_EQ(registered, names);
 
-    auto* channel = dynamic_cast<KavriWebSocketClient*>(orchestrator.WSClient.get());
-    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(orchestrator.WSClient(), own.channel);
     for (const auto& service : services) {
-        EXPECT_EQ(dynamic_cast<KavriWebSocketClient*>(service->requestSender().get()), channel) << service->name();
+        EXPECT_EQ(service->requestSender().get(), own.channel.get()) << service->name();
     }
     // The services the orchestrator keeps in fields are the very objects registered.
     const std::vector<std::pair<size_t, std::shared_ptr<KavriServiceBase>>> fields{
-        {1, orchestrator.segmentationService},
-        {2, orchestrator.classificationService},
-        {3, orchestrator.manualClassificationService},
-        {6, orchestrator.ocrService},
-        {7, orchestrator.faceComparisonService},
-        {8, orchestrator.facetecLivenessService},
-        {9, orchestrator.livenessDetectionService},
-        {10, orchestrator.securityService},
-        {14, orchestrator.ocrConfirmationService},
-        {15, orchestrator.startDocumentComponentService},
-        {17, orchestrator.documentDataInputService},
-        {18, orchestrator.documentImageCaptureService},
-        {19, orchestrator.documentImageConfirmationService},
-        {20, orchestrator.finishDocumentComponentService},
+        {1, orchestrator.segmentationService()},
+        {2, orchestrator.classificationService()},
+        {3, orchestrator.manualClassificationService()},
+        {6, orchestrator.ocrService()},
+        {7, orchestrator.faceComparisonService()},
+        {8, orchestrator.facetecLivenessService()},
+        {9, orchestrator.livenessDetectionService()},
+        {10, orchestrator.securityService()},
+        {14, orchestrator.ocrConfirmationService()},
+        {15, orchestrator.startDocumentComponentService()},
+        {17, orchestrator.documentDataInputService()},
+        {18, orchestrator.documentImageCaptureService()},
+        {19, orchestrator.documentImageConfirmationService()},
+        {20, orchestrator.finishDocumentComponentService()},
     };
     ASSERT_EQ(services.size(), names.size());
     for (const auto& [index, service] : fields) EXPECT_EQ(services[index], service) << names[index];
@@ -201,12 +215,10 @@ TEST_F(OrchestratorTest, AbortReportsTheReasonTextToTheCrashReports) {
         {std::nullopt, "Ident canceled"},
     };
     for (const auto& c : cases) {
-        auto channel = std::make_shared<ScriptedChannel>();
-        orchestrator.WSClient = channel;
-        KavriServiceBroker::shared().setWebSocketClient(channel);
+        OwnOrchestrator session;
         router = RouterDouble::install();
         const size_t before = transport->sent().size();
-        orchestrator.abortProcess(c.reason, false);
+        session.orchestrator.abortProcess(c.reason, false);
         runUntilIdle();
         std::vector<std::string> messages;
         for (size_t i = before; i < transport->sent().size(); ++i) {
@@ -226,26 +238,20 @@ TEST_F(OrchestratorTest, FailedSessionEndsWithTheErrorCodeAndTheBundleText) {
     std::ifstream table(std::string(sourceDir) + "/resources/Localizable.json");
     const std::string bundleText = json::parse(table).at("kavri.platform.start.wrongFormat").get<std::string>();
     // A server text under the same key changes nothing: the failed end speaks with the bundle.
-    KavriTextService::shared().importTexts({{"kavri.platform.start.wrongFormat", "from the server"}});
+    own.texts.importTexts({{"kavri.platform.start.wrongFormat", "from the server"}});
 
-    auto channel = std::make_shared<ScriptedChannel>();
-    orchestrator.WSClient = channel;
-    KavriServiceBroker::shared().setWebSocketClient(channel);
     orchestrator.finalizeFinish(false);
     runUntilIdle();
-    KavriTextService::shared().reset();
     ASSERT_EQ(router->finished.size(), 1u);
     EXPECT_EQ(static_cast<int>(router->finished[0].first), 2);
     EXPECT_EQ(router->finished[0].second, bundleText);
 }
 
 TEST_F(OrchestratorTest, ShutDownClosesTheChannelAndSwitchesKeyboardAvoidanceOff) {
-    auto channel = std::make_shared<ScriptedChannel>();
-    orchestrator.WSClient = channel;
     platform::KeyboardManager::shared().setEnabled(true);
     orchestrator.shutDown();
     EXPECT_FALSE(platform::KeyboardManager::shared().isEnabled());
-    EXPECT_EQ(channel->stops, 1);
+    EXPECT_EQ(own.channel->stops, 1);
 }
 
 TEST_F(OrchestratorTest, AbortFinalisesOnceTheAbortMessageHasLeftAtMostOneSecondLater) {
@@ -256,13 +262,12 @@ TEST_F(OrchestratorTest, AbortFinalisesOnceTheAbortMessageHasLeftAtMostOneSecond
     for (const Case& c : {Case{0, 0}, Case{0.3, 0.5}, Case{0.7, 1.0}, Case{30, 1.0}}) {
         auto channel = std::make_shared<ScriptedChannel>();
         channel->emptyFrom = platform::currentClock().now() + platform::seconds(c.queueEmptyAfter);
-        orchestrator.WSClient = channel;
-        KavriServiceBroker::shared().setWebSocketClient(channel);
+        OwnOrchestrator session(channel);
         router = RouterDouble::install();
 
         const auto start = platform::currentClock().now();
         std::optional<platform::Duration> finalisedAt;
-        orchestrator.abortProcess(std::nullopt, false);
+        session.orchestrator.abortProcess(std::nullopt, false);
         EXPECT_EQ(channel->purges, 1);
         EXPECT_EQ(channel->sent, std::vector<std::string>{"ABORT"});
         // Time moves in steps of 0.1 s; the step at which the flow ends is its finalisation time.
@@ -276,93 +281,26 @@ TEST_F(OrchestratorTest, AbortFinalisesOnceTheAbortMessageHasLeftAtMostOneSecond
         ASSERT_EQ(router->finished.size(), 1u);
         EXPECT_EQ(router->finished[0].first, KavriSDK::IdentResult::CANCELLED);
         EXPECT_EQ(router->finished[0].second,
-                  KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_ident_result_ident_cancelled));
+                  session.texts.text(KavriTextService::Keys::kavri_platform_ident_result_ident_cancelled));
     }
 }
 
 TEST_F(OrchestratorTest, IdentDurationShowsMinutesAndSecondsAndNeverWrapsAround) {
+    // The orchestrator's start time is 0 until a preparation: the wall clock is the duration.
     LogCapture log;
-    orchestrator.startIdentTime = platform::wallClockMillis() / 1000;
-    clock->setWallMillis(platform::wallClockMillis() + (61 * 60 + 5) * 1000);
-    orchestrator.logIdentDuration();
-    // A wall clock set back before the start.
-    orchestrator.startIdentTime = platform::wallClockMillis() / 1000 + 100;
+    clock->setWallMillis((61 * 60 + 5) * 1000);
     orchestrator.logIdentDuration();
     auto lines = log.messages();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "IdentOrchestrator | Ident duration: 01:05"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "IdentOrchestrator | Ident duration: 00:00"), lines.end());
-}
 
-class CustomizationTest : public ::testing::Test {
-protected:
-    void apply(const json& resources) {
-        orchestrator.resetResources();
-        if (resources.contains("customizations")) orchestrator.processCustomization(resources["customizations"]);
-        if (resources.contains("intro_screen")) orchestrator.processIntroData(resources["intro_screen"]);
+    struct Case {
+        uint64_t from, to;
+        std::string text;
+    };
+    for (const auto& c : {Case{0, 61 * 60 + 5, "01:05"}, Case{1000, 1059, "00:59"},
+                          Case{100, 0, "00:00"}}) {  // a wall clock set back before the start
+        EXPECT_EQ(KavriIdentOrchestrator::identDuration(c.from, c.to), c.text) << c.from << " " << c.to;
     }
-    void TearDown() override { orchestrator.resetResources(); }
-
-    KavriIdentOrchestrator& orchestrator = KavriIdentOrchestrator::shared();
-    KavriSDKConfig& config = KavriSDK::shared().config();
-};
-
-TEST_F(CustomizationTest, ScalarsAndFeaturesOnlyWithTheirType) {
-    apply({{"customizations",
-            {{"public.kavri.platform.consentScreen", false},
-             {"public.kavri.platform.enableIntroScreen", true},
-             {"public.kavri.platform.ratingAfterSuccess", "yes"},
-             {"public.kavri.platform.redirectLink", "https://example.org/done"},
-             {"public.kavri.platform.rating.waitingtime", 250},
-             {"public.kavri.platform.session.timeout", "60"},
-             {"public.kavri.platform.showFinishScreen", false},
-             {"public.kavri.platform.liveness.turningface.waitingtime", 1500},
-             {"public.kavri.platform.isFullFrameForSecurityFeature", false},
-             {"public.kavri.platform.shouldSelfieSelectByUser", true},
-             {"public.kavri.platform.abort.ident.choose.reason", "true"}}}});
-    EXPECT_EQ(config.getFeatures(), (std::vector{KavriSDKFeature::INTRO_SCREEN, KavriSDKFeature::REDIRECT_LINK}));
-    EXPECT_EQ(config.getRedirectLink(), "https://example.org/done");
-    EXPECT_EQ(config.getRatingWaitingTime(), 250);
-    EXPECT_EQ(config.getSessionTimeout(), 30);
-    EXPECT_FALSE(config.getShowFinishScreen());
-    EXPECT_EQ(config.getLivenessTurningFaceWaitingTime(), 1500);
-    EXPECT_FALSE(config.isFullFrameForSecurityFeature);
-    EXPECT_TRUE(config.shouldSelfieSelectByUser);
-    EXPECT_FALSE(config.shouldChooseAbortReasonByUser);
-    // Absent from the customisations: user-selected reading capture is switched off.
-    EXPECT_FALSE(config.shouldOCRSelectByUser);
-}
-
-TEST_F(CustomizationTest, WithoutCustomizationsTheDefaultsStay) {
-    apply(json::object());
-    EXPECT_TRUE(config.shouldOCRSelectByUser);
-    EXPECT_EQ(KavriStyle::colors(), KavriStyle::defaultColors());
-    EXPECT_EQ(KavriStyle::cornerRadiusOfButton(), KavriStyle::KAVRI_BUTTON_ROUNDED_RADIUS);
-}
-
-TEST_F(CustomizationTest, RatingListFromTextOrArray) {
-    apply({{"customizations", {{"public.kavri.platform.ios.enabledRatingApp", " org.a ;  ;org.b\n;;"}}}});
-    EXPECT_EQ(config.getRatingEnabledAppList(), (std::vector<std::string>{"org.a", "", "org.b"}));
-    apply({{"customizations", {{"public.kavri.platform.ios.enabledRatingApp", {"org.c", "org.d"}}}}});
-    EXPECT_EQ(config.getRatingEnabledAppList(), (std::vector<std::string>{"org.c", "org.d"}));
-}
-
-TEST_F(CustomizationTest, ColoursFollowThePrimaryColour) {
-    apply({{"customizations", {{"public.kavri.platform.customColors.primaryColor", "#123456"}}}});
-    EXPECT_EQ(KavriStyle::colors().at(KavriStyle::Color::Primary), 0x123456u);
-    EXPECT_EQ(KavriStyle::colors().at(KavriStyle::Color::Primary_Dark), 0x123456u);
-    EXPECT_EQ(KavriStyle::colors().at(KavriStyle::Color::Outline_Frames), 0x123456u);
-}
-
-TEST_F(CustomizationTest, IntroItemsFromObjectsOfTexts) {
-    apply(
-        {{"intro_screen",
-          {{{"title", "One"}, {"image", "a.png"}}, {{"title", "Two"}, {"count", 2}}, "three", {{"image", "b.png"}}}}});
-    const auto& items = config.getIntroData();
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0].title, "One");
-    EXPECT_EQ(items[0].imageUrl, "a.png");
-    EXPECT_EQ(items[1].title, std::nullopt);
-    EXPECT_EQ(items[1].imageUrl, "b.png");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ double textSize() {
 }
 
 void rejectThroughOrchestrator() {
-    if (auto service = KavriIdentOrchestrator::shared().ocrConfirmationService) service->reject();
+    if (auto service = KavriIdentOrchestrator::shared().ocrConfirmationService()) service->reject();
 }
 
 }  // namespace
