@@ -61,26 +61,7 @@ KavriNetworkConfiguration::KavriNetworkConfiguration(const std::string& mainDoma
 }
 
 int KavriNetworkConfiguration::expectedTokenLength(const std::string& pattern) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (true) {
-        size_t found = pattern.find(".{", start);
-        pieces.push_back(pattern.substr(start, found == std::string::npos ? std::string::npos : found - start));
-        if (found == std::string::npos) break;
-        start = found + 2;
-    }
-    int total = 0;
-    for (const auto& piece : pieces) {
-        std::string digits;
-        for (char c : piece) {
-            if (c >= '0' && c <= '9') digits += c;
-        }
-        if (digits.empty()) continue;
-        // A run of digits too long for a number counts as 0, as one that does not read.
-        if (digits.size() > 9) continue;
-        total += std::stoi(digits);
-    }
-    return total;
+    return static_cast<int>(TokenCharacters::length(pattern));
 }
 
 std::shared_ptr<KavriEndpoint> KavriNetworkConfiguration::endpointForToken(const std::string& identToken) const {
