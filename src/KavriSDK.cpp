@@ -8,6 +8,7 @@
 #include "basics/ExtLog.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriReachability.hpp"
+#include "basics/Trimming.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "networking/TokenCharacters.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
@@ -60,15 +61,6 @@ std::vector<size_t> dashGroups(const std::string& pattern) {
     return groups;
 }
 
-// Blanks and tabs, not line breaks, are trimmed off a token.
-std::string trimmedBlanks(const std::string& text) {
-    const char* blanks = " \t";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 std::string hostOf(const std::string& url) {
     size_t start = url.find("://");
     start = start == std::string::npos ? 0 : start + 3;
@@ -112,7 +104,7 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
     std::printf("KAVRI SDK started. Token: %s\n", maskedToken(token).c_str());
     std::fflush(stdout);
     gifLoader->loadGifAssetFile("kavri_ic_hand_with_card_small", nullptr);
-    const std::string trimmed = trimmedBlanks(token);
+    const std::string trimmed = kavri::trimmed(token, Blanks::spacesAndTabs);
     ExtLog::setProvider(nullptr);
 
     try {

@@ -12,6 +12,7 @@
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "basics/KavriReachability.hpp"
+#include "basics/Trimming.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "networking/websockets/AbortRequest.hpp"
@@ -86,14 +87,7 @@ const json* objectMember(const json& object, const char* key) {
 }
 
 bool hasVisibleCharacter(const std::string& text) {
-    return text.find_first_not_of(" \t\n\r\v\f") != std::string::npos;
-}
-
-std::string trimmedWhitespace(const std::string& text) {
-    const char* whitespace = " \t\n\r\v\f";
-    size_t first = text.find_first_not_of(whitespace);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(whitespace) - first + 1);
+    return text.find_first_not_of(Blanks::whitespaceAndNewlines) != std::string::npos;
 }
 
 std::string serverText(KavriTextService::Keys key) {
@@ -417,7 +411,8 @@ void KavriIdentOrchestrator::processCustomization(const nlohmann::json& dictiona
             for (size_t start = 0; start <= text.size();) {
                 size_t end = text.find(';', start);
                 if (end == std::string::npos) end = text.size();
-                if (end > start) apps.push_back(trimmedWhitespace(text.substr(start, end - start)));
+                if (end > start)
+                    apps.push_back(trimmed(text.substr(start, end - start), Blanks::whitespaceAndNewlines));
                 start = end + 1;
             }
             config.setRatingEnabledAppList(apps, false);
