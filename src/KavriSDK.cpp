@@ -12,6 +12,7 @@
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "networking/TokenCharacters.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/URL.hpp"
 #include "platform/foundation/Utf8.hpp"
 #include "presentation/KavriGifLoader.hpp"
 #include "presentation/KavriStyle.hpp"
@@ -62,10 +63,8 @@ std::vector<size_t> dashGroups(const std::string& pattern) {
 }
 
 std::string hostOf(const std::string& url) {
-    size_t start = url.find("://");
-    start = start == std::string::npos ? 0 : start + 3;
-    size_t end = url.find('/', start);
-    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const auto parsed = platform::URL::fromString(url);
+    return parsed ? parsed->host().value_or("") : "";
 }
 
 const char* resultName(KavriSDK::IdentResult result) {
