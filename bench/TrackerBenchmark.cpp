@@ -141,7 +141,7 @@ Timings runSequence(const std::vector<test::SceneFrame>& frames, const std::stri
 // A sequence of the camera layer's document scene ("camera/…") or of the tests' own scene.
 std::vector<test::SceneFrame> framesOf(const std::string& key) {
     const std::string prefix = "camera/";
-    if (key.rfind(prefix, 0) == 0) return test::renderCameraSceneSequence(key.substr(prefix.size()));
+    if (key.starts_with(prefix)) return test::renderCameraSceneSequence(key.substr(prefix.size()));
     return test::renderSequence(scene(), test::makeSequence(key));
 }
 
@@ -257,7 +257,7 @@ void printTable() {
     // its frames is compared with each of ours.
     std::vector<double> ours[5], theirs[5];
     for (const auto& name : sequenceKeys()) {
-        if (name.rfind("camera/", 0) != 0) continue;
+        if (!name.starts_with("camera/")) continue;
         const auto& h = hybridResults()[name];
         const auto& b = baselineResults()[name];
         const double baselineFrame = mean(b.frame);

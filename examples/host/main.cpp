@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> arguments;
     for (int i = 1; i < argc; i += 2) {
         std::string flag = argv[i];
-        if (flag.rfind("--", 0) != 0 || i + 1 >= argc) return usage("unexpected argument " + flag);
+        if (!flag.starts_with("--") || i + 1 >= argc) return usage("unexpected argument " + flag);
         arguments[flag.substr(2)] = argv[i + 1];
     }
     for (const auto& [name, value] : arguments) {

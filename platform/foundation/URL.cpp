@@ -1,6 +1,7 @@
 #include "platform/foundation/URL.hpp"
 
 #include <cctype>
+#include <charconv>
 
 namespace kavri::platform {
 
@@ -70,6 +71,54 @@ std::string URL::scheme() const {
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
     }
     return {};
+}
+
+std::optional<URL::Authority> URL::authority() const {
+    const std::string scheme = this->scheme();
+    if (scheme.empty()) return std::nullopt;
+    std::string_view rest = std::string_view(text_).substr(scheme.size() + 1);  // after "scheme:"
+    if (!rest.starts_with("//")) return std::nullopt;
+    rest.remove_prefix(2);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+
+    Authority authority;
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
+        authority.user = rest.substr(0, at);
+        rest.remove_prefix(at + 1);
+    }
+    // The port follows the last ':', unless that ':' lies inside an IP literal's brackets.
+    const auto colon = rest.rfind(':');
+    const auto bracket = rest.rfind(']');
+    if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket)) {
+        authority.host = rest;
+        return authority;
+    }
+    const auto digits = rest.substr(colon + 1);
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || port > 65535) {
+        return std::nullopt;
+    }
+    authority.host = rest.substr(0, colon);
+    authority.port = static_cast<uint16_t>(port);
+    return authority;
+}
+
+std::optional<std::string> URL::host() const {
+    const auto parts = authority();
+    if (!parts) return std::nullopt;
+    return std::string(parts->host);
+}
+
+std::optional<uint16_t> URL::port() const {
+    const auto parts = authority();
+    return parts ? parts->port : std::nullopt;
+}
+
+std::optional<std::string> URL::user() const {
+    const auto parts = authority();
+    if (!parts || !parts->user) return std::nullopt;
+    return std::string(*parts->user);
 }
 
 std::optional<std::filesystem::path> URL::filePath() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,16 @@ public:
     /// The scheme in lower case, or an empty text for a relative URL.
     std::string scheme() const;
     bool isFileURL() const { return scheme() == "file"; }
+    /// The host of the authority (what follows the "//" after the scheme, up to "/", "?" or
+    /// "#"), without user information and port: "api.example.test" for
+    /// "https://me@api.example.test:8443/v1"; an IP literal keeps its brackets. Nothing when the
+    /// URL has no authority, or when a ":" after the host is not followed by a port number (digits
+    /// only, at most 65535).
+    std::optional<std::string> host() const;
+    /// The port number written after the host; nothing when none is written.
+    std::optional<uint16_t> port() const;
+    /// The user information written before "@" in the authority; nothing when none is written.
+    std::optional<std::string> user() const;
     /// The decoded local path of a file URL ("file:///a/b" or "file://localhost/a/b").
     std::optional<std::filesystem::path> filePath() const;
 
@@ -32,6 +43,13 @@ public:
     static std::string percentDecode(std::string_view text);
 
 private:
+    struct Authority {
+        std::optional<std::string_view> user;
+        std::string_view host;
+        std::optional<uint16_t> port;
+    };
+    std::optional<Authority> authority() const;
+
     explicit URL(std::string text) : text_(std::move(text)) {}
     std::string text_;
 };

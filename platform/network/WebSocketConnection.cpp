@@ -12,12 +12,12 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <charconv>
 #include <sstream>
 #include <thread>
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/Timer.hpp"
+#include "platform/foundation/URL.hpp"
 #include "platform/network/NetworkSettings.hpp"
 
 namespace kavri::platform {
@@ -59,26 +59,22 @@ struct ParsedUrl {
 
 std::optional<ParsedUrl> parseWssUrl(const std::string& url) {
     const std::string scheme = "wss://";
-    if (url.rfind(scheme, 0) != 0) return std::nullopt;
-    ParsedUrl parsed;
-    std::string rest = url.substr(scheme.size());
-    auto slash = rest.find('/');
-    std::string authority = rest.substr(0, slash);
-    if (slash != std::string::npos) parsed.target = rest.substr(slash);
-    auto colon = authority.rfind(':');
-    if (colon != std::string::npos) {
-        unsigned port = 0;
-        const char* first = authority.data() + colon + 1;
-        const char* last = authority.data() + authority.size();
-        auto [ptr, ec] = std::from_chars(first, last, port);
-        if (ec != std::errc() || ptr != last || port == 0 || port > 65535) return std::nullopt;
-        parsed.port = static_cast<uint16_t>(port);
-        parsed.explicitPort = true;
-        authority.resize(colon);
+    if (!url.starts_with(scheme)) return std::nullopt;
+    const auto parsed = platform::URL::fromString(url);
+    const auto host = parsed ? parsed->host() : std::nullopt;
+    // Neither user information nor an IP literal is dialled; port 0 names no server.
+    if (!host || host->empty() || parsed->user() || host->find_first_of("[]") != std::string::npos ||
+        parsed->port() == 0) {
+        return std::nullopt;
     }
-    if (authority.empty() || authority.find_first_of("@ []") != std::string::npos) return std::nullopt;
-    parsed.host = authority;
-    return parsed;
+    ParsedUrl result;
+    result.host = *host;
+    if (const auto port = parsed->port()) {
+        result.port = *port;
+        result.explicitPort = true;
+    }
+    if (const auto slash = url.find('/', scheme.size()); slash != std::string::npos) result.target = url.substr(slash);
+    return result;
 }
 
 std::shared_ptr<asio::ssl::context> clientTlsContext() {

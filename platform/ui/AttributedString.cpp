@@ -1,17 +1,14 @@
 #include "platform/ui/AttributedString.hpp"
 
+#include "platform/foundation/Utf8.hpp"
+
 namespace kavri::platform {
 namespace {
 
 /// Length in bytes of the UTF-8 sequence at `i`, and how many UTF-16 units it makes; a stray
 /// or truncated sequence counts as one byte and one unit.
 std::pair<size_t, size_t> sequence(const std::string& text, size_t i) {
-    auto lead = static_cast<unsigned char>(text[i]);
-    size_t bytes = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (bytes == 0 || i + bytes > text.size()) return {1, 1};
-    for (size_t k = 1; k < bytes; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return {1, 1};
-    }
+    const size_t bytes = Utf8::next(text, i).length;
     return {bytes, bytes == 4 ? 2 : 1};
 }
 

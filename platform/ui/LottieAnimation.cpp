@@ -20,7 +20,7 @@ std::unique_ptr<rlottie::Animation> LottieAnimation::load() const {
     for (auto& [keyPath, color] : colors_) {
         std::string path = keyPath;
         const std::string suffix = ".Color";
-        if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        if (path.ends_with(suffix)) {
             path.erase(path.size() - suffix.size());
         }
         if (path.empty()) path = "**";

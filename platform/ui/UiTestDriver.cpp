@@ -1,7 +1,9 @@
 #include "platform/ui/UiTestDriver.hpp"
 
+#include <algorithm>
 #include <functional>
 
+#include "platform/foundation/Utf8.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/TableView.hpp"
@@ -21,8 +23,7 @@ std::vector<std::string> characters(const std::string& text) {
     std::vector<std::string> out;
     for (size_t i = 0; i < text.size();) {
         unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        n = std::min(n, text.size() - i);
+        size_t n = std::min(std::max<size_t>(Utf8::leadLength(lead), 1), text.size() - i);
         out.push_back(text.substr(i, n));
         i += n;
     }

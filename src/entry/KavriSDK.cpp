@@ -7,9 +7,12 @@
 #include "basics/ExtLog.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriReachability.hpp"
+#include "basics/Trimming.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "networking/TokenCharacters.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/foundation/Utf8.hpp"
 #include "presentation/KavriGifLoader.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
@@ -51,51 +54,17 @@ std::u32string upperCased(std::u32string text) {
     return text;
 }
 
-std::u32string withoutDashes(const std::u32string& text) {
-    std::u32string stripped;
-    for (char32_t c : text) {
-        if (c != U'-') stripped.push_back(c);
-    }
-    return stripped;
-}
-
-// Group lengths of an environment pattern such as ".{3}-.{6}-.{2}$", without the last group:
-// the positions after which a dash follows.
+// The group lengths of an environment pattern without the last group: the positions after
+// which a dash follows.
 std::vector<size_t> dashGroups(const std::string& pattern) {
-    std::vector<size_t> groups;
-    size_t start = 0;
-    while (true) {
-        size_t next = pattern.find(".{", start);
-        std::string piece = pattern.substr(start, next == std::string::npos ? std::string::npos : next - start);
-        std::string digits;
-        for (char c : piece) {
-            if (c >= '0' && c <= '9') digits.push_back(c);
-        }
-        if (!digits.empty()) {
-            size_t value = digits.size() > 9 ? 0 : std::stoul(digits);
-            if (value > 0) groups.push_back(value);
-        }
-        if (next == std::string::npos) break;
-        start = next + 2;
-    }
+    auto groups = TokenCharacters::groupLengths(pattern);
     if (!groups.empty()) groups.pop_back();
     return groups;
 }
 
-// Blanks and tabs, not line breaks, are trimmed off a token.
-std::string trimmedBlanks(const std::string& text) {
-    const char* blanks = " \t";
-    size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return "";
-    size_t last = text.find_last_not_of(blanks);
-    return text.substr(first, last - first + 1);
-}
-
 std::string hostOf(const std::string& url) {
-    size_t start = url.find("://");
-    start = start == std::string::npos ? 0 : start + 3;
-    size_t end = url.find('/', start);
-    return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const auto parsed = platform::URL::fromString(url);
+    return parsed ? parsed->host().value_or("") : "";
 }
 
 const char* resultName(KavriSDK::IdentResult result) {
@@ -124,9 +93,9 @@ KavriSDK::KavriSDK()
       gifLoader(std::make_shared<KavriGifLoader>()) {}
 
 std::string KavriSDK::maskedToken(const std::string& token) {
-    auto characters = TokenCharacters::decode(token);
-    if (characters.size() <= 3) return TokenCharacters::encode(characters);
-    return TokenCharacters::encode(characters.substr(0, 3)) + std::string(characters.size() - 3, '*');
+    auto characters = platform::Utf8::decode(token);
+    if (characters.size() <= 3) return platform::Utf8::encode(characters);
+    return platform::Utf8::encode(characters.substr(0, 3)) + std::string(characters.size() - 3, '*');
 }
 
 void KavriSDK::start(const std::string& token, const std::string& preferredLanguage,
@@ -134,7 +103,7 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
     std::printf("KAVRI SDK started. Token: %s\n", maskedToken(token).c_str());
     std::fflush(stdout);
     gifLoader->loadGifAssetFile("kavri_ic_hand_with_card_small", nullptr);
-    const std::string trimmed = trimmedBlanks(token);
+    const std::string trimmed = kavri::trimmed(token, Blanks::spacesAndTabs);
     ExtLog::setProvider(nullptr);
 
     try {
@@ -212,7 +181,7 @@ void KavriSDK::resetConfig() {
 }
 
 bool KavriSDK::identHasValidFormat(const std::string& ident) const {
-    auto characters = TokenCharacters::decode(ident);
+    auto characters = platform::Utf8::decode(ident);
     for (char32_t c : characters) {
         if (c != U'-' && !classification().isAlphanumeric(c)) return false;
     }
@@ -231,11 +200,11 @@ bool KavriSDK::identHasValidFormat(const std::string& ident) const {
 
 std::string KavriSDK::autoformatIdentEntry(const std::string& newContent,
                                            const std::string& performedReplacement) const {
-    auto content = TokenCharacters::decode(newContent);
-    auto stripped = withoutDashes(content);
-    if (performedReplacement.empty() || stripped.size() < 3) return TokenCharacters::encode(upperCased(content));
+    auto content = platform::Utf8::decode(newContent);
+    auto stripped = TokenCharacters::withoutDashes(content);
+    if (performedReplacement.empty() || stripped.size() < 3) return platform::Utf8::encode(upperCased(content));
 
-    auto endpoint = KavriNetworkConfiguration::shared().endpointForTokenBeingEntered(TokenCharacters::encode(stripped));
+    auto endpoint = KavriNetworkConfiguration::shared().endpointForTokenBeingEntered(platform::Utf8::encode(stripped));
     size_t offset = 0;
     for (size_t length : dashGroups(endpoint->pattern)) {
         size_t position = length + offset;
@@ -243,7 +212,7 @@ std::string KavriSDK::autoformatIdentEntry(const std::string& newContent,
         stripped.insert(position, 1, U'-');
         offset = position + 1;
     }
-    return TokenCharacters::encode(upperCased(stripped));
+    return platform::Utf8::encode(upperCased(stripped));
 }
 
 }  // namespace kavri

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "networking/TokenCharacters.hpp"
+#include "platform/foundation/URL.hpp"
 #include "platform/network/NetworkSettings.hpp"
 
 namespace kavri {
@@ -15,10 +16,6 @@ std::shared_ptr<KavriEndpoint> makeEndpoint(const std::string& prefix, const std
     std::string host = word.empty() ? domain : word + "." + domain;
     return std::make_shared<KavriEndpoint>(prefix, "https://api." + host + "/", "https://ai." + host + "/",
                                            "wss://ai." + host + "/ws/v1", std::move(pattern));
-}
-
-bool beginsWith(const std::string& text, const std::string& prefix) {
-    return text.rfind(prefix, 0) == 0;
 }
 
 }  // namespace
@@ -56,32 +53,13 @@ KavriNetworkConfiguration::KavriNetworkConfiguration(const std::string& mainDoma
 }
 
 int KavriNetworkConfiguration::expectedTokenLength(const std::string& pattern) {
-    std::vector<std::string> pieces;
-    size_t start = 0;
-    while (true) {
-        size_t found = pattern.find(".{", start);
-        pieces.push_back(pattern.substr(start, found == std::string::npos ? std::string::npos : found - start));
-        if (found == std::string::npos) break;
-        start = found + 2;
-    }
-    int total = 0;
-    for (const auto& piece : pieces) {
-        std::string digits;
-        for (char c : piece) {
-            if (c >= '0' && c <= '9') digits += c;
-        }
-        if (digits.empty()) continue;
-        // A run of digits too long for a number counts as 0, as one that does not read.
-        if (digits.size() > 9) continue;
-        total += std::stoi(digits);
-    }
-    return total;
+    return static_cast<int>(TokenCharacters::length(pattern));
 }
 
 std::shared_ptr<KavriEndpoint> KavriNetworkConfiguration::endpointForToken(const std::string& identToken) const {
     const size_t length = TokenCharacters::countWithoutDashes(identToken);
     for (const auto& endpoint : endpoints) {
-        if (beginsWith(identToken, endpoint->prefix) &&
+        if (identToken.starts_with(endpoint->prefix) &&
             static_cast<size_t>(expectedTokenLength(endpoint->pattern)) == length) {
             return endpoint;
         }
@@ -94,7 +72,7 @@ std::shared_ptr<KavriEndpoint> KavriNetworkConfiguration::endpointForTokenBeingE
     const size_t length = TokenCharacters::countWithoutDashes(identToken);
     std::vector<std::shared_ptr<KavriEndpoint>> candidates;
     for (const auto& endpoint : endpoints) {
-        if (beginsWith(identToken, endpoint->prefix)) candidates.push_back(endpoint);
+        if (identToken.starts_with(endpoint->prefix)) candidates.push_back(endpoint);
     }
     if (candidates.empty()) return liveEndpoint;
     std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
@@ -109,12 +87,9 @@ std::shared_ptr<KavriEndpoint> KavriNetworkConfiguration::endpointForTokenBeingE
 std::vector<std::string> KavriNetworkConfiguration::hostNames() const {
     std::vector<std::string> hosts;
     auto add = [&hosts](const std::string& url) {
-        auto begin = url.find("://");
-        if (begin == std::string::npos) return;
-        begin += 3;
-        auto end = url.find('/', begin);
-        std::string host = url.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-        if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) hosts.push_back(host);
+        const auto parsed = platform::URL::fromString(url);
+        const auto host = parsed ? parsed->host() : std::nullopt;
+        if (host && std::find(hosts.begin(), hosts.end(), *host) == hosts.end()) hosts.push_back(*host);
     };
     for (const auto& endpoint : endpoints) {
         add(endpoint->api);

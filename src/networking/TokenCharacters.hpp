@@ -2,19 +2,26 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kavri {
 
-/// How ident tokens are counted and cut: by character, not by byte. A letter of another script
-/// is one character of a token, in the format check, in the choice of the environment and in the
-/// auto-format alike, so that all three agree on a token's length.
+/// The form of ident tokens, in one place for the entry object and the environment table: how
+/// a token is counted (by character, not by byte: a letter of another script is one character
+/// of a token, in the format check, in the choice of the environment and in the auto-format
+/// alike) and the group lengths an environment's pattern gives its tokens.
 struct TokenCharacters {
-    /// The characters of UTF-8 `text`; a byte that starts no valid sequence is one character
-    /// (U+FFFD).
-    static std::u32string decode(const std::string& text);
-    static std::string encode(const std::u32string& characters);
-    /// The number of characters of `token` other than "-".
+    static std::u32string withoutDashes(std::u32string_view characters);
+    /// The number of characters of UTF-8 `token` other than "-".
     static size_t countWithoutDashes(const std::string& token);
+    /// The group lengths of a pattern such as ".{3}-.{6}-.{2}$" ([3, 6, 2]): the decimal digits
+    /// of each piece between the ".{" in order, other characters dropped; a piece without
+    /// digits, or whose digits read as 0 or as no number, gives no group.
+    static std::vector<size_t> groupLengths(const std::string& pattern);
+    /// The number of token characters, dashes not counted, that a pattern describes: the sum
+    /// of its group lengths.
+    static size_t length(const std::string& pattern);
 };
 
 }  // namespace kavri

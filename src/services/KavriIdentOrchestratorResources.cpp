@@ -4,6 +4,7 @@
 
 #include "basics/AppLog.hpp"
 #include "basics/ExtLog.hpp"
+#include "basics/Trimming.hpp"
 #include "kavri/KavriSDKConfig.hpp"
 #include "networking/KavriRESTClient.hpp"
 #include "presentation/KavriFontAssets.hpp"
@@ -16,15 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-std::string trimmedWhitespace(const std::string& text) {
-    const char* whitespace = " \t\n\r\v\f";
-    size_t first = text.find_first_not_of(whitespace);
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(whitespace) - first + 1);
-}
-
 bool hasVisibleCharacter(const std::string& text) {
-    return text.find_first_not_of(" \t\n\r\v\f") != std::string::npos;
+    return text.find_first_not_of(Blanks::whitespaceAndNewlines) != std::string::npos;
 }
 
 // The rating list as text: the pieces between ";", empty ones dropped, each trimmed.
@@ -33,7 +27,7 @@ std::vector<std::string> ratingAppsOfText(const std::string& text) {
     for (size_t start = 0; start <= text.size();) {
         size_t end = text.find(';', start);
         if (end == std::string::npos) end = text.size();
-        if (end > start) apps.push_back(trimmedWhitespace(text.substr(start, end - start)));
+        if (end > start) apps.push_back(trimmed(text.substr(start, end - start), Blanks::whitespaceAndNewlines));
         start = end + 1;
     }
     return apps;

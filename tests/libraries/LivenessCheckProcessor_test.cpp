@@ -8,7 +8,7 @@
 
 #include "../services/SessionFlowFakes.hpp"
 #include "FaceTecSupport.hpp"
-#include "StopCounter.hpp"
+#include "StateRecorder.hpp"
 #include "networking/websockets/facetec_liveness/FaceTecLivenessRequest.hpp"
 #include "platform/foundation/Base64.hpp"
 #include "platform/media/Jpeg.hpp"
@@ -78,7 +78,7 @@ protected:
     /// The user's next scan: one step of the session, then the service's send.
     void nextScan(int stopsSoFar) {
         advanceSeconds(1.0);
-        ASSERT_TRUE(stops->waitFor(stopsSoFar + 1));
+        ASSERT_TRUE(stops->waitFor(ServiceState::STOPPED, stopsSoFar + 1));
     }
     /// The server's verdict, as the broker hands the reply to the service.
     void verdict(bool result) {
@@ -100,7 +100,7 @@ protected:
     std::shared_ptr<KavriDataCenter> dataCenter = std::make_shared<KavriDataCenter>();
     std::shared_ptr<KavriFaceTecLivenessService> service =
         std::make_shared<KavriFaceTecLivenessService>(channel, dataCenter);
-    std::shared_ptr<StopCounter> stops = std::make_shared<StopCounter>();
+    std::shared_ptr<StateRecorder> stops = std::make_shared<StateRecorder>();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::shared_ptr<platform::ViewController> presenter = std::make_shared<platform::ViewController>();
 };
@@ -187,7 +187,7 @@ TEST_F(LivenessCheckProcessorTest, ScanThatCannotBeRelayedEndsTheSessionAtOnceAs
         delegate->calls.clear();
         channel->sent.clear();
         service->start(SessionState::FACETEC_LIVENESS);
-        const int stopsBefore = stops->count();
+        const int stopsBefore = stops->count(ServiceState::STOPPED);
         startSession(FaceTecSessionScript{.steps = {c.scan}});
         nextScan(stopsBefore);
         runUntilIdle();
@@ -230,7 +230,7 @@ TEST_F(LivenessCheckProcessorTest, HandedOverResultsAreRelayedOrCancelledByTheir
     auto callback = std::make_shared<RecordingCallback>();
     const std::vector<uint8_t> faceScan{1, 2, 3, 4};
     processor->processSessionWhileFaceTecSDKWaits(std::make_shared<FaceTecSessionResult>(0, faceScan, trail), callback);
-    ASSERT_TRUE(stops->waitFor(1));
+    ASSERT_TRUE(stops->waitFor(ServiceState::STOPPED, 1));
     auto record = dataCenter->getLastZoomImage();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->images.size(), 5u) << "the undecodable entry is left out";
@@ -244,7 +244,7 @@ TEST_F(LivenessCheckProcessorTest, HandedOverResultsAreRelayedOrCancelledByTheir
     service->start(SessionState::FACETEC_LIVENESS);
     processor->processSessionWhileFaceTecSDKWaits(std::make_shared<FaceTecSessionResult>(0, faceScan, std::nullopt),
                                                   callback);
-    ASSERT_TRUE(stops->waitFor(2));
+    ASSERT_TRUE(stops->waitFor(ServiceState::STOPPED, 2));
     EXPECT_EQ(requests().size(), 1u);
     EXPECT_EQ(dataCenter->getLastZoomImage(), record);
     EXPECT_EQ(callback->answers, std::vector<std::string>{"cancel"});

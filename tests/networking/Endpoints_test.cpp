@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "networking/KavriNetworkConfiguration.hpp"
+#include "networking/TokenCharacters.hpp"
 
 namespace kavri {
 namespace {
@@ -65,6 +66,23 @@ TEST(Endpoints, ExpectedTokenLengthSumsTheGroups) {
     EXPECT_EQ(KavriNetworkConfiguration::expectedTokenLength(""), 0);
     EXPECT_EQ(KavriNetworkConfiguration::expectedTokenLength(".{a}-$"), 0);
     EXPECT_EQ(KavriNetworkConfiguration::expectedTokenLength(".{99999999999999999999}"), 0);
+}
+
+TEST(TokenCharacters, GroupLengthsReadTheDigitsOfEachGroup) {
+    const std::pair<const char*, std::vector<size_t>> cases[] = {
+        {".{3}-.{5}$", {3, 5}}, {".{3}-.{6}-.{2}$", {3, 6, 2}},        {".{12}$", {12}}, {"", {}}, {".{a}-$", {}},
+        {".{0}-.{4}$", {4}},    {".{99999999999999999999}-.{2}", {2}},
+    };
+    for (const auto& [pattern, groups] : cases) EXPECT_EQ(TokenCharacters::groupLengths(pattern), groups) << pattern;
+}
+
+TEST(TokenCharacters, CountsCharactersNotBytesAndSkipsDashes) {
+    const std::pair<const char*, size_t> cases[] = {
+        {"", 0},          {"---", 0},
+        {"DEV-ABCDE", 8}, {"\xD0\x94\xD0\x95\xD0\x92-\xD0\x90\xD0\x91\xD0\x92\xD0\x93\xD0\x94", 8},
+        {"\xFF-A", 2},
+    };
+    for (const auto& [token, count] : cases) EXPECT_EQ(TokenCharacters::countWithoutDashes(token), count) << token;
 }
 
 TEST(Endpoints, HostNamesListEveryServedHostOnce) {

@@ -48,7 +48,7 @@ TEST_F(DocumentComponentTest, StartStopsAtOnceSendsAndRecordsItsEvents) {
     KavriStartDocumentComponentService service(channel);
     service.addObserver(recorder);
     service.start(SessionState::START_DOCUMENT_COMPONENT);
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
     ASSERT_EQ(channel->sent.size(), 1u);
     EXPECT_EQ(channel->sent[0]->content(), "START_DOCUMENT_COMPONENT");
     EXPECT_EQ(sentState(channel->sent[0]), SessionState::START_DOCUMENT_COMPONENT);
@@ -128,7 +128,7 @@ TEST_F(DocumentComponentTest, DataInputSendsTheEntriesInOrderThenStops) {
     ASSERT_EQ(request->data->results.size(), 2u);
     EXPECT_EQ(request->data->results[0]->fieldType, "IBAN");
     EXPECT_EQ(request->data->results[1]->value, "y");
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
     EXPECT_EQ(log.messages(),
               (std::vector<std::string>{"DocumentDataInputService | Sending request with results count: 2",
                                         "DocumentDataInputService | Switching to STOPPED"}))
@@ -146,7 +146,7 @@ TEST_F(DocumentComponentTest, FinishShowsSuccessForTwoSecondsBeforeItsRequest) {
     auto service = std::make_shared<KavriFinishDocumentComponentService>(channel);
     service->addObserver(recorder);
     service->start(SessionState::FINISH_DOCUMENT_COMPONENT);
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::SUCCESS}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::SUCCESS}));
     advanceSeconds(1.999);
     EXPECT_TRUE(channel->sent.empty());
     advanceSeconds(0.001);
@@ -182,7 +182,7 @@ TEST_F(DocumentComponentTest, FinishSendsOncePerStartButNothingAfterAStopOrOnceG
 class AdditionalDocumentTest : public DocumentComponentTest {
 protected:
     std::shared_ptr<KavriDataCenter> dataCenter = std::make_shared<KavriDataCenter>();
-    std::shared_ptr<RecordingCamera> camera = std::make_shared<RecordingCamera>();
+    std::shared_ptr<FakeCaptureService> camera = std::make_shared<FakeCaptureService>();
     std::shared_ptr<KavriAdditionalDocumentImageCaptureService> capture =
         std::make_shared<KavriAdditionalDocumentImageCaptureService>(channel, dataCenter, camera);
     KavriDocumentImageConfirmationService confirmation{channel, capture};
@@ -226,8 +226,8 @@ TEST_F(AdditionalDocumentTest, TakeRetakeTakeThenConfirmSendsTheSecondPhotoWhole
     capture->previewPhoto();
     ASSERT_TRUE(capture->capturedImage());
     EXPECT_NE(capture->capturedImage(), first);
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::WAITING_FOR_INPUT,
-                                             ServiceState::STARTED, ServiceState::WAITING_FOR_INPUT}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::WAITING_FOR_INPUT,
+                                               ServiceState::STARTED, ServiceState::WAITING_FOR_INPUT}));
 
     KavriCachedDataProvider::shared().setLastSendingImage(nullptr);
     LogCapture log;
@@ -258,7 +258,7 @@ TEST_F(AdditionalDocumentTest, CaptureStopsBeforeSendingAndTheReplyIdIsConfirmed
     capture->start(SessionState::ADDITIONAL_DOCUMENT_IMAGE_CAPTURE);
     push(3);
     capture->capturePhoto();
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
     ASSERT_EQ(channel->sent.size(), 1u);
     ASSERT_TRUE(sentPhoto(0));
 

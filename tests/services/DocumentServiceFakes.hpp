@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "BreadcrumbRecorder.hpp"
+#include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
+#include "RecordingSender.hpp"
 #include "SessionFlowFakes.hpp"
 #include "WireBytes.hpp"
 #include "basics/ExtLog.hpp"
@@ -32,81 +34,6 @@
 namespace kavri::test {
 
 using namespace std::chrono_literals;
-
-/// Records every request; sendings from the services' queues are awaited with waitForSent().
-/// `gate` closed makes send() wait until it opens again.
-class RecordingSender final : public RequestSender {
-public:
-    void send(const std::shared_ptr<const Sendable>& request) override {
-        std::unique_lock lock(mutex_);
-        sent_.push_back(request);
-        changed_.notify_all();
-        changed_.wait_for(lock, 10s, [this] { return !closed_; });
-    }
-    void purgeQueue() override {
-        std::lock_guard lock(mutex_);
-        ++purges_;
-    }
-    bool isConnected() const override { return true; }
-
-    bool waitForSent(size_t count) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 10s, [&] { return sent_.size() >= count; });
-    }
-    std::vector<std::shared_ptr<const Sendable>> sent() const {
-        std::lock_guard lock(mutex_);
-        return sent_;
-    }
-    int purges() const {
-        std::lock_guard lock(mutex_);
-        return purges_;
-    }
-    void closeGate() {
-        std::lock_guard lock(mutex_);
-        closed_ = true;
-    }
-    void openGate() {
-        std::lock_guard lock(mutex_);
-        closed_ = false;
-        changed_.notify_all();
-    }
-    /// The n-th request as its concrete type (nullptr when it is of another type).
-    template <class Request>
-    std::shared_ptr<const Request> request(size_t index) const {
-        auto all = sent();
-        return index < all.size() ? std::dynamic_pointer_cast<const Request>(all[index]) : nullptr;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::shared_ptr<const Sendable>> sent_;
-    int purges_ = 0;
-    bool closed_ = false;
-};
-
-/// A camera service that records what the steps ask of it.
-class FakeCaptureService final : public KavriCaptureServiceProtocol {
-public:
-    std::vector<std::string> calls;
-
-    void receive(const std::shared_ptr<KavriImage>&) override {}
-    ImageResolutionMode currentImageResolutionMode() override { return ImageResolutionMode::video; }
-    void switchMode(ImageResolutionMode) override { calls.push_back("switchMode"); }
-    void start(const PreviewView&) override { calls.push_back("start"); }
-    KavriCameraDimensions currentCameraDimensions() override { return {1920, 1080}; }
-    void ignoreFocusCheck() override { calls.push_back("ignoreFocusCheck"); }
-    void forceFocusCheck() override { calls.push_back("forceFocusCheck"); }
-    void freeze() override { calls.push_back("freeze"); }
-    void unfreeze() override { calls.push_back("unfreeze"); }
-    void switchToFrontCamera() override { calls.push_back("switchToFrontCamera"); }
-    void switchToRearCamera() override { calls.push_back("switchToRearCamera"); }
-    void stop() override { calls.push_back("stop"); }
-    bool isFlashlightActive() override { return false; }
-    void setFlashlight(bool) override {}
-    float cameraAngle() override { return 0; }
-    void captureCurrentFrame() override { calls.push_back("captureCurrentFrame"); }
-};
 
 /// Tells when the frame store's notification queue has run everything pushed before a marker.
 class DeliveryBarrier final : public KavriDataCenterListener {

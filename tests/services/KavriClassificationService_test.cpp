@@ -41,7 +41,7 @@ TEST_F(ClassificationServiceTest, SendsTheSidesFrameAt540WideWithTheCornersMappe
     camera->calls.clear();
     LogCapture log;
     classification->start(SessionState::FRONT_CLASSIFICATION);
-    EXPECT_THAT(classificationStates->states, ElementsAre(ServiceState::STARTED, ServiceState::RUNNING));
+    EXPECT_THAT(classificationStates->states(), ElementsAre(ServiceState::STARTED, ServiceState::RUNNING));
     EXPECT_THAT(camera->calls, ElementsAre("forceFocusCheck", "unfreeze"));
     ASSERT_EQ(sender->sent().size(), 3u);
 
@@ -125,9 +125,9 @@ TEST_F(ClassificationServiceTest, RepliesKeepTheFirstVerdictAndOptionsAndSucceed
         SCOPED_TRACE(c.label);
         classification->reset();
         classification->start(SessionState::BACK_CLASSIFICATION);  // nothing to send; RUNNING
-        classificationStates->states.clear();
+        classificationStates->clear();
         classification->processResult(replyFrame(9, "CLASSIFICATION", "BACK_TRACKING_CONFIRMATION", c.data));
-        EXPECT_EQ(classificationStates->states, c.states);
+        EXPECT_EQ(classificationStates->states(), c.states);
         ASSERT_NE(classification->result->classification(), nullptr);
         EXPECT_EQ(classification->result->classification()->classification, c.classification);
         EXPECT_EQ(classification->result->documentOptions().size(), c.options);
@@ -147,7 +147,7 @@ TEST_F(ManualClassificationServiceTest, SendsTheUsersChoiceAndRemembersTheType) 
     manual->start(SessionState::FRONT_MANUAL_CLASSIFICATION);
     LogCapture log;
     manual->proceed("DE", DocumentType::IDCARD);
-    EXPECT_THAT(observed->states, ElementsAre(ServiceState::STARTED, ServiceState::RUNNING));
+    EXPECT_THAT(observed->states(), ElementsAre(ServiceState::STARTED, ServiceState::RUNNING));
     EXPECT_TRUE(log.contains("ManualClassificationService | Sending manual classification request DE IDCARD"));
     EXPECT_EQ(manual->selectedDocumentType(), DocumentType::IDCARD);
 

@@ -57,8 +57,8 @@ TEST_F(DocumentImageCaptureServiceTest, SendsTheSidesFrameAtHalfSizeWithCornersI
     EXPECT_NEAR(capture(3)->data->corners->y3, 640, 0.01);
 
     EXPECT_TRUE(platform::MainRunLoop::shared().runUntilIdle());
-    EXPECT_EQ(observed->states.front(), ServiceState::STARTED);
-    EXPECT_EQ(observed->states.back(), ServiceState::STOPPED);
+    EXPECT_EQ(observed->states().front(), ServiceState::STARTED);
+    EXPECT_EQ(observed->states().back(), ServiceState::STOPPED);
 }
 
 TEST_F(DocumentImageCaptureServiceTest, WithoutASidePictureItStopsWithAWarningAndSendsNothing) {
@@ -70,7 +70,7 @@ TEST_F(DocumentImageCaptureServiceTest, WithoutASidePictureItStopsWithAWarningAn
     service->start(SessionState::BACK_DOCUMENT_IMAGE_CAPTURE);
     service->sendQueue.sync([] {});
     ExtLog::setProvider(nullptr);
-    EXPECT_THAT(observed->states, ElementsAre(ServiceState::STARTED, ServiceState::STOPPED));
+    EXPECT_THAT(observed->states(), ElementsAre(ServiceState::STARTED, ServiceState::STOPPED));
     EXPECT_TRUE(log.contains("DocumentImageCaptureService | WARNING: Started but no segmentation image available "));
     EXPECT_THAT(breadcrumbs->breadcrumbs, ElementsAre("DocumentCapture|No segmentation image available|1"));
     EXPECT_TRUE(sender->sent().empty());

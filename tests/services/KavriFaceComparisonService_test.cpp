@@ -57,7 +57,7 @@ protected:
 
     std::shared_ptr<FakeChannel> channel = std::make_shared<FakeChannel>();
     std::shared_ptr<KavriDataCenter> dataCenter = std::make_shared<KavriDataCenter>();
-    std::shared_ptr<RecordingCamera> camera = std::make_shared<RecordingCamera>();
+    std::shared_ptr<FakeCaptureService> camera = std::make_shared<FakeCaptureService>();
     std::shared_ptr<StateRecorder> recorder = std::make_shared<StateRecorder>();
     std::shared_ptr<KavriFaceComparisonService> service = makeService();
 
@@ -67,9 +67,9 @@ private:
 
 TEST_F(FaceComparisonTest, AutomaticSelfieTakesTheFirstFrameAtHalfSize) {
     service->start(SessionState::FACE_FRONTAL_IMAGE_VERIFICATION);
-    EXPECT_EQ(camera->calls, (std::vector<std::string>{"switchMode", "unfreeze", "front"}));
+    EXPECT_EQ(camera->calls, (std::vector<std::string>{"switchMode", "unfreeze", "switchToFrontCamera"}));
     EXPECT_EQ(channel->calls, std::vector<std::string>{"purge"});
-    EXPECT_EQ(recorder->states, std::vector{ServiceState::STARTED});
+    EXPECT_EQ(recorder->states(), std::vector{ServiceState::STARTED});
 
     LogCapture log;
     pushFrame(1);
@@ -82,7 +82,7 @@ TEST_F(FaceComparisonTest, AutomaticSelfieTakesTheFirstFrameAtHalfSize) {
     EXPECT_EQ(decoded->pixelHeight(), 320);
     EXPECT_TRUE(log.contains("FaceComparisonService | Sending image " +
                              std::to_string(sent[0]->data->image.size() / 1024) + " KB (240 x 320)"));
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
 
     pushFrame(2);
     EXPECT_EQ(selfies().size(), 1u) << "one frame per registration";
@@ -131,8 +131,8 @@ TEST_F(FaceComparisonTest, UserSelectedSelfieIsTakenReviewedAndKeptAtFullSize) {
     EXPECT_FALSE(service->lastImage());
     service->takePicture();
     pushFrame(4);
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::WAITING_FOR_INPUT,
-                                             ServiceState::STARTED, ServiceState::WAITING_FOR_INPUT}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::WAITING_FOR_INPUT,
+                                               ServiceState::STARTED, ServiceState::WAITING_FOR_INPUT}));
     EXPECT_TRUE(selfies().empty());
 
     pushFrame(5);  // a newer frame does not replace the kept picture
@@ -163,10 +163,10 @@ TEST_F(FaceComparisonTest, UserSelectedSelfieVerdicts) {
         auto fresh = makeService();
         fresh->start(SessionState::FACE_FRONTAL_IMAGE_VERIFICATION);
         sendManualSelfie(*fresh, 1);
-        recorder->states.clear();
+        recorder->clear();
         LogCapture log;
         fresh->processResult(stepReply("FRONTAL_IMAGE_VERIFICATION", c.next, verdictPayload(c.result)));
-        EXPECT_EQ(recorder->states, c.after) << c.result << " " << c.next;
+        EXPECT_EQ(recorder->states(), c.after) << c.result << " " << c.next;
         EXPECT_TRUE(log.contains(std::string("Image Verification result: ") + (c.result ? "true" : "false")));
     }
     // After a refused selfie the user takes another one at once.
@@ -254,11 +254,11 @@ TEST_F(FaceComparisonTest, ComparisonVerdicts) {
     for (const Case& c : {Case{true, "Face Comparison result: Optional(true)", ServiceState::SUCCESS},
                           Case{false, "Face Comparison result: Optional(false)", ServiceState::FAILURE},
                           Case{std::nullopt, "Face Comparison result: nil", ServiceState::FAILURE}}) {
-        recorder->states.clear();
+        recorder->clear();
         LogCapture log;
         service->processResult(stepReply("COMPARISON", "PROCESSING_DATA",
                                          c.result ? std::optional(verdictPayload(*c.result)) : std::nullopt));
-        EXPECT_EQ(recorder->states, (std::vector{ServiceState::RESPONSE_RECEIVED, c.state})) << c.line;
+        EXPECT_EQ(recorder->states(), (std::vector{ServiceState::RESPONSE_RECEIVED, c.state})) << c.line;
         EXPECT_TRUE(log.contains("FaceComparisonService | " + c.line));
     }
 }
@@ -307,16 +307,16 @@ TEST_F(FaceComparisonTest, ResetForgetsThePictureAndStops) {
     service->takePicture();
     pushFrame(1);
     ASSERT_TRUE(service->lastImage());
-    recorder->states.clear();
+    recorder->clear();
     service->reset();
     EXPECT_FALSE(service->lastImage());
-    EXPECT_EQ(recorder->states, std::vector{ServiceState::INITIAL}) << "WAITING_FOR_INPUT is not a running step";
+    EXPECT_EQ(recorder->states(), std::vector{ServiceState::INITIAL}) << "WAITING_FOR_INPUT is not a running step";
 
     service->start(SessionState::FACE_FRONTAL_IMAGE_VERIFICATION);
     service->takePicture();
-    recorder->states.clear();
+    recorder->clear();
     service->reset();
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STOPPED, ServiceState::INITIAL}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STOPPED, ServiceState::INITIAL}));
     service->start(SessionState::FACE_FRONTAL_IMAGE_VERIFICATION);
     service->takePicture();
     pushFrame(2);

@@ -7,7 +7,7 @@
 #include <opencv2/core.hpp>
 
 #include "SessionFlowFakes.hpp"
-#include "StopCounter.hpp"
+#include "StateRecorder.hpp"
 #include "networking/websockets/facetec_liveness/FaceTecLivenessRequest.hpp"
 #include "platform/foundation/BooleanObject.hpp"
 #include "platform/media/Jpeg.hpp"
@@ -47,7 +47,7 @@ protected:
     void relay(const std::shared_ptr<KavriZoomImage>& zoomImage, int stopsSoFar = 0) {
         if (zoomImage) dataCenter->pushNewImage(zoomImage);
         service->proceedVerification(zoomImage);
-        ASSERT_TRUE(waiter->waitFor(stopsSoFar + 1));
+        ASSERT_TRUE(waiter->waitFor(ServiceState::STOPPED, stopsSoFar + 1));
     }
     std::vector<std::shared_ptr<const FaceTecLivenessRequest>> requests() const {
         std::vector<std::shared_ptr<const FaceTecLivenessRequest>> typed;
@@ -72,7 +72,7 @@ protected:
     std::shared_ptr<KavriDataCenter> dataCenter = std::make_shared<KavriDataCenter>();
     std::shared_ptr<KavriFaceTecLivenessService> service =
         std::make_shared<KavriFaceTecLivenessService>(channel, dataCenter);
-    std::shared_ptr<StopCounter> waiter = std::make_shared<StopCounter>();
+    std::shared_ptr<StateRecorder> waiter = std::make_shared<StateRecorder>();
     std::vector<bool> posted;
 };
 
@@ -90,7 +90,7 @@ TEST_F(FaceTecLivenessServiceTest, ResetOfARunningStepStopsItFirst) {
     service->start(SessionState::FACETEC_LIVENESS);
     service->addObserver(recorder);
     service->reset();
-    EXPECT_EQ(recorder->states, (std::vector<ServiceState>{ServiceState::STOPPED, ServiceState::INITIAL}));
+    EXPECT_EQ(recorder->states(), (std::vector<ServiceState>{ServiceState::STOPPED, ServiceState::INITIAL}));
     EXPECT_TRUE(service->tempServices().empty());
 }
 
@@ -166,7 +166,7 @@ TEST_F(FaceTecLivenessServiceTest, OneScanGivesOneRequest) {
     relay(newer, 2);
     service->start(SessionState::FACETEC_LIVENESS);
     service->proceedVerification(scan);
-    ASSERT_TRUE(waiter->waitFor(4));
+    ASSERT_TRUE(waiter->waitFor(ServiceState::STOPPED, 4));
     ASSERT_EQ(requests().size(), 2u);
     EXPECT_EQ(requests().back()->data->faceMap, "NEWER");
 }

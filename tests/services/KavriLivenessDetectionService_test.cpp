@@ -50,7 +50,7 @@ protected:
 
     std::shared_ptr<FakeChannel> channel = std::make_shared<FakeChannel>();
     std::shared_ptr<KavriDataCenter> dataCenter = std::make_shared<KavriDataCenter>();
-    std::shared_ptr<RecordingCamera> camera = std::make_shared<RecordingCamera>();
+    std::shared_ptr<FakeCaptureService> camera = std::make_shared<FakeCaptureService>();
     std::shared_ptr<StateRecorder> recorder = std::make_shared<StateRecorder>();
     std::shared_ptr<KavriLivenessDetectionService> service =
         std::make_shared<KavriLivenessDetectionService>(channel, dataCenter, camera);
@@ -62,8 +62,8 @@ private:
 TEST_F(LivenessDetectionTest, HeadTurnPreparesThenTakesTheNewestFrameAndSendsItTwoSecondsLater) {
     pushFrame(1);
     service->start(LEFT);
-    EXPECT_EQ(camera->calls, (std::vector<std::string>{"switchMode", "unfreeze", "front"}));
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::PREPARE_FOR_RUNNING}));
+    EXPECT_EQ(camera->calls, (std::vector<std::string>{"switchMode", "unfreeze", "switchToFrontCamera"}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::PREPARE_FOR_RUNNING}));
     EXPECT_EQ(channel->calls, std::vector<std::string>{"purge"});
 
     advanceSeconds(2.999);
@@ -98,9 +98,9 @@ TEST_F(LivenessDetectionTest, HeadTurnPreparesThenTakesTheNewestFrameAndSendsItT
 TEST_F(LivenessDetectionTest, LeftRightThenLiveness) {
     pushFrame(1);
     runHeadTurn(LEFT);
-    recorder->states.clear();
+    recorder->clear();
     service->processResult(reply("LOOKLEFT_IMAGE_VERIFICATION", true));
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::SUCCESS, ServiceState::WAITING_FOR_INPUT}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::SUCCESS, ServiceState::WAITING_FOR_INPUT}));
 
     runHeadTurn(RIGHT);
     ASSERT_EQ(channel->sent.size(), 2u);
@@ -110,11 +110,11 @@ TEST_F(LivenessDetectionTest, LeftRightThenLiveness) {
     service->processResult(reply("LOOKRIGHT_IMAGE_VERIFICATION", true));
     EXPECT_EQ(service->getOwnState(), ServiceState::WAITING_FOR_INPUT);
 
-    recorder->states.clear();
+    recorder->clear();
     StdoutCapture out;
     service->start(SessionState::FACE_LIVENESS);
     EXPECT_NE(out.take().find("LivenessDetectionService: Sending liveness command\n"), std::string::npos);
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::RUNNING, ServiceState::STOPPED}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::RUNNING, ServiceState::STOPPED}));
     ASSERT_EQ(channel->sent.size(), 3u);
     EXPECT_EQ(channel->sent[2]->content(), "LIVE_DETECTION");
     EXPECT_EQ(sentState(channel->sent[2]), SessionState::FACE_LIVENESS);
@@ -161,10 +161,10 @@ TEST_F(LivenessDetectionTest, VerdictsInEitherOrder) {
         EXPECT_FALSE(service->left());
         EXPECT_FALSE(service->right());
         for (const auto& step : run) {
-            recorder->states.clear();
+            recorder->clear();
             LogCapture log;
             service->processResult(reply(step.command, step.result));
-            EXPECT_EQ(recorder->states, step.states) << step.line;
+            EXPECT_EQ(recorder->states(), step.states) << step.line;
             EXPECT_TRUE(log.contains("LivenessDetectionService | " + step.line)) << step.line;
         }
         EXPECT_TRUE(service->left());
@@ -178,9 +178,9 @@ TEST_F(LivenessDetectionTest, TheSameTurnAgainSkipsThePreparePhase) {
     pushFrame(1);
     runHeadTurn(LEFT);
     service->processResult(reply("LOOKLEFT_IMAGE_VERIFICATION", false));
-    recorder->states.clear();
+    recorder->clear();
     service->start(LEFT);
-    EXPECT_EQ(recorder->states, std::vector{ServiceState::STARTED});
+    EXPECT_EQ(recorder->states(), std::vector{ServiceState::STARTED});
     runUntilIdle();
     advanceSeconds(1.999);
     EXPECT_EQ(channel->sent.size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(LivenessDetectionTest, NoWaitingTimeRunsTheHeadTurnAtOnce) {
     pushFrame(1);
     service->start(RIGHT);
     advance(platform::Duration::zero());  // due at once, no time needs to pass
-    EXPECT_EQ(recorder->states,
+    EXPECT_EQ(recorder->states(),
               (std::vector{ServiceState::STARTED, ServiceState::PREPARE_FOR_RUNNING, ServiceState::RUNNING}));
     advanceSeconds(2);
     EXPECT_EQ(channel->sent.size(), 1u);
@@ -219,10 +219,10 @@ TEST_F(LivenessDetectionTest, NothingIsSentWithoutAFrameOrAfterAStop) {
         service->start(RIGHT);
         advanceSeconds(c.stopAfter);
         service->stop();
-        recorder->states.clear();
+        recorder->clear();
         advanceSeconds(10);
         EXPECT_TRUE(channel->sent.empty()) << c.when;
-        EXPECT_TRUE(recorder->states.empty()) << c.when;
+        EXPECT_TRUE(recorder->states().empty()) << c.when;
         EXPECT_EQ(channel->count("purge"), c.stopAfter < 3 ? 1u : 2u)
             << c.when << ": a stopped step purges no other step's requests";
         EXPECT_EQ(service->sessionState(), SessionState::NONE);

@@ -21,7 +21,7 @@ protected:
 TEST_F(SegmentationServiceTest, StartSetsTheCameraUpAndRunsWithTheConfiguredMode) {
     CaptureModeScope mode(false);
     segmentation->start(SessionState::FRONT_SEGMENTATION);
-    EXPECT_THAT(states->states, ElementsAre(ServiceState::STARTED, ServiceState::RUNNING));
+    EXPECT_THAT(states->states(), ElementsAre(ServiceState::STARTED, ServiceState::RUNNING));
     EXPECT_THAT(camera->calls, ElementsAre("switchMode", "forceFocusCheck", "unfreeze", "switchToRearCamera"));
     EXPECT_FALSE(segmentation->shouldOCRSelectByUser());
 
@@ -29,7 +29,7 @@ TEST_F(SegmentationServiceTest, StartSetsTheCameraUpAndRunsWithTheConfiguredMode
     KavriSDK::shared().config().shouldOCRSelectByUser = true;
     segmentation->start(SessionState::FRONT_SEGMENTATION);
     EXPECT_TRUE(segmentation->shouldOCRSelectByUser());
-    EXPECT_EQ(states->states.size(), 2u);
+    EXPECT_EQ(states->states().size(), 2u);
     EXPECT_EQ(camera->calls.size(), 4u);
 }
 
@@ -155,11 +155,11 @@ TEST_F(SegmentationServiceTest, ReplyWithCornersKeepsTheSentFrameForItsSideAndSt
     EXPECT_EQ(dataCenter->planeCacheCount(), 1u);
 
     // The records are gone: the same reply, or one for the other request, changes nothing.
-    const auto statesBefore = states->states;
+    const auto statesBefore = states->states();
     segmentation->processResult(segmentationReply(firstId, Corners(1, 1, 2, 1, 2, 2, 1, 2)));
     segmentation->processResult(segmentationReply(firstId + 1, Corners(1, 1, 2, 1, 2, 2, 1, 2)));
     EXPECT_EQ(segmentation->documentImage(SessionState::FRONT_SEGMENTATION)->corners->array(), found.array());
-    EXPECT_EQ(states->states, statesBefore);
+    EXPECT_EQ(states->states(), statesBefore);
     EXPECT_EQ(sender->purges(), 1);
 
     // Kept for the later steps across a reset.
@@ -254,9 +254,9 @@ TEST_F(SegmentationServiceTest, ReviewCanBeRetakenOrRestartedAndKeepingNothingGo
     advanceWallMillis(501);
     deliver(1080, 1920, 52);
     ASSERT_EQ(segmentation->getOwnState(), ServiceState::WAITING_FOR_INPUT);
-    states->states.clear();
+    states->clear();
     segmentation->start(SessionState::FRONT_SEGMENTATION);  // a start during the review starts over
-    EXPECT_THAT(states->states, ElementsAre(ServiceState::STARTED, ServiceState::RUNNING));
+    EXPECT_THAT(states->states(), ElementsAre(ServiceState::STARTED, ServiceState::RUNNING));
     EXPECT_EQ(segmentation->lastImage(), nullptr);
     EXPECT_TRUE(sender->sent().empty());
 }

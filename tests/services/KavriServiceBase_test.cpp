@@ -35,11 +35,11 @@ TEST_F(ServiceBaseTest, ChangingToTheCurrentStateTellsNobody) {
     service->addObserver(recorder);
     LogCapture log;
     service->reset();
-    EXPECT_TRUE(recorder->states.empty());
+    EXPECT_TRUE(recorder->states().empty());
     EXPECT_TRUE(log.lines().empty());
     service->changeOwnStateTo(ServiceState::RUNNING);
     service->changeOwnStateTo(ServiceState::RUNNING);
-    EXPECT_EQ(recorder->states, std::vector{ServiceState::RUNNING}) << "an observer added twice is told once";
+    EXPECT_EQ(recorder->states(), std::vector{ServiceState::RUNNING}) << "an observer added twice is told once";
     EXPECT_EQ(log.messages(), std::vector<std::string>{"SegmentationService | Switching to RUNNING"});
 }
 

@@ -51,7 +51,7 @@ TEST_F(TrackingConfirmationServiceTest, LearnsTheSidesFrameWithCornersInFramePix
     service->start(SessionState::BACK_TRACKING_CONFIRMATION);
 
     EXPECT_EQ(camera->calls, (std::vector<std::string>{"ignoreFocusCheck", "ignoreFocusCheck"}));
-    EXPECT_EQ(observed->states, std::vector<ServiceState>{ServiceState::STARTED});
+    EXPECT_EQ(observed->states(), std::vector<ServiceState>{ServiceState::STARTED});
     ASSERT_EQ(tracking->images.size(), 2u);
     EXPECT_EQ(tracking->images[0]->identifier(), 5u);
     EXPECT_EQ(tracking->images[1]->identifier(), 6u);

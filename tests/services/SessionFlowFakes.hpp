@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ManualClockFixture.hpp"
+#include "StateRecorder.hpp"
 #include "WireBytes.hpp"
 #include "networking/KavriWebSocketClientProtocol.hpp"
 #include "networking/websockets/core/WebSocketRequest.hpp"
@@ -120,13 +121,6 @@ private:
     std::string name_;
     std::vector<Command> commands_;
     std::vector<SessionState> states_;
-};
-
-/// Records every service state an observer is told.
-class StateRecorder final : public ServiceStateObserver {
-public:
-    void update(const ServiceState& key) override { states.push_back(key); }
-    std::vector<ServiceState> states;
 };
 
 /// One reply frame as the server writes it.

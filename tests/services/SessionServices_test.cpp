@@ -123,7 +123,7 @@ TEST_F(SessionServicesTest, ProcessingSendsFinishOnlyWhenTheScreenProceeds) {
     service.addObserver(recorder);
     service.start(SessionState::PROCESSING_DATA);
     EXPECT_TRUE(channel->sent.empty());
-    EXPECT_EQ(recorder->states, std::vector{ServiceState::STARTED});
+    EXPECT_EQ(recorder->states(), std::vector{ServiceState::STARTED});
 
     EXPECT_CALL(*camera, stop()).Times(1);
     LogCapture log;
@@ -139,7 +139,7 @@ TEST_F(SessionServicesTest, ProcessFailedShowsTheFailureScreenAndEndsTheLoopButW
     KavriProcessFailedService service(channel);
     service.addObserver(recorder);
     service.start(SessionState::PROCESS_FAILED);
-    EXPECT_EQ(recorder->states, (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
+    EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
     EXPECT_EQ(hooks.finishProcess, 1);
     advanceSeconds(5);
     EXPECT_TRUE(hooks.finalized.empty());
@@ -156,11 +156,11 @@ TEST_F(SessionServicesTest, FinishWithOrWithoutTheFinishScreen) {
         service.start(SessionState::FINISHED);
         EXPECT_EQ(hooks.finishProcess, 1);
         if (showScreen) {
-            EXPECT_EQ(seen->states, (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
+            EXPECT_EQ(seen->states(), (std::vector{ServiceState::STARTED, ServiceState::STOPPED}));
             advanceSeconds(5);
             EXPECT_TRUE(hooks.finalized.empty()) << "the finish screen's button reports";
         } else {
-            EXPECT_EQ(seen->states, std::vector{ServiceState::STOPPED});
+            EXPECT_EQ(seen->states(), std::vector{ServiceState::STOPPED});
             advanceSeconds(0.09);
             EXPECT_TRUE(hooks.finalized.empty());
             advanceSeconds(0.01);

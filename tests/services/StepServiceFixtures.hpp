@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeCaptureService.hpp"
 #include "WireBytes.hpp"
 #include "basics/KavriImage.hpp"
 #include "platform/camera/SyntheticFaceScene.hpp"
@@ -13,30 +14,6 @@
 #include "services/system/KavriCaptureService.hpp"
 
 namespace kavri::test {
-
-/// A camera that records what the step services ask of it, in order ("switchMode", "unfreeze",
-/// "front", ...), and otherwise does nothing.
-class RecordingCamera final : public KavriCaptureServiceProtocol {
-public:
-    std::vector<std::string> calls;
-
-    void receive(const std::shared_ptr<KavriImage>&) override {}
-    ImageResolutionMode currentImageResolutionMode() override { return ImageResolutionMode::video; }
-    void switchMode(ImageResolutionMode) override { calls.push_back("switchMode"); }
-    void start(const PreviewView&) override { calls.push_back("start"); }
-    KavriCameraDimensions currentCameraDimensions() override { return {}; }
-    void ignoreFocusCheck() override {}
-    void forceFocusCheck() override {}
-    void freeze() override { calls.push_back("freeze"); }
-    void unfreeze() override { calls.push_back("unfreeze"); }
-    void switchToFrontCamera() override { calls.push_back("front"); }
-    void switchToRearCamera() override { calls.push_back("rear"); }
-    void stop() override { calls.push_back("stop"); }
-    bool isFlashlightActive() override { return false; }
-    void setFlashlight(bool) override {}
-    float cameraAngle() override { return 0; }
-    void captureCurrentFrame() override {}
-};
 
 /// One full-colour '420f' camera frame of the synthetic face at `width` × `height`.
 inline std::shared_ptr<KavriImage> faceFrame(uint64_t identifier, int width = 480, int height = 640) {

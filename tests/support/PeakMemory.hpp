@@ -11,7 +11,7 @@ namespace kavri::test {
 inline size_t statusKiB(const std::string& field) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1));
+        if (line.starts_with(field + ":")) return std::stoull(line.substr(field.size() + 1));
     }
     return 0;
 }

@@ -59,7 +59,7 @@ struct HostRun {
 long statusKb(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+        if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
     }
     return 0;
 }
@@ -74,7 +74,7 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         std::string variable = *entry;
-        if (variable.rfind("KAVRI_", 0) != 0 || variable.rfind("KAVRI_SOURCE_DIR=", 0) == 0)
+        if (!variable.starts_with("KAVRI_") || variable.starts_with("KAVRI_SOURCE_DIR="))
             environment.push_back(variable);
     }
     environment.push_back(std::string("KAVRI_MAIN_DOMAIN=") + IntegrationTest::mainDomainName);
@@ -144,7 +144,7 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream stream(output);
     for (std::string line; std::getline(stream, line);) {
-        if (line.rfind("host | ", 0) == 0) run.lines.push_back(line.substr(7));
+        if (line.starts_with("host | ")) run.lines.push_back(line.substr(7));
     }
     return run;
 }
@@ -152,7 +152,7 @@ HostRun runHost(const reference::ReferenceServer& server, const std::string& caF
 std::vector<std::string> valuesAfter(const std::vector<std::string>& lines, const std::string& prefix) {
     std::vector<std::string> values;
     for (const auto& line : lines) {
-        if (line.rfind(prefix, 0) == 0) values.push_back(line.substr(prefix.size()));
+        if (line.starts_with(prefix)) values.push_back(line.substr(prefix.size()));
     }
     return values;
 }

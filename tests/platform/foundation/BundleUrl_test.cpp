@@ -42,6 +42,40 @@ TEST(URL, PercentEncodedSegmentStaysOneSegment) {
     EXPECT_EQ(URL::percentDecode(URL::percentEncodePathSegment("k\xc3\xa4/y")), "k\xc3\xa4/y");
 }
 
+TEST(URL, AuthorityGivesHostPortAndUser) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> host;
+        std::optional<uint16_t> port;
+        std::optional<std::string> user;
+    };
+    const Case cases[] = {
+        {"https://api.main.test/", "api.main.test", {}, {}},
+        {"wss://ai.dev.main.test/ws/v1", "ai.dev.main.test", {}, {}},
+        {"https://a.test", "a.test", {}, {}},
+        {"https://a.test?x=1", "a.test", {}, {}},
+        {"https://a.test#top", "a.test", {}, {}},
+        {"wss://a.test:8443/ws/v1", "a.test", 8443, {}},
+        {"wss://a.test:0/", "a.test", 0, {}},
+        {"https://key@a.test:1/p", "a.test", 1, "key"},
+        {"https://[::1]:8080/", "[::1]", 8080, {}},
+        {"https://[::1]/", "[::1]", {}, {}},
+        {"file:///tmp/a", "", {}, {}},
+        {"wss://a.test:/", {}, {}, {}},
+        {"wss://a.test:http/", {}, {}, {}},
+        {"wss://a.test:65536/", {}, {}, {}},
+        {"loading", {}, {}, {}},
+        {"mailto:a@b.test", {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto url = URL::fromString(c.text);
+        ASSERT_TRUE(url) << c.text;
+        EXPECT_EQ(url->host(), c.host) << c.text;
+        EXPECT_EQ(url->port(), c.port) << c.text;
+        EXPECT_EQ(url->user(), c.user) << c.text;
+    }
+}
+
 TEST(Bundle, FindsPlainNamesOnlyInsideTheBundle) {
     test::TempDirectory dir;
     const auto root = dir.path() / "bundle";

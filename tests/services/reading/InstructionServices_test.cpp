@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         ManualClockTest::SetUp();
         capture = std::make_shared<FakeCaptureService>();
+        capture->timed = true;
         auto dataCenter = std::make_shared<KavriDataCenter>();
         auto segmentation = std::make_shared<KavriSegmentationService>(sender, dataCenter, capture);
         auto classification = std::make_shared<KavriClassificationService>(sender, segmentation, capture);
@@ -42,12 +43,12 @@ TEST_F(InstructionServicesTest, ProceedPreparesTheCameraForTheComingStepWithItsD
         std::vector<std::string> calls;  // "request@ms since proceed()"
     };
     const Case cases[] = {
-        {SessionState::SHOW_LIVENESS_INSTRUCTION, {"switchMode@0", "unfreeze@100", "front@100"}},
-        {SessionState::SHOW_FACE_COMPARISON_INSTRUCTION, {"switchMode@0", "unfreeze@100", "front@100"}},
-        {SessionState::SHOW_FACETEC_INSTRUCTION, {"switchMode@0", "unfreeze@100", "front@100"}},
-        {SessionState::SHOW_FRONT_SECURITY_INSTRUCTION, {"switchMode@0", "rear@500"}},
-        {SessionState::SHOW_FRONT_OCR_INSTRUCTION, {"rear@0"}},
-        {SessionState::SHOW_BACK_OCR_INSTRUCTION, {"rear@0"}},
+        {SessionState::SHOW_LIVENESS_INSTRUCTION, {"switchMode@0", "unfreeze@100", "switchToFrontCamera@100"}},
+        {SessionState::SHOW_FACE_COMPARISON_INSTRUCTION, {"switchMode@0", "unfreeze@100", "switchToFrontCamera@100"}},
+        {SessionState::SHOW_FACETEC_INSTRUCTION, {"switchMode@0", "unfreeze@100", "switchToFrontCamera@100"}},
+        {SessionState::SHOW_FRONT_SECURITY_INSTRUCTION, {"switchMode@0", "switchToRearCamera@500"}},
+        {SessionState::SHOW_FRONT_OCR_INSTRUCTION, {"switchToRearCamera@0"}},
+        {SessionState::SHOW_BACK_OCR_INSTRUCTION, {"switchToRearCamera@0"}},
     };
     for (const auto& c : cases) {
         capture->calls.clear();
@@ -60,7 +61,7 @@ TEST_F(InstructionServicesTest, ProceedPreparesTheCameraForTheComingStepWithItsD
         advanceSeconds(1);
         EXPECT_EQ(capture->calls, c.calls) << rawValue(c.state);
     }
-    EXPECT_TRUE(sender->sent().empty()) << "showing an instruction sends nothing";
+    EXPECT_TRUE(sender->sentBytes().empty()) << "showing an instruction sends nothing";
 
     capture->calls.clear();
     capture->origin = platform::currentClock().now();
@@ -68,8 +69,9 @@ TEST_F(InstructionServicesTest, ProceedPreparesTheCameraForTheComingStepWithItsD
     documentInstructions->proceed();
     documentInstructions->proceed();  // each call runs its own delayed work
     advanceSeconds(1);
-    EXPECT_EQ(capture->calls, (std::vector<std::string>{"switchMode@0", "switchMode@0", "unfreeze@100", "rear@100",
-                                                        "unfreeze@100", "rear@100"}));
+    EXPECT_EQ(capture->calls,
+              (std::vector<std::string>{"switchMode@0", "switchMode@0", "unfreeze@100", "switchToRearCamera@100",
+                                        "unfreeze@100", "switchToRearCamera@100"}));
 }
 
 TEST_F(InstructionServicesTest, StartEmptiesTheOutgoingQueueAndSendRequestTellsTheServer) {
@@ -80,7 +82,7 @@ TEST_F(InstructionServicesTest, StartEmptiesTheOutgoingQueueAndSendRequestTellsT
     const Case cases[] = {{instructions.get(), SessionState::SHOW_BACK_OCR_INSTRUCTION},
                           {documentInstructions.get(), SessionState::SHOW_DOCUMENT_INSTRUCTION}};
     for (const auto& c : cases) {
-        auto log = std::make_shared<StateLog>();
+        auto log = std::make_shared<StateRecorder>();
         c.service->addObserver(log);
         const size_t before = sender->calls().size();
         c.service->start(c.state);
@@ -89,7 +91,7 @@ TEST_F(InstructionServicesTest, StartEmptiesTheOutgoingQueueAndSendRequestTellsT
         c.service->sendRequest();
         EXPECT_EQ(log->states(), (std::vector<S>{S::STARTED, S::RUNNING}));
 
-        const SentMessage message(sender->sent().back());
+        const SentMessage message(sender->sentBytes().back());
         EXPECT_EQ(message.keys(), (std::vector<std::string>{"id", "command", "version", "token", "state"}));
         EXPECT_EQ(message.text("command"), "SHOW_INSTRUCTION");
         EXPECT_EQ(message.text("state"), rawValue(c.state));
@@ -137,13 +139,13 @@ TEST_F(InstructionServicesTest, SecurityInstructionReplyHandsTheCountdownLengthO
 
 TEST_F(InstructionServicesTest, ReadDataConfirmationSendsTheUsersVerdict) {
     KavriOCRConfirmationService confirmation(sender);
-    auto log = std::make_shared<StateLog>();
+    auto log = std::make_shared<StateRecorder>();
     confirmation.addObserver(log);
     AnalyticsCapture analytics;
 
     confirmation.start(SessionState::OCR_CONFIRMATION);
     EXPECT_EQ(log->states(), (std::vector<S>{S::STARTED, S::STOPPED}));
-    EXPECT_TRUE(sender->sent().empty());
+    EXPECT_TRUE(sender->sentBytes().empty());
     const auto events = analytics.events();
     EXPECT_NE(std::find(events.begin(), events.end(), "OCR Confirm started*"), events.end());
 
@@ -153,7 +155,7 @@ TEST_F(InstructionServicesTest, ReadDataConfirmationSendsTheUsersVerdict) {
     confirmation.reject();
     EXPECT_EQ(log->states(), (std::vector<S>{S::STARTED, S::STOPPED, S::FAILURE}));
 
-    const auto sent = sender->sent();
+    const auto sent = sender->sentBytes();
     ASSERT_EQ(sent.size(), 3u);
     const bool verdicts[] = {true, true, false};
     std::vector<int64_t> ids;

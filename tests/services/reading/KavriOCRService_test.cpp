@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         ManualClockTest::SetUp();
         capture = std::make_shared<FakeCaptureService>();
+        capture->timed = true;
         dataCenter = std::make_shared<KavriDataCenter>();
         segmentation = std::make_shared<KavriSegmentationService>(sender, dataCenter, capture);
         classification = std::make_shared<KavriClassificationService>(sender, segmentation, capture);
@@ -45,7 +46,7 @@ protected:
     }
     std::vector<SentMessage> sent() const {
         std::vector<SentMessage> messages;
-        for (const auto& bytes : sender->sent()) messages.emplace_back(bytes);
+        for (const auto& bytes : sender->sentBytes()) messages.emplace_back(bytes);
         return messages;
     }
 
@@ -56,7 +57,7 @@ protected:
     std::shared_ptr<KavriSegmentationService> segmentation;
     std::shared_ptr<KavriClassificationService> classification;
     std::shared_ptr<KavriOCRService> service;
-    std::shared_ptr<StateLog> states = std::make_shared<StateLog>();
+    std::shared_ptr<StateRecorder> states = std::make_shared<StateRecorder>();
 };
 
 TEST_F(OCRServiceTest, UserSelectedRoadSendsTheKeptPictureCroppedToItsCornersAfterFiveSeconds) {
@@ -66,15 +67,15 @@ TEST_F(OCRServiceTest, UserSelectedRoadSendsTheKeptPictureCroppedToItsCornersAft
 
     service->start(SessionState::FRONT_OCR);
     EXPECT_EQ(states->states(), (std::vector<S>{S::STARTED, S::RUNNING}));
-    EXPECT_EQ(capture->calls, std::vector<std::string>{"forceFocus@0"});
+    EXPECT_EQ(capture->calls, std::vector<std::string>{"forceFocusCheck@0"});
     EXPECT_EQ(tracker->listenerCount(), 1u);
 
     // Tracked frames change nothing on this road.
     tracker->deliver(trackedResult(true, 2, 100, 300, documentFrame().image));
     advance(platform::milliseconds(4999));
-    EXPECT_TRUE(sender->sent().empty());
+    EXPECT_TRUE(sender->sentBytes().empty());
     advance(platform::milliseconds(1));
-    ASSERT_EQ(sender->sent().size(), 1u);
+    ASSERT_EQ(sender->sentBytes().size(), 1u);
 
     const auto message = sent()[0];
     EXPECT_EQ(message.keys(), (std::vector<std::string>{"id", "command", "version", "token", "state", "data"}));
@@ -107,7 +108,7 @@ TEST_F(OCRServiceTest, SentFrontPictureIsKeptForTheFaceDocumentStepAndTheFeedbac
     keepFrontPicture(documentCorners(352.0f / 1080.0f));
     service->start(SessionState::FRONT_OCR);
     advanceSeconds(5);
-    ASSERT_EQ(sender->sent().size(), 1u);
+    ASSERT_EQ(sender->sentBytes().size(), 1u);
 
     const auto kept = dataCenter->documentImage(SessionState::FRONT_OCR);
     ASSERT_TRUE(kept);
@@ -130,7 +131,7 @@ TEST_F(OCRServiceTest, KeptPictureWithoutCornersGoesOutWholeWithoutCornersAndCla
     keepFrontPicture(std::make_shared<Corners>());
     service->start(SessionState::FRONT_OCR);
     advanceSeconds(5);
-    ASSERT_EQ(sender->sent().size(), 1u);
+    ASSERT_EQ(sender->sentBytes().size(), 1u);
     const auto message = sent()[0];
     EXPECT_EQ(message.dataKeys(), (std::vector<std::string>{"image", "language", "classifications"}));
     EXPECT_EQ(message.data("classifications").via.array.size, 0u);
@@ -144,7 +145,7 @@ TEST_F(OCRServiceTest, UserSelectedRoadWithoutAKeptPictureOfTheSideSendsNothing)
     keepFrontPicture(documentCorners(352.0f / 1080.0f));  // only the front side is kept
     service->start(SessionState::BACK_OCR);
     advanceSeconds(10);
-    EXPECT_TRUE(sender->sent().empty());
+    EXPECT_TRUE(sender->sentBytes().empty());
     EXPECT_EQ(service->getOwnState(), S::RUNNING);
 }
 
@@ -152,10 +153,10 @@ TEST_F(OCRServiceTest, AutomaticRoadWithoutTrackingGivesUpWithANegativeTrackingC
     service->start(SessionState::BACK_OCR);
     tracker->deliver(trackedResult(false, 2, 100, 300, documentFrame().image));
     advance(platform::milliseconds(4999));
-    EXPECT_TRUE(sender->sent().empty());
+    EXPECT_TRUE(sender->sentBytes().empty());
     advance(platform::milliseconds(1));
 
-    ASSERT_EQ(sender->sent().size(), 1u);
+    ASSERT_EQ(sender->sentBytes().size(), 1u);
     const auto message = sent()[0];
     EXPECT_EQ(message.text("command"), "TRACKING_CONFIRMATION");
     EXPECT_EQ(message.text("state"), "BACK_OCR");
@@ -184,7 +185,7 @@ TEST_F(OCRServiceTest, AutomaticRoadPutsAStoppedTrackerBackOnTheKeptDocumentImag
     // Tracked frames then reach the server as on the first run.
     tracker->deliver(trackedResult(true, 2, 100, 300, documentFrame().image));
     runUntilIdle();
-    ASSERT_EQ(sender->sent().size(), 1u);
+    ASSERT_EQ(sender->sentBytes().size(), 1u);
     EXPECT_EQ(sent()[0].text("command"), "OCR");
 }
 
@@ -203,7 +204,7 @@ TEST_F(OCRServiceTest, AutomaticRoadCropsTheTrackedDocumentAndTakesFramesMoreTha
 
     tracker->deliver(frame());
     runUntilIdle();
-    ASSERT_EQ(sender->sent().size(), 1u);
+    ASSERT_EQ(sender->sentBytes().size(), 1u);
     const auto message = sent()[0];
     EXPECT_EQ(message.text("command"), "OCR");
     const auto jpeg = jpegFacts(message.image());
@@ -214,15 +215,15 @@ TEST_F(OCRServiceTest, AutomaticRoadCropsTheTrackedDocumentAndTakesFramesMoreTha
     advance(platform::milliseconds(1000));
     tracker->deliver(frame());
     runUntilIdle();
-    EXPECT_EQ(sender->sent().size(), 1u) << "1000 ms after the last picture is too early";
+    EXPECT_EQ(sender->sentBytes().size(), 1u) << "1000 ms after the last picture is too early";
     advance(platform::milliseconds(1));
     tracker->deliver(frame());
     runUntilIdle();
-    EXPECT_EQ(sender->sent().size(), 2u);
+    EXPECT_EQ(sender->sentBytes().size(), 2u);
 
     // The timer finds pictures sent and gives nothing up.
     advanceSeconds(5);
-    EXPECT_EQ(sender->sent().size(), 2u);
+    EXPECT_EQ(sender->sentBytes().size(), 2u);
     EXPECT_EQ(service->getOwnState(), S::RUNNING);
 }
 
@@ -247,12 +248,12 @@ TEST_F(OCRServiceTest, AutomaticRoadSkipsFramesWhoseDocumentIsNotWhollyInside) {
         tracker->deliver(c.result);
         runUntilIdle();
         EXPECT_TRUE(log.contains(c.warning)) << c.what;
-        EXPECT_TRUE(sender->sent().empty()) << c.what;
+        EXPECT_TRUE(sender->sentBytes().empty()) << c.what;
     }
     // The right edge exactly on the frame's width still fits: (1080 - 282) / 2 = 399 = w - 1.
     tracker->deliver(trackedResult(true, 2, 282, 300, image));
     runUntilIdle();
-    EXPECT_EQ(sender->sent().size(), 1u);
+    EXPECT_EQ(sender->sentBytes().size(), 1u);
 }
 
 TEST_F(OCRServiceTest, RepliesSetTheReadDataAndTheStateSequence) {
@@ -283,7 +284,7 @@ TEST_F(OCRServiceTest, RepliesSetTheReadDataAndTheStateSequence) {
         {std::nullopt, {S::STARTED, S::RUNNING, S::FAILURE, S::STOPPED}, 0, 0},
     };
     for (const auto& c : cases) {
-        auto log = std::make_shared<StateLog>();
+        auto log = std::make_shared<StateRecorder>();
         service->reset();
         service->addObserver(log);
         service->start(SessionState::FRONT_OCR);
@@ -312,7 +313,7 @@ TEST_F(OCRServiceTest, StopAndRestartCancelTheReadingTimer) {
     advanceSeconds(2);
     service->stop();
     advanceSeconds(10);
-    EXPECT_TRUE(sender->sent().empty());
+    EXPECT_TRUE(sender->sentBytes().empty());
 
     // A new run counts its own five seconds only.
     service->start(SessionState::FRONT_OCR);
@@ -321,9 +322,9 @@ TEST_F(OCRServiceTest, StopAndRestartCancelTheReadingTimer) {
     advanceSeconds(1);
     service->start(SessionState::BACK_OCR);
     advance(platform::milliseconds(4999));
-    EXPECT_TRUE(sender->sent().empty());
+    EXPECT_TRUE(sender->sentBytes().empty());
     advance(platform::milliseconds(1));
-    ASSERT_EQ(sender->sent().size(), 1u);
+    ASSERT_EQ(sender->sentBytes().size(), 1u);
     EXPECT_EQ(sent()[0].text("state"), "BACK_OCR");
 }
 

@@ -42,8 +42,9 @@ protected:
     void build() {
         sender = std::make_shared<RecordingSender>();
         tracker = std::make_shared<FakeTrackingService>();
-        states = std::make_shared<StateLog>();
+        states = std::make_shared<StateRecorder>();
         capture = std::make_shared<FakeCaptureService>();
+        capture->timed = true;
         auto dataCenter = std::make_shared<KavriDataCenter>();
         segmentation = std::make_shared<KavriSegmentationService>(sender, dataCenter, capture);
         classification = std::make_shared<KavriClassificationService>(sender, segmentation, capture);
@@ -81,7 +82,7 @@ protected:
     }
     std::vector<SentMessage> sent() const {
         std::vector<SentMessage> messages;
-        for (const auto& bytes : sender->sent()) messages.emplace_back(bytes);
+        for (const auto& bytes : sender->sentBytes()) messages.emplace_back(bytes);
         return messages;
     }
     void deliver(const std::shared_ptr<KavriTrackingResult>& result) {
@@ -98,13 +99,13 @@ protected:
     std::shared_ptr<KavriSegmentationService> segmentation;
     std::shared_ptr<KavriClassificationService> classification;
     std::shared_ptr<WatchedSecurityService> service;
-    std::shared_ptr<StateLog> states;
+    std::shared_ptr<StateRecorder> states;
 };
 
 TEST_F(SecurityServiceTest, StartPutsTheTrackerOnTheKeptFrontPictureAndSwitchesTheTorchOn) {
     service->start(SessionState::FRONT_SECURITY_FEATURE);
     EXPECT_EQ(states->states(), (std::vector<S>{S::STARTED, S::RUNNING}));
-    EXPECT_EQ(capture->calls, (std::vector<std::string>{"ignoreFocus@0", "switchMode@0", "torchOn@0"}));
+    EXPECT_EQ(capture->calls, (std::vector<std::string>{"ignoreFocusCheck@0", "switchMode@0", "torchOn@0"}));
     ASSERT_EQ(tracker->starts.size(), 1u);
     EXPECT_EQ(tracker->starts[0].image, documentFrame().image);
     expectCorners(tracker->starts[0].corners.array(), frameCorners()->array());
@@ -161,7 +162,8 @@ TEST_F(SecurityServiceTest, TrackerStartDependsOnTheKeptPictures) {
                                       ->multipliedBy(1080.0f / kSentWidth, 1920.0f / kSentHeight);
             expectCorners(tracker->starts[0].corners.array(), expected->array());
         }
-        EXPECT_EQ(std::count(capture->calls.begin(), capture->calls.end(), "ignoreFocus@0"), c.trackerRunning ? 0 : 1)
+        EXPECT_EQ(std::count(capture->calls.begin(), capture->calls.end(), "ignoreFocusCheck@0"),
+                  c.trackerRunning ? 0 : 1)
             << c.what;
         service->stop();
         runUntilIdle();
@@ -190,7 +192,7 @@ TEST_F(SecurityServiceTest, TrackedFramesGoOutAtHalfSizeAsWholeFrameOrCrop) {
         clock->setWallMillis(1'700'000'000'123ULL);
         clock->setNow(clock->now() + std::chrono::microseconds(250));
         deliver(tracked());
-        ASSERT_EQ(sender->sent().size(), 1u);
+        ASSERT_EQ(sender->sentBytes().size(), 1u);
         const auto message = sent()[0];
         EXPECT_EQ(message.text("command"), "SECURITY_FEATURE");
         EXPECT_EQ(message.text("state"), "FRONT_SECURITY_FEATURE");
@@ -212,10 +214,10 @@ TEST_F(SecurityServiceTest, AtMostOneFrameEveryFiftyMilliseconds) {
     deliver(tracked());
     advance(milliseconds(30));
     deliver(tracked());
-    EXPECT_EQ(sender->sent().size(), 1u);
+    EXPECT_EQ(sender->sentBytes().size(), 1u);
     advance(milliseconds(30));
     deliver(tracked());
-    EXPECT_EQ(sender->sent().size(), 2u);
+    EXPECT_EQ(sender->sentBytes().size(), 2u);
 }
 
 TEST_F(SecurityServiceTest, LostTrackingSendsTheWholeFrameOnlyWithFullFramesOn) {
@@ -226,9 +228,9 @@ TEST_F(SecurityServiceTest, LostTrackingSendsTheWholeFrameOnlyWithFullFramesOn) 
         deliver(tracked(false));
         deliver(trackedResult(false, 2, 100, 300, nullptr));
         if (!fullFrame) {
-            EXPECT_TRUE(sender->sent().empty());
+            EXPECT_TRUE(sender->sentBytes().empty());
         } else {
-            ASSERT_EQ(sender->sent().size(), 1u);
+            ASSERT_EQ(sender->sentBytes().size(), 1u);
             const auto message = sent()[0];
             EXPECT_EQ(message.dataKeys(), (std::vector<std::string>{"image", "timestamp"}));
             EXPECT_EQ(jpegFacts(message.image()).width, 540);
@@ -242,9 +244,9 @@ TEST_F(SecurityServiceTest, FallbackSendsTheKeptPictureOfTheSideOnceAfterFifteen
     keep(SessionState::BACK_SEGMENTATION, sentCorners()->multipliedBy(0.5f));
     service->start(SessionState::BACK_SECURITY_FEATURE);
     advance(milliseconds(14999));
-    EXPECT_TRUE(sender->sent().empty());
+    EXPECT_TRUE(sender->sentBytes().empty());
     advance(milliseconds(1));
-    ASSERT_EQ(sender->sent().size(), 1u);
+    ASSERT_EQ(sender->sentBytes().size(), 1u);
     // The back picture, whole at half size, its corners on the document in the sent picture.
     const auto message = sent()[0];
     EXPECT_EQ(message.text("state"), "BACK_SECURITY_FEATURE");
@@ -255,7 +257,7 @@ TEST_F(SecurityServiceTest, FallbackSendsTheKeptPictureOfTheSideOnceAfterFifteen
                               ->multipliedBy(0.5f);
     expectCorners(message.corners(), expected->array());
     advanceSeconds(30);
-    EXPECT_EQ(sender->sent().size(), 1u) << "the fallback does not repeat";
+    EXPECT_EQ(sender->sentBytes().size(), 1u) << "the fallback does not repeat";
 }
 
 TEST_F(SecurityServiceTest, FallbackStaysQuietOnceATrackedFrameWentOut) {
@@ -265,7 +267,7 @@ TEST_F(SecurityServiceTest, FallbackStaysQuietOnceATrackedFrameWentOut) {
     advanceSeconds(10);
     deliver(tracked());
     advanceSeconds(10);
-    EXPECT_EQ(sender->sent().size(), 1u);
+    EXPECT_EQ(sender->sentBytes().size(), 1u);
 }
 
 TEST_F(SecurityServiceTest, CountdownFromTheFirstTrackedFrameEndsCapturing) {
@@ -288,9 +290,9 @@ TEST_F(SecurityServiceTest, CountdownFromTheFirstTrackedFrameEndsCapturing) {
     EXPECT_FALSE(capture->torch);
     EXPECT_FALSE(tracker->active);
     EXPECT_EQ(tracker->listenerCount(), 0u);
-    const size_t sentBefore = sender->sent().size();
+    const size_t sentBefore = sender->sentBytes().size();
     deliver(tracked());
-    EXPECT_EQ(sender->sent().size(), sentBefore);
+    EXPECT_EQ(sender->sentBytes().size(), sentBefore);
 }
 
 TEST_F(SecurityServiceTest, WithoutCountdownLengthFramesFlowUntilTheVerdict) {
@@ -334,7 +336,7 @@ TEST_F(SecurityServiceTest, VerdictSetsTheStateSequence) {
         // Whatever is still queued or due finds the step over.
         deliver(tracked());
         advanceSeconds(20);
-        EXPECT_TRUE(sender->sent().empty());
+        EXPECT_TRUE(sender->sentBytes().empty());
     }
 }
 
@@ -392,12 +394,12 @@ TEST_F(SecurityServiceTest, StopCancelsBothTimersAndResetRestoresTheCountdownLen
     service->setCountdownInterval(20);
     service->start(SessionState::FRONT_SECURITY_FEATURE);
     deliver(tracked());
-    const size_t sentBefore = sender->sent().size();
+    const size_t sentBefore = sender->sentBytes().size();
     advanceSeconds(5);
     service->stop();
     EXPECT_EQ(states->states().back(), S::STOPPED);
     advanceSeconds(30);
-    EXPECT_EQ(sender->sent().size(), sentBefore);
+    EXPECT_EQ(sender->sentBytes().size(), sentBefore);
     EXPECT_EQ(states->states().back(), S::STOPPED) << "the countdown did not fire after the stop";
 
     service->reset();

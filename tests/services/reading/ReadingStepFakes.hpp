@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
+#include "RecordingSender.hpp"
+#include "StateRecorder.hpp"
 #include "basics/KavriImage.hpp"
 #include "networking/RequestSender.hpp"
 #include "networking/websockets/core/SessionState.hpp"
@@ -28,35 +31,6 @@
 #include "services/system/KavriTrackingService.hpp"
 
 namespace kavri::test {
-
-/// The WebSocket client as the step services see it; safe to call from their sender queues.
-class RecordingSender final : public RequestSender {
-public:
-    void send(const std::shared_ptr<const Sendable>& request) override {
-        std::lock_guard guard(mutex_);
-        calls_.push_back("send " + request->content());
-        sent_.push_back(request->packedBytes());
-    }
-    void purgeQueue() override {
-        std::lock_guard guard(mutex_);
-        calls_.push_back("purge");
-    }
-    bool isConnected() const override { return true; }
-
-    std::vector<std::vector<uint8_t>> sent() const {
-        std::lock_guard guard(mutex_);
-        return sent_;
-    }
-    std::vector<std::string> calls() const {
-        std::lock_guard guard(mutex_);
-        return calls_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::vector<uint8_t>> sent_;
-    std::vector<std::string> calls_;
-};
 
 /// One sent frame, read back with an independent MessagePack reader.
 class SentMessage {
@@ -131,39 +105,6 @@ inline JpegFacts jpegFacts(const std::vector<uint8_t>& jpeg) {
     return facts;
 }
 
-/// Records the camera requests with the time they were made, in ms since the fixture began.
-class FakeCaptureService final : public KavriCaptureServiceProtocol {
-public:
-    std::vector<std::string> calls;
-    platform::TimePoint origin = platform::currentClock().now();
-
-    void record(const std::string& call) {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(platform::currentClock().now() - origin);
-        calls.push_back(call + "@" + std::to_string(ms.count()));
-    }
-    void receive(const std::shared_ptr<KavriImage>&) override {}
-    ImageResolutionMode currentImageResolutionMode() override { return ImageResolutionMode::video; }
-    void switchMode(ImageResolutionMode) override { record("switchMode"); }
-    void start(const PreviewView&) override {}
-    KavriCameraDimensions currentCameraDimensions() override { return {}; }
-    void ignoreFocusCheck() override { record("ignoreFocus"); }
-    void forceFocusCheck() override { record("forceFocus"); }
-    void freeze() override { record("freeze"); }
-    void unfreeze() override { record("unfreeze"); }
-    void switchToFrontCamera() override { record("front"); }
-    void switchToRearCamera() override { record("rear"); }
-    void stop() override {}
-    bool isFlashlightActive() override { return torch; }
-    void setFlashlight(bool active) override {
-        torch = active;
-        record(active ? "torchOn" : "torchOff");
-    }
-    float cameraAngle() override { return 0; }
-    void captureCurrentFrame() override {}
-
-    bool torch = false;
-};
-
 /// A tracker driven by the test: it records its starts and hands results to its listeners.
 class FakeTrackingService final : public KavriTrackingServiceProtocol {
 public:
@@ -205,23 +146,6 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::shared_ptr<KavriTrackingServiceListener>> listeners_;
-};
-
-/// Records every service state an observer is told.
-class StateLog final : public ServiceStateObserver {
-public:
-    void update(const ServiceState& key) override {
-        std::lock_guard guard(mutex_);
-        states_.push_back(key);
-    }
-    std::vector<ServiceState> states() const {
-        std::lock_guard guard(mutex_);
-        return states_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<ServiceState> states_;
 };
 
 /// An upright 1080 x 1920 camera frame of the synthetic document, with its true corners.

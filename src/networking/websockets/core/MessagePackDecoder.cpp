@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/foundation/Utf8.hpp"
+
 namespace kavri {
 
 namespace {
@@ -15,42 +17,6 @@ namespace {
 struct DecodeError {
     std::string_view description;
 };
-
-bool isValidUtf8(const uint8_t* p, size_t n) {
-    size_t i = 0;
-    while (i < n) {
-        const uint8_t c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length;
-        uint32_t codePoint;
-        if ((c & 0xe0) == 0xc0) {
-            length = 2;
-            codePoint = c & 0x1f;
-        } else if ((c & 0xf0) == 0xe0) {
-            length = 3;
-            codePoint = c & 0x0f;
-        } else if ((c & 0xf8) == 0xf0) {
-            length = 4;
-            codePoint = c & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i < length) return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((p[i + k] & 0xc0) != 0x80) return false;
-            codePoint = (codePoint << 6) | (p[i + k] & 0x3f);
-        }
-        static constexpr uint32_t kSmallestForLength[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (codePoint < kSmallestForLength[length]) return false;  // overlong form
-        if (codePoint > 0x10ffff) return false;
-        if (codePoint >= 0xd800 && codePoint <= 0xdfff) return false;  // surrogate halves
-        i += length;
-    }
-    return true;
-}
 
 class Reader {
 public:
@@ -169,7 +135,8 @@ private:
     std::optional<MessagePackValue> readString(uint64_t length) {
         if (length > remaining()) return fail("a string is longer than the data that follows");
         const uint8_t* start = data_.data() + position_;
-        if (!isValidUtf8(start, length)) return fail("a string is not valid UTF-8");
+        if (!platform::Utf8::isValid(std::string_view(reinterpret_cast<const char*>(start), length)))
+            return fail("a string is not valid UTF-8");
         position_ += length;
         return MessagePackValue::string(std::string(reinterpret_cast<const char*>(start), length));
     }

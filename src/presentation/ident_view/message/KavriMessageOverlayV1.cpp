@@ -1,6 +1,7 @@
 #include "presentation/ident_view/message/KavriMessageOverlayV1.hpp"
 
 #include "basics/KavriNotificationCenter.hpp"
+#include "basics/Trimming.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
@@ -51,8 +52,8 @@ KavriUserFeedbackView::KavriUserFeedbackView()
 }
 
 void KavriUserFeedbackView::applyMessage(const Message& message) {
-    const auto title = MessageTexts::trimmed(MessageTexts::text(message.key));
-    const auto description = MessageTexts::trimmed(MessageTexts::text(message._description));
+    const auto title = trimmed(MessageTexts::text(message.key), Blanks::whitespaceAndNewlines);
+    const auto description = trimmed(MessageTexts::text(message._description), Blanks::whitespaceAndNewlines);
     messageView->setFont(FontFaces::toFont(FontFace::Regular, textSize()));
     if (title.empty() || description.empty()) {
         titleView->setText("");

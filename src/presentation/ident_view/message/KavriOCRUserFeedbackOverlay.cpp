@@ -1,6 +1,7 @@
 #include "presentation/ident_view/message/KavriOCRUserFeedbackOverlay.hpp"
 
 #include "basics/KavriNotificationCenter.hpp"
+#include "basics/Trimming.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
@@ -156,9 +157,10 @@ void KavriOCRUserFeedbackOverlay::onShow(const std::shared_ptr<KavriServiceBase>
 
 void KavriOCRUserFeedbackOverlay::fillInfo() {
     if (!message) return;
-    if (auto label = titleLabel.lock()) label->setText(MessageTexts::trimmed(MessageTexts::text(message->key)));
+    if (auto label = titleLabel.lock())
+        label->setText(trimmed(MessageTexts::text(message->key), Blanks::whitespaceAndNewlines));
     if (auto label = messageLabel.lock())
-        label->setText(MessageTexts::trimmed(MessageTexts::text(message->_description)));
+        label->setText(trimmed(MessageTexts::text(message->_description), Blanks::whitespaceAndNewlines));
     if (auto image = capturedImageView.lock()) image->setImage(localMessage ? localMessage->capturedImage : nullptr);
     if (auto image = idealImageView.lock()) image->setImage(localMessage ? localMessage->idealImage : nullptr);
     if (auto label = capturedImageCaptionLabel.lock()) {
