@@ -19,6 +19,7 @@
 #include "platform/camera/CaptureDevice.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/MainThread.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/ui/KeyboardManager.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
@@ -208,6 +209,7 @@ std::string KavriIdentOrchestrator::startFailureText() {
 
 void KavriIdentOrchestrator::prepare(const std::string& token, const std::string& preferredLanguage,
                                      Completed completed) {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Preparing ...");
     this->token = token;
     startIdentTime = wallSeconds();
@@ -241,6 +243,7 @@ void KavriIdentOrchestrator::prepare(const std::string& token, const std::string
 }
 
 void KavriIdentOrchestrator::processSettings(const nlohmann::json& settings) {
+    KAVRI_ASSERT_MAIN_THREAD();
     const json* sentry = objectMember(settings, "sentry");
     const json* dns = sentry ? objectMember(*sentry, "dns") : nullptr;
     if (!dns) return;
@@ -259,6 +262,7 @@ void KavriIdentOrchestrator::processSettings(const nlohmann::json& settings) {
 }
 
 void KavriIdentOrchestrator::finalizeWithPublicMessage(Completed completed) {
+    KAVRI_ASSERT_MAIN_THREAD();
     RESTClient->getMessages(
         getLocaleCode(),
         [completed](std::optional<json> messages) {
@@ -274,6 +278,7 @@ void KavriIdentOrchestrator::finalizeWithPublicMessage(Completed completed) {
 }
 
 void KavriIdentOrchestrator::makeStartCall(const std::string& preferredLanguage, Completed completed) {
+    KAVRI_ASSERT_MAIN_THREAD();
     auto failed = [this, completed](const std::string& line) {
         logError(TAG, line);
         logIdentDuration();
@@ -295,6 +300,7 @@ void KavriIdentOrchestrator::makeStartCall(const std::string& preferredLanguage,
 }
 
 ClientInfo KavriIdentOrchestrator::getClientInfo() const {
+    KAVRI_ASSERT_MAIN_THREAD();
     ClientInfo info;
     info.language = getLocaleCode();
     info.locale = platform::Locale::currentIdentifier();
@@ -318,10 +324,12 @@ ClientInfo KavriIdentOrchestrator::getClientInfo() const {
 }
 
 std::optional<std::string> KavriIdentOrchestrator::getClientVersion() const {
+    KAVRI_ASSERT_MAIN_THREAD();
     return KavriBundleHelper::shared().frameworkVersion();
 }
 
 std::string KavriIdentOrchestrator::getLocaleCode() const {
+    KAVRI_ASSERT_MAIN_THREAD();
     const auto& languages = platform::Locale::preferredLanguages();
     if (languages.empty()) return "en";
     return languages.front().substr(0, 2);
@@ -331,6 +339,7 @@ std::string KavriIdentOrchestrator::getLocaleCode() const {
 
 void KavriIdentOrchestrator::getResources(const std::string& selectedCode, const std::string& preferredLanguage,
                                           Completed completed) {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Getting resources ...");
     const std::string language = hasVisibleCharacter(preferredLanguage) ? preferredLanguage : selectedCode;
     RESTClient->getResources(
@@ -375,6 +384,7 @@ void KavriIdentOrchestrator::applyResources(const nlohmann::json& resources, Com
 }
 
 void KavriIdentOrchestrator::resetResources() {
+    KAVRI_ASSERT_MAIN_THREAD();
     KavriSDK::shared().config().reset();
     KavriStyle::reset();
     KavriTextService::shared().reset();
@@ -383,6 +393,7 @@ void KavriIdentOrchestrator::resetResources() {
 }
 
 void KavriIdentOrchestrator::processCustomization(const nlohmann::json& dictionary) {
+    KAVRI_ASSERT_MAIN_THREAD();
     auto& config = KavriSDK::shared().config();
     for (const auto& [key, value] : dictionary.items()) {
         if (auto feature = featureKeyMap.find(key); feature != featureKeyMap.end()) {
@@ -443,6 +454,7 @@ void KavriIdentOrchestrator::processCustomization(const nlohmann::json& dictiona
 }
 
 void KavriIdentOrchestrator::processIntroData(const nlohmann::json& items) {
+    KAVRI_ASSERT_MAIN_THREAD();
     std::vector<IntroItem> intro;
     for (const auto& item : items) {
         if (!item.is_object()) continue;
@@ -458,6 +470,7 @@ void KavriIdentOrchestrator::processIntroData(const nlohmann::json& items) {
 }
 
 std::vector<std::string> KavriIdentOrchestrator::getInitialAnimationUrlsLoading() const {
+    KAVRI_ASSERT_MAIN_THREAD();
     using Key = AssetAnimationKey;
     static const Key keys[] = {Key::kavri_platform_intro_animationUrl_iddoc,
                                Key::kavri_platform_intro_animationUrl_lighting,
@@ -482,6 +495,7 @@ std::vector<std::string> KavriIdentOrchestrator::getInitialAnimationUrlsLoading(
 // Session start and ends.
 
 void KavriIdentOrchestrator::startProcess() {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Proceed with ident");
     backgroundService->enable();
     // Whatever an earlier session left, this one's face step can only send this user's document.
@@ -492,6 +506,7 @@ void KavriIdentOrchestrator::startProcess() {
 }
 
 void KavriIdentOrchestrator::abortProcess(const std::optional<ReasonItem>& reason, bool needSendAPICancel) {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (needSendAPICancel) makeCancelCall(nullptr);
     KavriTelvane::shared().endSession();
     AppLog::info(TAG, "Aborting ... ");
@@ -545,6 +560,7 @@ void KavriIdentOrchestrator::makeCancelCall(std::function<void(bool)> completed)
 }
 
 void KavriIdentOrchestrator::finishProcess() {
+    KAVRI_ASSERT_MAIN_THREAD();
     backgroundService->disable();
     logIdentDuration();
     KavriTelvane::shared().recordEvent("Ident finshed");
@@ -552,6 +568,7 @@ void KavriIdentOrchestrator::finishProcess() {
 }
 
 void KavriIdentOrchestrator::finalizeFinish(bool result) {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Finishing ... ");
     KavriServiceBroker::shared().shutdown();
     dataCenter->shutdown();
@@ -566,6 +583,7 @@ void KavriIdentOrchestrator::finalizeFinish(bool result) {
 }
 
 void KavriIdentOrchestrator::upgradeNeeded() {
+    KAVRI_ASSERT_MAIN_THREAD();
     ExtLog::e("Ident failed");
     // This end leaves the frame store running; the read document pictures go all the same.
     dataCenter->clearDocumentImages();
@@ -576,6 +594,7 @@ void KavriIdentOrchestrator::upgradeNeeded() {
 }
 
 void KavriIdentOrchestrator::shutDown() {
+    KAVRI_ASSERT_MAIN_THREAD();
     platform::KeyboardManager::shared().setEnabled(false);
     WSClient->stop();
     // The broker's own shutdown, not only a stop of its services: an end that did not go through
@@ -588,6 +607,7 @@ void KavriIdentOrchestrator::shutDown() {
 }
 
 void KavriIdentOrchestrator::logIdentDuration() {
+    KAVRI_ASSERT_MAIN_THREAD();
     // A wall clock set back before the start reads as no time at all, never as a wrapped-around
     // difference.
     const uint64_t now = wallSeconds();
