@@ -1,13 +1,17 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/dispatch/MainRunLoop.hpp"
+#include "platform/dispatch/MainThread.hpp"
 
 namespace kavri::platform {
 
@@ -21,7 +25,9 @@ struct LoopState {
     std::deque<std::function<void()>> mainItems;
     size_t backgroundPending = 0;
     bool stopRequested = false;
-    std::thread::id mainThread;
+    // Atomic rather than under the mutex: isMainThread() is asked at the entry of every
+    // main-only operation of a debug build.
+    std::atomic<std::thread::id> mainThread;
 };
 
 LoopState& loopState() {
@@ -185,9 +191,12 @@ const std::string& DispatchQueue::label() const { return impl_->label; }
 bool DispatchQueue::isCurrent() const { return currentQueue == impl_.get(); }
 
 bool isMainThread() {
-    auto& state = loopState();
-    std::lock_guard lock(state.mutex);
-    return state.mainThread == std::this_thread::get_id();
+    return loopState().mainThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+void mainThreadViolation(const char* file, int line, const char* function) {
+    std::fprintf(stderr, "%s:%d: %s: called off the main thread\n", file, line, function);
+    std::abort();
 }
 
 // ---- MainRunLoop ----------------------------------------------------------------------------

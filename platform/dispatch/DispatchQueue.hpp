@@ -45,7 +45,8 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-/// True on the thread that runs the main loop.
+/// True on the thread that drives the main loop (the process's first thread until a loop is
+/// driven elsewhere). Cheap: one atomic load.
 bool isMainThread();
 
 }  // namespace kavri::platform

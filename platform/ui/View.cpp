@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dispatch/MainThread.hpp"
 #include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/LayoutEngine.hpp"
 #include "platform/ui/Window.hpp"
@@ -48,6 +49,7 @@ void resizeAlongAxis(double& origin, double& size, double oldExtent, double delt
 }  // namespace
 
 View::View(const Rect& frame) : frame_(frame), layer_(std::make_shared<Layer>()) {
+    KAVRI_ASSERT_MAIN_THREAD();
     layer_->frame = {0, 0, frame.width(), frame.height()};
     layer_->owningView = this;
 }
@@ -57,6 +59,7 @@ View::~View() {
 }
 
 void View::setFrame(const Rect& frame) {
+    KAVRI_ASSERT_MAIN_THREAD();
     Size oldSize = frame_.size;
     setFrameFromLayout(frame);
     if (oldSize != frame.size) resizeSubviews(oldSize);
@@ -75,16 +78,19 @@ void View::setFrameFromLayout(const Rect& frame) {
 }
 
 void View::setBounds(const Rect& bounds) {
+    KAVRI_ASSERT_MAIN_THREAD();
     boundsOrigin_ = bounds.origin;
     Point c = center();
     setFrame({c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()});
 }
 
 void View::setCenter(Point center) {
+    KAVRI_ASSERT_MAIN_THREAD();
     setFrame({center.x - frame_.width() / 2, center.y - frame_.height() / 2, frame_.width(), frame_.height()});
 }
 
 void View::setTransform(const AffineTransform& transform) {
+    KAVRI_ASSERT_MAIN_THREAD();
     Animator::shared().noteChange(this);
     transform_ = transform;
 }
@@ -108,10 +114,12 @@ void View::resizeSubviews(Size oldSize) {
 // Hierarchy.
 
 void View::addSubview(const std::shared_ptr<View>& view) {
+    KAVRI_ASSERT_MAIN_THREAD();
     insertSubview(view, subviews_.size());
 }
 
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (!view || view.get() == this || isDescendant(*view)) return;
     Window* oldWindow = view->window();
     if (view->superview_ == this) {
@@ -131,11 +139,13 @@ void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
 }
 
 void View::insertSubview(const std::shared_ptr<View>& view, const std::shared_ptr<View>& belowSubview) {
+    KAVRI_ASSERT_MAIN_THREAD();
     auto it = std::find(subviews_.begin(), subviews_.end(), belowSubview);
     insertSubview(view, static_cast<size_t>(it - subviews_.begin()));
 }
 
 void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& aboveSubview) {
+    KAVRI_ASSERT_MAIN_THREAD();
     auto it = std::find(subviews_.begin(), subviews_.end(), aboveSubview);
     insertSubview(view, it == subviews_.end() ? subviews_.size() : static_cast<size_t>(it - subviews_.begin()) + 1);
 }
@@ -151,6 +161,7 @@ void View::detachFromParent() {
 }
 
 void View::removeFromSuperview() {
+    KAVRI_ASSERT_MAIN_THREAD();
     auto self = weak_from_this().lock();  // the superview may hold the last reference
     Window* oldWindow = window();
     if (!superview_) return;
@@ -175,12 +186,14 @@ void View::notifyMovedToWindow(Window* oldWindow) {
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    KAVRI_ASSERT_MAIN_THREAD();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(it, it + 1, subviews_.end());
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    KAVRI_ASSERT_MAIN_THREAD();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(subviews_.begin(), it, it + 1);
@@ -208,17 +221,20 @@ View& View::rootView() {
 // Appearance.
 
 void View::setHidden(bool hidden) {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (hidden_ == hidden) return;
     hidden_ = hidden;
     if (auto parent = superview()) parent->setNeedsLayout();
 }
 
 void View::setAlpha(double alpha) {
+    KAVRI_ASSERT_MAIN_THREAD();
     Animator::shared().noteChange(this);
     alpha_ = std::clamp(alpha, 0.0, 1.0);
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
+    KAVRI_ASSERT_MAIN_THREAD();
     Animator::shared().noteChange(this);
     layer_->backgroundColor = color;
 }
@@ -231,6 +247,7 @@ Color View::tintColor() const {
 }
 
 void View::setTintColor(std::optional<Color> color) {
+    KAVRI_ASSERT_MAIN_THREAD();
     tintColor_ = color;
     needsDisplay_ = true;
 }
@@ -238,12 +255,14 @@ void View::setTintColor(std::optional<Color> color) {
 // Interaction.
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (!recognizer) return;
     recognizer->attach(weak_from_this());
     recognizers_.push_back(recognizer);
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    KAVRI_ASSERT_MAIN_THREAD();
     auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
     if (it == recognizers_.end()) return;
     (*it)->attach({});
@@ -255,6 +274,7 @@ bool View::pointInside(Point point) const {
 }
 
 std::shared_ptr<View> View::hitTest(Point point) {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (hidden_ || alpha_ < kMinimumTouchableAlpha || !isUserInteractionEnabled || !pointInside(point)) {
         return nullptr;
     }
@@ -306,6 +326,7 @@ Rect View::convertRect(const Rect& rect, const View* toView) const {
 // Responder.
 
 bool View::becomeFirstResponder() {
+    KAVRI_ASSERT_MAIN_THREAD();
     Window* w = window();
     if (!w || !canBecomeFirstResponder()) return false;
     auto current = w->firstResponder();
@@ -315,6 +336,7 @@ bool View::becomeFirstResponder() {
 }
 
 bool View::resignFirstResponder() {
+    KAVRI_ASSERT_MAIN_THREAD();
     Window* w = window();
     if (w && w->firstResponder().get() == this) w->setFirstResponder(nullptr);
     return true;
@@ -326,6 +348,7 @@ bool View::isFirstResponder() const {
 }
 
 bool View::endEditing(bool) {
+    KAVRI_ASSERT_MAIN_THREAD();
     Window* w = window();
     auto responder = w ? w->firstResponder() : nullptr;
     if (!responder || !responder->isDescendant(*this)) return false;
@@ -335,22 +358,27 @@ bool View::endEditing(bool) {
 // Layout.
 
 void View::setNeedsLayout() {
+    KAVRI_ASSERT_MAIN_THREAD();
     for (View* v = this; v; v = v->superview_) v->needsLayout_ = true;
 }
 
 void View::layoutIfNeeded() {
+    KAVRI_ASSERT_MAIN_THREAD();
     LayoutEngine::layoutIfNeeded(rootView());
 }
 
 void View::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (constraint) constraint->setActive(true);
 }
 
 void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
+    KAVRI_ASSERT_MAIN_THREAD();
     LayoutConstraint::activate(constraints);
 }
 
 void View::removeConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (constraint) constraint->setActive(false);
 }
 
@@ -361,11 +389,13 @@ Size View::sizeThatFits(Size) const {
 }
 
 void View::sizeToFit() {
+    KAVRI_ASSERT_MAIN_THREAD();
     Size fit = sizeThatFits(frame_.size);
     setFrame({frame_.origin, fit});
 }
 
 Size View::systemLayoutSizeFitting(Size targetSize) {
+    KAVRI_ASSERT_MAIN_THREAD();
     return LayoutEngine::fittingSize(*this, targetSize);
 }
 
@@ -373,6 +403,7 @@ LayoutPriority View::contentHuggingPriority(LayoutAxis axis) const {
     return hugging_[static_cast<int>(axis)];
 }
 void View::setContentHuggingPriority(LayoutPriority priority, LayoutAxis axis) {
+    KAVRI_ASSERT_MAIN_THREAD();
     hugging_[static_cast<int>(axis)] = priority;
     setNeedsLayout();
 }
@@ -380,6 +411,7 @@ LayoutPriority View::contentCompressionResistancePriority(LayoutAxis axis) const
     return compression_[static_cast<int>(axis)];
 }
 void View::setContentCompressionResistancePriority(LayoutPriority priority, LayoutAxis axis) {
+    KAVRI_ASSERT_MAIN_THREAD();
     compression_[static_cast<int>(axis)] = priority;
     setNeedsLayout();
 }

@@ -34,7 +34,7 @@ KavriBaseCaptureController::~KavriBaseCaptureController() {
     std::shared_ptr<platform::CaptureOutput> output;
     std::shared_ptr<platform::CaptureVideoPreviewLayer> layer;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         session = std::move(captureSession_);
         output = std::move(captureOutput_);
         layer = std::move(previewLayer_);
@@ -46,57 +46,57 @@ KavriBaseCaptureController::~KavriBaseCaptureController() {
 }
 
 void KavriBaseCaptureController::setDelegate(std::weak_ptr<KavriImageReceiverProtocol> delegate) {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     delegate_ = std::move(delegate);
 }
 
 std::shared_ptr<KavriImageReceiverProtocol> KavriBaseCaptureController::delegate() const {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     return delegate_.lock();
 }
 
 std::shared_ptr<platform::CaptureSession> KavriBaseCaptureController::captureSession() const {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     return captureSession_;
 }
 
 void KavriBaseCaptureController::setCaptureSession(std::shared_ptr<platform::CaptureSession> session) {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     captureSession_ = std::move(session);
 }
 
 std::shared_ptr<platform::CaptureDevice> KavriBaseCaptureController::frontCamera() const {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     return frontCamera_;
 }
 
 std::shared_ptr<platform::CaptureDevice> KavriBaseCaptureController::rearCamera() const {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     return rearCamera_;
 }
 
 std::shared_ptr<platform::CaptureDeviceInput> KavriBaseCaptureController::frontCameraInput() const {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     return frontCameraInput_;
 }
 
 std::shared_ptr<platform::CaptureDeviceInput> KavriBaseCaptureController::rearCameraInput() const {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     return rearCameraInput_;
 }
 
 std::shared_ptr<platform::CaptureVideoPreviewLayer> KavriBaseCaptureController::previewLayer() const {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     return previewLayer_;
 }
 
 std::shared_ptr<platform::CaptureOutput> KavriBaseCaptureController::captureOutput() const {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     return captureOutput_;
 }
 
 void KavriBaseCaptureController::setCaptureOutput(std::shared_ptr<platform::CaptureOutput> output) {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     captureOutput_ = std::move(output);
 }
 
@@ -190,7 +190,7 @@ void KavriBaseCaptureController::setupCamera(CompletionHandler completionHandler
 
 void KavriBaseCaptureController::dropSession(const std::shared_ptr<platform::CaptureSession>& session) {
     if (!session) return;
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     if (captureSession_ == session) captureSession_.reset();
 }
 
@@ -204,11 +204,11 @@ std::optional<KavriCaptureError> KavriBaseCaptureController::configureCaptureDev
     if (discovery.devices().empty()) return CameraControllerError::noCamerasAvailable;
     for (const auto& device : discovery.devices()) {
         if (device->position() == CaptureDevicePosition::front) {
-            std::lock_guard lock(stateMutex_);
+            platform::MutexLock lock(stateMutex_);
             frontCamera_ = device;
         } else if (device->position() == CaptureDevicePosition::back) {
             {
-                std::lock_guard lock(stateMutex_);
+                platform::MutexLock lock(stateMutex_);
                 rearCamera_ = device;
             }
             if (auto error = device->lockForConfiguration()) return *error;
@@ -227,7 +227,7 @@ std::optional<KavriCaptureError> KavriBaseCaptureController::configureDeviceInpu
         auto input = platform::CaptureDeviceInput::make(rear, platformError);
         if (!input) return *platformError;
         {
-            std::lock_guard lock(stateMutex_);
+            platform::MutexLock lock(stateMutex_);
             rearCameraInput_ = input;
         }
         if (session->canAddInput(input)) session->addInput(input);
@@ -238,7 +238,7 @@ std::optional<KavriCaptureError> KavriBaseCaptureController::configureDeviceInpu
     auto input = platform::CaptureDeviceInput::make(front, platformError);
     if (!input) return *platformError;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         frontCameraInput_ = input;
     }
     if (currentCameraPosition_ != CameraPosition::unknown) return std::nullopt;
@@ -253,7 +253,7 @@ void KavriBaseCaptureController::setupPreview(const PreviewView& view) {
     if (!session || !view) return;
     std::shared_ptr<platform::CaptureVideoPreviewLayer> layer;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         if (previewLayer_) {
             previewLayer_->setSession(session);
         } else {
@@ -347,7 +347,7 @@ void KavriBaseCaptureController::stopCapture() {
     std::shared_ptr<platform::CaptureOutput> output;
     std::shared_ptr<platform::CaptureVideoPreviewLayer> layer;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         output = std::move(captureOutput_);
         layer = std::move(previewLayer_);
         captureSession_.reset();

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "basics/KavriCaptureControllerProtocol.hpp"
 #include "platform/camera/CaptureDevice.hpp"
@@ -11,6 +10,7 @@
 #include "platform/camera/CaptureSession.hpp"
 #include "platform/camera/CaptureVideoPreviewLayer.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/Mutex.hpp"
 
 namespace kavri {
 
@@ -77,20 +77,20 @@ private:
     /// Forgets `session` if it is still the controller's one (an abandoned set-up's session).
     void dropSession(const std::shared_ptr<platform::CaptureSession>& session);
 
-    mutable std::mutex stateMutex_;
-    std::shared_ptr<platform::CaptureSession> captureSession_;
+    mutable platform::Mutex stateMutex_;
+    std::shared_ptr<platform::CaptureSession> captureSession_ GUARDED_BY(stateMutex_);
     std::atomic<CameraPosition> currentCameraPosition_{CameraPosition::unknown};
-    std::shared_ptr<platform::CaptureDevice> frontCamera_;
-    std::shared_ptr<platform::CaptureDeviceInput> frontCameraInput_;
-    std::shared_ptr<platform::CaptureDevice> rearCamera_;
-    std::shared_ptr<platform::CaptureDeviceInput> rearCameraInput_;
-    std::shared_ptr<platform::CaptureVideoPreviewLayer> previewLayer_;
-    std::weak_ptr<KavriImageReceiverProtocol> delegate_;
+    std::shared_ptr<platform::CaptureDevice> frontCamera_ GUARDED_BY(stateMutex_);
+    std::shared_ptr<platform::CaptureDeviceInput> frontCameraInput_ GUARDED_BY(stateMutex_);
+    std::shared_ptr<platform::CaptureDevice> rearCamera_ GUARDED_BY(stateMutex_);
+    std::shared_ptr<platform::CaptureDeviceInput> rearCameraInput_ GUARDED_BY(stateMutex_);
+    std::shared_ptr<platform::CaptureVideoPreviewLayer> previewLayer_ GUARDED_BY(stateMutex_);
+    std::weak_ptr<KavriImageReceiverProtocol> delegate_ GUARDED_BY(stateMutex_);
     std::atomic<bool> ignoreFocusCheck_{false};
     std::atomic<bool> wasSetupSuccess_{false};
     // Bumped by every set-up and every stop; a set-up whose number is no longer current is stale.
     std::atomic<uint64_t> setupGeneration_{0};
-    std::shared_ptr<platform::CaptureOutput> captureOutput_;
+    std::shared_ptr<platform::CaptureOutput> captureOutput_ GUARDED_BY(stateMutex_);
 };
 
 }  // namespace kavri

@@ -30,7 +30,7 @@ public:
     size_t count() const;
 
 private:
-    std::map<uint64_t, std::shared_ptr<KavriImage>> cache_;
+    std::map<uint64_t, std::shared_ptr<KavriImage>> cache_ GUARDED_BY(lock_);
     mutable Lock lock_;
     const int capacity_;
 };

@@ -23,7 +23,7 @@ KavriReachability::~KavriReachability() {
 void KavriReachability::start() {
     std::shared_ptr<platform::ReachabilityTarget> target;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (!reachability_ || isRunning_) return;
         target = reachability_;
     }
@@ -40,14 +40,14 @@ void KavriReachability::start() {
         throw KavriNetwork::Error::failedToSetDispatchQueue();
     }
     reachabilitySerialQueue_->async([self = shared_from_this()] { self->checkFlags(); });
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     isRunning_ = true;
 }
 
 void KavriReachability::stopNotifier() {
     std::shared_ptr<platform::ReachabilityTarget> target;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         target = std::move(reachability_);
         reachability_.reset();
         isRunning_ = false;
@@ -67,7 +67,7 @@ void KavriReachability::checkFlags() {
     auto flags = currentFlags();
     if (!flags) return;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         if (*flags == reachabilityFlags_) return;
         reachabilityFlags_ = *flags;
     }
@@ -77,7 +77,7 @@ void KavriReachability::checkFlags() {
 std::optional<ReachabilityFlags> KavriReachability::currentFlags() const {
     std::shared_ptr<platform::ReachabilityTarget> target;
     {
-        std::lock_guard lock(mutex_);
+        platform::MutexLock lock(mutex_);
         target = reachability_;
     }
     if (!target) return std::nullopt;
@@ -112,12 +112,12 @@ KavriNetwork::Status KavriReachability::status() const {
 }
 
 bool KavriReachability::isRunning() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return isRunning_;
 }
 
 ReachabilityFlags KavriReachability::reachabilityFlags() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return reachabilityFlags_;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "basics/KavriNetwork.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/Object.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
@@ -55,10 +55,10 @@ private:
     std::optional<platform::ReachabilityFlags> currentFlags() const;
 
     std::optional<std::string> hostname_;
-    mutable std::mutex mutex_;  // guards reachability_, isRunning_ and reachabilityFlags_
-    bool isRunning_ = false;
-    std::shared_ptr<platform::ReachabilityTarget> reachability_;
-    platform::ReachabilityFlags reachabilityFlags_ = 0;
+    mutable platform::Mutex mutex_;
+    bool isRunning_ GUARDED_BY(mutex_) = false;
+    std::shared_ptr<platform::ReachabilityTarget> reachability_ GUARDED_BY(mutex_);
+    platform::ReachabilityFlags reachabilityFlags_ GUARDED_BY(mutex_) = 0;
     std::unique_ptr<platform::DispatchQueue> reachabilitySerialQueue_;
 };
 

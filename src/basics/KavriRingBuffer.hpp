@@ -23,54 +23,48 @@ public:
     KavriRingBuffer& operator=(const KavriRingBuffer&) = delete;
 
     void put(Element newElement) {
-        lock_.syncronize([&] {
-            buffer_[static_cast<size_t>(index_)] = std::move(newElement);
-            index_ = index_ + 1 < capacity() ? index_ + 1 : 0;
-            if (count_ < capacity()) ++count_;
-        });
+        LockGuard guard(lock_);
+        buffer_[static_cast<size_t>(index_)] = std::move(newElement);
+        index_ = index_ + 1 < capacity() ? index_ + 1 : 0;
+        if (count_ < capacity()) ++count_;
     }
 
     /// Slots written since creation or the last clear(), at most the capacity.
     int size() const {
-        int result = 0;
-        lock_.syncronize([&] { result = count_; });
-        return result;
+        LockGuard guard(lock_);
+        return count_;
     }
 
     /// The element of slot `index` when the slot has been written since the last clear().
     Element get(int index) const {
-        Element result;
-        lock_.syncronize([&] {
-            if (index >= 0 && index < count_) result = buffer_[static_cast<size_t>(index)];
-        });
-        return result;
+        LockGuard guard(lock_);
+        if (index < 0 || index >= count_) return nullptr;
+        return buffer_[static_cast<size_t>(index)];
     }
 
     /// The element written last; nothing when nothing was written since the last clear(), so that
     /// a frame kept from an earlier session can never come back.
     Element getLast() const {
-        Element result;
-        lock_.syncronize([&] {
-            if (count_ == 0) return;
-            result = buffer_[static_cast<size_t>(index_ == 0 ? capacity() - 1 : index_ - 1)];
-        });
-        return result;
+        LockGuard guard(lock_);
+        if (count_ == 0) return nullptr;
+        return buffer_[static_cast<size_t>(index_ == 0 ? capacity() - 1 : index_ - 1)];
     }
 
     /// Forgets what was written; the slots keep their elements until overwritten.
     void clear() {
-        lock_.syncronize([&] {
-            index_ = 0;
-            count_ = 0;
-        });
+        LockGuard guard(lock_);
+        index_ = 0;
+        count_ = 0;
     }
 
     int capacity() const { return static_cast<int>(buffer_.size()); }
 
 private:
+    // The slots are read and written under the lock too; their number never changes, so
+    // capacity() needs no lock.
     std::vector<Element> buffer_;
-    int index_ = 0;
-    int count_ = 0;
+    int index_ GUARDED_BY(lock_) = 0;
+    int count_ GUARDED_BY(lock_) = 0;
     mutable Lock lock_;
 };
 

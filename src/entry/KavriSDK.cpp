@@ -11,6 +11,7 @@
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "networking/TokenCharacters.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/MainThread.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/Utf8.hpp"
 #include "presentation/KavriGifLoader.hpp"
@@ -100,6 +101,7 @@ std::string KavriSDK::maskedToken(const std::string& token) {
 
 void KavriSDK::start(const std::string& token, const std::string& preferredLanguage,
                      std::shared_ptr<platform::ViewController> fromViewController, Listener listener) {
+    KAVRI_ASSERT_MAIN_THREAD();
     std::printf("KAVRI SDK started. Token: %s\n", maskedToken(token).c_str());
     std::fflush(stdout);
     gifLoader->loadGifAssetFile("kavri_ic_hand_with_card_small", nullptr);
@@ -151,6 +153,7 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
 }
 
 void KavriSDK::finish(IdentResult identResult, const std::string& message) {
+    KAVRI_ASSERT_MAIN_THREAD();
     std::printf("KAVRI SDK shutting down ... \n");
     std::fflush(stdout);
     KavriIdentOrchestrator::shared().shutDown();
@@ -169,14 +172,17 @@ KavriSDKConfig& KavriSDK::config() {
 }
 
 void KavriSDK::enableFeature(KavriSDKFeature feature) {
+    KAVRI_ASSERT_MAIN_THREAD();
     internalConfig.enableFeature(feature);
 }
 
 void KavriSDK::disableFeature(KavriSDKFeature feature) {
+    KAVRI_ASSERT_MAIN_THREAD();
     internalConfig.disableFeature(feature);
 }
 
 void KavriSDK::resetConfig() {
+    KAVRI_ASSERT_MAIN_THREAD();
     internalConfig.reset();
 }
 

@@ -49,7 +49,7 @@ KavriWebSocketClient::KavriWebSocketClient() : receiver_(std::make_shared<Receiv
 
 KavriWebSocketClient::~KavriWebSocketClient() {
     stop();
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     receiver_.reset();
     socket.reset();
 }
@@ -74,7 +74,7 @@ void KavriWebSocketClient::connect(const KavriEndpoint& endpoint, std::function<
     std::shared_ptr<platform::WebSocketConnection> previous;
     std::shared_ptr<Receiver> previousReceiver;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         // A report of an older connection that is already on its way must not take the
         // callbacks stored below: reports carry their connection's generation.
         ++generation;
@@ -106,7 +106,7 @@ bool KavriWebSocketClient::isConnected() const {
 }
 
 std::shared_ptr<platform::WebSocketConnection> KavriWebSocketClient::currentSocket() const {
-    std::lock_guard lock(stateMutex_);
+    platform::MutexLock lock(stateMutex_);
     return socket;
 }
 
@@ -114,7 +114,7 @@ void KavriWebSocketClient::connected(uint64_t reportedGeneration) {
     std::function<void()> success;
     std::weak_ptr<Receiver> alive;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         if (reportedGeneration != generation) return;
         alive = receiver_;
         success = std::move(connectionSuccessClosure);
@@ -137,7 +137,7 @@ void KavriWebSocketClient::connected(uint64_t reportedGeneration) {
 void KavriWebSocketClient::disconnected(uint64_t reportedGeneration, const std::optional<std::string>& error) {
     std::function<void()> failure;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         if (reportedGeneration != generation) return;
         failure = std::move(connectionFailureClosure);
         connectionSuccessClosure = nullptr;
@@ -151,7 +151,7 @@ void KavriWebSocketClient::disconnected(uint64_t reportedGeneration, const std::
     stopPingTimer();
     bool requested = false;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         requested = disconnectRequested;
         disconnectRequested = false;
     }
@@ -192,7 +192,7 @@ size_t KavriWebSocketClient::listenerCount() {
 void KavriWebSocketClient::stop() {
     if (auto current = currentSocket()) {
         {
-            std::lock_guard lock(stateMutex_);
+            platform::MutexLock lock(stateMutex_);
             disconnectRequested = true;
         }
         if (current->isConnected()) current->close(1000);
@@ -208,7 +208,7 @@ void KavriWebSocketClient::stopPingTimer() {
 void KavriWebSocketClient::send(const std::shared_ptr<const Sendable>& request) {
     if (!request) return;
     if (!isReconnectRequest(*request)) {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         lastRequest = request;
     }
     if (!isConnected()) return;
@@ -244,7 +244,7 @@ void KavriWebSocketClient::processQueue() {
     std::shared_ptr<platform::WebSocketConnection> current;
     std::weak_ptr<Receiver> alive;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         current = socket;
         alive = receiver_;
     }
@@ -262,7 +262,7 @@ void KavriWebSocketClient::processQueue() {
 void KavriWebSocketClient::resendLastRequest() {
     std::shared_ptr<const Sendable> request;
     {
-        std::lock_guard lock(stateMutex_);
+        platform::MutexLock lock(stateMutex_);
         request = lastRequest;
     }
     if (!isConnected() || !request) return;

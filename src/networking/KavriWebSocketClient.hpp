@@ -3,7 +3,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "networking/KavriWebSocketClientListener.hpp"
 #include "networking/KavriWebSocketClientProtocol.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "platform/dispatch/Timer.hpp"
 #include "platform/network/WebSocketConnection.hpp"
 
@@ -84,14 +84,14 @@ private:
 
     // Guards socket, generation, receiver_, the stored callbacks, lastRequest and
     // disconnectRequested; callbacks run outside it.
-    mutable std::mutex stateMutex_;
-    std::shared_ptr<platform::WebSocketConnection> socket;
+    mutable platform::Mutex stateMutex_;
+    std::shared_ptr<platform::WebSocketConnection> socket GUARDED_BY(stateMutex_);
     // Counts connect attempts; reports of an earlier attempt are ignored.
-    uint64_t generation = 0;
-    std::shared_ptr<const Sendable> lastRequest;
-    std::function<void()> connectionSuccessClosure;
-    std::function<void()> connectionFailureClosure;
-    bool disconnectRequested = false;
+    uint64_t generation GUARDED_BY(stateMutex_) = 0;
+    std::shared_ptr<const Sendable> lastRequest GUARDED_BY(stateMutex_);
+    std::function<void()> connectionSuccessClosure GUARDED_BY(stateMutex_);
+    std::function<void()> connectionFailureClosure GUARDED_BY(stateMutex_);
+    bool disconnectRequested GUARDED_BY(stateMutex_) = false;
     bool autoping = true;
 
     // Main queue only.
@@ -106,7 +106,7 @@ private:
 
     // The delegate of the current connection, replaced by every connect; asynchronous work of
     // that connection holds it weakly and does nothing once it is gone.
-    std::shared_ptr<Receiver> receiver_;
+    std::shared_ptr<Receiver> receiver_ GUARDED_BY(stateMutex_);
     // Declared last so that it is destroyed first, while the fields its work uses still exist.
     platform::DispatchQueue sendQueue{"KavriWebSocketQueue"};
 };

@@ -61,22 +61,22 @@ std::vector<SessionState> KavriFaceComparisonService::launchStates() const {
 }
 
 std::shared_ptr<KavriImage> KavriFaceComparisonService::lastImage() const {
-    std::lock_guard guard(pictureMutex_);
+    platform::MutexLock guard(pictureMutex_);
     return lastImage_;
 }
 
 void KavriFaceComparisonService::setLastImage(std::shared_ptr<KavriImage> image) {
-    std::lock_guard guard(pictureMutex_);
+    platform::MutexLock guard(pictureMutex_);
     lastImage_ = std::move(image);
 }
 
 bool KavriFaceComparisonService::isTakingPictureManually() const {
-    std::lock_guard guard(pictureMutex_);
+    platform::MutexLock guard(pictureMutex_);
     return isTakingPictureManually_;
 }
 
 void KavriFaceComparisonService::setTakingPictureManually(bool value) {
-    std::lock_guard guard(pictureMutex_);
+    platform::MutexLock guard(pictureMutex_);
     isTakingPictureManually_ = value;
 }
 
@@ -116,7 +116,7 @@ void KavriFaceComparisonService::stop() {
 void KavriFaceComparisonService::reset() {
     ++stopGeneration_;
     {
-        std::lock_guard guard(pictureMutex_);
+        platform::MutexLock guard(pictureMutex_);
         lastImage_.reset();
         isTakingPictureManually_ = false;
     }
@@ -146,7 +146,7 @@ void KavriFaceComparisonService::notify(KavriDataCenterContentType, const std::s
 
 void KavriFaceComparisonService::takePicture() {
     {
-        std::lock_guard guard(pictureMutex_);
+        platform::MutexLock guard(pictureMutex_);
         if (isTakingPictureManually_) return;
         isTakingPictureManually_ = true;
     }
@@ -155,7 +155,7 @@ void KavriFaceComparisonService::takePicture() {
 
 void KavriFaceComparisonService::retakePicture() {
     {
-        std::lock_guard guard(pictureMutex_);
+        platform::MutexLock guard(pictureMutex_);
         isTakingPictureManually_ = false;
         lastImage_.reset();
     }
@@ -175,7 +175,7 @@ void KavriFaceComparisonService::sendVerification() {
     bool manual = false;
     std::shared_ptr<KavriImage> frame;
     {
-        std::lock_guard guard(pictureMutex_);
+        platform::MutexLock guard(pictureMutex_);
         manual = isTakingPictureManually_;
         frame = lastImage_;
     }

@@ -3,11 +3,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/system/KavriCaptureService.hpp"
@@ -96,9 +96,10 @@ private:
     std::atomic<uint64_t> stopGeneration_{0};  // bumped by stop() and reset(); cancels delayed sends
     const std::unique_ptr<platform::DispatchQueue> sendQueue_;
 
-    mutable std::mutex pictureMutex_;
-    bool isTakingPictureManually_ = false;  // a user capture is under way, under review or being sent
-    std::shared_ptr<KavriImage> lastImage_;
+    mutable platform::Mutex pictureMutex_;
+    // A user capture is under way, under review or being sent.
+    bool isTakingPictureManually_ GUARDED_BY(pictureMutex_) = false;
+    std::shared_ptr<KavriImage> lastImage_ GUARDED_BY(pictureMutex_);
 };
 
 }  // namespace kavri

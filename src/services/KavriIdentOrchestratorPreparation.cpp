@@ -12,6 +12,7 @@
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "platform/camera/CaptureDevice.hpp"
 #include "platform/dispatch/Clock.hpp"
+#include "platform/dispatch/MainThread.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/ui/Device.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
@@ -39,6 +40,7 @@ const json* objectMember(const json& object, const char* key) {
 
 void KavriIdentOrchestrator::prepare(const std::string& token, const std::string& preferredLanguage,
                                      Completed completed) {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Preparing ...");
     token_ = token;
     startIdentTime_ = platform::wallClockMillis() / 1000;
@@ -71,6 +73,7 @@ void KavriIdentOrchestrator::prepare(const std::string& token, const std::string
 }
 
 void KavriIdentOrchestrator::processSettings(const nlohmann::json& settings) {
+    KAVRI_ASSERT_MAIN_THREAD();
     const json* sentry = objectMember(settings, "sentry");
     const json* dns = sentry ? objectMember(*sentry, "dns") : nullptr;
     if (!dns) return;
@@ -89,6 +92,7 @@ void KavriIdentOrchestrator::processSettings(const nlohmann::json& settings) {
 }
 
 void KavriIdentOrchestrator::finalizeWithPublicMessage(Completed completed) {
+    KAVRI_ASSERT_MAIN_THREAD();
     RESTClient_->getMessages(
         getLocaleCode(),
         [this, completed](std::optional<json> messages) {
@@ -104,6 +108,7 @@ void KavriIdentOrchestrator::finalizeWithPublicMessage(Completed completed) {
 }
 
 void KavriIdentOrchestrator::makeStartCall(const std::string& preferredLanguage, Completed completed) {
+    KAVRI_ASSERT_MAIN_THREAD();
     auto failed = [this, completed](const std::string& line) {
         logError(line);
         logIdentDuration();
@@ -125,6 +130,7 @@ void KavriIdentOrchestrator::makeStartCall(const std::string& preferredLanguage,
 }
 
 ClientInfo KavriIdentOrchestrator::getClientInfo() const {
+    KAVRI_ASSERT_MAIN_THREAD();
     ClientInfo info;
     info.language = getLocaleCode();
     info.locale = platform::Locale::currentIdentifier();
@@ -148,10 +154,12 @@ ClientInfo KavriIdentOrchestrator::getClientInfo() const {
 }
 
 std::optional<std::string> KavriIdentOrchestrator::getClientVersion() const {
+    KAVRI_ASSERT_MAIN_THREAD();
     return KavriBundleHelper::shared().frameworkVersion();
 }
 
 std::string KavriIdentOrchestrator::getLocaleCode() const {
+    KAVRI_ASSERT_MAIN_THREAD();
     const auto& languages = platform::Locale::preferredLanguages();
     if (languages.empty()) return "en";
     return languages.front().substr(0, 2);

@@ -7,6 +7,7 @@
 #include "basics/Trimming.hpp"
 #include "kavri/KavriSDKConfig.hpp"
 #include "networking/KavriRESTClient.hpp"
+#include "platform/dispatch/MainThread.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriLottieAnimationLoader.hpp"
 #include "presentation/KavriTextService.hpp"
@@ -172,6 +173,7 @@ void KavriThemeTables::preloadAnimations(const std::vector<std::string>& urls) {
 
 void KavriIdentOrchestrator::getResources(const std::string& selectedCode, const std::string& preferredLanguage,
                                           Completed completed) {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Getting resources ...");
     const std::string language = hasVisibleCharacter(preferredLanguage) ? preferredLanguage : selectedCode;
     RESTClient_->getResources(
@@ -234,20 +236,24 @@ void KavriIdentOrchestrator::apply(const CustomizationChanges& changes) {
 }
 
 void KavriIdentOrchestrator::resetResources() {
+    KAVRI_ASSERT_MAIN_THREAD();
     config().reset();
     textService().reset();
     theme_.reset();
 }
 
 void KavriIdentOrchestrator::processCustomization(const nlohmann::json& dictionary) {
+    KAVRI_ASSERT_MAIN_THREAD();
     apply(customizationChanges(dictionary));
 }
 
 void KavriIdentOrchestrator::processIntroData(const nlohmann::json& items) {
+    KAVRI_ASSERT_MAIN_THREAD();
     config().setIntroData(introItemsOf(items));
 }
 
 std::vector<std::string> KavriIdentOrchestrator::getInitialAnimationUrlsLoading() const {
+    KAVRI_ASSERT_MAIN_THREAD();
     using Key = AssetAnimationKey;
     static const Key keys[] = {Key::kavri_platform_intro_animationUrl_iddoc,
                                Key::kavri_platform_intro_animationUrl_lighting,

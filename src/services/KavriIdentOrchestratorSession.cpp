@@ -10,6 +10,7 @@
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/MainThread.hpp"
 #include "platform/ui/KeyboardManager.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
@@ -21,6 +22,7 @@
 namespace kavri {
 
 void KavriIdentOrchestrator::startProcess() {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Proceed with ident");
     backgroundService()->enable();
     // Whatever an earlier session left, this one's face step can only send this user's document.
@@ -30,6 +32,7 @@ void KavriIdentOrchestrator::startProcess() {
 }
 
 void KavriIdentOrchestrator::abortProcess(const std::optional<ReasonItem>& reason, bool needSendAPICancel) {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (needSendAPICancel) makeCancelCall(nullptr);
     KavriTelvane::shared().endSession();
     AppLog::info(TAG, "Aborting ... ");
@@ -83,6 +86,7 @@ void KavriIdentOrchestrator::makeCancelCall(std::function<void(bool)> completed)
 }
 
 void KavriIdentOrchestrator::finishProcess() {
+    KAVRI_ASSERT_MAIN_THREAD();
     backgroundService()->disable();
     logIdentDuration();
     KavriTelvane::shared().recordEvent("Ident finshed");
@@ -90,6 +94,7 @@ void KavriIdentOrchestrator::finishProcess() {
 }
 
 void KavriIdentOrchestrator::finalizeFinish(bool result) {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Finishing ... ");
     broker_.shutdown();
     dataCenter()->shutdown();
@@ -104,6 +109,7 @@ void KavriIdentOrchestrator::finalizeFinish(bool result) {
 }
 
 void KavriIdentOrchestrator::upgradeNeeded() {
+    KAVRI_ASSERT_MAIN_THREAD();
     ExtLog::e("Ident failed");
     // This end leaves the frame store running; the read document pictures go all the same.
     dataCenter()->clearDocumentImages();
@@ -114,6 +120,7 @@ void KavriIdentOrchestrator::upgradeNeeded() {
 }
 
 void KavriIdentOrchestrator::shutDown() {
+    KAVRI_ASSERT_MAIN_THREAD();
     platform::KeyboardManager::shared().setEnabled(false);
     WSClient_->stop();
     // The broker's own shutdown, not only a stop of its services: an end that did not go through
@@ -136,6 +143,7 @@ std::string KavriIdentOrchestrator::identDuration(uint64_t fromSeconds, uint64_t
 }
 
 void KavriIdentOrchestrator::logIdentDuration() {
+    KAVRI_ASSERT_MAIN_THREAD();
     const std::string text = identDuration(startIdentTime_, platform::wallClockMillis() / 1000);
     AppLog::info(TAG, "Ident duration: " + text);
     ExtLog::setTag("Duration", text);

@@ -53,7 +53,7 @@ KavriSecurityService::KavriSecurityService(std::shared_ptr<RequestSender> sender
       trackingService(std::move(trackingService)) {}
 
 KavriSecurityService::~KavriSecurityService() {
-    std::lock_guard guard(mutex_);
+    platform::MutexLock guard(mutex_);
     invalidate(trackingTimer_);
     invalidate(countdownTimer_);
     if (trackingListener_) {
@@ -107,7 +107,7 @@ void KavriSecurityService::activateTracking() {
     if (!trackingService) return;
     auto listener = std::make_shared<SecurityTrackingServiceListener>(weak_from_this());
     {
-        std::lock_guard guard(mutex_);
+        platform::MutexLock guard(mutex_);
         trackingListener_ = listener;
     }
     trackingService->addListener(listener);
@@ -134,7 +134,7 @@ void KavriSecurityService::decativateTracking() {
     logger.stop();
     std::shared_ptr<SecurityTrackingServiceListener> listener;
     {
-        std::lock_guard guard(mutex_);
+        platform::MutexLock guard(mutex_);
         listener = std::move(trackingListener_);
     }
     if (trackingService) {
@@ -214,7 +214,7 @@ void KavriSecurityService::startTrackingTimer() {
     auto timer = platform::Timer::scheduledTimer(platform::seconds(FALLBACK_SECONDS), false, [weak](auto&) {
         if (auto self = weak.lock()) self->sendSecurityRequestIfNeeded();
     });
-    std::lock_guard guard(mutex_);
+    platform::MutexLock guard(mutex_);
     invalidate(trackingTimer_);
     trackingTimer_ = std::move(timer);
 }
@@ -239,7 +239,7 @@ void KavriSecurityService::sendSecurityRequestIfNeeded() {
 
 void KavriSecurityService::startCountingDownTimer() {
     {
-        std::lock_guard guard(mutex_);
+        platform::MutexLock guard(mutex_);
         invalidate(countdownTimer_);
     }
     const int64_t interval = countdownInterval_.load();
@@ -255,7 +255,7 @@ void KavriSecurityService::startCountingDownTimer() {
             platform::Timer::scheduledTimer(platform::seconds(static_cast<double>(interval)), false, [weak](auto&) {
                 if (auto service = weak.lock()) service->onCountDownimerFinished();
             });
-        std::lock_guard guard(self->mutex_);
+        platform::MutexLock guard(self->mutex_);
         invalidate(self->countdownTimer_);
         self->countdownTimer_ = std::move(timer);
     });
@@ -326,7 +326,7 @@ void KavriSecurityService::stop() {
         decativateTracking();
         isTrackingEnabled_.store(false);
         {
-            std::lock_guard guard(mutex_);
+            platform::MutexLock guard(mutex_);
             invalidate(trackingTimer_);
             invalidate(countdownTimer_);
         }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "basics/PerformanceLogger.hpp"
 #include "networking/websockets/data/Corners.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "platform/dispatch/Timer.hpp"
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriSegmentationService.hpp"
@@ -149,10 +149,10 @@ private:
     std::atomic<double> beginProcessedTime_{0};
     std::atomic<uint64_t> currentSessionIndex_{0};
     /// Guards the timers and the listener: the countdown is asked for on the tracker's thread.
-    std::mutex mutex_;
-    std::shared_ptr<platform::Timer> trackingTimer_;
-    std::shared_ptr<platform::Timer> countdownTimer_;
-    std::shared_ptr<SecurityTrackingServiceListener> trackingListener_;
+    platform::Mutex mutex_;
+    std::shared_ptr<platform::Timer> trackingTimer_ GUARDED_BY(mutex_);
+    std::shared_ptr<platform::Timer> countdownTimer_ GUARDED_BY(mutex_);
+    std::shared_ptr<SecurityTrackingServiceListener> trackingListener_ GUARDED_BY(mutex_);
 
     IntervalExecutor executor{SEND_INTERVAL_MS};
     platform::DispatchQueue sendQueue{"SecurityServiceSender"};

@@ -160,7 +160,7 @@ void KavriSegmentationService::processResult(const DecodedFrame& data) {
             AppLog::warn(name(),
                          "Suspicious situation - image used for successfull segmentation could not be found again");
             ExtLog::remember(name(), "Image used for segmentation could not be found again", ExternalLogLevel::warning);
-            std::lock_guard guard(dataMutex_);
+            platform::MutexLock guard(dataMutex_);
             result_ = nullptr;
         }
         dataCenter->clearImageCacheExceptOne(record->originalImageID);
@@ -184,13 +184,13 @@ void KavriSegmentationService::keepDocumentImage(const std::shared_ptr<KavriImag
     auto reference =
         std::make_shared<DocumentImageReference>(frame, record->corners, record->imageWidth, record->imageHeight);
     const auto side = sessionState();
-    std::lock_guard guard(dataMutex_);
+    platform::MutexLock guard(dataMutex_);
     result_ = record;
     documentImages_[side] = std::move(reference);
 }
 
 void KavriSegmentationService::setDocumentImage(SessionState side, std::shared_ptr<DocumentImageReference> reference) {
-    std::lock_guard guard(dataMutex_);
+    platform::MutexLock guard(dataMutex_);
     documentImages_[side] = std::move(reference);
 }
 
@@ -217,28 +217,28 @@ void KavriSegmentationService::keepPicture() {
 }
 
 std::shared_ptr<DocumentImageReference> KavriSegmentationService::documentImage(SessionState side) const {
-    std::lock_guard guard(dataMutex_);
+    platform::MutexLock guard(dataMutex_);
     auto entry = documentImages_.find(side);
     return entry == documentImages_.end() ? nullptr : entry->second;
 }
 
 std::map<SessionState, std::shared_ptr<DocumentImageReference>> KavriSegmentationService::documentImages() const {
-    std::lock_guard guard(dataMutex_);
+    platform::MutexLock guard(dataMutex_);
     return documentImages_;
 }
 
 std::shared_ptr<SegmentationResultData> KavriSegmentationService::result() const {
-    std::lock_guard guard(dataMutex_);
+    platform::MutexLock guard(dataMutex_);
     return result_;
 }
 
 std::shared_ptr<KavriImage> KavriSegmentationService::lastImage() const {
-    std::lock_guard guard(dataMutex_);
+    platform::MutexLock guard(dataMutex_);
     return lastImage_;
 }
 
 void KavriSegmentationService::setLastImage(std::shared_ptr<KavriImage> image) {
-    std::lock_guard guard(dataMutex_);
+    platform::MutexLock guard(dataMutex_);
     lastImage_ = std::move(image);
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "basics/Lock.hpp"
 #include "basics/PerformanceLogger.hpp"
 #include "networking/websockets/data/Corners.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/system/KavriCaptureService.hpp"
 #include "services/system/KavriDataCenter.hpp"
@@ -130,10 +130,10 @@ private:
     std::atomic<bool> isTakingPictureManually_{false};
     std::atomic<bool> shouldOCRSelectByUser_{false};
 
-    mutable std::mutex dataMutex_;  // leaf: guards the three fields below
-    std::map<SessionState, std::shared_ptr<DocumentImageReference>> documentImages_;
-    std::shared_ptr<SegmentationResultData> result_;
-    std::shared_ptr<KavriImage> lastImage_;
+    mutable platform::Mutex dataMutex_;  // leaf: guards the three fields below
+    std::map<SessionState, std::shared_ptr<DocumentImageReference>> documentImages_ GUARDED_BY(dataMutex_);
+    std::shared_ptr<SegmentationResultData> result_ GUARDED_BY(dataMutex_);
+    std::shared_ptr<KavriImage> lastImage_ GUARDED_BY(dataMutex_);
 };
 
 }  // namespace kavri

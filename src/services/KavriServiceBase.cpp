@@ -10,18 +10,16 @@ namespace kavri {
 KavriServiceBase::KavriServiceBase(std::shared_ptr<RequestSender> sender) : sender(std::move(sender)) {}
 
 void KavriServiceBase::changeOwnStateTo(ServiceState newState) {
-    lock.syncronize([&] {
-        if (ownState == newState) return;
-        AppLog::info(name(), "Switching to " + std::string(rawValue(newState)));
-        ownState = newState;
-        notifyObservers(newState);
-    });
+    LockGuard guard(lock);
+    if (ownState == newState) return;
+    AppLog::info(name(), "Switching to " + std::string(rawValue(newState)));
+    ownState = newState;
+    notifyObservers(newState);
 }
 
 ServiceState KavriServiceBase::getOwnState() {
-    ServiceState state = ServiceState::INITIAL;
-    lock.syncronize([&] { state = ownState; });
-    return state;
+    LockGuard guard(lock);
+    return ownState;
 }
 
 bool KavriServiceBase::ifNotStarted() {
@@ -30,23 +28,23 @@ bool KavriServiceBase::ifNotStarted() {
 }
 
 SessionState KavriServiceBase::sessionState() const {
-    std::lock_guard guard(startedMutex_);
+    platform::MutexLock guard(startedMutex_);
     return sessionState_;
 }
 
 void KavriServiceBase::setSessionState(SessionState state) {
-    std::lock_guard guard(startedMutex_);
+    platform::MutexLock guard(startedMutex_);
     sessionState_ = state;
 }
 
 std::vector<SessionState> KavriServiceBase::tempServices() const {
-    std::lock_guard guard(startedMutex_);
+    platform::MutexLock guard(startedMutex_);
     return tempServices_;
 }
 
 void KavriServiceBase::start(SessionState state) {
     {
-        std::lock_guard guard(startedMutex_);
+        platform::MutexLock guard(startedMutex_);
         tempServices_.push_back(state);
         sessionState_ = state;
     }
@@ -60,7 +58,7 @@ void KavriServiceBase::stop() {
     {
         // Counting and removing in one step: a start on another thread lands either before
         // (and is stopped here) or after (and waits for the next stop), never half-way.
-        std::lock_guard guard(startedMutex_);
+        platform::MutexLock guard(startedMutex_);
         current = sessionState_;
         pending = std::count(tempServices_.begin(), tempServices_.end(), current);
         std::erase(tempServices_, current);

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "networking/websockets/core/Command.hpp"
 #include "networking/websockets/core/DecodedFrame.hpp"
 #include "networking/websockets/core/SessionState.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "services/ServiceState.hpp"
 #include "services/ServiceStateObserver.hpp"
 
@@ -72,11 +72,11 @@ protected:
 
 private:
     Lock lock;
-    ServiceState ownState = ServiceState::INITIAL;
+    ServiceState ownState GUARDED_BY(lock) = ServiceState::INITIAL;
 
-    mutable std::mutex startedMutex_;
-    std::vector<SessionState> tempServices_;
-    SessionState sessionState_ = SessionState::NONE;
+    mutable platform::Mutex startedMutex_;
+    std::vector<SessionState> tempServices_ GUARDED_BY(startedMutex_);
+    SessionState sessionState_ GUARDED_BY(startedMutex_) = SessionState::NONE;
 };
 
 }  // namespace kavri

@@ -12,6 +12,7 @@
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "networking/websockets/core/WebSocketResponse.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/MainThread.hpp"
 #include "platform/ui/Application.hpp"
 #include "services/KavriSessionFlowHooks.hpp"
 #include "services/KavriTelvane.hpp"
@@ -76,22 +77,22 @@ KavriServiceBroker::~KavriServiceBroker() {
 }
 
 void KavriServiceBroker::setWebSocketClient(std::shared_ptr<KavriWebSocketClientProtocol> client) {
-    std::lock_guard guard(wiringMutex_);
+    platform::MutexLock guard(wiringMutex_);
     client_ = std::move(client);
 }
 
 void KavriServiceBroker::setMessageQueue(std::shared_ptr<KavriPriorityMessageQueue> queue) {
-    std::lock_guard guard(wiringMutex_);
+    platform::MutexLock guard(wiringMutex_);
     messageQueue_ = std::move(queue);
 }
 
 std::shared_ptr<KavriWebSocketClientProtocol> KavriServiceBroker::client() const {
-    std::lock_guard guard(wiringMutex_);
+    platform::MutexLock guard(wiringMutex_);
     return client_;
 }
 
 std::shared_ptr<KavriPriorityMessageQueue> KavriServiceBroker::messageQueue() const {
-    std::lock_guard guard(wiringMutex_);
+    platform::MutexLock guard(wiringMutex_);
     return messageQueue_;
 }
 
@@ -107,34 +108,25 @@ double KavriServiceBroker::retryInterval() const {
 
 void KavriServiceBroker::registerService(const std::shared_ptr<KavriServiceBase>& service) {
     if (!service) return;
-    lock.syncronize([&] { services.push_back(service); });
+    LockGuard guard(lock);
+    services.push_back(service);
 }
 
 std::shared_ptr<KavriServiceBase> KavriServiceBroker::serviceForCommand(Command command) {
-    std::shared_ptr<KavriServiceBase> found;
-    lock.syncronize([&] {
-        for (const auto& service : services) {
-            const auto commands = service->resultCommands();
-            if (std::find(commands.begin(), commands.end(), command) != commands.end()) {
-                found = service;
-                return;
-            }
-        }
-    });
-    return found;
+    LockGuard guard(lock);
+    for (const auto& service : services) {
+        const auto commands = service->resultCommands();
+        if (std::find(commands.begin(), commands.end(), command) != commands.end()) return service;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<KavriServiceBase> KavriServiceBroker::serviceForState(SessionState state) {
-    std::shared_ptr<KavriServiceBase> found;
-    lock.syncronize([&] {
-        for (const auto& service : services) {
-            if (contains(service->launchStates(), state)) {
-                found = service;
-                return;
-            }
-        }
-    });
-    return found;
+    LockGuard guard(lock);
+    for (const auto& service : services) {
+        if (contains(service->launchStates(), state)) return service;
+    }
+    return nullptr;
 }
 
 void KavriServiceBroker::startServiceForState(SessionState state) {
@@ -143,24 +135,22 @@ void KavriServiceBroker::startServiceForState(SessionState state) {
 }
 
 void KavriServiceBroker::stopAllServices() {
-    lock.syncronize([&] {
-        for (const auto& service : services) service->stop();
-    });
+    LockGuard guard(lock);
+    for (const auto& service : services) service->stop();
 }
 
 std::vector<std::shared_ptr<KavriServiceBase>> KavriServiceBroker::registeredServices() {
-    std::vector<std::shared_ptr<KavriServiceBase>> copy;
-    lock.syncronize([&] { copy = services; });
-    return copy;
+    LockGuard guard(lock);
+    return services;
 }
 
 void KavriServiceBroker::resetAllServices() {
+    KAVRI_ASSERT_MAIN_THREAD();
     lastResponseID_.reset();
     ++resendRound_;
     RequestFactory::resetRequestID();
-    lock.syncronize([&] {
-        for (const auto& service : services) service->reset();
-    });
+    LockGuard guard(lock);
+    for (const auto& service : services) service->reset();
 }
 
 bool KavriServiceBroker::changeState(SessionState newState) {
@@ -173,6 +163,7 @@ bool KavriServiceBroker::changeState(SessionState newState) {
 // MARK: incoming messages
 
 void KavriServiceBroker::handleLastData() {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (lastData_) {
         // A copy: the dispatch may replace lastData while it runs.
         const auto frame = *lastData_;
@@ -191,6 +182,7 @@ void KavriServiceBroker::dispatchError(SessionState next, const std::string& err
 // with messages queues them and waits for its replay; any other reply, unless a duplicate that
 // asks for a resend, is handed to its service and moves the state.
 void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
+    KAVRI_ASSERT_MAIN_THREAD();
     if (deferWhileMessagesAreShown(data)) return;
 
     // Decoded once here; the error form, the envelope and the claiming service all read it.
@@ -356,6 +348,7 @@ void KavriServiceBroker::resendLastRequest() {
 
 void KavriServiceBroker::start(std::optional<SessionState> initial, const std::string& token,
                                const std::string& sessionKey) {
+    KAVRI_ASSERT_MAIN_THREAD();
     pendingRetryCount_.store(0);
     this->token = token;
     platform::Application::shared().setIdleTimerDisabled(true);
@@ -386,6 +379,7 @@ void KavriServiceBroker::start(std::optional<SessionState> initial, const std::s
 }
 
 void KavriServiceBroker::disconnected() {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(kBroker, "WebSocket disconnected (Retry count:" + std::to_string(pendingRetryCount_.load()) + ")");
     KavriSessionFlowHooks::showNoConnectionPopup();
     postConnectionChanged(false);
@@ -407,6 +401,7 @@ void KavriServiceBroker::scheduleReconnect(double delaySeconds) {
 }
 
 void KavriServiceBroker::reconnect() {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(kBroker, "Trying to reconnect ...");
     ExtLog::remember(kWebSockets, "Trying to reconnect", ExternalLogLevel::info);
     const auto channel = client();
@@ -453,12 +448,14 @@ void KavriServiceBroker::postConnectionChanged(bool status) {
 }
 
 void KavriServiceBroker::disconnect() {
+    KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(kBroker, "Trying to disconnect ...");
     if (auto channel = client()) channel->disconnect();
     stopAllServices();
 }
 
 void KavriServiceBroker::shutdown() {
+    KAVRI_ASSERT_MAIN_THREAD();
     platform::Application::shared().setIdleTimerDisabled(false);
     if (auto channel = client()) channel->removeListener(shared_from_this());
     stopAllServices();

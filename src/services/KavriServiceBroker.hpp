@@ -18,6 +18,7 @@
 #include "networking/websockets/core/SessionState.hpp"
 #include "networking/websockets/core/WebSocketResponse.hpp"
 #include "platform/dispatch/Clock.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "platform/foundation/Object.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/SessionStateObserver.hpp"
@@ -147,8 +148,8 @@ private:
 
     NotificationCenterProtocol& notificationCenter_;
 
-    Lock lock;  // guards services
-    std::vector<std::shared_ptr<KavriServiceBase>> services;
+    Lock lock;
+    std::vector<std::shared_ptr<KavriServiceBase>> services GUARDED_BY(lock);
 
     std::atomic<SessionState> lastState_{SessionState::NONE};
     std::atomic<SessionState> previousState_{SessionState::NONE};
@@ -174,9 +175,9 @@ private:
     std::atomic<double> retryInterval_{1.0};
     std::atomic<int> pendingRetryCount_{0};
 
-    mutable std::mutex wiringMutex_;
-    std::shared_ptr<KavriWebSocketClientProtocol> client_;
-    std::shared_ptr<KavriPriorityMessageQueue> messageQueue_;
+    mutable platform::Mutex wiringMutex_;
+    std::shared_ptr<KavriWebSocketClientProtocol> client_ GUARDED_BY(wiringMutex_);
+    std::shared_ptr<KavriPriorityMessageQueue> messageQueue_ GUARDED_BY(wiringMutex_);
 };
 
 }  // namespace kavri

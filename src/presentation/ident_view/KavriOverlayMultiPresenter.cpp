@@ -287,7 +287,7 @@ void KavriOverlayMultiPresenter::update(const SessionState& key) {
     auto service = broker_.serviceForState(key);
     if (!service) return;
     {
-        std::lock_guard guard(activeMutex_);
+        platform::MutexLock guard(activeMutex_);
         activeService = service;
         activeSession = key;
     }
@@ -305,7 +305,7 @@ void KavriOverlayMultiPresenter::update(ServiceState key, const std::shared_ptr<
     std::shared_ptr<KavriServiceBase> active;
     SessionState session;
     {
-        std::lock_guard guard(activeMutex_);
+        platform::MutexLock guard(activeMutex_);
         active = activeService;
         session = activeSession;
     }
@@ -338,7 +338,7 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
     std::shared_ptr<KavriServiceBase> active;
     SessionState session;
     {
-        std::lock_guard guard(activeMutex_);
+        platform::MutexLock guard(activeMutex_);
         active = activeService;
         session = activeSession;
     }

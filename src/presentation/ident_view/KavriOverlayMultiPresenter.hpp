@@ -10,6 +10,7 @@
 #include <string>
 
 #include "networking/websockets/core/SessionState.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "platform/ui/View.hpp"
 #include "presentation/ident_view/KavriOverlayFactory.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayPresenting.hpp"
@@ -131,9 +132,9 @@ private:
     std::shared_ptr<KavriMessageOverlay> messageOverlay;
     std::shared_ptr<KavriConfirmationMessageOverlay> confirmationMessageOverlay;
 
-    mutable std::mutex activeMutex_;  // guards activeService and activeSession together
-    std::shared_ptr<KavriServiceBase> activeService;
-    SessionState activeSession = SessionState::NONE;
+    mutable platform::Mutex activeMutex_;  // guards activeService and activeSession together
+    std::shared_ptr<KavriServiceBase> activeService GUARDED_BY(activeMutex_);
+    SessionState activeSession GUARDED_BY(activeMutex_) = SessionState::NONE;
 
     std::map<SessionState, std::map<ServiceState, OverlayEntry>> sessionsAndServiceStateOverlays;
     std::mutex conductorsMutex_;

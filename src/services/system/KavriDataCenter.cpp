@@ -20,7 +20,8 @@ KavriDataCenter::KavriDataCenter()
     : notificatioQueue_(std::make_shared<platform::DispatchQueue>("DataCenterNotifications")) {}
 
 KavriDataCenter::~KavriDataCenter() {
-    lock_.syncronize([&] { listeners_.clear(); });
+    LockGuard guard(lock_);
+    listeners_.clear();
 }
 
 std::string KavriDataCenter::description() const {
@@ -31,19 +32,17 @@ std::string KavriDataCenter::description() const {
 
 void KavriDataCenter::addListener(ContentType forType, const std::shared_ptr<KavriDataCenterListener>& listener) {
     if (!listener) return;
-    lock_.syncronize([&] {
-        auto& list = listeners_[forType];
-        if (std::find(list.begin(), list.end(), listener) == list.end()) list.push_back(listener);
-    });
+    LockGuard guard(lock_);
+    auto& list = listeners_[forType];
+    if (std::find(list.begin(), list.end(), listener) == list.end()) list.push_back(listener);
 }
 
 void KavriDataCenter::removeListener(const std::shared_ptr<KavriDataCenterListener>& listenerToRemove) {
-    lock_.syncronize([&] {
-        for (auto& [type, list] : listeners_) {
-            auto found = std::find(list.rbegin(), list.rend(), listenerToRemove);
-            if (found != list.rend()) list.erase(std::next(found).base());
-        }
-    });
+    LockGuard guard(lock_);
+    for (auto& [type, list] : listeners_) {
+        auto found = std::find(list.rbegin(), list.rend(), listenerToRemove);
+        if (found != list.rend()) list.erase(std::next(found).base());
+    }
 }
 
 void KavriDataCenter::scheduleDelivery(ContentType type, std::shared_ptr<platform::Object> content) {
@@ -56,10 +55,11 @@ void KavriDataCenter::notify(ContentType forType, const std::shared_ptr<platform
     const auto component = description();
     if (AppLog::effectiveLevel(component) == AppLog::Level::Debug) AppLog::debug(component, toString(forType));
     std::vector<std::shared_ptr<KavriDataCenterListener>> copy;
-    lock_.syncronize([&] {
+    {
+        LockGuard guard(lock_);
         auto found = listeners_.find(forType);
         if (found != listeners_.end()) copy = found->second;
-    });
+    }
     for (const auto& listener : copy) listener->notify(forType, content);
 }
 
@@ -123,7 +123,8 @@ void KavriDataCenter::clearPlaneCacheExceptOne(uint64_t identifier) {
 }
 
 void KavriDataCenter::shutdown() {
-    lock_.syncronize([&] {
+    {
+        LockGuard guard(lock_);
         images_.clear();
         planes_.clear();
         zoomImages_.clear();
@@ -131,22 +132,22 @@ void KavriDataCenter::shutdown() {
         planeCache_.clear();
         zoomImageCache_.clear();
         listeners_.clear();
-    });
+    }
     clearDocumentImages();
 }
 
 void KavriDataCenter::clearDocumentImages() {
-    std::lock_guard guard(documentImagesMutex_);
+    platform::MutexLock guard(documentImagesMutex_);
     documentImages_.clear();
 }
 
 void KavriDataCenter::setDocumentImage(SessionState state, std::shared_ptr<DocumentImageReference> reference) {
-    std::lock_guard guard(documentImagesMutex_);
+    platform::MutexLock guard(documentImagesMutex_);
     documentImages_[state] = std::move(reference);
 }
 
 std::shared_ptr<DocumentImageReference> KavriDataCenter::documentImage(SessionState state) const {
-    std::lock_guard guard(documentImagesMutex_);
+    platform::MutexLock guard(documentImagesMutex_);
     const auto entry = documentImages_.find(state);
     return entry == documentImages_.end() ? nullptr : entry->second;
 }

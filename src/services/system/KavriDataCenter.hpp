@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "basics/Lock.hpp"
 #include "networking/websockets/core/SessionState.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "platform/media/Bitmap.hpp"
 #include "store/DocumentImageReference.hpp"
 
@@ -110,7 +110,7 @@ private:
     void scheduleDelivery(ContentType type, std::shared_ptr<platform::Object> content);
     void notify(ContentType forType, const std::shared_ptr<platform::Object>& content);
 
-    std::map<ContentType, std::vector<std::shared_ptr<KavriDataCenterListener>>> listeners_;
+    std::map<ContentType, std::vector<std::shared_ptr<KavriDataCenterListener>>> listeners_ GUARDED_BY(lock_);
     mutable Lock lock_;
     // Shared with the delivery blocks, which may outlive the store.
     std::shared_ptr<platform::DispatchQueue> notificatioQueue_;
@@ -120,8 +120,8 @@ private:
     KavriImageCache imageCache_{50};
     KavriImageCache planeCache_{50};
     KavriImageCache zoomImageCache_{50};
-    mutable std::mutex documentImagesMutex_;  // a leaf: nothing is called while it is held
-    std::map<SessionState, std::shared_ptr<DocumentImageReference>> documentImages_;
+    mutable platform::Mutex documentImagesMutex_;  // a leaf: nothing is called while it is held
+    std::map<SessionState, std::shared_ptr<DocumentImageReference>> documentImages_ GUARDED_BY(documentImagesMutex_);
 };
 
 }  // namespace kavri

@@ -35,7 +35,7 @@ public:
 
 private:
     platform::MotionManager motionManager_;
-    std::vector<std::shared_ptr<KavriMotionServiceListener>> listeners_;
+    std::vector<std::shared_ptr<KavriMotionServiceListener>> listeners_ GUARDED_BY(lock_);
     mutable Lock lock_;
 };
 

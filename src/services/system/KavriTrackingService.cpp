@@ -129,7 +129,7 @@ bool KavriTrackingService::learnTarget(const std::shared_ptr<KavriImage>& image,
     if (const auto& buffer = image->pixelBuffer()) {
         int32_t targetWidth = 0, targetHeight = 0;
         if (!targetSize(corners, targetWidth, targetHeight)) return false;
-        std::lock_guard guard(planeMutex_);
+        platform::MutexLock guard(planeMutex_);
         const uint8_t* plane = storeYPlaneFrom(*buffer);
         if (!plane) return false;
         const std::span<const uint8_t> data(plane, yPlaneBuffer_.size());
@@ -188,7 +188,7 @@ void KavriTrackingService::trackPlane(const std::shared_ptr<KavriImage>& plane,
     const auto& buffer = plane->pixelBuffer();
     std::shared_ptr<KavriTrackerResult> tracked;
     {
-        std::lock_guard guard(planeMutex_);
+        platform::MutexLock guard(planeMutex_);
         const uint8_t* data = buffer ? storeYPlaneFrom(*buffer) : nullptr;
         if (!data) return;
         tracked = tracker_->track(std::span<const uint8_t>(data, yPlaneBuffer_.size()), yPlaneWidth_, yPlaneHeight_);
@@ -206,18 +206,17 @@ void KavriTrackingService::trackPlane(const std::shared_ptr<KavriImage>& plane,
                      h.getAtRow(1, 2), h.getAtRow(2, 0), h.getAtRow(2, 1), h.getAtRow(2, 2));
         result->imageIdentifier = plane->identifier();
     }
-    lock_.syncronize([&] {
-        // A listener that fails is logged and the others still hear of the frame.
-        for (const auto& listener : listeners_) {
-            try {
-                listener->onTrackerResult(result);
-            } catch (const std::exception& error) {
-                AppLog::print(kComponent, std::string("ERROR: Tracking listener failed: ") + error.what());
-            } catch (...) {
-                AppLog::print(kComponent, "ERROR: Tracking listener failed");
-            }
+    LockGuard guard(lock_);
+    // A listener that fails is logged and the others still hear of the frame.
+    for (const auto& listener : listeners_) {
+        try {
+            listener->onTrackerResult(result);
+        } catch (const std::exception& error) {
+            AppLog::print(kComponent, std::string("ERROR: Tracking listener failed: ") + error.what());
+        } catch (...) {
+            AppLog::print(kComponent, "ERROR: Tracking listener failed");
         }
-    });
+    }
 }
 
 const uint8_t* KavriTrackingService::storeYPlaneFrom(platform::PixelBuffer& buffer) {
@@ -257,14 +256,13 @@ void KavriTrackingService::countNextFrame() {
 
 void KavriTrackingService::addListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) {
     if (!listener) return;
-    lock_.syncronize([&] {
-        if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-            listeners_.push_back(listener);
-    });
+    LockGuard guard(lock_);
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
 }
 
 void KavriTrackingService::removeListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) {
-    lock_.syncronize([&] { std::erase(listeners_, listener); });
+    LockGuard guard(lock_);
+    std::erase(listeners_, listener);
 }
 
 }  // namespace kavri

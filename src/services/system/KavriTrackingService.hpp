@@ -13,6 +13,7 @@
 #include "libraries/kavri_tracker/KavriTracker.hpp"
 #include "networking/websockets/data/Corners.hpp"
 #include "platform/dispatch/DispatchSemaphore.hpp"
+#include "platform/dispatch/Mutex.hpp"
 #include "platform/media/PixelBuffer.hpp"
 #include "services/system/KavriDataCenter.hpp"
 #include "services/system/KavriTrackingServiceProtocol.hpp"
@@ -85,10 +86,10 @@ private:
     void trackPlane(const std::shared_ptr<KavriImage>& plane, const std::shared_ptr<KavriImage>& image);
     /// Copies the luminance plane of a bi-planar 4:2:0 buffer into `yPlaneBuffer_`, rows packed.
     /// Null when the buffer has no readable luminance plane. Called with `planeMutex_` held.
-    const uint8_t* storeYPlaneFrom(platform::PixelBuffer& buffer);
+    const uint8_t* storeYPlaneFrom(platform::PixelBuffer& buffer) REQUIRES(planeMutex_);
     void countNextFrame();
 
-    std::vector<std::shared_ptr<KavriTrackingServiceListener>> listeners_;
+    std::vector<std::shared_ptr<KavriTrackingServiceListener>> listeners_ GUARDED_BY(lock_);
     Lock lock_;  // guards listeners_ and the writes of trackingActive_; held while listeners run
     platform::DispatchSemaphore processingSync_{1};  // one frame in flight
     std::atomic<bool> trackingActive_{false};
@@ -97,10 +98,10 @@ private:
 
     // The reusable copy of one luminance plane. A start and a frame in flight both fill it and
     // hand it to the tracker; `planeMutex_` keeps either from overwriting it under the other.
-    std::mutex planeMutex_;
-    std::vector<uint8_t> yPlaneBuffer_;
-    int yPlaneWidth_ = 0;
-    int yPlaneHeight_ = 0;
+    platform::Mutex planeMutex_;
+    std::vector<uint8_t> yPlaneBuffer_ GUARDED_BY(planeMutex_);
+    int yPlaneWidth_ GUARDED_BY(planeMutex_) = 0;
+    int yPlaneHeight_ GUARDED_BY(planeMutex_) = 0;
 
     std::atomic<bool> debugFPSCounting_{false};
     std::mutex fpsMutex_;

@@ -10,6 +10,7 @@
 #include "platform/dispatch/DispatchSemaphore.hpp"
 #include "platform/dispatch/DisplayLink.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
+#include "platform/dispatch/MainThread.hpp"
 #include "platform/dispatch/Timer.hpp"
 
 namespace kavri::platform {
@@ -110,6 +111,19 @@ TEST_F(DispatchTest, MainQueueWorkPostedFromBackgroundRunsOnTheMainLoop) {
     runUntilIdle();
     EXPECT_TRUE(onMain);
     EXPECT_EQ(mainRunner, std::this_thread::get_id());
+}
+
+TEST_F(DispatchTest, MainThreadCheckPassesOnTheLoopThreadAndStopsEveryOtherThread) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "release builds compile the check out";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    runUntilIdle();  // the test thread drives the loop
+    KAVRI_ASSERT_MAIN_THREAD();
+    EXPECT_DEATH(std::thread([] { KAVRI_ASSERT_MAIN_THREAD(); }).join(), "called off the main thread");
+    DispatchQueue queue("test.offMain");
+    EXPECT_DEATH(queue.sync([] { KAVRI_ASSERT_MAIN_THREAD(); }), "called off the main thread");
+#endif
 }
 
 TEST_F(DispatchTest, SyncWaitsForTheQueueAndRunsInlineOnItsOwnQueue) {
