@@ -63,7 +63,9 @@ SystemClock::~SystemClock() {
     }
 }
 
-TimePoint SystemClock::now() const { return std::chrono::steady_clock::now(); }
+TimePoint SystemClock::now() const {
+    return std::chrono::steady_clock::now();
+}
 
 uint64_t SystemClock::wallMillis() const {
     auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
@@ -96,8 +98,7 @@ void SystemClock::cancel(uint64_t id) {
     }
 }
 
-ManualClock::ManualClock(uint64_t wallMillisAtStart)
-    : now_(TimePoint(std::chrono::hours(24))), wallOffsetMillis_(0) {
+ManualClock::ManualClock(uint64_t wallMillisAtStart) : now_(TimePoint(std::chrono::hours(24))), wallOffsetMillis_(0) {
     auto monotonicMillis = std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count();
     wallOffsetMillis_ = static_cast<int64_t>(wallMillisAtStart) - monotonicMillis;
 }
@@ -188,7 +189,9 @@ std::atomic<Clock*>& clockPointer() {
 }
 }  // namespace
 
-Clock& currentClock() { return *clockPointer().load(std::memory_order_acquire); }
+Clock& currentClock() {
+    return *clockPointer().load(std::memory_order_acquire);
+}
 
 std::shared_ptr<Clock> currentClockShared() {
     std::lock_guard lock(clockMutex());

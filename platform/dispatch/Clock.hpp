@@ -17,7 +17,9 @@ using TimePoint = std::chrono::steady_clock::time_point;
 constexpr Duration seconds(double value) {
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(value));
 }
-constexpr Duration milliseconds(int64_t value) { return std::chrono::milliseconds(value); }
+constexpr Duration milliseconds(int64_t value) {
+    return std::chrono::milliseconds(value);
+}
 
 /// Source of monotonic time, wall time and delayed callbacks for the whole process.
 ///
@@ -104,8 +106,12 @@ std::shared_ptr<Clock> currentClockShared();
 void setCurrentClock(std::shared_ptr<Clock> clock);
 
 /// Wall-clock milliseconds since 1970 of the current clock.
-inline uint64_t wallClockMillis() { return currentClock().wallMillis(); }
+inline uint64_t wallClockMillis() {
+    return currentClock().wallMillis();
+}
 /// Wall-clock milliseconds since 1970 of the current clock, fraction kept.
-inline double wallClockMillisWithFraction() { return currentClock().wallMillisWithFraction(); }
+inline double wallClockMillisWithFraction() {
+    return currentClock().wallMillisWithFraction();
+}
 
 }  // namespace kavri::platform

@@ -129,8 +129,7 @@ struct DispatchQueue::Impl : std::enable_shared_from_this<DispatchQueue::Impl> {
     }
 };
 
-DispatchQueue::DispatchQueue(std::string label)
-    : impl_(std::make_shared<Impl>(Impl::Kind::Serial, std::move(label))) {
+DispatchQueue::DispatchQueue(std::string label) : impl_(std::make_shared<Impl>(Impl::Kind::Serial, std::move(label))) {
     impl_->start(1);
 }
 
@@ -158,7 +157,9 @@ DispatchQueue& DispatchQueue::global() {
     return *queue;
 }
 
-void DispatchQueue::async(std::function<void()> work) { impl_->enqueue(std::move(work)); }
+void DispatchQueue::async(std::function<void()> work) {
+    impl_->enqueue(std::move(work));
+}
 
 void DispatchQueue::asyncAfter(Duration delay, std::function<void()> work) {
     auto& clock = currentClock();
@@ -186,9 +187,13 @@ void DispatchQueue::sync(const std::function<void()>& work) {
     doneSignal.wait(lock, [&] { return done; });
 }
 
-const std::string& DispatchQueue::label() const { return impl_->label; }
+const std::string& DispatchQueue::label() const {
+    return impl_->label;
+}
 
-bool DispatchQueue::isCurrent() const { return currentQueue == impl_.get(); }
+bool DispatchQueue::isCurrent() const {
+    return currentQueue == impl_.get();
+}
 
 bool isMainThread() {
     return loopState().mainThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
@@ -225,7 +230,9 @@ void runMainItem(std::function<void()>& work) {
     work = nullptr;
 }
 
-void becomeMainThread(LoopState& state) { state.mainThread = std::this_thread::get_id(); }
+void becomeMainThread(LoopState& state) {
+    state.mainThread = std::this_thread::get_id();
+}
 }  // namespace
 
 void MainRunLoop::run() {

@@ -6,7 +6,9 @@ DisplayLink::DisplayLink(Callback callback) : state_(std::make_shared<State>()) 
     state_->callback = std::move(callback);
 }
 
-DisplayLink::~DisplayLink() { invalidate(); }
+DisplayLink::~DisplayLink() {
+    invalidate();
+}
 
 void DisplayLink::start() {
     if (isRunning()) return;

@@ -19,9 +19,8 @@ void Timer::scheduleAt(TimePoint deadline) {
     std::lock_guard lock(mutex_);
     if (!valid_) return;
     auto self = shared_from_this();
-    scheduledId_ = currentClock().schedule(deadline, [self, deadline] {
-        DispatchQueue::main().async([self, deadline] { self->fire(deadline); });
-    });
+    scheduledId_ = currentClock().schedule(
+        deadline, [self, deadline] { DispatchQueue::main().async([self, deadline] { self->fire(deadline); }); });
 }
 
 void Timer::fire(TimePoint deadline) {

@@ -40,7 +40,8 @@ void NotificationCenter::post(const NotificationName& name, const std::shared_pt
     {
         std::lock_guard lock(mutex_);
         for (const auto& registration : registrations_) {
-            if (registration->name == name && (registration->sender == nullptr || registration->sender == object.get())) {
+            if (registration->name == name &&
+                (registration->sender == nullptr || registration->sender == object.get())) {
                 matching.push_back(registration);
             }
         }

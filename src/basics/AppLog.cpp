@@ -19,7 +19,9 @@ AppLog::Sink& sink() {
 }
 }  // namespace
 
-AppLog::Level AppLog::globalLevel() { return Level::Info; }
+AppLog::Level AppLog::globalLevel() {
+    return Level::Info;
+}
 
 const std::map<std::string, AppLog::Level, std::less<>>& AppLog::componentLevels() {
     static const std::map<std::string, Level, std::less<>> levels{

@@ -47,10 +47,18 @@ void CrashReportLogProvider::setFingerprint(const std::vector<std::string>& valu
     fingerprint_ = value;
 }
 
-void CrashReportLogProvider::d(const std::string& message) { send(message, CrashSeverity::debug); }
-void CrashReportLogProvider::e(const std::string& message) { send(message, CrashSeverity::error); }
-void CrashReportLogProvider::w(const std::string& message) { send(message, CrashSeverity::warning); }
-void CrashReportLogProvider::i(const std::string& message) { send(message, CrashSeverity::info); }
+void CrashReportLogProvider::d(const std::string& message) {
+    send(message, CrashSeverity::debug);
+}
+void CrashReportLogProvider::e(const std::string& message) {
+    send(message, CrashSeverity::error);
+}
+void CrashReportLogProvider::w(const std::string& message) {
+    send(message, CrashSeverity::warning);
+}
+void CrashReportLogProvider::i(const std::string& message) {
+    send(message, CrashSeverity::info);
+}
 
 void CrashReportLogProvider::setUserId(const std::string& value) {
     if (auto client = CrashReportClient::shared()) client->setUser(platform::CrashUser{value, ""});
@@ -67,8 +75,7 @@ void CrashReportLogProvider::start() {
     }
 }
 
-void CrashReportLogProvider::remember(const std::string& category, const std::string& message,
-                                      ExternalLogLevel level) {
+void CrashReportLogProvider::remember(const std::string& category, const std::string& message, ExternalLogLevel level) {
     if (auto client = CrashReportClient::shared()) {
         client->breadcrumbs().add(platform::CrashBreadcrumb{severityOf(level), category, message, 0});
     }

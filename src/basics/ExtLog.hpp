@@ -16,12 +16,22 @@ class ExtLog {
 public:
     static bool enabled() { return true; }
     static std::shared_ptr<ExternalLogProvider> provider() { return providerSlot().load(); }
-    static void setProvider(std::shared_ptr<ExternalLogProvider> provider) { providerSlot().store(std::move(provider)); }
+    static void setProvider(std::shared_ptr<ExternalLogProvider> provider) {
+        providerSlot().store(std::move(provider));
+    }
 
-    static void d(const std::string& message) { withEventProvider([&](auto& p) { p.d(message); }); }
-    static void e(const std::string& message) { withEventProvider([&](auto& p) { p.e(message); }); }
-    static void w(const std::string& message) { withEventProvider([&](auto& p) { p.w(message); }); }
-    static void i(const std::string& message) { withEventProvider([&](auto& p) { p.i(message); }); }
+    static void d(const std::string& message) {
+        withEventProvider([&](auto& p) { p.d(message); });
+    }
+    static void e(const std::string& message) {
+        withEventProvider([&](auto& p) { p.e(message); });
+    }
+    static void w(const std::string& message) {
+        withEventProvider([&](auto& p) { p.w(message); });
+    }
+    static void i(const std::string& message) {
+        withEventProvider([&](auto& p) { p.i(message); });
+    }
     static void remember(const std::string& category, const std::string& message, ExternalLogLevel level) {
         withEventProvider([&](auto& p) { p.remember(category, message, level); });
     }

@@ -9,10 +9,14 @@
 namespace kavri {
 
 namespace {
-uint64_t now() { return platform::wallClockMillis(); }
+uint64_t now() {
+    return platform::wallClockMillis();
+}
 
 // Differences of wall-clock readings; a clock set back in between counts as no time.
-uint64_t elapsed(uint64_t from, uint64_t to) { return to > from ? to - from : 0; }
+uint64_t elapsed(uint64_t from, uint64_t to) {
+    return to > from ? to - from : 0;
+}
 
 std::string format(const char* pattern, double a, double b = 0) {
     char text[128];

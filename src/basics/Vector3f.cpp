@@ -22,10 +22,13 @@ Vector3f Vector3f::dividedByZ() const {
     return Vector3f(x() / z(), y() / z(), 1.0f);
 }
 
-platform::Point Vector3f::cgPoint() const { return {truncatedToInt64(x()), truncatedToInt64(y())}; }
+platform::Point Vector3f::cgPoint() const {
+    return {truncatedToInt64(x()), truncatedToInt64(y())};
+}
 
 std::vector<Vector3f> Vector3f::rectangle(float width, float height) {
-    return {Vector3f(0, 0, 1), Vector3f(width - 1, 0, 1), Vector3f(width - 1, height - 1, 1), Vector3f(0, height - 1, 1)};
+    return {Vector3f(0, 0, 1), Vector3f(width - 1, 0, 1), Vector3f(width - 1, height - 1, 1),
+            Vector3f(0, height - 1, 1)};
 }
 
 }  // namespace kavri

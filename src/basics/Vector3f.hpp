@@ -36,9 +36,7 @@ public:
     static std::vector<Vector3f> rectangle(float width, float height);
 
     /// Element-wise single-precision equality: NaN never equals, 0 equals −0.
-    bool operator==(const Vector3f& other) const {
-        return x() == other.x() && y() == other.y() && z() == other.z();
-    }
+    bool operator==(const Vector3f& other) const { return x() == other.x() && y() == other.y() && z() == other.z(); }
 
 private:
     std::array<float, 3> vals_{0.0f, 0.0f, 0.0f};

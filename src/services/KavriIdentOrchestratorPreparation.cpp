@@ -3,7 +3,6 @@
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
-#include "services/KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "basics/CrashReportLogProvider.hpp"
 #include "basics/ExtLog.hpp"
@@ -17,6 +16,7 @@
 #include "platform/ui/Device.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriTelvane.hpp"
 
 namespace kavri {
 namespace {

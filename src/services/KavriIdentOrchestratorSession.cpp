@@ -2,7 +2,6 @@
 // the upgrade-needed end and the shut-down when the host is told the result.
 #include <cstdio>
 
-#include "services/KavriTelvane.hpp"
 #include "basics/AppLog.hpp"
 #include "basics/ExtLog.hpp"
 #include "kavri/KavriSDK.hpp"
@@ -15,6 +14,7 @@
 #include "presentation/KavriUIRouterProtocol.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "services/KavriTelvane.hpp"
 #include "services/system/KavriBackgroundService.hpp"
 #include "services/system/KavriCaptureService.hpp"
 #include "services/system/KavriDataCenter.hpp"

@@ -103,8 +103,8 @@ TEST(KavriNotificationCenterTest, IsOneSharedCentreOverTheDefaultCentre) {
     EXPECT_EQ(&center.notificationCenter(), &platform::NotificationCenter::defaultCenter());
     int observer = 0;
     int calls = 0;
-    center.addObserver(&observer, [&](const platform::Notification&) { ++calls; },
-                       Notifications::processMessageFinished, nullptr);
+    center.addObserver(
+        &observer, [&](const platform::Notification&) { ++calls; }, Notifications::processMessageFinished, nullptr);
     platform::NotificationCenter::defaultCenter().post("processMessageFinished");
     center.post(Notifications::processMessageFinished, nullptr);
     center.removeObserver(&observer);

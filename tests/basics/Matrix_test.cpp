@@ -51,8 +51,8 @@ TEST(VectorTest, CgPointTruncatesTowardZeroAndNeverOverflows) {
 }
 
 TEST(VectorTest, RectangleUsesTheLastPixelPosition) {
-    EXPECT_EQ(Vector3f::rectangle(640, 480),
-              (std::vector<Vector3f>{Vector3f(0, 0, 1), Vector3f(639, 0, 1), Vector3f(639, 479, 1), Vector3f(0, 479, 1)}));
+    EXPECT_EQ(Vector3f::rectangle(640, 480), (std::vector<Vector3f>{Vector3f(0, 0, 1), Vector3f(639, 0, 1),
+                                                                    Vector3f(639, 479, 1), Vector3f(0, 479, 1)}));
 }
 
 TEST(VectorTest, EqualityIsElementWiseWithNaNNeverEqual) {

@@ -1,3 +1,5 @@
+#include "basics/PerformanceLogger.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 
 #include "ManualClockFixture.hpp"
 #include "basics/AppLog.hpp"
-#include "basics/PerformanceLogger.hpp"
 
 namespace kavri {
 namespace {

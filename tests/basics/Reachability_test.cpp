@@ -38,8 +38,8 @@ TEST_F(ReachabilityTest, StatusFollowsTheFlags) {
     const Case cases[] = {
         {"wifi", Flag::reachable, true, true, KavriNetwork::Status::wifi},
         {"mobile data", Flag::reachable | Flag::isWWAN, true, false, KavriNetwork::Status::wwan},
-        {"transient and required", Flag::reachable | Flag::transientConnection | Flag::connectionRequired, false,
-         true, KavriNetwork::Status::unreachable},
+        {"transient and required", Flag::reachable | Flag::transientConnection | Flag::connectionRequired, false, true,
+         KavriNetwork::Status::unreachable},
         {"not reachable", Flag::isWWAN, false, false, KavriNetwork::Status::unreachable},
         {"unreadable", std::nullopt, false, false, KavriNetwork::Status::unreachable},
     };

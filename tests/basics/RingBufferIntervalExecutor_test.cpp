@@ -12,8 +12,12 @@ namespace kavri {
 namespace {
 
 using Buffer = KavriRingBuffer<std::string>;
-std::shared_ptr<std::string> item(const char* text) { return std::make_shared<std::string>(text); }
-std::string text(const std::shared_ptr<std::string>& element) { return element ? *element : "<none>"; }
+std::shared_ptr<std::string> item(const char* text) {
+    return std::make_shared<std::string>(text);
+}
+std::string text(const std::shared_ptr<std::string>& element) {
+    return element ? *element : "<none>";
+}
 
 TEST(KavriRingBufferTest, SlotsAfterPuts) {
     struct Case {

@@ -36,7 +36,9 @@ LogCapture::LogCapture() : state_(std::make_shared<State>()) {
     });
 }
 
-LogCapture::~LogCapture() { AppLog::setSink(nullptr); }
+LogCapture::~LogCapture() {
+    AppLog::setSink(nullptr);
+}
 
 std::vector<std::string> LogCapture::lines() const {
     std::lock_guard lock(state_->mutex);

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "basics/AppLog.hpp"
-#include "platform/ui/Application.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/Application.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriSessionFlowHooks.hpp"
 

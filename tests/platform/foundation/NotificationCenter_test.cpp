@@ -1,9 +1,9 @@
+#include "platform/foundation/NotificationCenter.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/foundation/NotificationCenter.hpp"
 
 namespace kavri::platform {
 namespace {
@@ -16,9 +16,12 @@ TEST(NotificationCenterTest, DeliversSynchronouslyToMatchingNameAndSenderInRegis
     auto other = std::make_shared<Sender>();
     std::vector<std::string> calls;
     int a = 0, b = 0, c = 0;
-    center.addObserver(&a, [&](const Notification&) { calls.push_back("any sender"); }, "ping");
-    center.addObserver(&b, [&](const Notification&) { calls.push_back("filtered"); }, "ping", sender);
-    center.addObserver(&c, [&](const Notification&) { calls.push_back("other name"); }, "pong");
+    center.addObserver(
+        &a, [&](const Notification&) { calls.push_back("any sender"); }, "ping");
+    center.addObserver(
+        &b, [&](const Notification&) { calls.push_back("filtered"); }, "ping", sender);
+    center.addObserver(
+        &c, [&](const Notification&) { calls.push_back("other name"); }, "pong");
 
     center.post("ping", sender);
     EXPECT_EQ(calls, (std::vector<std::string>{"any sender", "filtered"}));
@@ -32,7 +35,8 @@ TEST(NotificationCenterTest, CarriesObjectAndUserInfo) {
     auto object = std::make_shared<Sender>();
     Notification received;
     int observer = 0;
-    center.addObserver(&observer, [&](const Notification& n) { received = n; }, "info");
+    center.addObserver(
+        &observer, [&](const Notification& n) { received = n; }, "info");
     center.post("info", object, {{"count", int64_t{3}}, {"text", std::string("x")}});
     EXPECT_EQ(received.object, object);
     EXPECT_EQ(std::get<int64_t>(received.userInfo.at("count")), 3);
@@ -43,9 +47,12 @@ TEST(NotificationCenterTest, RemoveObserverDropsEveryRegistrationEvenDuringDeliv
     NotificationCenter center;
     int first = 0, second = 0;
     int secondCalls = 0;
-    center.addObserver(&first, [&](const Notification&) { center.removeObserver(&second); }, "n");
-    center.addObserver(&second, [&](const Notification&) { ++secondCalls; }, "n");
-    center.addObserver(&second, [&](const Notification&) { ++secondCalls; }, "m");
+    center.addObserver(
+        &first, [&](const Notification&) { center.removeObserver(&second); }, "n");
+    center.addObserver(
+        &second, [&](const Notification&) { ++secondCalls; }, "n");
+    center.addObserver(
+        &second, [&](const Notification&) { ++secondCalls; }, "m");
     center.post("n");
     EXPECT_EQ(secondCalls, 0);
     center.post("m");
