@@ -163,6 +163,8 @@ protected:
         }
         EXPECT_EQ(dataCenter.documentImage(SessionState::FRONT_OCR), nullptr) << "kept after the end";
 
+        // The last request (an abort) can still be on its way to the server when the flow ends.
+        pumpUntil([&] { return entries("ws").size() >= road.requests.size(); }, std::chrono::seconds(5));
         Transcript transcript;
         for (const auto& entry : entries("ws")) {
             const auto& request = entry["request"];
