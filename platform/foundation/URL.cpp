@@ -1,26 +1,20 @@
 #include "platform/foundation/URL.hpp"
 
-#include <cctype>
 #include <charconv>
+
+#include "platform/foundation/Characters.hpp"
 
 namespace kavri::platform {
 
 namespace {
 
 bool isUnreserved(unsigned char c) {
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    return Characters::isAsciiAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
 bool isAllowedInURL(unsigned char c) {
     static constexpr std::string_view reserved = ":/?#[]@!$&'()*+,;=";
     return isUnreserved(c) || reserved.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 std::string encode(std::string_view text, bool keepSlash) {
@@ -45,7 +39,8 @@ std::optional<URL> URL::fromString(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '%') {
-            if (i + 2 >= text.size() || hexValue(text[i + 1]) < 0 || hexValue(text[i + 2]) < 0) return std::nullopt;
+            if (i + 2 >= text.size() || Characters::hexValue(text[i + 1]) < 0 || Characters::hexValue(text[i + 2]) < 0)
+                return std::nullopt;
             i += 2;
         } else if (!isAllowedInURL(c)) {
             return std::nullopt;
@@ -60,15 +55,15 @@ URL URL::fileURL(const std::filesystem::path& path) {
 
 std::string URL::scheme() const {
     // A scheme is a letter followed by letters, digits, "+", "-" or ".", ended by ":".
-    if (text_.empty() || !std::isalpha(static_cast<unsigned char>(text_[0]))) return {};
+    if (text_.empty() || !Characters::isAsciiLetter(static_cast<unsigned char>(text_[0]))) return {};
     for (size_t i = 1; i < text_.size(); ++i) {
         const auto c = static_cast<unsigned char>(text_[i]);
         if (c == ':') {
             std::string scheme = text_.substr(0, i);
-            for (auto& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            for (auto& ch : scheme) ch = static_cast<char>(Characters::asciiLowercase(static_cast<unsigned char>(ch)));
             return scheme;
         }
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+        if (!Characters::isAsciiAlphanumeric(c) && c != '+' && c != '-' && c != '.') return {};
     }
     return {};
 }
@@ -147,8 +142,9 @@ std::string URL::percentEncodePathSegment(std::string_view text) {
 std::string URL::percentDecode(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && Characters::hexValue(text[i + 1]) >= 0 &&
+            Characters::hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(Characters::hexValue(text[i + 1]) * 16 + Characters::hexValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

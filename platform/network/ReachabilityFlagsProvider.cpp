@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/Characters.hpp"
 
 namespace kavri::platform {
 namespace {
@@ -111,8 +112,8 @@ void ReachabilityFlagsProvider::setCurrent(std::shared_ptr<ReachabilityFlagsProv
 bool HostReachabilityProvider::isAcceptableHostname(const std::string& hostname) {
     if (hostname.empty() || hostname.size() > 253) return false;
     for (char c : hostname) {
-        bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '.' || c == ':';
+        bool allowed =
+            Characters::isAsciiAlphanumeric(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == ':';
         if (!allowed) return false;
     }
     return true;

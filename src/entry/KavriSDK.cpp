@@ -1,7 +1,6 @@
 #include "kavri/KavriSDK.hpp"
 
 #include <cstdio>
-#include <cwctype>
 #include <regex>
 
 #include "basics/ExtLog.hpp"
@@ -12,6 +11,7 @@
 #include "networking/TokenCharacters.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainThread.hpp"
+#include "platform/foundation/Characters.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/Utf8.hpp"
 #include "presentation/KavriGifLoader.hpp"
@@ -24,34 +24,8 @@
 namespace kavri {
 namespace {
 
-// The wide-character classification of the C library knows the letters and digits of every
-// script once a UTF-8 locale is installed; the locale is set for this thread only.
-class Utf8Classification {
-public:
-    Utf8Classification() : locale_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {}
-    ~Utf8Classification() {
-        if (locale_) freelocale(locale_);
-    }
-    bool isAlphanumeric(char32_t c) const {
-        if (c < 0x80) return std::iswalnum(static_cast<wint_t>(c)) != 0;
-        return locale_ && iswalnum_l(static_cast<wint_t>(c), locale_) != 0;
-    }
-    char32_t upper(char32_t c) const {
-        if (c < 0x80) return static_cast<char32_t>(std::towupper(static_cast<wint_t>(c)));
-        return locale_ ? static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), locale_)) : c;
-    }
-
-private:
-    locale_t locale_;
-};
-
-const Utf8Classification& classification() {
-    static const Utf8Classification instance;
-    return instance;
-}
-
 std::u32string upperCased(std::u32string text) {
-    for (auto& c : text) c = classification().upper(c);
+    for (auto& c : text) c = platform::Characters::uppercase(c);
     return text;
 }
 
@@ -189,7 +163,7 @@ void KavriSDK::resetConfig() {
 bool KavriSDK::identHasValidFormat(const std::string& ident) const {
     auto characters = platform::Utf8::decode(ident);
     for (char32_t c : characters) {
-        if (c != U'-' && !classification().isAlphanumeric(c)) return false;
+        if (c != U'-' && !platform::Characters::isAlphanumeric(c)) return false;
     }
     // Matched on wide characters, so that "." stands for one character of any script.
     std::wstring wide(characters.begin(), characters.end());
