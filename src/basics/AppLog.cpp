@@ -1,10 +1,10 @@
 #include "basics/AppLog.hpp"
 
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 
 #include "platform/dispatch/Clock.hpp"
+#include "platform/dispatch/LocalTime.hpp"
 
 namespace kavri {
 
@@ -51,11 +51,9 @@ void AppLog::warn(std::string_view component, std::string_view message) {
 }
 
 std::string AppLog::formatLine(uint64_t wallMillis, std::string_view component, std::string_view message) {
-    std::time_t seconds = static_cast<std::time_t>(wallMillis / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const platform::LocalTimeOfDay local = platform::localTimeOfDay(wallMillis);
     char time[16];
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03u", local.tm_hour, local.tm_min, local.tm_sec,
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d.%03u", local.hour, local.minute, local.second,
                   static_cast<unsigned>(wallMillis % 1000));
     std::string line;
     line.reserve(16 + component.size() + message.size() + 6);

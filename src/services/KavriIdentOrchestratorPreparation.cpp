@@ -1,7 +1,5 @@
 // The preparation over REST: the ident information, crash-report and analytics settings, the
 // start call with the device description, and the hand-over to the resource phase.
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
 
 #include "basics/AppLog.hpp"
 #include "basics/CrashReportLogProvider.hpp"
@@ -13,6 +11,7 @@
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/MainThread.hpp"
 #include "platform/foundation/Locale.hpp"
+#include "platform/foundation/Uuid.hpp"
 #include "platform/ui/Device.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
@@ -86,7 +85,7 @@ void KavriIdentOrchestrator::processSettings(const nlohmann::json& settings) {
     provider->setUserId(token_);
     provider->setUserName(shortname_);
     provider->setEnvironment(token_.substr(0, token_.find('-')));
-    provider->setFingerprint({token_, boost::uuids::to_string(boost::uuids::random_generator()())});
+    provider->setFingerprint({token_, platform::randomUuidString()});
     if (auto version = getClientVersion()) provider->setTag(CRASH_REPORT_SDK_VERSION_TAG_NAME, *version);
     provider->start();
 }
