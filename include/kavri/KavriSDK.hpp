@@ -48,6 +48,11 @@ public:
                        std::shared_ptr<platform::ViewController> fromViewController, Listener listener);
     /// The end of a flow: shuts the session down and calls the kept listener once.
     virtual void finish(IdentResult identResult, const std::string& message);
+    /// Claims the end of the running session for the caller: true for the first claim after a
+    /// start that kept its listener, false afterwards. The screens' router claims before it
+    /// takes the screens away and calls finish() only with the claim, so a second end arriving
+    /// while the first waits for its dismissal tells the host nothing.
+    bool claimSessionEnd();
     /// Accepts a host-built configuration and changes nothing: the framework's configuration
     /// comes from the server at every session start.
     virtual void useConfig(const std::shared_ptr<KavriSDKConfig>& config);
@@ -74,6 +79,7 @@ public:
 
 private:
     Listener listener;
+    bool sessionEndClaimed = false;
     KavriSDKConfig internalConfig;
     /// Warms the GIF cache at every start for a screen that shows the asset later.
     const std::shared_ptr<KavriGifLoader> gifLoader;

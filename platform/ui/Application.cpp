@@ -3,6 +3,8 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/ViewController.hpp"
+#include "platform/ui/Window.hpp"
 
 namespace kavri::platform {
 
@@ -23,6 +25,13 @@ void Application::reset() {
     queried_.clear();
     idleTimerDisabled_.store(false);
     keyboardShown_ = false;
+}
+
+std::shared_ptr<ViewController> Application::topMostViewController() const {
+    auto window = keyWindow();
+    auto top = window ? window->rootViewController() : nullptr;
+    while (top && top->presentedViewController()) top = top->presentedViewController();
+    return top;
 }
 
 void Application::setApplicationState(ApplicationState state) {

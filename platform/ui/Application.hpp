@@ -12,6 +12,7 @@
 
 namespace kavri::platform {
 
+class ViewController;
 class Window;
 
 enum class ApplicationState { active, inactive, background };
@@ -43,6 +44,9 @@ public:
 
     std::shared_ptr<Window> keyWindow() const { return keyWindow_.lock(); }
     void setKeyWindow(const std::shared_ptr<Window>& window) { keyWindow_ = window; }
+    /// Where a popup goes: the key window's root view controller, followed up its chain of
+    /// presented controllers to the last. None without a key window or a root controller.
+    std::shared_ptr<ViewController> topMostViewController() const;
 
     ApplicationState applicationState() const { return state_; }
     /// Moves to `state`, posting the notifications a real transition posts, in order.

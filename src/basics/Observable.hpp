@@ -34,9 +34,14 @@ public:
     }
 
     /// Removes `observer`'s entry; nothing when it is not registered.
-    void removeObserver(const std::shared_ptr<ObserverType>& observer) {
+    void removeObserver(const std::shared_ptr<ObserverType>& observer) { removeObserver(observer.get()); }
+
+    /// Removes the entry of the object at `observer`, for an owner that has no shared
+    /// reference to itself at hand (it may be on its way out).
+    void removeObserver(const ObserverType* observer) {
         sync_.acquire();
-        auto found = std::find(observers_.rbegin(), observers_.rend(), observer);
+        auto found = std::find_if(observers_.rbegin(), observers_.rend(),
+                                  [observer](const auto& entry) { return entry.get() == observer; });
         if (found != observers_.rend()) observers_.erase(std::next(found).base());
         sync_.release();
     }

@@ -17,6 +17,7 @@
 #include "presentation/KavriGifLoader.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
+#include "presentation/KavriUIRouter.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriTelvane.hpp"
@@ -76,6 +77,10 @@ std::string KavriSDK::maskedToken(const std::string& token) {
 void KavriSDK::start(const std::string& token, const std::string& preferredLanguage,
                      std::shared_ptr<platform::ViewController> fromViewController, Listener listener) {
     KAVRI_ASSERT_MAIN_THREAD();
+    // The library's own router of the screens, unless a host or a test put another in place.
+    if (!KavriUIRouterProtocol::factory()) {
+        KavriUIRouterProtocol::factory() = [] { return std::make_shared<KavriUIRouter>(); };
+    }
     std::printf("KAVRI SDK started. Token: %s\n", maskedToken(token).c_str());
     std::fflush(stdout);
     gifLoader->loadGifAssetFile("kavri_ic_hand_with_card_small", nullptr);
@@ -113,6 +118,7 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
     }
 
     this->listener = listener;
+    sessionEndClaimed = false;
     KavriIdentOrchestrator::shared().prepare(
         trimmed, preferredLanguage, [listener, fromViewController, trimmed](bool success, const std::string& message) {
             if (success) {
@@ -137,6 +143,13 @@ void KavriSDK::finish(IdentResult identResult, const std::string& message) {
     auto told = std::move(listener);
     listener = nullptr;
     if (told) told(identResult, message);
+}
+
+bool KavriSDK::claimSessionEnd() {
+    KAVRI_ASSERT_MAIN_THREAD();
+    if (sessionEndClaimed) return false;
+    sessionEndClaimed = true;
+    return true;
 }
 
 void KavriSDK::useConfig(const std::shared_ptr<KavriSDKConfig>&) {}

@@ -496,7 +496,7 @@ void KavriOverlayMultiPresenter::hideMessageView() {
 
 void KavriOverlayMultiPresenter::shutdown() {
     std::cout << "MultiPresenter: shutdown" << std::endl;
-    broker_.removeObserver(shared_from_this());
+    broker_.removeObserver(static_cast<const SessionStateObserver*>(this));
     std::map<std::string, std::shared_ptr<Conductor>> conductors;
     {
         std::lock_guard guard(conductorsMutex_);
