@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "../ident_view_views/ViewsFixture.hpp"
 #include "ManualClockFixture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
 #include "platform/ui/Color.hpp"
+#include "platform/ui/Renderer.hpp"
+#include "platform/ui/Window.hpp"
 #include "presentation/KavriUIRouter.hpp"
 #include "presentation/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "presentation/ident_view/base_overlay/KavriProgressOverlay.hpp"
@@ -17,7 +22,7 @@ namespace kavri::test {
 namespace {
 
 /// The identification screen with a presenter on a broker of the test's own.
-class IdentificationScreenTest : public ManualClockTest {
+class IdentificationScreenTest : public ViewsTest {
 protected:
     std::shared_ptr<KavriViewController> makeScreen() {
         KavriOverlayMultiPresenter::Environment environment;
@@ -78,6 +83,27 @@ TEST_F(IdentificationScreenTest, ReleasedScreenShutsItsPresenterDownWhetherShown
         EXPECT_TRUE(presenter.expired());
     }
     EXPECT_EQ(cameraStarts, 1) << "only the shown screen started the camera";
+}
+
+/// Writes screen-renders/<profile>/identification.png below the working folder (the build
+/// folder) for a person to look at: the screen as the session starts, with its progress overlay.
+TEST_F(IdentificationScreenTest, WritesTheScreenAtEveryProfile) {
+    for (const auto& profile :
+         {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
+        useProfile(profile);
+        const auto folder = std::filesystem::current_path() / "screen-renders" / profile.name;
+        std::filesystem::create_directories(folder);
+        auto window = platform::Window::make();
+        auto screen = makeScreen();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        runUntilIdle();
+        window->layoutIfNeeded();
+        const auto path = folder / "identification.png";
+        ASSERT_TRUE(platform::Renderer::writePng(*window, profile.scale, path.string()));
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    }
 }
 
 /// The entry object puts the library's router in place at every start, unless another is there.
