@@ -66,28 +66,31 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 
     auto textViewTop = links->topAnchor().constraint(title->bottomAnchor(), 50);
     auto checkboxTop = box->topAnchor().constraint(links->bottomAnchor(), 70);
-    platform::LayoutConstraint::activate(
-        {cross->widthAnchor().constraint(kCrossSize), cross->heightAnchor().constraint(kCrossSize),
-         cross->trailingAnchor().constraint(safe.trailingAnchor(), -16),
-         cross->topAnchor().constraint(safe.topAnchor(), 16),
-         title->topAnchor().constraint(cross->bottomAnchor(), 16),
-         title->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
-         title->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin), textViewTop,
-         links->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
-         links->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin), checkboxTop,
-         box->widthAnchor().constraint(kCheckBoxSize), box->heightAnchor().constraint(kCheckBoxSize),
-         box->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
-         message->topAnchor().constraint(box->topAnchor()),
-         message->leadingAnchor().constraint(box->trailingAnchor(), 12),
-         message->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
-         proceed->heightAnchor().constraint(kProceedHeight),
-         proceed->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
-         proceed->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
-         proceed->bottomAnchor().constraint(cancel->topAnchor(), -8),
-         cancel->heightAnchor().constraint(kCancelHeight),
-         cancel->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
-         cancel->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
-         cancel->bottomAnchor().constraint(safe.bottomAnchor(), -12)});
+    platform::LayoutConstraint::activate({cross->widthAnchor().constraint(kCrossSize),
+                                          cross->heightAnchor().constraint(kCrossSize),
+                                          cross->trailingAnchor().constraint(safe.trailingAnchor(), -16),
+                                          cross->topAnchor().constraint(safe.topAnchor(), 16),
+                                          title->topAnchor().constraint(cross->bottomAnchor(), 16),
+                                          title->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
+                                          title->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
+                                          textViewTop,
+                                          links->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
+                                          links->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
+                                          checkboxTop,
+                                          box->widthAnchor().constraint(kCheckBoxSize),
+                                          box->heightAnchor().constraint(kCheckBoxSize),
+                                          box->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
+                                          message->topAnchor().constraint(box->topAnchor()),
+                                          message->leadingAnchor().constraint(box->trailingAnchor(), 12),
+                                          message->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
+                                          proceed->heightAnchor().constraint(kProceedHeight),
+                                          proceed->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
+                                          proceed->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
+                                          proceed->bottomAnchor().constraint(cancel->topAnchor(), -8),
+                                          cancel->heightAnchor().constraint(kCancelHeight),
+                                          cancel->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
+                                          cancel->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
+                                          cancel->bottomAnchor().constraint(safe.bottomAnchor(), -12)});
 
     if (auto* screen = dynamic_cast<KavriConsentViewController*>(owner)) {
         screen->closeButton = cross;
@@ -254,14 +257,13 @@ void KavriConsentViewController::showLottieCheckbox(bool isChecked) {
             },
             platform::touchUpInside);
         lottieCheckbox_->translatesAutoresizingMaskIntoConstraints = false;
-        platform::LayoutConstraint::activate(
-            {lottieCheckbox_->centerXAnchor().constraint(box->centerXAnchor()),
-             lottieCheckbox_->centerYAnchor().constraint(box->centerYAnchor()),
-             lottieCheckbox_->heightAnchor().constraint(box->heightAnchor(), 1, 30),
-             lottieCheckbox_->widthAnchor().constraint(box->widthAnchor(), 1, 30)});
+        platform::LayoutConstraint::activate({lottieCheckbox_->centerXAnchor().constraint(box->centerXAnchor()),
+                                              lottieCheckbox_->centerYAnchor().constraint(box->centerYAnchor()),
+                                              lottieCheckbox_->heightAnchor().constraint(box->heightAnchor(), 1, 30),
+                                              lottieCheckbox_->widthAnchor().constraint(box->widthAnchor(), 1, 30)});
     }
-    lottieCheckbox_->accessibilityLabel = text(isChecked ? Keys::kavri_platform_label_checkbox_checked
-                                                         : Keys::kavri_platform_label_checkbox_unchecked);
+    lottieCheckbox_->accessibilityLabel =
+        text(isChecked ? Keys::kavri_platform_label_checkbox_checked : Keys::kavri_platform_label_checkbox_unchecked);
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     std::weak_ptr<platform::AnimatedSwitch> weakSwitch = lottieCheckbox_;
     LottieAnimationExtension::loadedFrom(
@@ -281,9 +283,9 @@ void KavriConsentViewController::showLottieCheckbox(bool isChecked) {
 void KavriConsentViewController::setCheckBoxAccessibilityLabel() {
     auto box = checkBox.lock();
     if (!box) return;
-    box->accessibilityLabel = text(box->state() == KavriCheckBox::State::selected
-                                       ? Keys::kavri_platform_label_checkbox_checked
-                                       : Keys::kavri_platform_label_checkbox_unchecked);
+    box->accessibilityLabel =
+        text(box->state() == KavriCheckBox::State::selected ? Keys::kavri_platform_label_checkbox_checked
+                                                            : Keys::kavri_platform_label_checkbox_unchecked);
 }
 
 void KavriConsentViewController::update() {

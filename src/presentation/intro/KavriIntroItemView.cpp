@@ -26,8 +26,7 @@ struct KnownImage {
 };
 
 constexpr std::array<KnownImage, 3> kKnownImages{{
-    {"kavri.platform.intro.iddoc.imageUrl", AssetAnimationKey::kavri_platform_intro_animationUrl_iddoc,
-     "Intro_ID_Doc"},
+    {"kavri.platform.intro.iddoc.imageUrl", AssetAnimationKey::kavri_platform_intro_animationUrl_iddoc, "Intro_ID_Doc"},
     {"kavri.platform.intro.lighting.imageUrl", AssetAnimationKey::kavri_platform_intro_animationUrl_lighting,
      "Intro_Lighting"},
     {"kavri.platform.intro.selfie.imageUrl", AssetAnimationKey::kavri_platform_intro_animationUrl_selfie,
@@ -63,17 +62,21 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 
 }  // namespace
 
-KavriIntroItemView::KavriIntroItemView(IntroItem item) : platform::View(platform::Rect{}), item_(std::move(item)) {
+KavriIntroItemView::KavriIntroItemView(IntroItem item) : platform::View(platform::Rect{}), item_(std::move(item)) {}
+
+std::shared_ptr<KavriIntroItemView> KavriIntroItemView::make(IntroItem item) {
+    auto view = std::make_shared<KavriIntroItemView>(std::move(item));
     OverlayLayouts::registerLayout(nibName, buildLayout);
-    UIViewExtension::setupFromXibFile(*this);
-    auto title = titleView.lock();
-    if (!title) return;
+    UIViewExtension::setupFromXibFile(*view);
+    auto title = view->titleView.lock();
+    if (!title) return view;
     title->setFont(FontFaces::toFont(FontFace::Regular, UIScreenExtension::isSmallPhoneScreen() ? 16 : 18));
     // The title is looked up unchanged: a server key or the text itself. An item without a
     // title shows none.
-    const auto key = item_->title.value_or("");
+    const auto key = view->item_->title.value_or("");
     title->setText(KavriTextService::shared().text(key));
     title->setTextColor(KavriStyle::color(KavriStyle::Color::Text));
+    return view;
 }
 
 std::optional<std::string> KavriIntroItemView::getDefaultJsonImageUrl(const std::string& imageKey) {

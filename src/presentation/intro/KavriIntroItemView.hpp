@@ -20,7 +20,9 @@ class KavriIntroItemView : public platform::View {
 public:
     static constexpr const char* nibName = "KavriIntroItemView";
 
-    /// Loads the layout with a zero frame and shows the item's title.
+    /// A view of the item: its layout loaded with a zero frame, the item's title shown.
+    static std::shared_ptr<KavriIntroItemView> make(IntroItem item);
+    /// Use make(): the layout is pinned to the view, which needs the view's shared owner.
     explicit KavriIntroItemView(IntroItem item);
 
     // Outlets, connected by the layout.

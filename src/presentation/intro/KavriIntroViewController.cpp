@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "basics/Trimming.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
-#include "basics/Trimming.hpp"
 #include "platform/foundation/Utf8.hpp"
 #include "platform/ui/Screen.hpp"
 #include "presentation/KavriFontAssets.hpp"
@@ -45,18 +45,18 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 
     auto titleTop = title->topAnchor().constraint(cross->bottomAnchor(), 8);
     auto holderLeading = holder->leadingAnchor().constraint(root->leadingAnchor(), 16);
-    platform::LayoutConstraint::activate(
-        {cross->widthAnchor().constraint(30), cross->heightAnchor().constraint(30),
-         cross->trailingAnchor().constraint(safe.trailingAnchor(), -16),
-         cross->topAnchor().constraint(safe.topAnchor(), 16), titleTop,
-         title->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
-         title->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
-         holder->topAnchor().constraint(title->bottomAnchor(), 16), holderLeading,
-         holder->trailingAnchor().constraint(root->trailingAnchor(), -16),
-         holder->bottomAnchor().constraint(ready->topAnchor(), -16), ready->heightAnchor().constraint(50),
-         ready->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
-         ready->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
-         ready->bottomAnchor().constraint(safe.bottomAnchor(), -16)});
+    platform::LayoutConstraint::activate({cross->widthAnchor().constraint(30), cross->heightAnchor().constraint(30),
+                                          cross->trailingAnchor().constraint(safe.trailingAnchor(), -16),
+                                          cross->topAnchor().constraint(safe.topAnchor(), 16), titleTop,
+                                          title->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
+                                          title->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
+                                          holder->topAnchor().constraint(title->bottomAnchor(), 16), holderLeading,
+                                          holder->trailingAnchor().constraint(root->trailingAnchor(), -16),
+                                          holder->bottomAnchor().constraint(ready->topAnchor(), -16),
+                                          ready->heightAnchor().constraint(50),
+                                          ready->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
+                                          ready->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
+                                          ready->bottomAnchor().constraint(safe.bottomAnchor(), -16)});
     nib_layout::pinEdges(*list, *holder);
 
     if (auto* screen = dynamic_cast<KavriIntroViewController*>(owner)) {
@@ -151,23 +151,22 @@ KavriIntroViewController::Slot KavriIntroViewController::slotFor(int count) cons
 double KavriIntroViewController::calculateAverageHeighForTitleItem(int count) const {
     if (count < 1) return 0;
     const auto slot = slotFor(count);
-    const auto titleHeight = [&slot](KavriIntroItemView& item) {
-        item.setFrame({0, 0, slot.width, slot.height});
-        item.layoutIfNeeded();
-        auto title = item.titleView.lock();
+    const auto titleHeight = [&slot](const std::shared_ptr<KavriIntroItemView>& item) {
+        item->setFrame({0, 0, slot.width, slot.height});
+        item->layoutIfNeeded();
+        auto title = item->titleView.lock();
         return title ? title->frame().height() : 0.0;
     };
     if (count >= 3) {
         double sum = 0;
         for (const auto& intro : introItems_) {
-            KavriIntroItemView probe(intro);
-            sum += titleHeight(probe);
+            sum += titleHeight(KavriIntroItemView::make(intro));
         }
         return sum / count;
     }
     // One or two items: the height of a one-line title.
-    KavriIntroItemView probe(introItems_.front());
-    if (auto title = probe.titleView.lock()) title->setText(shortTitle(title->text()));
+    auto probe = KavriIntroItemView::make(introItems_.front());
+    if (auto title = probe->titleView.lock()) title->setText(shortTitle(title->text()));
     return titleHeight(probe);
 }
 
@@ -192,7 +191,7 @@ void KavriIntroViewController::addItemView(const IntroItem& item, int index, int
     auto list = itemViewContainer.lock();
     if (!list) return;
     const auto slot = slotFor(count);
-    auto view = std::make_shared<KavriIntroItemView>(item);
+    auto view = KavriIntroItemView::make(item);
     double top = 0;
     if (auto previous = introViewItems_.find(index - 1); previous != introViewItems_.end()) {
         top = previous->second->frame().maxY();
