@@ -44,7 +44,7 @@ double sized(double small, double other) {
 // beside it; proceed and decline at the bottom of the safe area.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>(platform::Screen::main().bounds());
-    root->setBackgroundColor(KavriStyle::color(Role::Background));
+    root->setBackgroundColor(KavriStyle::color(Role::White));
     auto safe = root->safeAreaLayoutGuide();
 
     auto cross = place(*root, std::make_shared<platform::ImageView>());
@@ -61,7 +61,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     box->accessibilityIdentifier = "KavriConsentViewController.checkBox";
     auto message = place(*root, std::make_shared<platform::Label>());
     message->setNumberOfLines(0);
-    auto proceed = place(*root, KavriPrimaryButton::fromLayout({}));
+    auto proceed = place(*root, KavriPrimaryButton::fromLayout({0, 0, 0, KavriPrimaryButton::defaultHeight}));
     auto cancel = place(*root, std::make_shared<platform::Button>());
 
     auto textViewTop = links->topAnchor().constraint(title->bottomAnchor(), 50);

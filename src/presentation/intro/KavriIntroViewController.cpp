@@ -29,7 +29,7 @@ constexpr double kSideMargin = 24;
 // at the bottom of the safe area.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>(platform::Screen::main().bounds());
-    root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::Background));
+    root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
     auto safe = root->safeAreaLayoutGuide();
 
     auto cross = place(*root, std::make_shared<platform::ImageView>());
@@ -41,7 +41,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto holder = place(*root, std::make_shared<platform::View>());
     auto list = place(*holder, std::make_shared<platform::ScrollView>());
     list->accessibilityIdentifier = "KavriIntroViewController.itemViewContainer";
-    auto ready = place(*root, KavriPrimaryButton::fromLayout({}));
+    auto ready = place(*root, KavriPrimaryButton::fromLayout({0, 0, 0, KavriPrimaryButton::defaultHeight}));
 
     auto titleTop = title->topAnchor().constraint(cross->bottomAnchor(), 8);
     auto holderLeading = holder->leadingAnchor().constraint(root->leadingAnchor(), 16);
@@ -51,7 +51,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
                                           title->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
                                           title->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
                                           holder->topAnchor().constraint(title->bottomAnchor(), 16), holderLeading,
-                                          holder->trailingAnchor().constraint(root->trailingAnchor(), -16),
+                                          // Centred, so that the leading margin is the margin on both sides.
+                                          holder->centerXAnchor().constraint(root->centerXAnchor()),
                                           holder->bottomAnchor().constraint(ready->topAnchor(), -16),
                                           ready->heightAnchor().constraint(50),
                                           ready->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
