@@ -7,7 +7,6 @@
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
-#include "presentation/extension/LottieAnimationExtension.hpp"
 #include "presentation/extension/UIImageViewExtension.hpp"
 #include "presentation/extension/UIViewExtension.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
@@ -93,25 +92,10 @@ std::optional<std::string> KavriIntroItemView::getDefaultImageName(const std::st
 
 void KavriIntroItemView::showLottieJSONImage(const std::string& imageKey) {
     auto image = imageView.lock();
-    if (!image) return;
-    if (!lottieImageView_) {
-        lottieImageView_ = std::make_shared<platform::AnimationView>(image->frame());
-        lottieImageView_->translatesAutoresizingMaskIntoConstraints = false;
-        if (auto parent = image->superview()) parent->addSubview(lottieImageView_);
-        platform::LayoutConstraint::activate({lottieImageView_->topAnchor().constraint(image->topAnchor()),
-                                              lottieImageView_->leftAnchor().constraint(image->leftAnchor()),
-                                              lottieImageView_->heightAnchor().constraint(image->heightAnchor()),
-                                              lottieImageView_->widthAnchor().constraint(image->widthAnchor())});
-    }
-    std::weak_ptr<platform::View> weak = weak_from_this();
-    LottieAnimationExtension::loadedFrom(getDefaultJsonImageUrl(imageKey),
-                                         [weak](std::shared_ptr<platform::LottieAnimation> animation) {
-                                             auto self = std::static_pointer_cast<KavriIntroItemView>(weak.lock());
-                                             if (!self || !self->lottieImageView_) return;
-                                             self->lottieImageView_->setAnimation(std::move(animation));
-                                             self->lottieImageView_->loopMode = platform::LottieLoopMode::playOnce;
-                                             self->lottieImageView_->play();
-                                         });
+    const auto source = getDefaultJsonImageUrl(imageKey);
+    if (!image || !source) return;
+    // Played once over the image view, which stays underneath as it is.
+    lottieImageView_ = UIViewExtension::showNewLottieViewAt(image, *source, false, std::nullopt, lottieImageView_);
 }
 
 void KavriIntroItemView::showImage(const std::string& imageKey) {
