@@ -6,8 +6,10 @@
 #include "basics/AppLog.hpp"
 #include "platform/ui/KeyboardManager.hpp"
 #include "platform/ui/NavigationController.hpp"
+#include "presentation/consent/KavriConsentViewController.hpp"
 #include "presentation/ident_view/KavriViewController.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "presentation/intro/KavriIntroViewController.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 
 namespace kavri {
@@ -20,28 +22,24 @@ constexpr std::string_view kComponent = "KavriUIRouter";
 
 KavriUIRouter::Environment KavriUIRouter::Environment::library() {
     Environment environment;
-    // Read when the screen is needed, so that screens filled in after the router was made count.
     environment.makeConsentScreen = [] {
-        auto& make = flowScreens().makeConsentScreen;
-        return make ? make() : nullptr;
+        auto consent = std::make_shared<KavriConsentViewController>();
+        consent->proceedAfterConsent = [] { KavriUIRouter::shared()->proceedAfterConsent(); };
+        return consent;
     };
     environment.makeIntroScreen = [] {
-        auto& make = flowScreens().makeIntroScreen;
-        return make ? make() : nullptr;
+        auto intro = std::make_shared<KavriIntroViewController>();
+        intro->proceedAfterIntro = [] { KavriUIRouter::shared()->proceedAfterIntro(); };
+        return intro;
     };
     environment.makeIdentificationScreen = [] { return std::make_shared<KavriViewController>(); };
     environment.isFrameworkScreen = [](const platform::ViewController& controller) {
-        if (dynamic_cast<const KavriViewController*>(&controller)) return true;
-        auto& isFlowScreen = flowScreens().isFlowScreen;
-        return isFlowScreen && isFlowScreen(controller);
+        return dynamic_cast<const KavriViewController*>(&controller) ||
+               dynamic_cast<const KavriConsentViewController*>(&controller) ||
+               dynamic_cast<const KavriIntroViewController*>(&controller);
     };
     environment.startProcess = [] { KavriIdentOrchestrator::shared().startProcess(); };
     return environment;
-}
-
-KavriUIRouter::FlowScreens& KavriUIRouter::flowScreens() {
-    static FlowScreens screens;
-    return screens;
 }
 
 KavriUIRouter::KavriUIRouter() : KavriUIRouter(Environment::library()) {}

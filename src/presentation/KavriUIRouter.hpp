@@ -45,15 +45,6 @@ public:
         static Environment library();
     };
 
-    /// The consent and intro screens of the library, made by the router as they are needed.
-    /// Filled by the folders that hold those screens; empty until they exist.
-    struct FlowScreens {
-        ScreenMaker makeConsentScreen;
-        ScreenMaker makeIntroScreen;
-        std::function<bool(const platform::ViewController&)> isFlowScreen;
-    };
-    static FlowScreens& flowScreens();
-
     KavriUIRouter();
     explicit KavriUIRouter(Environment environment);
     ~KavriUIRouter() override;
