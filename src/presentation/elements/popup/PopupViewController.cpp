@@ -1,0 +1,91 @@
+#include "presentation/elements/popup/PopupViewController.hpp"
+
+#include "presentation/KavriFontAssets.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/elements/popup/PopupLayout.hpp"
+#include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
+#include "services/KavriTelvane.hpp"
+
+namespace kavri {
+
+using Role = KavriStyle::Color;
+
+namespace {
+
+std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+    auto parts = PopupLayout::makeTwoButtonCard(PopupViewController::nibName, false);
+    if (auto* popup = dynamic_cast<PopupViewController*>(owner)) {
+        popup->heightOfButtonsConstraint = parts.heightOfButtonsConstraint;
+        popup->buttonsView = parts.buttonsView;
+        popup->titleLabel = parts.titleLabel;
+        popup->overlayView = parts.overlayView;
+        popup->buttonLeft = parts.buttonLeft;
+        popup->buttonRight = parts.buttonRight;
+        parts.buttonLeft->addTarget(popup, PopupLayout::action(*popup, &PopupViewController::onLeftButtonClick),
+                                    platform::touchUpInside);
+        parts.buttonRight->addTarget(popup, PopupLayout::action(*popup, &PopupViewController::onRightButtonClick),
+                                     platform::touchUpInside);
+    }
+    return {parts.root};
+}
+
+}  // namespace
+
+PopupViewController::PopupViewController() : platform::ViewController(nibName) {}
+
+void PopupViewController::loadView() {
+    OverlayLayouts::registerLayout(nibName, buildLayout);
+    platform::ViewController::loadView();
+}
+
+void PopupViewController::setTitles(const std::string& mainTitle, const std::string& leftButtonTitle,
+                                    const std::string& righButttonTitle) {
+    this->mainTitle = mainTitle;
+    this->leftButtonTitle = leftButtonTitle;
+    this->rightButtonTitle = righButttonTitle;
+}
+
+void PopupViewController::viewDidLoad() {
+    platform::ViewController::viewDidLoad();
+    KavriTelvane::shared().recordEvent("Abort_popup shown");
+    KavriTelvane::shared().startEvent("TS_Abort_popup");
+    auto title = titleLabel.lock();
+    title->setFont(FontFaces::toFont(FontFace::Regular, 20.01));
+    title->setText(mainTitle.value_or(""));
+    title->setTextColor(KavriStyle::color(Role::Primary_Header));
+    PopupLayout::setButtonTitle(*buttonLeft.lock(), leftButtonTitle, Role::Secondary_Button_Text);
+    PopupLayout::setButtonTitle(*buttonRight.lock(), rightButtonTitle, Role::Primary_Button_Text);
+    overlayView.lock()->setBackgroundColor(KavriStyle::color(Role::Background).withAlphaComponent(0.5));
+    adjustLayoutOfButtons();
+}
+
+void PopupViewController::viewDidDisappear(bool animated) {
+    platform::ViewController::viewDidDisappear(animated);
+    KavriTelvane::shared().endEvent("TS_Abort_popup");
+}
+
+void PopupViewController::onLeftButtonClick() {
+    KavriTelvane::shared().recordEvent("Abort_popup yes cancel");
+    // The cancel event names the step only when this is the abort question as the builder
+    // asked it; a text that changed since is some other question.
+    if (mainTitle &&
+        *mainTitle == KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_abort_message)) {
+        KavriTelvane::shared().recordCancelEvent();
+    }
+    dismiss(false, [handler = actionButtonClickHandler] {
+        if (handler) handler();
+    });
+}
+
+void PopupViewController::onRightButtonClick() {
+    KavriTelvane::shared().recordEvent("Abort_popup no");
+    dismiss(false);
+}
+
+void PopupViewController::adjustLayoutOfButtons() {
+    PopupLayout::adjustButtons(*buttonLeft.lock(), *buttonRight.lock(), heightOfButtonsConstraint.lock().get(),
+                               buttonsView.lock().get());
+}
+
+}  // namespace kavri
