@@ -50,6 +50,7 @@ protected:
     }
     /// A fresh key window with a plain host screen (for the current profile).
     void showHost() {
+        platform::Application::shared().reset();
         host = std::make_shared<platform::ViewController>();
         host->view()->setBackgroundColor(platform::Color::rgba(0.45, 0.5, 0.55));
         window = platform::Window::make();

@@ -330,7 +330,13 @@ void AbortReasonPopupViewController::adjustForKeyboard(const platform::Notificat
     auto* object = std::get_if<std::shared_ptr<platform::Object>>(&found->second);
     auto frame = object ? std::dynamic_pointer_cast<platform::RectValue>(*object) : nullptr;
     if (!frame) return;
-    bottom->setConstant(frame->value.height() - view()->safeAreaInsets().bottom + 5);
+    const double raised = frame->value.height() - view()->safeAreaInsets().bottom + 5;
+    // The table gives up the height the controls rise by. Scrolling it by as much first keeps
+    // its lower rows in view, so the row being typed in stays on screen (a row leaving the
+    // screen gives up the keyboard).
+    auto table = tableView.lock();
+    table->setContentOffset({0, table->contentOffset().y + raised - bottom->constant()}, false);
+    bottom->setConstant(raised);
     view()->layoutIfNeeded();
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     platform::DispatchQueue::main().asyncAfter(platform::seconds(0.2), [weak] {
