@@ -88,7 +88,9 @@ TEST_F(PopupControllersTest, ButtonRadiusFollowsTheServerRadiusWithinHalfTheHeig
         KavriStyle::setCornerRadiusOfButton(c.server);
         // Short titles: the buttons keep the least height.
         KavriTextService::shared().importTexts({{"kavri.platform.camera.permision.setting.button.cancel", "Later"},
-                                                {"kavri.platform.camera.permision.setting.button.open", "Settings"}});
+                                                {"kavri.platform.camera.permision.setting.button.open", "Settings"},
+                                                {"kavri.platform.abort.abortButton", "Yes"},
+                                                {"kavri.platform.abort.cancelAbortButton", "No"}});
         auto camera = CameraSettingPopupBuilder().build();
         for (const std::shared_ptr<platform::ViewController>& popup :
              std::vector<std::shared_ptr<platform::ViewController>>{abortPopup(), camera}) {

@@ -48,7 +48,7 @@ std::shared_ptr<platform::View> PopupLayout::makeCard(platform::View& root) {
     card->setBackgroundColor(KavriStyle::color(Role::White));
     card->layer()->cornerRadius = KavriStyle::KAVRI_POPUP_ROUNDED_RADIUS;
     auto fullWidth = card->widthAnchor().constraint(root.widthAnchor(), 1, -2 * kCardInset);
-    fullWidth->setPriority(platform::kLayoutPriorityDefaultHigh);
+    fullWidth->setPriority(999);  // above the labels' resistance to wrapping
     platform::LayoutConstraint::activate({card->centerXAnchor().constraint(root.centerXAnchor()),
                                           card->centerYAnchor().constraint(root.centerYAnchor()),
                                           card->widthAnchor().constraintLessThanOrEqual(kCardMaxWidth), fullWidth});

@@ -21,6 +21,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto card = PopupLayout::makeCard(*root);
     auto title = nib_layout::centredText(*card, 20);
     auto ok = nib_layout::place(*card, KavriPrimaryButton::fromLayout({}));
+    ok->setButtonHeight(KavriPrimaryButton::defaultHeight);  // the corners for the height it gets
     nib_layout::pinSides(*ok, *card, 20);
     platform::LayoutConstraint::activate({title->topAnchor().constraint(card->topAnchor(), 28),
                                           ok->topAnchor().constraint(title->bottomAnchor(), 24),

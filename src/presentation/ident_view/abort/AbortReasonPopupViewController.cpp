@@ -83,6 +83,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto thanks = page(*root, "thankYouView");
     auto thanksTitle = nib_layout::centredText(*thanks, kSide);
     auto finish = wrappingButton(*thanks);
+    finish->setButtonHeight(PopupLayout::minimumButtonHeight);  // the corners for the height it gets
     nib_layout::pinSides(*finish, *thanks, kSide);
     platform::LayoutConstraint::activate(
         {thanksTitle->centerYAnchor().constraint(thanks->centerYAnchor(), -40),
@@ -222,8 +223,13 @@ void AbortReasonPopupViewController::setupTableView() {
 }
 
 void AbortReasonPopupViewController::showOrHideOtherBox() {
-    // The free text is typed in the row itself, so the popup's own box stays collapsed.
-    if (selectedReasonIndex_ < 0) otherContentHeightConstraint.lock()->setConstant(0);
+    // The free text is typed in the row itself, so the popup's own box stays collapsed (its
+    // hint with it).
+    if (selectedReasonIndex_ < 0) {
+        otherContentHeightConstraint.lock()->setConstant(0);
+        otherContentView.lock()->setHidden(true);
+        otherViewHolder.lock()->setHidden(true);
+    }
     view()->setNeedsUpdateConstraints();
 }
 
