@@ -9,30 +9,17 @@
 
 namespace kavri {
 
-using Role = KavriStyle::Color;
-
 namespace {
 
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto parts = PopupLayout::makeTwoButtonCard(PopupViewController::nibName, false);
-    if (auto* popup = dynamic_cast<PopupViewController*>(owner)) {
-        popup->heightOfButtonsConstraint = parts.heightOfButtonsConstraint;
-        popup->buttonsView = parts.buttonsView;
-        popup->titleLabel = parts.titleLabel;
-        popup->overlayView = parts.overlayView;
-        popup->buttonLeft = parts.buttonLeft;
-        popup->buttonRight = parts.buttonRight;
-        parts.buttonLeft->addTarget(popup, PopupLayout::action(*popup, &PopupViewController::onLeftButtonClick),
-                                    platform::touchUpInside);
-        parts.buttonRight->addTarget(popup, PopupLayout::action(*popup, &PopupViewController::onRightButtonClick),
-                                     platform::touchUpInside);
-    }
+    if (auto* popup = dynamic_cast<PopupViewController*>(owner)) popup->connect(parts);
     return {parts.root};
 }
 
 }  // namespace
 
-PopupViewController::PopupViewController() : platform::ViewController(nibName) {}
+PopupViewController::PopupViewController() : TwoButtonPopupViewController(nibName) {}
 
 void PopupViewController::loadView() {
     OverlayLayouts::registerLayout(nibName, buildLayout);
@@ -50,14 +37,7 @@ void PopupViewController::viewDidLoad() {
     platform::ViewController::viewDidLoad();
     KavriTelvane::shared().recordEvent("Abort_popup shown");
     KavriTelvane::shared().startEvent("TS_Abort_popup");
-    auto title = titleLabel.lock();
-    title->setFont(FontFaces::toFont(FontFace::Regular, 20.01));
-    title->setText(mainTitle.value_or(""));
-    title->setTextColor(KavriStyle::color(Role::Primary_Header));
-    PopupLayout::setButtonTitle(*buttonLeft.lock(), leftButtonTitle, Role::Secondary_Button_Text);
-    PopupLayout::setButtonTitle(*buttonRight.lock(), rightButtonTitle, Role::Primary_Button_Text);
-    overlayView.lock()->setBackgroundColor(KavriStyle::color(Role::Background).withAlphaComponent(0.5));
-    adjustLayoutOfButtons();
+    styleCard(FontFace::Regular);
 }
 
 void PopupViewController::viewDidDisappear(bool animated) {
@@ -81,11 +61,6 @@ void PopupViewController::onLeftButtonClick() {
 void PopupViewController::onRightButtonClick() {
     KavriTelvane::shared().recordEvent("Abort_popup no");
     dismiss(false);
-}
-
-void PopupViewController::adjustLayoutOfButtons() {
-    PopupLayout::adjustButtons(*buttonLeft.lock(), *buttonRight.lock(), heightOfButtonsConstraint.lock().get(),
-                               buttonsView.lock().get());
 }
 
 }  // namespace kavri
