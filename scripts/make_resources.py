@@ -119,6 +119,9 @@ def draw_images():
     # Template images: only the shape counts, the views tint them.
     image("KAVRI_Search_Icon", layers((ring(8.5, 8.5, 6, 2.2), BLACK), (segment(13, 13, 18.5, 18.5, 2.6), BLACK)), 20, 20)
     image("KAVRI_Cross", layers((segment(4, 4, 16, 16, 2.6), BLACK), (segment(16, 4, 4, 16, 2.6), BLACK)), 20, 20)
+    image("icon-checkbox-empty", layers((rect(2, 2, 22, 22, 4), BLACK), (rect(4, 4, 20, 20, 2.5), (0, 0, 0, 0))), 24, 24)
+    image("icon-checkbox-checked", layers((rect(2, 2, 22, 22, 4), BLACK),
+                                          (polyline([(6.5, 12.5), (10.5, 16.5), (17.5, 8)], 2.6), (0, 0, 0, 0))), 24, 24)
     image("KAVRI_DropDown_Arrow", layers((polyline([(4, 7), (10, 13), (16, 7)], 2.6), BLACK)), 20, 20)
     image("KAVRI_Forward_Arrow", layers((polyline([(7, 4), (13, 10), (7, 16)], 2.6), BLACK)), 20, 20)
     image("KAVRI_Warning", layers((ring(12, 12, 10, 2.2), BLACK), (segment(12, 6.5, 12, 13.5, 2.6), BLACK),

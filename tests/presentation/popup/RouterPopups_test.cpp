@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "PopupFixture.hpp"
+#include "platform/ui/AlertController.hpp"
+#include "platform/ui/UiTestDriver.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/elements/popup/KavriRouterPopups.hpp"
+#include "presentation/elements/popup/PopupViewController.hpp"
+#include "presentation/elements/popup/PopupWithHeaderViewController.hpp"
+#include "presentation/elements/popup/SessionTimeoutViewController.hpp"
+#include "presentation/ident_view/abort/AbortReasonPopupViewController.hpp"
+
+namespace kavri {
+namespace {
+
+using platform::AlertController;
+using platform::ModalPresentationStyle;
+
+class RouterPopupsTest : public test::PopupTest {
+protected:
+    std::shared_ptr<platform::ViewController> presentedOnHost() const { return host->presentedViewController(); }
+    /// Taps a button of the popup's layout by its outlet name.
+    void tapOutlet(const std::shared_ptr<platform::ViewController>& popup, const std::string& name) {
+        auto button = platform::UiTestDriver::findByIdentifier(*popup->view(), name);
+        ASSERT_TRUE(button) << name;
+        ASSERT_TRUE(platform::UiTestDriver::tap(button)) << name;
+        runUntilIdle();
+    }
+    KavriRouterPopups popups{aborts.action()};
+};
+
+TEST_F(RouterPopupsTest, NoConnectionAlertUsesTheBundleTextsAndShowsOnceUntilOk) {
+    // A server text under the same key is not what the alert says.
+    KavriTextService::shared().importTexts({{"kavri.platform.error.noConnection", "from the server"}});
+    popups.showNoConnectionPopup();
+    advanceSeconds(1);  // the alert comes in animated
+    auto alert = std::dynamic_pointer_cast<AlertController>(presentedOnHost());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alertTitle(), "");
+    EXPECT_EQ(alert->message(), "No internet connection. Please check your connection and try again.");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0].title, "OK");
+    EXPECT_TRUE(popups.isPopupShown());
+
+    // Shown once: a second loss of the connection while it is up adds nothing, even on top.
+    popups.showNoConnectionPopup();
+    runUntilIdle();
+    EXPECT_FALSE(alert->presentedViewController());
+
+    ASSERT_TRUE(alert->performAction("OK"));
+    advanceSeconds(1);
+    EXPECT_FALSE(presentedOnHost());
+    EXPECT_FALSE(popups.isPopupShown());
+
+    popups.showNoConnectionPopup();
+    runUntilIdle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<AlertController>(presentedOnHost()));
+}
+
+TEST_F(RouterPopupsTest, DroppedNoConnectionAlertDoesNotSilenceTheNextOne) {
+    window.reset();  // no key window: the alert has nowhere to go
+    popups.showNoConnectionPopup();
+    EXPECT_FALSE(popups.isPopupShown());
+
+    // A host in the middle of another presentation refuses it too.
+    showHost();
+    host->present(std::make_shared<platform::ViewController>(), true);
+    popups.showNoConnectionPopup();
+    EXPECT_FALSE(popups.isPopupShown());
+    runUntilIdle();
+    advanceSeconds(1);
+
+    popups.showNoConnectionPopup();
+    runUntilIdle();
+    EXPECT_TRUE(popups.isPopupShown());
+    auto top = KavriRouterPopups::topMostViewController();
+    EXPECT_TRUE(std::dynamic_pointer_cast<AlertController>(top));
+}
+
+TEST_F(RouterPopupsTest, WithoutAKeyWindowEveryPopupIsDropped) {
+    window.reset();
+    EXPECT_FALSE(KavriRouterPopups::topMostViewController());
+    popups.showAbortPopup(true);
+    popups.showCameraSettingPopup();
+    popups.showSessionTimeoutPopup();
+    runUntilIdle();
+    EXPECT_FALSE(presentedOnHost());
+    EXPECT_TRUE(aborts.calls->empty());
+}
+
+TEST_F(RouterPopupsTest, EveryPopupGoesOverTheCurrentContextOfTheTopMostController) {
+    struct Case {
+        std::string name;
+        std::function<void()> show;
+        std::function<bool(const std::shared_ptr<platform::ViewController>&)> isIt;
+    };
+    const Case cases[] = {
+        {"abort", [&] { popups.showAbortPopup(false); },
+         [](auto& c) { return std::dynamic_pointer_cast<PopupViewController>(c) != nullptr; }},
+        {"camera", [&] { popups.showCameraSettingPopup(); },
+         [](auto& c) { return std::dynamic_pointer_cast<PopupWithHeaderViewController>(c) != nullptr; }},
+        {"timeout", [&] { popups.showSessionTimeoutPopup(); },
+         [](auto& c) { return std::dynamic_pointer_cast<SessionTimeoutViewController>(c) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showHost();
+        // Another popup is up already: the new one lands on top of it, and the host stays seen.
+        auto below = std::make_shared<platform::ViewController>();
+        present(below);
+        c.show();
+        runUntilIdle();
+        auto shown = below->presentedViewController();
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(c.isIt(shown));
+        EXPECT_EQ(shown->modalPresentationStyle, ModalPresentationStyle::overCurrentContext);
+        EXPECT_TRUE(host->isOnScreen());
+    }
+}
+
+TEST_F(RouterPopupsTest, ConfirmingTheAbortPopupAbortsAtOnceOrAsksForAReason) {
+    for (bool chooseReason : {false, true}) {
+        for (bool sendCancel : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "choose reason " << chooseReason << ", cancel call " << sendCancel);
+            aborts.calls->clear();
+            KavriSDK::shared().config().shouldChooseAbortReasonByUser = chooseReason;
+            showHost();
+            popups.showAbortPopup(sendCancel);
+            runUntilIdle();
+            auto popup = std::dynamic_pointer_cast<PopupViewController>(presentedOnHost());
+            ASSERT_TRUE(popup);
+            tapOutlet(popup, "PopupViewController.buttonLeft");
+            if (!chooseReason) {
+                EXPECT_FALSE(presentedOnHost());
+                ASSERT_EQ(aborts.calls->size(), 1u);
+                EXPECT_FALSE(aborts.calls->front().reason);
+                EXPECT_EQ(aborts.calls->front().needSendAPICancel, sendCancel);
+                continue;
+            }
+            // The reason popup replaces the abort popup on the screen below; its choice aborts.
+            auto reasons = std::dynamic_pointer_cast<AbortReasonPopupViewController>(presentedOnHost());
+            ASSERT_TRUE(reasons);
+            EXPECT_EQ(reasons->modalPresentationStyle, ModalPresentationStyle::overCurrentContext);
+            EXPECT_TRUE(aborts.calls->empty());
+            platform::UiTestDriver::tapRow(reasons->tableView.lock(), {0, 2});
+            tapOutlet(reasons, "AbortReasonPopupViewController.submitAndAbortIdentButton");
+            tapOutlet(reasons, "AbortReasonPopupViewController.finishButton");
+            ASSERT_EQ(aborts.calls->size(), 1u);
+            ASSERT_TRUE(aborts.calls->front().reason);
+            EXPECT_EQ(aborts.calls->front().reason->title, "I have privacy concerns");
+            EXPECT_EQ(aborts.calls->front().needSendAPICancel, sendCancel);
+            EXPECT_FALSE(presentedOnHost());
+        }
+    }
+}
+
+TEST_F(RouterPopupsTest, SessionTimeoutOkEndsTheSessionWithoutReasonOrCancelCall) {
+    popups.showSessionTimeoutPopup();
+    runUntilIdle();
+    auto popup = presentedOnHost();
+    ASSERT_TRUE(popup);
+    tapOutlet(popup, "SessionTimeoutViewController.okButton");
+    EXPECT_FALSE(presentedOnHost());
+    ASSERT_EQ(aborts.calls->size(), 1u);
+    EXPECT_FALSE(aborts.calls->front().reason);
+    EXPECT_FALSE(aborts.calls->front().needSendAPICancel);
+}
+
+}  // namespace
+}  // namespace kavri
