@@ -5,6 +5,7 @@
 #include <string>
 
 #include "presentation/KavriUIRouterProtocol.hpp"
+#include "presentation/elements/popup/KavriRouterPopups.hpp"
 
 namespace kavri {
 
@@ -67,9 +68,11 @@ public:
     /// with the message. Empties the shared slot before it returns.
     void finishFlow(KavriSDK::IdentResult identResult, const std::string& message) override;
 
-    void showNoConnectionPopup() override {}
-    void showSessionTimeoutPopup() override {}
-    void showCameraSettingPopup() override {}
+    /// The flow's popups, presented on the top-most controller of the key window.
+    void showAbortPopup(bool enableSendAPICancel) override { popups.showAbortPopup(enableSendAPICancel); }
+    void showNoConnectionPopup() override { popups.showNoConnectionPopup(); }
+    void showSessionTimeoutPopup() override { popups.showSessionTimeoutPopup(); }
+    void showCameraSettingPopup() override { popups.showCameraSettingPopup(); }
 
     std::shared_ptr<platform::ViewController> activeViewController;
 
@@ -79,6 +82,7 @@ private:
     KavriSDK& entry() const { return environment.entry ? *environment.entry : KavriSDK::shared(); }
 
     Environment environment;
+    KavriRouterPopups popups;
     std::shared_ptr<platform::ViewController> originalViewController;
     std::string token;
 };

@@ -73,13 +73,13 @@ TEST_F(RouterPopupsTest, DroppedNoConnectionAlertDoesNotSilenceTheNextOne) {
     popups.showNoConnectionPopup();
     runUntilIdle();
     EXPECT_TRUE(popups.isPopupShown());
-    auto top = KavriRouterPopups::topMostViewController();
+    auto top = platform::Application::shared().topMostViewController();
     EXPECT_TRUE(std::dynamic_pointer_cast<AlertController>(top));
 }
 
 TEST_F(RouterPopupsTest, WithoutAKeyWindowEveryPopupIsDropped) {
     window.reset();
-    EXPECT_FALSE(KavriRouterPopups::topMostViewController());
+    EXPECT_FALSE(platform::Application::shared().topMostViewController());
     popups.showAbortPopup(true);
     popups.showCameraSettingPopup();
     popups.showSessionTimeoutPopup();

@@ -18,19 +18,12 @@ namespace {
 /// Presents `popup` over the current context on the top-most controller, not animated.
 void presentOverTopMost(const std::shared_ptr<platform::ViewController>& popup) {
     popup->modalPresentationStyle = platform::ModalPresentationStyle::overCurrentContext;
-    if (auto top = KavriRouterPopups::topMostViewController()) top->present(popup, false);
+    if (auto top = platform::Application::shared().topMostViewController()) top->present(popup, false);
 }
 
 }  // namespace
 
 KavriRouterPopups::KavriRouterPopups(AbortAction abort) : abort_(std::move(abort)) {}
-
-std::shared_ptr<platform::ViewController> KavriRouterPopups::topMostViewController() {
-    auto window = platform::Application::shared().keyWindow();
-    auto top = window ? window->rootViewController() : nullptr;
-    while (top && top->presentedViewController()) top = top->presentedViewController();
-    return top;
-}
 
 void KavriRouterPopups::showAbortPopup(bool enableSendAPICancel) {
     auto builder = std::make_shared<AbortPopupBuilder>(abort_);
@@ -52,7 +45,7 @@ void KavriRouterPopups::showNoConnectionPopup() {
         "", texts.localizedText(Keys::kavri_platform_error_noConnection), platform::AlertControllerStyle::alert);
     alert->addAction({texts.localizedText(Keys::kavri_platform_error_ok), platform::AlertActionStyle::defaultStyle,
                       [shown = isPopupShown_](const platform::AlertAction&) { *shown = false; }});
-    auto top = topMostViewController();
+    auto top = platform::Application::shared().topMostViewController();
     if (!top) return;
     top->present(alert, true);
     // A presentation that was refused (no screen, or another one still under way) leaves the
@@ -63,7 +56,7 @@ void KavriRouterPopups::showNoConnectionPopup() {
 void KavriRouterPopups::showCameraSettingPopup() {
     CameraSettingPopupBuilder builder;
     auto popup = builder.build();
-    if (auto top = topMostViewController()) top->present(popup, false);
+    if (auto top = platform::Application::shared().topMostViewController()) top->present(popup, false);
 }
 
 void KavriRouterPopups::showSessionTimeoutPopup() {

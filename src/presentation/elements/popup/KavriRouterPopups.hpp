@@ -27,10 +27,6 @@ public:
     /// True while a no-connection alert is up (only the user's OK clears it).
     bool isPopupShown() const { return *isPopupShown_; }
 
-    /// The key window's root controller followed through its presented controllers; none
-    /// without a key window or root controller.
-    static std::shared_ptr<platform::ViewController> topMostViewController();
-
 private:
     AbortAction abort_;
     // Shared with the alert's OK action, which may outlive this object.
