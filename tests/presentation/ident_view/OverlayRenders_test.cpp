@@ -14,6 +14,8 @@
 #include "presentation/ident_view/message/KavriConfirmationMessageOverlay.hpp"
 #include "presentation/ident_view/message/KavriMessageOverlay.hpp"
 #include "presentation/ident_view/message/KavriMessageOverlayV1.hpp"
+#include "presentation/ident_view/message/KavriOCRUserFeedbackOverlay.hpp"
+#include "store/KavriCachedDataProvider.hpp"
 
 namespace kavri {
 namespace {
@@ -75,6 +77,39 @@ TEST_F(OverlayRendersTest, FeedbackCardSitsAboveTheSafeAreaAndLetsTheCameraThrou
     }
 }
 
+TEST_F(OverlayRendersTest, FeedbackSheetShowsTheServerCaptionsAndTheLastSentImage) {
+    // The texts and the image reach the sheet the way a session gives them: the server's
+    // messages under their dotted keys, and the image the last step service sent.
+    KavriTextService::shared().importTexts(
+        {{"kavri.platform.userfeedback.captured.card.image.caption", "Your photo"},
+         {"kavri.platform.userfeedback.ideal.card.image.caption", "How it should look"}});
+    const cv::Vec4b green(0, 200, 0, 255);
+    auto sent = platform::Bitmap::make(cv::Mat(300, 480, CV_8UC4, cv::Scalar(green)));
+    KavriCachedDataProvider::shared().setLastSendingImage(std::make_shared<LastSendingImage>(
+        std::make_shared<KavriImage>(nullptr, KavriImage::ImageFormat::full, 1, true, sent), nullptr, nullptr));
+    for (const auto& profile : profiles) {
+        auto feedback = std::make_shared<Message>();
+        feedback->key = "Card not readable";
+        feedback->_description = "Make sure the whole card is inside the frame.";
+        auto sheetLayer = std::make_shared<KavriMessageOverlay>([] { return SessionState::FRONT_OCR; });
+        auto image = render(profile, *sheetLayer, "feedback-sheet", [&] {
+            sheetLayer->message = feedback;
+            sheetLayer->onShow(nullptr);
+        });
+        auto sheet = std::dynamic_pointer_cast<KavriOCRUserFeedbackOverlay>(sheetLayer->messageHandler);
+        ASSERT_TRUE(sheet) << profile.name;
+        EXPECT_EQ(sheet->capturedImageCaptionLabel.lock()->text(), "Your photo") << profile.name;
+        EXPECT_EQ(sheet->idealCaptionImageLabel.lock()->text(), "How it should look") << profile.name;
+        // The sent picture fills the middle of the captured image's place.
+        auto captured = sheet->capturedImageView.lock();
+        const auto frame = captured->convertRect(captured->bounds(), sheetLayer->view.get());
+        const auto middle = image->pixel(int(frame.midX()), int(frame.midY()));
+        EXPECT_NEAR(middle.green, 200.0 / 255, 0.02) << profile.name;
+        EXPECT_NEAR(middle.red, 0, 0.02) << profile.name;
+    }
+    KavriCachedDataProvider::shared().setLastSendingImage(nullptr);
+}
+
 TEST_F(OverlayRendersTest, EveryOverlayDrawsAtEveryProfile) {
     for (const auto& profile : profiles) {
         auto abort = std::make_shared<KavriAbortOverlay>();
@@ -84,15 +119,6 @@ TEST_F(OverlayRendersTest, EveryOverlayDrawsAtEveryProfile) {
         EXPECT_EQ(progressImage->pixel(5, 5).alpha, 1) << profile.name;  // an opaque screen
         auto confirmation = std::make_shared<KavriConfirmationOverlay>();
         render(profile, *confirmation, "confirmation");
-
-        auto feedback = std::make_shared<Message>();
-        feedback->key = "Card not readable";
-        feedback->_description = "Make sure the whole card is inside the frame.";
-        auto sheetLayer = std::make_shared<KavriMessageOverlay>([] { return SessionState::FRONT_OCR; });
-        render(profile, *sheetLayer, "feedback-sheet", [&] {
-            sheetLayer->message = feedback;
-            sheetLayer->onShow(nullptr);
-        });
 
         auto question = std::make_shared<ConfirmMessage>();
         question->title = "Is {0} your name?";
