@@ -110,6 +110,34 @@ TEST_F(OverlayRendersTest, FeedbackSheetShowsTheServerCaptionsAndTheLastSentImag
     KavriCachedDataProvider::shared().setLastSendingImage(nullptr);
 }
 
+TEST_F(OverlayRendersTest, ConfirmCardAnswersHaveTheButtonLooksOfTheTheme) {
+    for (const auto& profile : profiles) {
+        auto question = std::make_shared<ConfirmMessage>();
+        question->title = "Is {0} your name?";
+        question->titleParams = {"ERIKA MUSTERMANN"};
+        question->message = "Please check the name read from your document.";
+        question->confirmKey = "Yes, continue";
+        question->retryKey = "No, retry";
+        auto card = std::make_shared<KavriConfirmationMessageOverlay>([] {});
+        auto image = render(profile, *card, "confirmation-message", [&] {
+            card->message = question;
+            card->onShow(nullptr);
+        });
+        // The accept answer is the outlined secondary button: grey title and outline, and the
+        // rounded ends of every button of the theme, so its corner shows the card behind it.
+        auto ghost = card->rejectButton.lock();
+        ASSERT_TRUE(ghost);
+        EXPECT_EQ(ghost->titleColor(platform::stateNormal),
+                  KavriStyle::color(KavriStyle::Color::Secondary_Button_Text));
+        const auto frame = ghost->convertRect(ghost->bounds(), card->view.get());
+        const auto corner = image->pixel(int(frame.minX()), int(frame.minY()));
+        EXPECT_NEAR(corner.red, 1, 0.02) << profile.name;
+        EXPECT_NEAR(corner.alpha, 1, 0.02) << profile.name;
+        const auto edge = image->pixel(int(frame.midX()), int(frame.minY()));
+        EXPECT_LT(edge.red, 0.7) << profile.name;  // the outline itself is drawn
+    }
+}
+
 TEST_F(OverlayRendersTest, EveryOverlayDrawsAtEveryProfile) {
     for (const auto& profile : profiles) {
         auto abort = std::make_shared<KavriAbortOverlay>();
@@ -119,18 +147,6 @@ TEST_F(OverlayRendersTest, EveryOverlayDrawsAtEveryProfile) {
         EXPECT_EQ(progressImage->pixel(5, 5).alpha, 1) << profile.name;  // an opaque screen
         auto confirmation = std::make_shared<KavriConfirmationOverlay>();
         render(profile, *confirmation, "confirmation");
-
-        auto question = std::make_shared<ConfirmMessage>();
-        question->title = "Is {0} your name?";
-        question->titleParams = {"ERIKA MUSTERMANN"};
-        question->message = "Please check the name read from your document.";
-        question->confirmKey = "Yes, continue";
-        question->retryKey = "No, retry";
-        auto confirmMessage = std::make_shared<KavriConfirmationMessageOverlay>([] {});
-        render(profile, *confirmMessage, "confirmation-message", [&] {
-            confirmMessage->message = question;
-            confirmMessage->onShow(nullptr);
-        });
     }
 }
 
