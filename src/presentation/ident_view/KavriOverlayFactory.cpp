@@ -30,13 +30,13 @@ std::string number(double value) {
     out << "number:" << value;
     return out.str();
 }
-std::string orientation(OverlayLivenessOrientation value) {
-    return value == OverlayLivenessOrientation::LEFT ? "orientation:LEFT" : "orientation:RIGHT";
+std::string orientation(LivenessOrientation value) {
+    return value == LivenessOrientation::LEFT ? "orientation:LEFT" : "orientation:RIGHT";
 }
-std::string design(const OverlayCardDesign& info) {
+std::string design(const CardDesignInfo& info) {
     std::ostringstream out;
     out << "design:" << info.cardSize.width << "x" << info.cardSize.height << "/" << info.cardFrameSize.width << "x"
-        << info.cardFrameSize.height << "/" << info.paddingTop << "," << info.paddingRight;
+        << info.cardFrameSize.height << "/" << info.cardPadding.top << "," << info.cardPadding.right;
     return out.str();
 }
 
@@ -98,14 +98,14 @@ Overlay KavriOverlayFactory::flashlight() {
 Overlay KavriOverlayFactory::ocrInstructionCard(SessionState sessionState, Service ocr, Service manualClassification,
                                                 const std::string& fileOrUrlImage, const std::string& title,
                                                 const std::string& message, const std::string& actionMessage,
-                                                const OverlayCardDesign& designInfo) {
+                                                const CardDesignInfo& designInfo) {
     return stub("KavriOCRInstructionCardOverlay",
                 {state(sessionState), arg(ocr), arg(manualClassification), text(fileOrUrlImage), text(title),
                  text(message), text(actionMessage), design(designInfo)});
 }
 Overlay KavriOverlayFactory::securityInstructionCard(const std::string& fileOrUrlImage, const std::string& title,
                                                      const std::string& message, const std::string& actionMessage,
-                                                     const OverlayCardDesign& designInfo) {
+                                                     const CardDesignInfo& designInfo) {
     return stub("KavriSecurityInstructionCardOverlay",
                 {text(fileOrUrlImage), text(title), text(message), text(actionMessage), design(designInfo)});
 }
@@ -164,10 +164,10 @@ Overlay KavriOverlayFactory::selfieSuccessComposite(Service faceComparison) {
 Overlay KavriOverlayFactory::livenessInstruction() {
     return stub("KavriLivenessInstructionViewOverlay");
 }
-Overlay KavriOverlayFactory::prepareLivenessFaceMask(OverlayLivenessOrientation value, double displayTime) {
+Overlay KavriOverlayFactory::prepareLivenessFaceMask(LivenessOrientation value, double displayTime) {
     return stub("KavriPrepareLivenessFaceMaskViewV2Overlay", {orientation(value), number(displayTime)});
 }
-Overlay KavriOverlayFactory::livenessComposite(Service livenessDetection, OverlayLivenessOrientation value) {
+Overlay KavriOverlayFactory::livenessComposite(Service livenessDetection, LivenessOrientation value) {
     return stub("KavriLivenessCompositeOverlay", {arg(livenessDetection), orientation(value)});
 }
 Overlay KavriOverlayFactory::livenessSuccess(const std::string& message) {

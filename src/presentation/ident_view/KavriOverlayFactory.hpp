@@ -7,21 +7,12 @@
 #include "networking/websockets/core/SessionState.hpp"
 #include "platform/foundation/Geometry.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "presentation/ident_view/design_info/CardDesignInfo.hpp"
+#include "presentation/ident_view/design_info/LivenessOrientation.hpp"
 
 namespace kavri {
 
 class KavriServiceBase;
-
-/// The sizes of a document card on an instruction screen, in design points: the card, its
-/// frame, and the card's padding from the frame's top and right.
-struct OverlayCardDesign {
-    platform::Size cardSize;
-    platform::Size cardFrameSize;
-    double paddingTop = 0;
-    double paddingRight = 0;
-};
-
-enum class OverlayLivenessOrientation { LEFT, RIGHT };
 
 /// Makes the overlays of the capture, selection, data, face and result screens that the
 /// state-to-overlay table shows. Each operation stands for one screen class and takes that
@@ -52,10 +43,10 @@ public:
     virtual Overlay ocrInstructionCard(SessionState sessionState, Service ocr, Service manualClassification,
                                        const std::string& fileOrUrlImage, const std::string& title,
                                        const std::string& message, const std::string& actionMessage,
-                                       const OverlayCardDesign& designInfo);
+                                       const CardDesignInfo& designInfo);
     virtual Overlay securityInstructionCard(const std::string& fileOrUrlImage, const std::string& title,
                                             const std::string& message, const std::string& actionMessage,
-                                            const OverlayCardDesign& designInfo);
+                                            const CardDesignInfo& designInfo);
     virtual Overlay segmentationComposite(Service segmentation, Service ocr, Service manualClassification,
                                           SessionState sessionState, const std::string& title,
                                           const std::string& message);
@@ -77,8 +68,8 @@ public:
     virtual Overlay selfiePreviewManual(Service faceComparison, bool isShowLoading);
     virtual Overlay selfieSuccessComposite(Service faceComparison);
     virtual Overlay livenessInstruction();
-    virtual Overlay prepareLivenessFaceMask(OverlayLivenessOrientation orientation, double displayTime);
-    virtual Overlay livenessComposite(Service livenessDetection, OverlayLivenessOrientation orientation);
+    virtual Overlay prepareLivenessFaceMask(LivenessOrientation orientation, double displayTime);
+    virtual Overlay livenessComposite(Service livenessDetection, LivenessOrientation orientation);
     virtual Overlay livenessSuccess(const std::string& message);
 
     // The success card under a success screen.

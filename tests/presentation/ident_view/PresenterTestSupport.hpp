@@ -38,7 +38,7 @@ public:
         return record(std::string("ocr ") + std::string(rawValue(sessionState)));
     }
     Overlay ocrInstructionCard(SessionState sessionState, Service, Service, const std::string&, const std::string&,
-                               const std::string&, const std::string&, const OverlayCardDesign&) override {
+                               const std::string&, const std::string&, const CardDesignInfo&) override {
         return record(std::string("instruction ") + std::string(rawValue(sessionState)));
     }
     Overlay selfiePreviewManual(Service, bool) override { return record("selfiePreview"); }
