@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,8 +105,10 @@ protected:
         environment.startCamera = [this](const std::shared_ptr<platform::View>&) { ++cameraStarts; };
         environment.livenessTurningFaceWaitingTime = livenessWaitingTime;
         environment.messageOverlay = std::make_shared<KavriMessageOverlay>([this] { return lastState; });
-        environment.confirmationMessageOverlay =
-            std::make_shared<KavriConfirmationMessageOverlay>([this] { ++rejects; });
+        environment.confirmationMessageOverlay = std::make_shared<KavriConfirmationMessageOverlay>([this] {
+            ++rejects;
+            if (rejectReadData) rejectReadData();
+        });
         return KavriOverlayMultiPresenter::make(std::move(environment));
     }
 
@@ -151,7 +154,8 @@ protected:
     std::shared_ptr<platform::View> container;
     int cameraStarts = 0;
     SessionState lastState = SessionState::NONE;
-    int rejects = 0;  // rejections of the read document data
+    int rejects = 0;                       // rejections of the read document data
+    std::function<void()> rejectReadData;  // what a rejection does besides being counted
 };
 
 }  // namespace kavri::test
