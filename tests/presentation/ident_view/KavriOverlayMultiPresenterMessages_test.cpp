@@ -338,6 +338,31 @@ TEST_F(PresenterMessagesTest, BothMessageLayersStayAboveLaterOverlays) {
     EXPECT_TRUE(layerOnTop(*presenter->confirmationLayer()));
 }
 
+TEST_F(PresenterMessagesTest, LayersOfADestroyedPresenterHearNothingAndTheQueueStillGoesOn) {
+    enter(SS::OCR_CONFIRMATION);
+    runUntilIdle();
+    post(question("confirm_name"));
+    post(feedback(2500));  // a bottom card, sliding up, its post armed
+    std::weak_ptr<KavriOverlayView> feedbackLayer = presenter->feedbackLayer();
+    std::weak_ptr<KavriOverlayView> confirmationLayer = presenter->confirmationLayer();
+    std::weak_ptr<KavriOverlayView> card =
+        std::dynamic_pointer_cast<KavriOverlayView>(presenter->feedbackLayer()->messageHandler);
+    KavriNotificationCenter::shared().post(Notifications::hideMessageView, nullptr);  // on its way
+    presenter->shutdown();
+    presenter.reset();
+    EXPECT_TRUE(feedbackLayer.expired());
+    EXPECT_TRUE(confirmationLayer.expired());
+    EXPECT_TRUE(card.expired());
+
+    advanceSeconds(3);
+    // The card's post needs nothing of the card: the message queue still goes on.
+    EXPECT_EQ(posted, (std::vector<std::pair<std::string, double>>{{Notifications::hideMessageView, 0},
+                                                                   {Notifications::processNextMessage, 2.5}}));
+    report(SS::OCR_CONFIRMATION, VS::RUNNING);
+    post(feedback(0));  // no presenter halts the steps any more
+    EXPECT_EQ(serviceOf(SS::OCR_CONFIRMATION)->getOwnState(), VS::RUNNING);
+}
+
 TEST_F(PresenterMessagesTest, AMessageWithoutObjectChangesNothing) {
     enter(SS::FRONT_OCR);
     report(SS::FRONT_OCR, VS::RUNNING);

@@ -179,7 +179,9 @@ TEST_F(PresenterQueueTest, TheProcessingScreenProceedsOncePerShowing) {
 TEST_F(PresenterQueueTest, AfterShutdownNoStateChangeReachesThePresenter) {
     enter(SS::FRONT_OCR);
     runUntilIdle();
+    test::StdoutCapture out;
     presenter->shutdown();
+    EXPECT_EQ(out.take(), "MultiPresenter: shutdown\n");
     report(SS::FRONT_OCR, VS::RUNNING);
     runUntilIdle();
     EXPECT_EQ(std::count(journal->begin(), journal->end(), "ocr FRONT_OCR createView"), 0);
