@@ -329,13 +329,35 @@ TEST_F(PresenterMessagesTest, BothMessageLayersStayAboveLaterOverlays) {
     runUntilIdle();
     const auto& subviews = container->subviews();
     ASSERT_GE(subviews.size(), 3u);
-    EXPECT_EQ(subviews[subviews.size() - 1], presenter->feedbackLayer()->view);
-    EXPECT_EQ(subviews[subviews.size() - 2], presenter->confirmationLayer()->view);
+    // The question keeps the top: the session waits on its answer.
+    EXPECT_EQ(subviews[subviews.size() - 1], presenter->confirmationLayer()->view);
+    EXPECT_EQ(subviews[subviews.size() - 2], presenter->feedbackLayer()->view);
 
     // Hiding the feedback leaves the question alone.
     KavriNotificationCenter::shared().post(Notifications::hideMessageView, nullptr);
     runUntilIdle();
     EXPECT_TRUE(layerOnTop(*presenter->confirmationLayer()));
+}
+
+TEST_F(PresenterMessagesTest, AFeedbackCardLeftOnScreenNeverCoversTheQuestionAfterIt) {
+    // One reply with a feedback message, then a question: the card stays on screen after its
+    // display duration, and the question the session waits on comes over it.
+    KavriPriorityMessageQueue queue(&KavriNotificationCenter::shared());
+    queue.push({feedback(1000), question("confirm_name")});
+    runUntilIdle();
+    advanceSeconds(1);
+    ASSERT_TRUE(presenter->feedbackLayer()->view->superview());
+    ASSERT_TRUE(layerOnTop(*presenter->confirmationLayer()));
+
+    for (const auto state : {SS::FRONT_OCR, SS::SHOW_BACK_OCR_INSTRUCTION}) {
+        enter(state);
+        report(state, VS::RUNNING);
+        runUntilIdle();
+        const auto& subviews = container->subviews();
+        ASSERT_GE(subviews.size(), 3u);
+        EXPECT_EQ(subviews[subviews.size() - 1].get(), presenter->confirmationLayer()->view.get()) << rawValue(state);
+        EXPECT_EQ(subviews[subviews.size() - 2].get(), presenter->feedbackLayer()->view.get()) << rawValue(state);
+    }
 }
 
 TEST_F(PresenterMessagesTest, LayersOfADestroyedPresenterHearNothingAndTheQueueStillGoesOn) {
