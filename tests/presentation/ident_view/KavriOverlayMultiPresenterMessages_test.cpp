@@ -395,5 +395,32 @@ TEST_F(PresenterMessagesTest, AMessageWithoutObjectChangesNothing) {
     EXPECT_FALSE(presenter->feedbackLayer()->view);
 }
 
+TEST_F(PresenterMessagesTest, AMessageThatCannotBeShownStillHaltsTheSteps) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<platform::Object> object;
+        bool dropContainer;
+    };
+    const std::vector<Case> cases = {
+        {"another kind of object", std::make_shared<platform::Object>(), false},
+        {"feedback without a screen", feedback(1000), true},
+        {"question without a screen", question("confirm_name"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        enter(SS::FRONT_OCR);
+        report(SS::FRONT_OCR, VS::RUNNING);
+        runUntilIdle();
+        if (c.dropContainer && container) {
+            container->removeFromSuperview();
+            container.reset();
+        }
+        post(c.object);
+        EXPECT_EQ(serviceOf(SS::FRONT_OCR)->getOwnState(), VS::STOPPED);
+        EXPECT_FALSE(presenter->feedbackLayer()->view);
+        EXPECT_FALSE(presenter->confirmationLayer()->view);
+    }
+}
+
 }  // namespace
 }  // namespace kavri

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "PresenterTestSupport.hpp"
 #include "StdoutCapture.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
@@ -113,6 +115,15 @@ TEST_F(PresenterQueueTest, AStaleExpiryNeverRemovesTheOverlayShownAfterIt) {
     EXPECT_TRUE(isOnScreen(overlayOf(SS::FRONT_OCR, VS::SUCCESS)));
     advanceSeconds(0.5);
     EXPECT_FALSE(isOnScreen(overlayOf(SS::FRONT_OCR, VS::SUCCESS)));
+}
+
+TEST_F(PresenterQueueTest, AStateChangeOnAServiceThreadUsesTheSessionOfThatMoment) {
+    enter(SS::FRONT_OCR);
+    std::thread([&] { report(SS::FRONT_OCR, VS::SUCCESS); }).join();
+    enter(SS::SHOW_BACK_OCR_INSTRUCTION);  // the session moves on before the main queue turns
+    runUntilIdle();
+    EXPECT_TRUE(isOnScreen(overlayOf(SS::FRONT_OCR, VS::SUCCESS)));
+    EXPECT_EQ(presenter->waitingTokenCount(), 1u);  // the instruction, behind the blocking success
 }
 
 TEST_F(PresenterQueueTest, UpdatesFromANonActiveServiceAreDropped) {
