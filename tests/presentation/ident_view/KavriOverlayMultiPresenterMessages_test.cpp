@@ -321,6 +321,50 @@ TEST_F(PresenterMessagesTest, OnlyTheRejectAnswerSendsARejectionAndDropsTheWaiti
     }
 }
 
+TEST_F(PresenterMessagesTest, ASecondFeedbackReplacesTheFirstWithAFreshCard) {
+    enter(SS::OCR_CONFIRMATION);
+    runUntilIdle();
+    test::AnalyticsCapture analytics;
+    post(feedback(60000));
+    const auto first = presenter->feedbackLayer()->messageHandler;
+    const auto firstView = presenter->feedbackLayer()->view;
+    advanceSeconds(1);
+    auto second = feedback(60000);
+    second->key = "Second title";
+    second->_description = "Second text";
+    post(second);
+
+    auto card = std::dynamic_pointer_cast<KavriMessageOverlayV1>(presenter->feedbackLayer()->messageHandler);
+    ASSERT_TRUE(card);
+    EXPECT_NE(card, first);
+    EXPECT_FALSE(firstView->superview());
+    EXPECT_EQ(std::count(container->subviews().begin(), container->subviews().end(), presenter->feedbackLayer()->view),
+              1);
+    EXPECT_EQ(card->bottomView->titleView->text(), "Second title");
+    EXPECT_EQ(card->bottomView->messageView->text(), "Second text");
+    EXPECT_EQ(breadcrumbs->breadcrumbs, (std::vector<std::string>{breadcrumb("UserFeedback", "  Hold still\n"),
+                                                                  breadcrumb("UserFeedback", "Second title")}));
+    // The first showing's timed event ended when its view left, once.
+    const auto events = messageEvents(analytics);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "TS_User feedback after 1"), 1);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("TS_User feedback", 0) == 0; }),
+              1);
+}
+
+TEST_F(PresenterMessagesTest, TheHaltedStepsOverlayComesUnderTheMessage) {
+    enter(SS::FACE_LIVENESS);
+    report(SS::FACE_LIVENESS, VS::RUNNING);
+    runUntilIdle();
+    post(feedback(60000));
+    // Halting the steps stops the liveness service, whose stopped screen is queued and shown
+    // under the message.
+    const auto& subviews = container->subviews();
+    ASSERT_EQ(subviews.size(), 2u);
+    EXPECT_EQ(subviews[0], overlayOf(SS::FACE_LIVENESS, VS::STOPPED)->view);
+    EXPECT_EQ(subviews[1], presenter->feedbackLayer()->view);
+}
+
 TEST_F(PresenterMessagesTest, BothMessageLayersStayAboveLaterOverlays) {
     post(std::make_shared<ConfirmMessage>());
     post(feedback(60000));

@@ -88,7 +88,8 @@ protected:
         stepServices.faceComparisonService =
             add("FACE_COMPARISON", {SS::FACE_FRONTAL_IMAGE_VERIFICATION, SS::FACE_COMPARISON});
         stepServices.livenessDetectionService =
-            add("LIVENESS", {SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION});
+            add("LIVENESS",
+                {SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, SS::FACE_LIVENESS});
         stepServices.securityService = add("SECURITY", {SS::FRONT_SECURITY_FEATURE});
         add("INSTRUCTIONS", {SS::SHOW_FRONT_OCR_INSTRUCTION, SS::SHOW_BACK_OCR_INSTRUCTION,
                              SS::SHOW_FACETEC_INSTRUCTION, SS::SHOW_FACE_COMPARISON_INSTRUCTION});
