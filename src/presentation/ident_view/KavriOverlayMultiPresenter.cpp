@@ -357,10 +357,11 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
     if (!container) return;
     AppLog::info(kComponent, "Switch to " + token.overlayEntry.overlay->className());
     container->addSubview(token.overlayEntry.overlay->createView(container->bounds()));
-    // The server's messages stay above every overlay; the confirmation card too, so that no
-    // later overlay can cover the question the session waits on.
-    for (const auto& layer : {std::static_pointer_cast<KavriOverlayView>(confirmationMessageOverlay),
-                              std::static_pointer_cast<KavriOverlayView>(messageOverlay)}) {
+    // The server's messages stay above every overlay. The confirmation card goes last: a
+    // question on screen is always the newest message (the message queue waits for its answer),
+    // so neither a later overlay nor a feedback card left on screen before it may cover it.
+    for (const auto& layer : {std::static_pointer_cast<KavriOverlayView>(messageOverlay),
+                              std::static_pointer_cast<KavriOverlayView>(confirmationMessageOverlay)}) {
         if (layer->view && layer->view->superview() == container) container->bringSubviewToFront(layer->view);
     }
     token.overlayEntry.overlay->onShow(token.service);
