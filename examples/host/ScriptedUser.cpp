@@ -53,6 +53,20 @@ void photographWhenThePictureShows(KavriIdentOrchestrator& orchestrator, Session
         platform::seconds(0.5), [&orchestrator, state] { photographWhenThePictureShows(orchestrator, state); });
 }
 
+// The visible control with this accessibility identifier in the tree of `view`, front-most first.
+std::shared_ptr<platform::Control> visibleControl(const std::shared_ptr<platform::View>& view,
+                                                  const std::string& identifier) {
+    if (!view || view->isHidden()) return nullptr;
+    if (view->accessibilityIdentifier == identifier) {
+        if (auto control = std::dynamic_pointer_cast<platform::Control>(view)) return control;
+    }
+    const auto& subviews = view->subviews();
+    for (auto subview = subviews.rbegin(); subview != subviews.rend(); ++subview) {
+        if (auto control = visibleControl(*subview, identifier)) return control;
+    }
+    return nullptr;
+}
+
 // The table's entries are keyed by the service's name, so the cast cannot fail.
 template <typename Service>
 Service& as(ScriptedUser::Step& step) {
@@ -214,24 +228,6 @@ void ScriptedUser::answerConfirmation() {
                       : "KavriConfirmationMessageOverlay.confirmButton"))
         say_(accepts ? "user accepts the confirmation" : "user rejects the confirmation");
 }
-
-namespace {
-
-// The visible control with this accessibility identifier in the tree of `view`, front-most first.
-std::shared_ptr<platform::Control> visibleControl(const std::shared_ptr<platform::View>& view,
-                                                  const std::string& identifier) {
-    if (!view || view->isHidden()) return nullptr;
-    if (view->accessibilityIdentifier == identifier) {
-        if (auto control = std::dynamic_pointer_cast<platform::Control>(view)) return control;
-    }
-    const auto& subviews = view->subviews();
-    for (auto subview = subviews.rbegin(); subview != subviews.rend(); ++subview) {
-        if (auto control = visibleControl(*subview, identifier)) return control;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 bool ScriptedUser::press(const std::string& identifier) {
     auto control = visibleControl(screen_.lock(), identifier);
