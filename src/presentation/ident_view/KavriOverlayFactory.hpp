@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
 #include "presentation/ident_view/design_info/CardDesignInfo.hpp"
 #include "presentation/ident_view/design_info/LivenessOrientation.hpp"
+#include "services/ServiceState.hpp"
 
 namespace kavri {
 
@@ -85,10 +87,14 @@ public:
 /// stands for, and the arguments it was made with ("service:OCR", "text:...", "number:2.5",
 /// "flag:true", "state:FRONT_OCR", "overlay:<class>", "design:..."). A stub made with
 /// `proceedsOnShow` calls proceed() on the service it is shown with, once per showing, so a
-/// session waiting on that screen goes on.
+/// session waiting on that screen goes on. A stub made with `closesWhen` follows the service it is
+/// shown with and closes, on the main queue, at the first state for which the predicate holds:
+/// it stands for a screen that holds the overlay queue until it removes itself.
 class KavriStubOverlay : public KavriOverlayView {
 public:
-    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow = false);
+    using ClosesWhen = std::function<bool(ServiceState state, KavriServiceBase& service)>;
+    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow = false,
+                     ClosesWhen closesWhen = nullptr);
 
     const std::string standsFor;
     const std::vector<std::string> arguments;
@@ -97,9 +103,14 @@ public:
 
     std::shared_ptr<platform::View> createView(const platform::Rect& frame) override;
     void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
+    void cleanup() override;
 
 private:
+    class ServiceFollower;
     const bool proceedsOnShow;
+    const ClosesWhen closesWhen;
+    std::shared_ptr<KavriServiceBase> followed;
+    std::shared_ptr<ServiceFollower> follower;
 };
 
 }  // namespace kavri
