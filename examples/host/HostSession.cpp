@@ -10,13 +10,14 @@
 #include "ScriptedUser.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/camera/CaptureDevice.hpp"
-#include "platform/camera/PreviewSurface.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/camera/SyntheticFaceScene.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/ui/Device.hpp"
+#include "platform/ui/View.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
+#include "presentation/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -37,13 +38,17 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-/// The router of a host without screens: the identification screen would call startProcess()
-/// once shown, so beginning the flow starts the camera and the step loop; the end of a flow goes
-/// to the entry object, which shuts the session down, and then to the host.
+/// The router of a host without a navigation stack: it stands in for the identification screen
+/// until the framework has one. Beginning the flow gives the overlay presenter a container view of
+/// the screen's size (which lays the camera preview under the overlays) and starts the step loop,
+/// as the screen would once shown; the end of a flow goes to the entry object, which shuts the
+/// session down, and then to the host.
 class HeadlessRouter : public KavriUIRouterProtocol {
 public:
     using Ended = std::function<void(KavriSDK::IdentResult, const std::string&)>;
-    explicit HeadlessRouter(Ended ended) : ended_(std::move(ended)) {}
+    using ScreenShown = std::function<void(const std::shared_ptr<platform::View>& container)>;
+    HeadlessRouter(Ended ended, ScreenShown screenShown)
+        : ended_(std::move(ended)), screenShown_(std::move(screenShown)) {}
 
     void beginFlow(std::shared_ptr<platform::ViewController>, const std::string&) override {
         say("flow begins");
@@ -53,15 +58,20 @@ public:
         // through it.
         if (orchestrator.trackingService() && orchestrator.dataCenter())
             orchestrator.dataCenter()->addListener(KavriDataCenterContentType::Plane, orchestrator.trackingService());
-        // The size of the identification screen's camera view, in points.
-        orchestrator.captureService()->start(
-            std::make_shared<platform::PreviewSurface>(platform::Rect(0, 0, 390, 844)));
+        // The identification screen's view, in points.
+        container_ = std::make_shared<platform::View>(platform::Rect(0, 0, 390, 844));
+        presenter_ = KavriOverlayMultiPresenter::make();
+        presenter_->configure(container_);
+        screenShown_(container_);
         orchestrator.startProcess();
     }
     void finishFlow(KavriSDK::IdentResult identResult, const std::string& message) override {
         auto& orchestrator = KavriIdentOrchestrator::shared();
         if (orchestrator.trackingService() && orchestrator.dataCenter())
             orchestrator.dataCenter()->removeListener(orchestrator.trackingService());
+        if (presenter_) presenter_->shutdown();
+        presenter_ = nullptr;
+        container_ = nullptr;
         sharedInstance() = nullptr;
         platform::DispatchQueue::main().async([ended = ended_, identResult, message] {
             KavriSDK::shared().finish(identResult, message);
@@ -74,6 +84,9 @@ public:
 
 private:
     Ended ended_;
+    ScreenShown screenShown_;
+    std::shared_ptr<platform::View> container_;
+    std::shared_ptr<KavriOverlayMultiPresenter> presenter_;
 };
 
 class SessionStatePrinter : public SessionStateObserver {
@@ -169,7 +182,8 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     };
 
     ScriptedUser user(settings.options, orchestrator, broker, say);
-    auto router = std::make_shared<HeadlessRouter>(end);
+    auto router = std::make_shared<HeadlessRouter>(
+        end, [&user](const std::shared_ptr<platform::View>& container) { user.identificationScreenShown(container); });
     KavriUIRouterProtocol::sharedInstance() = router;
     KavriUIRouterProtocol::factory() = [router] { return router; };
 
@@ -184,7 +198,8 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     KavriNotificationCenter::shared().addObserver(
         &user,
         [&user](const platform::Notification& notification) {
-            // Posted inside the broker's handling of the reply: shown on a later turn.
+            // Posted inside the broker's handling of the reply: the presenter shows it on a later
+            // turn of the main queue.
             platform::DispatchQueue::main().async(
                 [&user, message = notification.object] { user.messageShown(message); });
         },

@@ -11,8 +11,9 @@
 namespace kavri::host {
 
 /// One identification session of the example host, from the preparation with a token to the
-/// result: the host's router (there are no screens, so it begins the step loop itself and hands
-/// the end to the entry object), the synthetic cameras, a scripted user and the progress output.
+/// result: the host's router (it stands in for the identification screen: it gives the overlay
+/// presenter a container view, begins the step loop itself and hands the end to the entry
+/// object), the synthetic cameras, a scripted user and the progress output.
 ///
 /// Progress goes to standard output, one line per event, each beginning "host | ": "session
 /// <STATE>" for every change of the session state, "service <name> <STATE>" for every service state, the

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "VendorLivenessScreen.hpp"
-#include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "networking/websockets/data/ConfirmMessage.hpp"
 #include "networking/websockets/data/Message.hpp"
 #include "networking/websockets/data/UserInputField.hpp"
 #include "networking/websockets/data/UserInputResult.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/ui/Control.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriDocumentDataInputService.hpp"
 #include "services/KavriDocumentImageConfirmationService.hpp"
@@ -53,6 +53,20 @@ void photographWhenThePictureShows(KavriIdentOrchestrator& orchestrator, Session
         platform::seconds(0.5), [&orchestrator, state] { photographWhenThePictureShows(orchestrator, state); });
 }
 
+// The visible control with this accessibility identifier in the tree of `view`, front-most first.
+std::shared_ptr<platform::Control> visibleControl(const std::shared_ptr<platform::View>& view,
+                                                  const std::string& identifier) {
+    if (!view || view->isHidden()) return nullptr;
+    if (view->accessibilityIdentifier == identifier) {
+        if (auto control = std::dynamic_pointer_cast<platform::Control>(view)) return control;
+    }
+    const auto& subviews = view->subviews();
+    for (auto subview = subviews.rbegin(); subview != subviews.rend(); ++subview) {
+        if (auto control = visibleControl(*subview, identifier)) return control;
+    }
+    return nullptr;
+}
+
 // The table's entries are keyed by the service's name, so the cast cannot fail.
 template <typename Service>
 Service& as(ScriptedUser::Step& step) {
@@ -84,8 +98,7 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
           }}},
         {{"OCRConfirmationService", ServiceState::STARTED},
          {"confirms the read data", [](Step& step) { as<KavriOCRConfirmationService>(step).confirm(); }}},
-        {{"ProcessingDataService", ServiceState::STARTED},
-         {"waits on the processing screen", [](Step& step) { step.service.proceed(); }}},
+        // The processing screen asks the server to finish by itself when it shows.
         {{"FinishService", ServiceState::STARTED},
          {"closes the finish screen", [](Step& step) { step.orchestrator.finalizeFinish(true); }}},
         {{"ProcessFailedService", ServiceState::STARTED},
@@ -184,20 +197,43 @@ void ScriptedUser::closeIdentification() {
 }
 
 void ScriptedUser::messageShown(const std::shared_ptr<platform::Object>& message) {
-    // The screens stop every step service before they show a server message.
-    broker_.stopAllServices();
-    if (auto feedback = std::dynamic_pointer_cast<Message>(message)) {
-        say_("message " + feedback->key);
-    } else if (auto confirm = std::dynamic_pointer_cast<ConfirmMessage>(message)) {
-        say_("confirmation " + confirm->title);
-    }
+    const auto feedback = std::dynamic_pointer_cast<Message>(message);
+    const auto confirm = std::dynamic_pointer_cast<ConfirmMessage>(message);
+    if (feedback) say_("message " + feedback->key);
+    if (confirm) say_("confirmation " + confirm->title);
+    if (!feedback && !confirm) return;
     const double think = options_.value("think_seconds", 1.0);
-    platform::DispatchQueue::main().asyncAfter(platform::seconds(think), [this] {
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(think), [this, confirming = bool(confirm)] {
         if (ended_ || aborted_) return;
-        // Closing a feedback message and accepting a confirmation both ask for the next one.
-        say_("user reads on");
-        KavriNotificationCenter::shared().post(Notifications::processNextMessage, nullptr);
+        if (confirming) {
+            answerConfirmation();
+        } else if (press("KavriOCRUserFeedbackOverlay.buttonClose")) {
+            // The message queue goes on a few seconds after the sheet is closed.
+            say_("user closes the feedback sheet");
+        } else {
+            // A card at the bottom of the screen, which goes on by itself after its time.
+            say_("user reads the message card");
+        }
     });
+}
+
+void ScriptedUser::answerConfirmation() {
+    const auto answers = options_.value("confirm_answers", std::vector<std::string>{});
+    const std::string answer =
+        answers.empty() ? "accept" : answers[std::min(confirmationsAnswered_, answers.size() - 1)];
+    ++confirmationsAnswered_;
+    // The ghost button carries the accept answer, the primary button the reject answer.
+    const bool accepts = answer != "reject";
+    if (press(accepts ? "KavriConfirmationMessageOverlay.rejectButton"
+                      : "KavriConfirmationMessageOverlay.confirmButton"))
+        say_(accepts ? "user accepts the confirmation" : "user rejects the confirmation");
+}
+
+bool ScriptedUser::press(const std::string& identifier) {
+    auto control = visibleControl(screen_.lock(), identifier);
+    if (!control) return false;
+    control->sendActions(platform::touchUpInside);
+    return true;
 }
 
 }  // namespace kavri::host

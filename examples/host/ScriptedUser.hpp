@@ -9,6 +9,7 @@
 
 #include "networking/websockets/core/SessionState.hpp"
 #include "platform/foundation/Object.hpp"
+#include "platform/ui/View.hpp"
 #include "services/ServiceState.hpp"
 
 namespace kavri {
@@ -21,9 +22,10 @@ namespace kavri::host {
 
 class VendorLivenessScreen;
 
-/// A person in front of the framework's screens. There are no screens here: the user reacts to
-/// what a screen would show (a step service reaching a state, a server message) by calling what
-/// the screen's buttons call.
+/// A person in front of the framework's screens. The server's messages are on screen (the overlay
+/// presenter lays them over the identification screen): the user presses their buttons. The step
+/// screens are mostly stand-ins still: there the user reacts to what the screen would show (a step
+/// service reaching a state) by calling what the screen's buttons call.
 ///
 /// Every reaction comes after a short think time of the framework's clock, and only while the
 /// screen it answers is still up (the session is still in the state in which it appeared).
@@ -39,6 +41,8 @@ class VendorLivenessScreen;
 /// - "form": field type -> the value the user enters in a document component's form.
 /// - "facetec_sessions": what the user does in each vendor face-liveness session
 ///   (VendorLivenessScreen).
+/// - "confirm_answers": the user's answer to each confirmation question of the server in turn,
+///   "accept" or "reject" (default: accept; the last entry answers every later question).
 ///
 /// Main queue only.
 class ScriptedUser {
@@ -70,7 +74,9 @@ public:
 
     void serviceStateChanged(const std::shared_ptr<KavriServiceBase>& service, ServiceState state);
     void sessionStateChanged(SessionState state);
-    /// A feedback or confirmation message of the server comes up.
+    /// The identification screen's view, in which the overlays and the server's messages show.
+    void identificationScreenShown(const std::shared_ptr<platform::View>& container) { screen_ = container; }
+    /// A feedback or confirmation message of the server is on its way to the screen.
     void messageShown(const std::shared_ptr<platform::Object>& message);
     /// Once the result is in, the user does nothing more.
     void sessionEnded() { ended_ = true; }
@@ -80,6 +86,11 @@ private:
     void afterThinking(SessionState state, std::function<void()> act);
     /// The close button, confirmed in the abort popup: the session is cancelled with the server.
     void closeIdentification();
+    /// Answers the confirmation question on screen as the scenario says.
+    void answerConfirmation();
+    /// Presses the button of the message on screen with this accessibility identifier; false
+    /// when no such button shows.
+    bool press(const std::string& identifier);
 
     const nlohmann::json options_;
     KavriIdentOrchestrator& orchestrator_;
@@ -88,6 +99,8 @@ private:
     bool aborted_ = false;
     bool ended_ = false;
     std::shared_ptr<VendorLivenessScreen> vendorLivenessScreen_;
+    std::weak_ptr<platform::View> screen_;
+    size_t confirmationsAnswered_ = 0;
 };
 
 }  // namespace kavri::host

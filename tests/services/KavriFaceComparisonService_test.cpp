@@ -245,6 +245,36 @@ TEST_F(FaceComparisonTest, ComparisonAfterAClockSetBackOrAStop) {
     EXPECT_EQ(channel->sent.size(), 1u);
 }
 
+// A server message stops every step while it shows; the reply that carried it then starts the
+// comparison again. The waiting request is not lost, and it goes out once, no later than the
+// minimum time after the first start.
+TEST_F(FaceComparisonTest, AComparisonStoppedForAMessageIsSentOnceWhenStartedAgain) {
+    struct Case {
+        double messageSeconds;  // from the stop to the new start
+        double wait;            // from the new start to the request
+    };
+    for (const Case& c : {Case{1, 2.5}, Case{4, 0}}) {
+        auto fresh = makeService();
+        channel->sent.clear();
+        fresh->start(SessionState::FACE_FRONTAL_IMAGE_VERIFICATION);
+        advanceSeconds(1);
+        fresh->start(SessionState::FACE_COMPARISON);
+        advanceSeconds(0.5);
+        fresh->stop();
+        advanceSeconds(c.messageSeconds);
+        fresh->start(SessionState::FACE_COMPARISON);
+        if (c.wait > 0) {
+            advanceSeconds(c.wait - 0.001);
+            EXPECT_TRUE(channel->sent.empty()) << c.messageSeconds;
+            advanceSeconds(0.001);
+        }
+        advanceSeconds(10);
+        ASSERT_EQ(channel->sent.size(), 1u) << c.messageSeconds;
+        EXPECT_EQ(channel->sent[0]->content(), "COMPARISON");
+        fresh->stop();
+    }
+}
+
 TEST_F(FaceComparisonTest, ComparisonVerdicts) {
     struct Case {
         std::optional<bool> result;  // none: a reply without data

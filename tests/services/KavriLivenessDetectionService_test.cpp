@@ -201,6 +201,31 @@ TEST_F(LivenessDetectionTest, NoWaitingTimeRunsTheHeadTurnAtOnce) {
     EXPECT_EQ(channel->sent.size(), 1u);
 }
 
+// A server message stops every step while it shows; the reply that carried it then starts the
+// head turn again, which prepares anew and sends its picture once.
+TEST_F(LivenessDetectionTest, AHeadTurnStoppedForAMessageSendsOnceWhenStartedAgain) {
+    pushFrame(1);
+    for (const double stopAfter : {1.0, 4.0}) {  // during the waiting time, during the sending delay
+        service->reset();
+        channel->sent.clear();
+        service->start(LEFT);
+        advanceSeconds(stopAfter);
+        service->stop();
+        advanceSeconds(2);
+        recorder->clear();
+        service->start(LEFT);
+        EXPECT_EQ(recorder->states(), (std::vector{ServiceState::STARTED, ServiceState::PREPARE_FOR_RUNNING}))
+            << stopAfter;
+        advanceSeconds(3);
+        advanceSeconds(1.999);
+        EXPECT_TRUE(channel->sent.empty()) << stopAfter;
+        advanceSeconds(0.001);
+        advanceSeconds(10);
+        ASSERT_EQ(channel->sent.size(), 1u) << stopAfter;
+        EXPECT_EQ(channel->sent[0]->content(), "LOOKLEFT_IMAGE_VERIFICATION") << stopAfter;
+    }
+}
+
 TEST_F(LivenessDetectionTest, NothingIsSentWithoutAFrameOrAfterAStop) {
     // No frame: the head-turn screen stays until the server or a stop moves on.
     service->start(LEFT);

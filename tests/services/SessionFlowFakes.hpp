@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalyticsCapture.hpp"
 #include "ManualClockFixture.hpp"
 #include "StateRecorder.hpp"
 #include "WireBytes.hpp"
@@ -166,44 +167,6 @@ inline std::optional<SessionState> sentState(const std::shared_ptr<const Sendabl
     if (!typed) return std::nullopt;
     return typed->state;
 }
-
-/// Starts the shared analytics client on a memory transport and reads back the event names
-/// recorded since.
-class AnalyticsCapture {
-public:
-    AnalyticsCapture() : transport_(std::make_shared<platform::MemoryAnalyticsTransport>()) {
-        auto& client = platform::AnalyticsClient::shared();
-        client.flush();
-        client.setTransport(transport_);
-        platform::AnalyticsConfig config;
-        config.appKey = "test";
-        config.host = "https://analytics.test";
-        config.deviceID = "device";
-        client.start(config);
-    }
-    /// Event names in recording order, with their segmentation.
-    std::vector<std::pair<std::string, nlohmann::json>> eventsWithSegmentation() const {
-        platform::AnalyticsClient::shared().flush();
-        std::vector<std::pair<std::string, nlohmann::json>> result;
-        for (const auto& batch : transport_->sent()) {
-            auto body = nlohmann::json::parse(batch.body, nullptr, false);
-            if (!body.is_object() || !body.contains("events")) continue;
-            for (const auto& event : body["events"]) {
-                result.emplace_back(event.value("key", ""), event.value("segmentation", nlohmann::json()));
-            }
-        }
-        return result;
-    }
-    std::vector<std::string> events() const {
-        std::vector<std::string> names;
-        for (auto& [name, segmentation] : eventsWithSegmentation()) names.push_back(name);
-        return names;
-    }
-    std::shared_ptr<platform::MemoryAnalyticsTransport> transport() const { return transport_; }
-
-private:
-    std::shared_ptr<platform::MemoryAnalyticsTransport> transport_;
-};
 
 /// Counts what the session flow asks of the router and the orchestrator.
 struct HookCounts {

@@ -2,9 +2,11 @@
 
 #include <sstream>
 
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/Label.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "services/KavriServiceBase.hpp"
+#include "services/ServiceStateObserver.hpp"
 
 namespace kavri {
 
@@ -30,13 +32,13 @@ std::string number(double value) {
     out << "number:" << value;
     return out.str();
 }
-std::string orientation(OverlayLivenessOrientation value) {
-    return value == OverlayLivenessOrientation::LEFT ? "orientation:LEFT" : "orientation:RIGHT";
+std::string orientation(LivenessOrientation value) {
+    return value == LivenessOrientation::LEFT ? "orientation:LEFT" : "orientation:RIGHT";
 }
-std::string design(const OverlayCardDesign& info) {
+std::string design(const CardDesignInfo& info) {
     std::ostringstream out;
     out << "design:" << info.cardSize.width << "x" << info.cardSize.height << "/" << info.cardFrameSize.width << "x"
-        << info.cardFrameSize.height << "/" << info.paddingTop << "," << info.paddingRight;
+        << info.cardFrameSize.height << "/" << info.cardPadding.top << "," << info.cardPadding.right;
     return out.str();
 }
 
@@ -46,8 +48,29 @@ Overlay stub(std::string standsFor, std::vector<std::string> arguments = {}) {
 
 }  // namespace
 
-KavriStubOverlay::KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow)
-    : standsFor(std::move(standsFor)), arguments(std::move(arguments)), proceedsOnShow(proceedsOnShow) {}
+/// Tells a shown stub of its service's states on the main queue; holds the stub weakly.
+class KavriStubOverlay::ServiceFollower : public ServiceStateObserver {
+public:
+    explicit ServiceFollower(std::weak_ptr<KavriStubOverlay> stub) : stub(std::move(stub)) {}
+    void update(const ServiceState& key) override {
+        platform::DispatchQueue::main().async([stub = stub, key] {
+            auto self = stub.lock();
+            if (!self || !self->followed || !self->closesWhen(key, *self->followed)) return;
+            self->cleanup();
+            self->close();
+        });
+    }
+
+private:
+    const std::weak_ptr<KavriStubOverlay> stub;
+};
+
+KavriStubOverlay::KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow,
+                                   ClosesWhen closesWhen)
+    : standsFor(std::move(standsFor)),
+      arguments(std::move(arguments)),
+      proceedsOnShow(proceedsOnShow),
+      closesWhen(std::move(closesWhen)) {}
 
 std::shared_ptr<platform::View> KavriStubOverlay::createView(const platform::Rect& frame) {
     view = OverlayLayouts::makeRoot();
@@ -63,6 +86,19 @@ std::shared_ptr<platform::View> KavriStubOverlay::createView(const platform::Rec
 
 void KavriStubOverlay::onShow(const std::shared_ptr<KavriServiceBase>& service) {
     if (proceedsOnShow && service) service->proceed();
+    if (closesWhen && service) {
+        cleanup();
+        followed = service;
+        follower = std::make_shared<ServiceFollower>(std::static_pointer_cast<KavriStubOverlay>(shared_from_this()));
+        service->addObserver(follower);
+    }
+}
+
+void KavriStubOverlay::cleanup() {
+    KavriOverlayView::cleanup();
+    if (followed && follower) followed->removeObserver(follower);
+    followed = nullptr;
+    follower = nullptr;
 }
 
 Overlay KavriOverlayFactory::instructionAdditionalDocument(Service startDocumentComponent) {
@@ -98,14 +134,14 @@ Overlay KavriOverlayFactory::flashlight() {
 Overlay KavriOverlayFactory::ocrInstructionCard(SessionState sessionState, Service ocr, Service manualClassification,
                                                 const std::string& fileOrUrlImage, const std::string& title,
                                                 const std::string& message, const std::string& actionMessage,
-                                                const OverlayCardDesign& designInfo) {
+                                                const CardDesignInfo& designInfo) {
     return stub("KavriOCRInstructionCardOverlay",
                 {state(sessionState), arg(ocr), arg(manualClassification), text(fileOrUrlImage), text(title),
                  text(message), text(actionMessage), design(designInfo)});
 }
 Overlay KavriOverlayFactory::securityInstructionCard(const std::string& fileOrUrlImage, const std::string& title,
                                                      const std::string& message, const std::string& actionMessage,
-                                                     const OverlayCardDesign& designInfo) {
+                                                     const CardDesignInfo& designInfo) {
     return stub("KavriSecurityInstructionCardOverlay",
                 {text(fileOrUrlImage), text(title), text(message), text(actionMessage), design(designInfo)});
 }
@@ -156,7 +192,20 @@ Overlay KavriOverlayFactory::frontalFaceComparisonComposite(Service faceComparis
     return stub("KavriFrontalFaceComparisonCompositeOverlay", {arg(faceComparison)});
 }
 Overlay KavriOverlayFactory::selfiePreviewManual(Service faceComparison, bool isShowLoading) {
-    return stub("KavriSelfiePreviewManualOverlayView", {arg(faceComparison), flag(isShowLoading)});
+    // The review screen holds the overlay queue until it goes: on a redo, or once the kept
+    // picture's verdict is in (a comparison still to come keeps it up).
+    auto closesWhen = [](ServiceState state, KavriServiceBase& service) {
+        switch (state) {
+            case ServiceState::WAITING_FOR_INPUT:
+            case ServiceState::STOPPED:
+            case ServiceState::RESPONSE_RECEIVED: return false;
+            case ServiceState::STARTED: return service.sessionState() != SessionState::FACE_COMPARISON;
+            default: return true;
+        }
+    };
+    return std::make_shared<KavriStubOverlay>("KavriSelfiePreviewManualOverlayView",
+                                              std::vector<std::string>{arg(faceComparison), flag(isShowLoading)}, false,
+                                              closesWhen);
 }
 Overlay KavriOverlayFactory::selfieSuccessComposite(Service faceComparison) {
     return stub("KavriSelfieSuccessCompositeOverlayView", {arg(faceComparison)});
@@ -164,10 +213,10 @@ Overlay KavriOverlayFactory::selfieSuccessComposite(Service faceComparison) {
 Overlay KavriOverlayFactory::livenessInstruction() {
     return stub("KavriLivenessInstructionViewOverlay");
 }
-Overlay KavriOverlayFactory::prepareLivenessFaceMask(OverlayLivenessOrientation value, double displayTime) {
+Overlay KavriOverlayFactory::prepareLivenessFaceMask(LivenessOrientation value, double displayTime) {
     return stub("KavriPrepareLivenessFaceMaskViewV2Overlay", {orientation(value), number(displayTime)});
 }
-Overlay KavriOverlayFactory::livenessComposite(Service livenessDetection, OverlayLivenessOrientation value) {
+Overlay KavriOverlayFactory::livenessComposite(Service livenessDetection, LivenessOrientation value) {
     return stub("KavriLivenessCompositeOverlay", {arg(livenessDetection), orientation(value)});
 }
 Overlay KavriOverlayFactory::livenessSuccess(const std::string& message) {

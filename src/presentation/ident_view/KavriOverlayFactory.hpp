@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,21 +8,13 @@
 #include "networking/websockets/core/SessionState.hpp"
 #include "platform/foundation/Geometry.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "presentation/ident_view/design_info/CardDesignInfo.hpp"
+#include "presentation/ident_view/design_info/LivenessOrientation.hpp"
+#include "services/ServiceState.hpp"
 
 namespace kavri {
 
 class KavriServiceBase;
-
-/// The sizes of a document card on an instruction screen, in design points: the card, its
-/// frame, and the card's padding from the frame's top and right.
-struct OverlayCardDesign {
-    platform::Size cardSize;
-    platform::Size cardFrameSize;
-    double paddingTop = 0;
-    double paddingRight = 0;
-};
-
-enum class OverlayLivenessOrientation { LEFT, RIGHT };
 
 /// Makes the overlays of the capture, selection, data, face and result screens that the
 /// state-to-overlay table shows. Each operation stands for one screen class and takes that
@@ -52,10 +45,10 @@ public:
     virtual Overlay ocrInstructionCard(SessionState sessionState, Service ocr, Service manualClassification,
                                        const std::string& fileOrUrlImage, const std::string& title,
                                        const std::string& message, const std::string& actionMessage,
-                                       const OverlayCardDesign& designInfo);
+                                       const CardDesignInfo& designInfo);
     virtual Overlay securityInstructionCard(const std::string& fileOrUrlImage, const std::string& title,
                                             const std::string& message, const std::string& actionMessage,
-                                            const OverlayCardDesign& designInfo);
+                                            const CardDesignInfo& designInfo);
     virtual Overlay segmentationComposite(Service segmentation, Service ocr, Service manualClassification,
                                           SessionState sessionState, const std::string& title,
                                           const std::string& message);
@@ -77,8 +70,8 @@ public:
     virtual Overlay selfiePreviewManual(Service faceComparison, bool isShowLoading);
     virtual Overlay selfieSuccessComposite(Service faceComparison);
     virtual Overlay livenessInstruction();
-    virtual Overlay prepareLivenessFaceMask(OverlayLivenessOrientation orientation, double displayTime);
-    virtual Overlay livenessComposite(Service livenessDetection, OverlayLivenessOrientation orientation);
+    virtual Overlay prepareLivenessFaceMask(LivenessOrientation orientation, double displayTime);
+    virtual Overlay livenessComposite(Service livenessDetection, LivenessOrientation orientation);
     virtual Overlay livenessSuccess(const std::string& message);
 
     // The success card under a success screen.
@@ -94,10 +87,14 @@ public:
 /// stands for, and the arguments it was made with ("service:OCR", "text:...", "number:2.5",
 /// "flag:true", "state:FRONT_OCR", "overlay:<class>", "design:..."). A stub made with
 /// `proceedsOnShow` calls proceed() on the service it is shown with, once per showing, so a
-/// session waiting on that screen goes on.
+/// session waiting on that screen goes on. A stub made with `closesWhen` follows the service it is
+/// shown with and closes, on the main queue, at the first state for which the predicate holds:
+/// it stands for a screen that holds the overlay queue until it removes itself.
 class KavriStubOverlay : public KavriOverlayView {
 public:
-    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow = false);
+    using ClosesWhen = std::function<bool(ServiceState state, KavriServiceBase& service)>;
+    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow = false,
+                     ClosesWhen closesWhen = nullptr);
 
     const std::string standsFor;
     const std::vector<std::string> arguments;
@@ -106,9 +103,14 @@ public:
 
     std::shared_ptr<platform::View> createView(const platform::Rect& frame) override;
     void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
+    void cleanup() override;
 
 private:
+    class ServiceFollower;
     const bool proceedsOnShow;
+    const ClosesWhen closesWhen;
+    std::shared_ptr<KavriServiceBase> followed;
+    std::shared_ptr<ServiceFollower> follower;
 };
 
 }  // namespace kavri

@@ -175,7 +175,7 @@ void KavriOverlayMultiPresenter::registerOverlays() {
                                         text("kavri_platform_ocr_v4_instruction_frontside_title"),
                                         text("kavri_platform_ocr_v4_instruction_frontside_message"),
                                         text("kavri_platform_ocr_v4_instruction_frontside_okButton"),
-                                        {{222, 140}, {670, 444}, 77, 104}),
+                                        {{222, 140}, {670, 444}, {77, 104}}),
                    close()}));
     reg(SS::FRONT_MANUAL_CLASSIFICATION, VS::STARTED,
         composite({f.classificationV2(s.classificationService, s.manualClassificationService), close()}));
@@ -194,7 +194,7 @@ void KavriOverlayMultiPresenter::registerOverlays() {
                                         text("kavri_platform_ocr_v4_instruction_backside_title"),
                                         text("kavri_platform_ocr_v4_instruction_backside_message"),
                                         text("kavri_platform_ocr_v4_instruction_backside_okButton"),
-                                        {{222, 140}, {670, 444}, 77, 86}),
+                                        {{222, 140}, {670, 444}, {77, 86}}),
                    close()}));
     auto segmentationBack = f.segmentationComposite(
         s.segmentationService, s.ocrService, s.manualClassificationService, SS::BACK_SEGMENTATION,
@@ -235,13 +235,13 @@ void KavriOverlayMultiPresenter::registerOverlays() {
     reg(SS::SHOW_LIVENESS_INSTRUCTION, VS::STARTED, composite({f.livenessInstruction(), close()}));
     reg(SS::SHOW_LIVENESS_INSTRUCTION, VS::RUNNING, close());
     reg(SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::PREPARE_FOR_RUNNING,
-        f.prepareLivenessFaceMask(OverlayLivenessOrientation::LEFT, w), true, w);
+        f.prepareLivenessFaceMask(LivenessOrientation::LEFT, w), true, w);
     reg(SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::RUNNING,
-        f.livenessComposite(s.livenessDetectionService, OverlayLivenessOrientation::LEFT));
+        f.livenessComposite(s.livenessDetectionService, LivenessOrientation::LEFT));
     reg(SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::PREPARE_FOR_RUNNING,
-        f.prepareLivenessFaceMask(OverlayLivenessOrientation::RIGHT, w), true, w);
+        f.prepareLivenessFaceMask(LivenessOrientation::RIGHT, w), true, w);
     reg(SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::RUNNING,
-        f.livenessComposite(s.livenessDetectionService, OverlayLivenessOrientation::RIGHT));
+        f.livenessComposite(s.livenessDetectionService, LivenessOrientation::RIGHT));
     reg(SS::FACE_LIVENESS, VS::STOPPED, f.resultProgress());
     const auto livenessSuccess = text("kavri_platform_liveness_v4_success_message");
     reg(SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::RESPONSE_RECEIVED, f.livenessSuccess(livenessSuccess), true, 2.0);
@@ -254,7 +254,7 @@ void KavriOverlayMultiPresenter::registerOverlays() {
                                        text("kavri_platform_securityfeature_v4_instruction_title"),
                                        text("kavri_platform_securityfeature_v4_instruction_message"),
                                        text("kavri_platform_securityfeature_v4_instruction_startButton"),
-                                       {{405, 260}, {670, 444}, 64, 125}),
+                                       {{405, 260}, {670, 444}, {64, 125}}),
              close()}));
     reg(SS::FRONT_SECURITY_FEATURE, VS::STARTED, f.securityComposite(s.securityService));
     reg(SS::FRONT_SECURITY_FEATURE, VS::WAITING_FOR_INPUT, f.securityProcessingCard(s.securityService));
@@ -357,10 +357,11 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
     if (!container) return;
     AppLog::info(kComponent, "Switch to " + token.overlayEntry.overlay->className());
     container->addSubview(token.overlayEntry.overlay->createView(container->bounds()));
-    // The server's messages stay above every overlay; the confirmation card too, so that no
-    // later overlay can cover the question the session waits on.
-    for (const auto& layer : {std::static_pointer_cast<KavriOverlayView>(confirmationMessageOverlay),
-                              std::static_pointer_cast<KavriOverlayView>(messageOverlay)}) {
+    // The server's messages stay above every overlay. The confirmation card goes last: a
+    // question on screen is always the newest message (the message queue waits for its answer),
+    // so neither a later overlay nor a feedback card left on screen before it may cover it.
+    for (const auto& layer : {std::static_pointer_cast<KavriOverlayView>(messageOverlay),
+                              std::static_pointer_cast<KavriOverlayView>(confirmationMessageOverlay)}) {
         if (layer->view && layer->view->superview() == container) container->bringSubviewToFront(layer->view);
     }
     token.overlayEntry.overlay->onShow(token.service);

@@ -340,6 +340,11 @@ std::vector<ScenarioRun> scenarioRuns() {
           "full_identification"}) {
         runs.push_back({name, true});
     }
+    // The server's messages on the session's road: the steps stopped for a message go on after it.
+    for (const char* name :
+         {"messages_at_reading", "messages_at_face", "messages_at_finish_component", "confirmation_rejected"}) {
+        runs.push_back({name, true});
+    }
     // Hostile servers: a small compressed frame that inflates to a message costly to decode.
     for (const char* name : {"hostile_nested_lists", "hostile_nested_lists_flood"}) runs.push_back({name, true});
     // Without compression for the runs that send every kind of image request, and a reconnect.

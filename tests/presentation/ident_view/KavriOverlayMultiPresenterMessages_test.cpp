@@ -1,14 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 
+#include "AnalyticsCapture.hpp"
+#include "BreadcrumbRecorder.hpp"
 #include "PresenterTestSupport.hpp"
+#include "RecordingSender.hpp"
+#include "basics/ExtLog.hpp"
+#include "networking/KavriPriorityMessageQueue.hpp"
+#include "networking/websockets/OcrConfirmationRequest.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 #include "presentation/ident_view/message/KavriMessageOverlayV1.hpp"
 #include "presentation/ident_view/message/KavriOCRUserFeedbackOverlay.hpp"
+#include "services/KavriOCRConfirmationService.hpp"
 
 namespace kavri {
 namespace {
@@ -26,6 +34,8 @@ protected:
         window->addSubview(container);
         presenter->configure(container);
         runUntilIdle();
+        previousLogProvider = ExtLog::provider();
+        ExtLog::setProvider(breadcrumbs);
         origin = platform::currentClock().now();
         for (const auto& name : {Notifications::hideMessageView, Notifications::processNextMessage,
                                  Notifications::rejectAllNextMessages}) {
@@ -36,6 +46,7 @@ protected:
     }
     void TearDown() override {
         KavriNotificationCenter::shared().removeObserver(this);
+        ExtLog::setProvider(previousLogProvider);
         PresenterTest::TearDown();
     }
     double elapsed() const { return std::chrono::duration<double>(platform::currentClock().now() - origin).count(); }
@@ -54,10 +65,39 @@ protected:
         return layer.view && !container->subviews().empty() && container->subviews().back() == layer.view;
     }
 
+    static std::shared_ptr<ConfirmMessage> question(std::string title) {
+        auto message = std::make_shared<ConfirmMessage>();
+        message->title = std::move(title);
+        message->titleParams = {"Erika"};
+        return message;
+    }
+
     std::shared_ptr<platform::Window> window;
     platform::TimePoint origin;
     std::vector<std::pair<std::string, double>> posted;
+    std::shared_ptr<test::BreadcrumbRecorder> breadcrumbs = std::make_shared<test::BreadcrumbRecorder>();
+    std::shared_ptr<ExternalLogProvider> previousLogProvider;
 };
+
+/// The events the message layers record, in order, as "key", "key {segmentation}" or, for a
+/// timed event (recorded when it ends), "key after <seconds>".
+std::vector<std::string> messageEvents(const test::AnalyticsCapture& analytics) {
+    std::vector<std::string> events;
+    for (const auto& event : analytics.recorded()) {
+        const std::string key = event.value("key", "");
+        if (key.rfind("User", 0) != 0 && key.rfind("TS_User", 0) != 0) continue;
+        std::ostringstream line;
+        line << key;
+        if (event.contains("segmentation")) line << " " << event["segmentation"].dump();
+        if (event.contains("duration")) line << " after " << event["duration"].get<double>();
+        events.push_back(line.str());
+    }
+    return events;
+}
+
+std::string breadcrumb(const std::string& category, const std::string& message) {
+    return category + "|" + message + "|" + std::to_string(static_cast<int>(ExternalLogLevel::info));
+}
 
 TEST_F(PresenterMessagesTest, FeedbackInACaptureStateShowsTheSheetUntilTheUserClosesIt) {
     enter(SS::FRONT_OCR);
@@ -147,6 +187,184 @@ TEST_F(PresenterMessagesTest, RejectingAConfirmationDropsTheQueueAndRejectsOnce)
     EXPECT_EQ(rejects, 1);
 }
 
+TEST_F(PresenterMessagesTest, FeedbackLayersRecordTheirEventsAndBreadcrumbInOrder) {
+    // The server key is looked up as it is, not in its dotted form.
+    KavriTextService::shared().importTexts(
+        {{"feedback_glare", "Glare"}, {"feedback.glare", "dotted"}, {"feedback_glare_hint", "Tilt the card"}});
+    const std::vector<std::string> shown = {"User Feedback finished*", "User_Feedback screen shown"};
+    // The bottom card applies the message twice (from the layer, then on its own showing).
+    const std::vector<std::string> applied = {"User Feedback started*", R"(UserFeedback* {"Message":"Glare"})"};
+    struct Case {
+        SessionState state;
+        bool sheet;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {SS::FRONT_OCR, true, {shown[0], shown[1], "TS_User feedback after 2"}},
+        {SS::OCR_CONFIRMATION,
+         false,
+         {shown[0], shown[1], applied[0], applied[1], applied[0], applied[1], "TS_User feedback after 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.state));
+        test::AnalyticsCapture analytics;
+        breadcrumbs->breadcrumbs.clear();
+        enter(c.state);
+        runUntilIdle();
+        auto message = feedback(60000);
+        message->key = "feedback_glare";
+        message->_description = "feedback_glare_hint";
+        post(message);
+        // The timed event ends only when the layer leaves the screen.
+        EXPECT_EQ(messageEvents(analytics), std::vector<std::string>(c.events.begin(), c.events.end() - 1));
+        advanceSeconds(2);
+        if (c.sheet) {
+            auto sheet =
+                std::dynamic_pointer_cast<KavriOCRUserFeedbackOverlay>(presenter->feedbackLayer()->messageHandler);
+            ASSERT_TRUE(sheet);
+            sheet->buttonClose.lock()->handleTap();
+        } else {
+            KavriNotificationCenter::shared().post(Notifications::hideMessageView, nullptr);
+        }
+        runUntilIdle();
+        EXPECT_EQ(messageEvents(analytics), c.events);
+        EXPECT_EQ(breadcrumbs->breadcrumbs, std::vector<std::string>{breadcrumb("UserFeedback", "Glare")});
+        advanceSeconds(3);  // the sheet's delayed post
+    }
+}
+
+TEST_F(PresenterMessagesTest, ConfirmationRecordsItsEventsAndBreadcrumbsInOrder) {
+    KavriTextService::shared().importTexts({{"confirm_name", "Is {0} your name?"}});
+    struct Case {
+        std::string title;
+        bool accepts;
+        std::vector<std::string> events;
+        std::vector<std::string> breadcrumbs;
+    };
+    const std::string shown = "User_Confirmation screen shown";
+    const std::string ended = "TS_User confirmation Screen after 1.5";
+    const std::vector<Case> cases = {
+        {"confirm_name",
+         true,
+         {R"(UserConfirmation* {"Message":"Is {0} your name?"})", shown, "User_Confirmation_Continue button", ended},
+         {breadcrumb("UserConfirmation", "Is {0} your name?"), breadcrumb("UserConfirmation", "Confirmed")}},
+        {"confirm_name",
+         false,
+         {R"(UserConfirmation* {"Message":"Is {0} your name?"})", shown, "User_Confirmation_Retry button", ended},
+         {breadcrumb("UserConfirmation", "Is {0} your name?"), breadcrumb("UserConfirmation", "Rejected")}},
+        // Without a title no titled event, but the screen is still timed and counted.
+        {"",
+         true,
+         {shown, "User_Confirmation_Continue button", ended},
+         {breadcrumb("UserConfirmation", ""), breadcrumb("UserConfirmation", "Confirmed")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title + (c.accepts ? " accepted" : " rejected"));
+        test::AnalyticsCapture analytics;
+        breadcrumbs->breadcrumbs.clear();
+        post(question(c.title));
+        advanceSeconds(1.5);
+        auto layer = presenter->confirmationLayer();
+        c.accepts ? layer->rejectButton.lock()->handleTap() : layer->confirmButton.lock()->handleTap();
+        EXPECT_EQ(messageEvents(analytics), c.events);
+        EXPECT_EQ(breadcrumbs->breadcrumbs, c.breadcrumbs);
+    }
+}
+
+TEST_F(PresenterMessagesTest, OnlyTheRejectAnswerSendsARejectionAndDropsTheWaitingMessages) {
+    auto sender = std::make_shared<test::RecordingSender>();
+    auto confirmation = std::make_shared<KavriOCRConfirmationService>(sender);
+    confirmation->start(SS::OCR_CONFIRMATION);
+    rejectReadData = [confirmation] { confirmation->reject(); };
+
+    struct Case {
+        bool accepts;
+        size_t shown;     // messages the queue handed to the display
+        int finished;     // "processMessageFinished": the broker replays the reply
+        size_t rejected;  // rejections sent to the server
+    };
+    for (const auto& c : {Case{false, 1, 0, 1}, Case{true, 3, 1, 0}}) {
+        SCOPED_TRACE(c.accepts ? "accept" : "reject");
+        size_t shown = 0;
+        int finished = 0;
+        const size_t sentBefore = sender->sent().size();
+        auto& center = KavriNotificationCenter::shared();
+        center.addObserver(
+            &shown, [&](const platform::Notification&) { ++shown; }, Notifications::showNewMessageView, nullptr);
+        center.addObserver(
+            &finished, [&](const platform::Notification&) { ++finished; }, Notifications::processMessageFinished,
+            nullptr);
+        {
+            KavriPriorityMessageQueue queue(&center);
+            queue.push({question("confirm_name"), feedback(1000), feedback(1000)});
+            runUntilIdle();
+            ASSERT_TRUE(layerOnTop(*presenter->confirmationLayer()));
+            auto layer = presenter->confirmationLayer();
+            c.accepts ? layer->rejectButton.lock()->handleTap() : layer->confirmButton.lock()->handleTap();
+            EXPECT_EQ(queue.isEmpty(), !c.accepts);
+            advanceSeconds(10);
+            EXPECT_TRUE(queue.isEmpty());
+            EXPECT_FALSE(queue.isProcessing());
+        }
+        center.removeObserver(&shown);
+        center.removeObserver(&finished);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(finished, c.finished);
+        const auto sent = sender->sent();
+        ASSERT_EQ(sent.size() - sentBefore, c.rejected);
+        if (c.rejected == 0) continue;
+        auto request = std::dynamic_pointer_cast<const OcrConfirmationRequest>(sent.back());
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->command, Command::OCR_CONFIRMATION);
+        EXPECT_EQ(request->state, SS::OCR_CONFIRMATION);
+        EXPECT_FALSE(request->data->confirmed);
+    }
+}
+
+TEST_F(PresenterMessagesTest, ASecondFeedbackReplacesTheFirstWithAFreshCard) {
+    enter(SS::OCR_CONFIRMATION);
+    runUntilIdle();
+    test::AnalyticsCapture analytics;
+    post(feedback(60000));
+    const auto first = presenter->feedbackLayer()->messageHandler;
+    const auto firstView = presenter->feedbackLayer()->view;
+    advanceSeconds(1);
+    auto second = feedback(60000);
+    second->key = "Second title";
+    second->_description = "Second text";
+    post(second);
+
+    auto card = std::dynamic_pointer_cast<KavriMessageOverlayV1>(presenter->feedbackLayer()->messageHandler);
+    ASSERT_TRUE(card);
+    EXPECT_NE(card, first);
+    EXPECT_FALSE(firstView->superview());
+    EXPECT_EQ(std::count(container->subviews().begin(), container->subviews().end(), presenter->feedbackLayer()->view),
+              1);
+    EXPECT_EQ(card->bottomView->titleView->text(), "Second title");
+    EXPECT_EQ(card->bottomView->messageView->text(), "Second text");
+    EXPECT_EQ(breadcrumbs->breadcrumbs, (std::vector<std::string>{breadcrumb("UserFeedback", "  Hold still\n"),
+                                                                  breadcrumb("UserFeedback", "Second title")}));
+    // The first showing's timed event ended when its view left, once.
+    const auto events = messageEvents(analytics);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "TS_User feedback after 1"), 1);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("TS_User feedback", 0) == 0; }),
+              1);
+}
+
+TEST_F(PresenterMessagesTest, TheHaltedStepsOverlayComesUnderTheMessage) {
+    enter(SS::FACE_LIVENESS);
+    report(SS::FACE_LIVENESS, VS::RUNNING);
+    runUntilIdle();
+    post(feedback(60000));
+    // Halting the steps stops the liveness service, whose stopped screen is queued and shown
+    // under the message.
+    const auto& subviews = container->subviews();
+    ASSERT_EQ(subviews.size(), 2u);
+    EXPECT_EQ(subviews[0], overlayOf(SS::FACE_LIVENESS, VS::STOPPED)->view);
+    EXPECT_EQ(subviews[1], presenter->feedbackLayer()->view);
+}
+
 TEST_F(PresenterMessagesTest, BothMessageLayersStayAboveLaterOverlays) {
     post(std::make_shared<ConfirmMessage>());
     post(feedback(60000));
@@ -155,13 +373,60 @@ TEST_F(PresenterMessagesTest, BothMessageLayersStayAboveLaterOverlays) {
     runUntilIdle();
     const auto& subviews = container->subviews();
     ASSERT_GE(subviews.size(), 3u);
-    EXPECT_EQ(subviews[subviews.size() - 1], presenter->feedbackLayer()->view);
-    EXPECT_EQ(subviews[subviews.size() - 2], presenter->confirmationLayer()->view);
+    // The question keeps the top: the session waits on its answer.
+    EXPECT_EQ(subviews[subviews.size() - 1], presenter->confirmationLayer()->view);
+    EXPECT_EQ(subviews[subviews.size() - 2], presenter->feedbackLayer()->view);
 
     // Hiding the feedback leaves the question alone.
     KavriNotificationCenter::shared().post(Notifications::hideMessageView, nullptr);
     runUntilIdle();
     EXPECT_TRUE(layerOnTop(*presenter->confirmationLayer()));
+}
+
+TEST_F(PresenterMessagesTest, AFeedbackCardLeftOnScreenNeverCoversTheQuestionAfterIt) {
+    // One reply with a feedback message, then a question: the card stays on screen after its
+    // display duration, and the question the session waits on comes over it.
+    KavriPriorityMessageQueue queue(&KavriNotificationCenter::shared());
+    queue.push({feedback(1000), question("confirm_name")});
+    runUntilIdle();
+    advanceSeconds(1);
+    ASSERT_TRUE(presenter->feedbackLayer()->view->superview());
+    ASSERT_TRUE(layerOnTop(*presenter->confirmationLayer()));
+
+    for (const auto state : {SS::FRONT_OCR, SS::SHOW_BACK_OCR_INSTRUCTION}) {
+        enter(state);
+        report(state, VS::RUNNING);
+        runUntilIdle();
+        const auto& subviews = container->subviews();
+        ASSERT_GE(subviews.size(), 3u);
+        EXPECT_EQ(subviews[subviews.size() - 1].get(), presenter->confirmationLayer()->view.get()) << rawValue(state);
+        EXPECT_EQ(subviews[subviews.size() - 2].get(), presenter->feedbackLayer()->view.get()) << rawValue(state);
+    }
+}
+
+TEST_F(PresenterMessagesTest, LayersOfADestroyedPresenterHearNothingAndTheQueueStillGoesOn) {
+    enter(SS::OCR_CONFIRMATION);
+    runUntilIdle();
+    post(question("confirm_name"));
+    post(feedback(2500));  // a bottom card, sliding up, its post armed
+    std::weak_ptr<KavriOverlayView> feedbackLayer = presenter->feedbackLayer();
+    std::weak_ptr<KavriOverlayView> confirmationLayer = presenter->confirmationLayer();
+    std::weak_ptr<KavriOverlayView> card =
+        std::dynamic_pointer_cast<KavriOverlayView>(presenter->feedbackLayer()->messageHandler);
+    KavriNotificationCenter::shared().post(Notifications::hideMessageView, nullptr);  // on its way
+    presenter->shutdown();
+    presenter.reset();
+    EXPECT_TRUE(feedbackLayer.expired());
+    EXPECT_TRUE(confirmationLayer.expired());
+    EXPECT_TRUE(card.expired());
+
+    advanceSeconds(3);
+    // The card's post needs nothing of the card: the message queue still goes on.
+    EXPECT_EQ(posted, (std::vector<std::pair<std::string, double>>{{Notifications::hideMessageView, 0},
+                                                                   {Notifications::processNextMessage, 2.5}}));
+    report(SS::OCR_CONFIRMATION, VS::RUNNING);
+    post(feedback(0));  // no presenter halts the steps any more
+    EXPECT_EQ(serviceOf(SS::OCR_CONFIRMATION)->getOwnState(), VS::RUNNING);
 }
 
 TEST_F(PresenterMessagesTest, AMessageWithoutObjectChangesNothing) {
@@ -172,6 +437,33 @@ TEST_F(PresenterMessagesTest, AMessageWithoutObjectChangesNothing) {
     runUntilIdle();
     EXPECT_EQ(serviceOf(SS::FRONT_OCR)->getOwnState(), VS::RUNNING);
     EXPECT_FALSE(presenter->feedbackLayer()->view);
+}
+
+TEST_F(PresenterMessagesTest, AMessageThatCannotBeShownStillHaltsTheSteps) {
+    struct Case {
+        const char* what;
+        std::shared_ptr<platform::Object> object;
+        bool dropContainer;
+    };
+    const std::vector<Case> cases = {
+        {"another kind of object", std::make_shared<platform::Object>(), false},
+        {"feedback without a screen", feedback(1000), true},
+        {"question without a screen", question("confirm_name"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        enter(SS::FRONT_OCR);
+        report(SS::FRONT_OCR, VS::RUNNING);
+        runUntilIdle();
+        if (c.dropContainer && container) {
+            container->removeFromSuperview();
+            container.reset();
+        }
+        post(c.object);
+        EXPECT_EQ(serviceOf(SS::FRONT_OCR)->getOwnState(), VS::STOPPED);
+        EXPECT_FALSE(presenter->feedbackLayer()->view);
+        EXPECT_FALSE(presenter->confirmationLayer()->view);
+    }
 }
 
 }  // namespace

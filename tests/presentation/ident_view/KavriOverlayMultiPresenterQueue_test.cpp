@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "PresenterTestSupport.hpp"
+#include "StdoutCapture.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 
 namespace kavri {
@@ -114,6 +117,15 @@ TEST_F(PresenterQueueTest, AStaleExpiryNeverRemovesTheOverlayShownAfterIt) {
     EXPECT_FALSE(isOnScreen(overlayOf(SS::FRONT_OCR, VS::SUCCESS)));
 }
 
+TEST_F(PresenterQueueTest, AStateChangeOnAServiceThreadUsesTheSessionOfThatMoment) {
+    enter(SS::FRONT_OCR);
+    std::thread([&] { report(SS::FRONT_OCR, VS::SUCCESS); }).join();
+    enter(SS::SHOW_BACK_OCR_INSTRUCTION);  // the session moves on before the main queue turns
+    runUntilIdle();
+    EXPECT_TRUE(isOnScreen(overlayOf(SS::FRONT_OCR, VS::SUCCESS)));
+    EXPECT_EQ(presenter->waitingTokenCount(), 1u);  // the instruction, behind the blocking success
+}
+
 TEST_F(PresenterQueueTest, UpdatesFromANonActiveServiceAreDropped) {
     test::LogCapture log;
     enter(SS::FRONT_OCR);
@@ -130,8 +142,10 @@ TEST_F(PresenterQueueTest, KeptInstructionGoesAtTheNextSwitch) {
     runUntilIdle();
     const auto instruction = overlayOf(SS::SHOW_FACETEC_INSTRUCTION, VS::STARTED);
     ASSERT_TRUE(isOnScreen(instruction));
+    test::StdoutCapture out;
     report(SS::SHOW_FACETEC_INSTRUCTION, VS::RUNNING);
     runUntilIdle();
+    EXPECT_NE(out.take().find("\ndo nothing\n"), std::string::npos);
     // The close button lies over the instruction, which stays underneath.
     const auto closeButton = overlayOf(SS::SHOW_FACETEC_INSTRUCTION, VS::RUNNING);
     EXPECT_TRUE(isOnScreen(instruction));
@@ -176,11 +190,65 @@ TEST_F(PresenterQueueTest, TheProcessingScreenProceedsOncePerShowing) {
 TEST_F(PresenterQueueTest, AfterShutdownNoStateChangeReachesThePresenter) {
     enter(SS::FRONT_OCR);
     runUntilIdle();
+    test::StdoutCapture out;
     presenter->shutdown();
+    EXPECT_EQ(out.take(), "MultiPresenter: shutdown\n");
     report(SS::FRONT_OCR, VS::RUNNING);
     runUntilIdle();
     EXPECT_EQ(std::count(journal->begin(), journal->end(), "ocr FRONT_OCR createView"), 0);
     EXPECT_TRUE(serviceOf(SS::FRONT_OCR)->observers().empty());
+}
+
+TEST_F(PresenterQueueTest, NothingQueuedOrArmedReachesADestroyedPresenter) {
+    enter(SS::FRONT_OCR);
+    report(SS::FRONT_OCR, VS::SUCCESS);
+    runUntilIdle();  // the success screen is up, its 3 s expiry armed
+    const auto success = overlayOf(SS::FRONT_OCR, VS::SUCCESS);
+    enter(SS::SHOW_BACK_OCR_INSTRUCTION);  // a switch on its way to the main queue
+    presenter->removeOverlay(success);     // a removal on its way too
+    KavriNotificationCenter::shared().post(Notifications::showNewMessageView, std::make_shared<Message>());
+    std::weak_ptr<KavriOverlayMultiPresenter> gone = presenter;
+    presenter->shutdown();
+    presenter.reset();
+    EXPECT_TRUE(gone.expired()) << "pending work must not keep the presenter alive";
+
+    advanceSeconds(5);
+    KavriNotificationCenter::shared().post(Notifications::showNewMessageView, std::make_shared<Message>());
+    KavriNotificationCenter::shared().post(Notifications::hideMessageView, nullptr);
+    runUntilIdle();
+    EXPECT_EQ(std::count(journal->begin(), journal->end(), "instruction SHOW_BACK_OCR_INSTRUCTION createView"), 0);
+    EXPECT_EQ(std::count(journal->begin(), journal->end(), "successCard cleanup"), 0);
+    // No message halted the steps.
+    EXPECT_EQ(serviceOf(SS::SHOW_BACK_OCR_INSTRUCTION)->getOwnState(), VS::STARTED);
+    EXPECT_EQ(container->subviews().size(), 1u);
+}
+
+using PresenterStartTest = test::PresenterTest;
+
+TEST_F(PresenterStartTest, TokensQueuedBeforeTheContainerComeFirstThenTheProgressOverlay) {
+    enter(SS::FRONT_OCR);
+    report(SS::FRONT_OCR, VS::RUNNING);
+    enter(SS::SHOW_BACK_OCR_INSTRUCTION);
+    runUntilIdle();
+    EXPECT_EQ(presenter->waitingTokenCount(), 2u);
+    EXPECT_TRUE(journal->empty());
+
+    test::LogCapture log;
+    presenter->configure(container);
+    advanceSeconds(0);  // each next token comes on a zero-delay turn of the main queue
+    std::vector<std::string> lines;
+    for (const auto& line : log.messages()) {
+        if (line.rfind("MultiPresenter | ", 0) == 0) lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "MultiPresenter | Switch to RecordingOverlay",
+                         "MultiPresenter | Process recursive overlay queue. Count: 2",
+                         "MultiPresenter | Switch to KavriCompositeOverlay",
+                         "MultiPresenter | Process recursive overlay queue. Count: 1",
+                         "MultiPresenter | Switch to KavriProgressOverlay",
+                     }));
+    EXPECT_EQ(presenter->activeEntry()->overlay->className(), "KavriProgressOverlay");
+    EXPECT_EQ(presenter->waitingTokenCount(), 0u);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "presentation/ident_view/message/KavriConfirmationMessageOverlay.hpp"
 #include "presentation/ident_view/message/KavriMessageOverlay.hpp"
 #include "presentation/ident_view/message/KavriMessageOverlayV1.hpp"
+#include "presentation/ident_view/message/KavriOCRUserFeedbackOverlay.hpp"
+#include "store/KavriCachedDataProvider.hpp"
 
 namespace kavri {
 namespace {
@@ -75,6 +77,67 @@ TEST_F(OverlayRendersTest, FeedbackCardSitsAboveTheSafeAreaAndLetsTheCameraThrou
     }
 }
 
+TEST_F(OverlayRendersTest, FeedbackSheetShowsTheServerCaptionsAndTheLastSentImage) {
+    // The texts and the image reach the sheet the way a session gives them: the server's
+    // messages under their dotted keys, and the image the last step service sent.
+    KavriTextService::shared().importTexts(
+        {{"kavri.platform.userfeedback.captured.card.image.caption", "Your photo"},
+         {"kavri.platform.userfeedback.ideal.card.image.caption", "How it should look"}});
+    const cv::Vec4b green(0, 200, 0, 255);
+    auto sent = platform::Bitmap::make(cv::Mat(300, 480, CV_8UC4, cv::Scalar(green)));
+    KavriCachedDataProvider::shared().setLastSendingImage(std::make_shared<LastSendingImage>(
+        std::make_shared<KavriImage>(nullptr, KavriImage::ImageFormat::full, 1, true, sent), nullptr, nullptr));
+    for (const auto& profile : profiles) {
+        auto feedback = std::make_shared<Message>();
+        feedback->key = "Card not readable";
+        feedback->_description = "Make sure the whole card is inside the frame.";
+        auto sheetLayer = std::make_shared<KavriMessageOverlay>([] { return SessionState::FRONT_OCR; });
+        auto image = render(profile, *sheetLayer, "feedback-sheet", [&] {
+            sheetLayer->message = feedback;
+            sheetLayer->onShow(nullptr);
+        });
+        auto sheet = std::dynamic_pointer_cast<KavriOCRUserFeedbackOverlay>(sheetLayer->messageHandler);
+        ASSERT_TRUE(sheet) << profile.name;
+        EXPECT_EQ(sheet->capturedImageCaptionLabel.lock()->text(), "Your photo") << profile.name;
+        EXPECT_EQ(sheet->idealCaptionImageLabel.lock()->text(), "How it should look") << profile.name;
+        // The sent picture fills the middle of the captured image's place.
+        auto captured = sheet->capturedImageView.lock();
+        const auto frame = captured->convertRect(captured->bounds(), sheetLayer->view.get());
+        const auto middle = image->pixel(int(frame.midX()), int(frame.midY()));
+        EXPECT_NEAR(middle.green, 200.0 / 255, 0.02) << profile.name;
+        EXPECT_NEAR(middle.red, 0, 0.02) << profile.name;
+    }
+    KavriCachedDataProvider::shared().setLastSendingImage(nullptr);
+}
+
+TEST_F(OverlayRendersTest, ConfirmCardAnswersHaveTheButtonLooksOfTheTheme) {
+    for (const auto& profile : profiles) {
+        auto question = std::make_shared<ConfirmMessage>();
+        question->title = "Is {0} your name?";
+        question->titleParams = {"ERIKA MUSTERMANN"};
+        question->message = "Please check the name read from your document.";
+        question->confirmKey = "Yes, continue";
+        question->retryKey = "No, retry";
+        auto card = std::make_shared<KavriConfirmationMessageOverlay>([] {});
+        auto image = render(profile, *card, "confirmation-message", [&] {
+            card->message = question;
+            card->onShow(nullptr);
+        });
+        // The accept answer is the outlined secondary button: grey title and outline, and the
+        // rounded ends of every button of the theme, so its corner shows the card behind it.
+        auto ghost = card->rejectButton.lock();
+        ASSERT_TRUE(ghost);
+        EXPECT_EQ(ghost->titleColor(platform::stateNormal),
+                  KavriStyle::color(KavriStyle::Color::Secondary_Button_Text));
+        const auto frame = ghost->convertRect(ghost->bounds(), card->view.get());
+        const auto corner = image->pixel(int(frame.minX()), int(frame.minY()));
+        EXPECT_NEAR(corner.red, 1, 0.02) << profile.name;
+        EXPECT_NEAR(corner.alpha, 1, 0.02) << profile.name;
+        const auto edge = image->pixel(int(frame.midX()), int(frame.minY()));
+        EXPECT_LT(edge.red, 0.7) << profile.name;  // the outline itself is drawn
+    }
+}
+
 TEST_F(OverlayRendersTest, EveryOverlayDrawsAtEveryProfile) {
     for (const auto& profile : profiles) {
         auto abort = std::make_shared<KavriAbortOverlay>();
@@ -84,27 +147,6 @@ TEST_F(OverlayRendersTest, EveryOverlayDrawsAtEveryProfile) {
         EXPECT_EQ(progressImage->pixel(5, 5).alpha, 1) << profile.name;  // an opaque screen
         auto confirmation = std::make_shared<KavriConfirmationOverlay>();
         render(profile, *confirmation, "confirmation");
-
-        auto feedback = std::make_shared<Message>();
-        feedback->key = "Card not readable";
-        feedback->_description = "Make sure the whole card is inside the frame.";
-        auto sheetLayer = std::make_shared<KavriMessageOverlay>([] { return SessionState::FRONT_OCR; });
-        render(profile, *sheetLayer, "feedback-sheet", [&] {
-            sheetLayer->message = feedback;
-            sheetLayer->onShow(nullptr);
-        });
-
-        auto question = std::make_shared<ConfirmMessage>();
-        question->title = "Is {0} your name?";
-        question->titleParams = {"ERIKA MUSTERMANN"};
-        question->message = "Please check the name read from your document.";
-        question->confirmKey = "Yes, continue";
-        question->retryKey = "No, retry";
-        auto confirmMessage = std::make_shared<KavriConfirmationMessageOverlay>([] {});
-        render(profile, *confirmMessage, "confirmation-message", [&] {
-            confirmMessage->message = question;
-            confirmMessage->onShow(nullptr);
-        });
     }
 }
 

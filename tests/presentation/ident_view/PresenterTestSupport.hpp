@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,7 +39,7 @@ public:
         return record(std::string("ocr ") + std::string(rawValue(sessionState)));
     }
     Overlay ocrInstructionCard(SessionState sessionState, Service, Service, const std::string&, const std::string&,
-                               const std::string&, const std::string&, const OverlayCardDesign&) override {
+                               const std::string&, const std::string&, const CardDesignInfo&) override {
         return record(std::string("instruction ") + std::string(rawValue(sessionState)));
     }
     Overlay selfiePreviewManual(Service, bool) override { return record("selfiePreview"); }
@@ -87,7 +88,8 @@ protected:
         stepServices.faceComparisonService =
             add("FACE_COMPARISON", {SS::FACE_FRONTAL_IMAGE_VERIFICATION, SS::FACE_COMPARISON});
         stepServices.livenessDetectionService =
-            add("LIVENESS", {SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION});
+            add("LIVENESS",
+                {SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, SS::FACE_LIVENESS});
         stepServices.securityService = add("SECURITY", {SS::FRONT_SECURITY_FEATURE});
         add("INSTRUCTIONS", {SS::SHOW_FRONT_OCR_INSTRUCTION, SS::SHOW_BACK_OCR_INSTRUCTION,
                              SS::SHOW_FACETEC_INSTRUCTION, SS::SHOW_FACE_COMPARISON_INSTRUCTION});
@@ -104,8 +106,10 @@ protected:
         environment.startCamera = [this](const std::shared_ptr<platform::View>&) { ++cameraStarts; };
         environment.livenessTurningFaceWaitingTime = livenessWaitingTime;
         environment.messageOverlay = std::make_shared<KavriMessageOverlay>([this] { return lastState; });
-        environment.confirmationMessageOverlay =
-            std::make_shared<KavriConfirmationMessageOverlay>([this] { ++rejects; });
+        environment.confirmationMessageOverlay = std::make_shared<KavriConfirmationMessageOverlay>([this] {
+            ++rejects;
+            if (rejectReadData) rejectReadData();
+        });
         return KavriOverlayMultiPresenter::make(std::move(environment));
     }
 
@@ -151,7 +155,8 @@ protected:
     std::shared_ptr<platform::View> container;
     int cameraStarts = 0;
     SessionState lastState = SessionState::NONE;
-    int rejects = 0;  // rejections of the read document data
+    int rejects = 0;                       // rejections of the read document data
+    std::function<void()> rejectReadData;  // what a rejection does besides being counted
 };
 
 }  // namespace kavri::test

@@ -9,6 +9,7 @@
 #include "presentation/ident_view/base_view/KavriProgressbarTitleMessageBottomView.hpp"
 #include "presentation/ident_view/base_view/KavriTitleMessageBottomView.hpp"
 #include "presentation/ident_view/base_view/KavriTwoBottomActionsView.hpp"
+#include "presentation/ident_view/base_view/KavriUserFeedbackView.hpp"
 
 namespace kavri {
 namespace {
@@ -41,6 +42,22 @@ TEST_F(BottomViewsTest, ContentIsAtLeast190PointsHighExceptOnASmallScreen) {
             EXPECT_LT(height, 190);
             EXPECT_GT(height, 60);  // the texts and the slot still take their room
         }
+    }
+}
+
+TEST_F(BottomViewsTest, TheFeedbackCardHasNoMinimumOfItsOwn) {
+    // Its height comes from its texts, and on screen from the bottom-view overlay's minimum.
+    for (const auto& profile : {DeviceProfile::medium(), DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
+        useProfile(profile);
+        auto card = KavriBaseView::make<KavriUserFeedbackView>();
+        Message message;
+        message.key = "Too much glare";
+        message._description = "Tilt the card";
+        card->applyMessage(message);
+        const double height = fittingSize(*card, 300).height;
+        EXPECT_LT(height, 190);
+        EXPECT_GT(height, 100);  // icon, title and message
     }
 }
 

@@ -50,8 +50,7 @@ void KavriBubbleView::initCommon() {
 }
 
 void KavriBubbleView::setMessage(std::optional<std::string> message) {
-    message_ = std::move(message);
-    if (titleView) titleView->setText(message_.value_or(""));
+    nib_layout::setText(message_, std::move(message), titleView);
 }
 
 void KavriBubbleView::setIconHidden(std::optional<bool> hidden) {

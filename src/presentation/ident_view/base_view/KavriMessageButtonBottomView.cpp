@@ -43,8 +43,7 @@ void KavriMessageButtonBottomView::initCommon() {
 }
 
 void KavriMessageButtonBottomView::setMessage(std::optional<std::string> message) {
-    message_ = std::move(message);
-    if (messageView) messageView->setText(message_.value_or(""));
+    nib_layout::setText(message_, std::move(message), messageView);
 }
 
 void KavriMessageButtonBottomView::setContinueButtonTitle(std::optional<std::string> title) {

@@ -39,13 +39,11 @@ void KavriProgressbarTitleMessageBottomView::initCommon() {
 }
 
 void KavriProgressbarTitleMessageBottomView::setTitle(std::optional<std::string> title) {
-    title_ = std::move(title);
-    if (titleView) titleView->setText(title_.value_or(""));
+    nib_layout::setText(title_, std::move(title), titleView);
 }
 
 void KavriProgressbarTitleMessageBottomView::setMessage(std::optional<std::string> message) {
-    message_ = std::move(message);
-    if (messageView) messageView->setText(message_.value_or(""));
+    nib_layout::setText(message_, std::move(message), messageView);
 }
 
 }  // namespace kavri

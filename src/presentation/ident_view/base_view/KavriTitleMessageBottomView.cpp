@@ -45,13 +45,11 @@ void KavriTitleMessageBottomView::initCommon() {
 }
 
 void KavriTitleMessageBottomView::setTitle(std::optional<std::string> title) {
-    title_ = std::move(title);
-    if (titleView) titleView->setText(title_.value_or(""));
+    nib_layout::setText(title_, std::move(title), titleView);
 }
 
 void KavriTitleMessageBottomView::setMessage(std::optional<std::string> message) {
-    message_ = std::move(message);
-    if (messageView) messageView->setText(message_.value_or(""));
+    nib_layout::setText(message_, std::move(message), messageView);
 }
 
 void KavriTitleMessageBottomView::addViewAtBottom(const std::shared_ptr<platform::View>& subView, double height) {

@@ -1,6 +1,7 @@
 #include "presentation/ident_view/base_view/KavriTwoBottomActionsView.hpp"
 
 #include "platform/ui/Nib.hpp"
+#include "presentation/ident_view/base_view/KavriRoundedBottomView.hpp"
 #include "presentation/ident_view/base_view/NibLayout.hpp"
 
 namespace kavri {
@@ -12,7 +13,9 @@ using nib_layout::place;
 /// Two buttons of equal width, 10 points apart, filling the view.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
-    auto first = place(*content, std::make_shared<KavriGhostButton>());
+    // The ghost button takes its corner radius from the height it is made with, as from a layout.
+    auto first = place(*content, std::make_shared<KavriGhostButton>(
+                                     platform::Rect(0, 0, 0, KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT)));
     auto second = place(*content, KavriPrimaryButton::fromLayout({}));
     platform::LayoutConstraint::activate({first->leadingAnchor().constraint(content->leadingAnchor()),
                                           second->leadingAnchor().constraint(first->trailingAnchor(), 10),

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/ui/Label.hpp"
 #include "platform/ui/LayoutConstraint.hpp"
@@ -38,6 +40,14 @@ inline std::shared_ptr<platform::Label> centredText(platform::View& parent, doub
     label->setTextAlignment(platform::TextAlignment::center);
     pinSides(*label, parent, inset);
     return label;
+}
+
+/// A card's text property: stores `text` in `stored` and shows it in `label`, when the card has
+/// one (no text for none).
+inline void setText(std::optional<std::string>& stored, std::optional<std::string> text,
+                    const std::shared_ptr<platform::Label>& label) {
+    stored = std::move(text);
+    if (label) label->setText(stored.value_or(""));
 }
 
 /// The skeleton of the bottom cards with a title and a message: both at the top, 20 pt in, and a

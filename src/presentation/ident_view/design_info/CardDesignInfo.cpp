@@ -4,10 +4,16 @@
 
 namespace kavri {
 
+double designScale(const platform::Size& content, const platform::Rect& hole, double horizontalPadding,
+                   double verticalPadding) {
+    return std::min((hole.width() - 2 * horizontalPadding) / content.width,
+                    (hole.height() - 2 * verticalPadding) / content.height);
+}
+
 platform::Rect CardDesignInfo::zoomRect(const platform::Rect& hole) const {
     const double hp = NEW_CARD_HORIZONTAL_PADDING;
     const double vp = NEW_CARD_VERTIAL_PADDING;
-    const double scale = std::min((hole.width() - 2 * hp) / cardSize.width, (hole.height() - 2 * vp) / cardSize.height);
+    const double scale = designScale(cardSize, hole, hp, vp);
     const double width = cardFrameSize.width * scale;
     const double height = cardFrameSize.height * scale;
     const double x =

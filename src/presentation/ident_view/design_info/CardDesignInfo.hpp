@@ -11,6 +11,11 @@ struct DesignPadding {
     double right = 0;
 };
 
+/// The scale that fits `content` (design units) into `hole` less `horizontalPadding` on the left
+/// and right and `verticalPadding` at the top and bottom.
+double designScale(const platform::Size& content, const platform::Rect& hole, double horizontalPadding,
+                   double verticalPadding);
+
 /// Where the card sits inside its instruction animation (design units), so that a screen can
 /// scale and place the whole animation frame with the drawn card lying in the mask's hole.
 /// Immutable.

@@ -29,7 +29,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto title = std::make_shared<platform::Label>();
     auto text = std::make_shared<platform::Label>();
     auto primary = std::make_shared<KavriPrimaryButton>();
-    auto ghost = std::make_shared<KavriGhostButton>();
+    // The ghost button takes its corner radius from the height it is made with, as from a layout.
+    auto ghost = std::make_shared<KavriGhostButton>(platform::Rect(0, 0, 0, kButtonHeight));
     title->setNumberOfLines(0);
     text->setNumberOfLines(0);
     primary->accessibilityIdentifier = "KavriConfirmationMessageOverlay.confirmButton";
