@@ -4,7 +4,10 @@
 // percentile, release build, one thread).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
@@ -70,11 +73,30 @@ void BM_InstructionStage(benchmark::State& state) {
              nullptr);
 }
 
-// Repetitions give the spread from which the 95th percentile is read.
-BENCHMARK(BM_CardWithBottomCardAndBubble)->Unit(benchmark::kMillisecond)->Repetitions(20)->Iterations(5);
-BENCHMARK(BM_CardWithLitCorners)->Unit(benchmark::kMillisecond)->Repetitions(20)->Iterations(5);
-BENCHMARK(BM_TitleMessageBottomCard)->Unit(benchmark::kMillisecond)->Repetitions(20)->Iterations(5);
-BENCHMARK(BM_InstructionStage)->Unit(benchmark::kMillisecond)->Repetitions(20)->Iterations(5);
+/// The value at `fraction` of the sorted samples (nearest rank).
+double percentile(std::vector<double> samples, double fraction) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto rank = static_cast<size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
+    return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
+}
+
+// One switch per repetition, so that the percentiles are those of single switches. The first
+// switch of each overlay also draws what later showings reuse; it is the maximum, not the p95.
+void perSwitch(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(100)
+        ->ReportAggregatesOnly()
+        ->ComputeStatistics("p50", [](const std::vector<double>& v) { return percentile(v, 0.50); })
+        ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return percentile(v, 1.0); });
+}
+
+BENCHMARK(BM_CardWithBottomCardAndBubble)->Apply(perSwitch);
+BENCHMARK(BM_CardWithLitCorners)->Apply(perSwitch);
+BENCHMARK(BM_TitleMessageBottomCard)->Apply(perSwitch);
+BENCHMARK(BM_InstructionStage)->Apply(perSwitch);
 
 }  // namespace
 

@@ -1,32 +1,98 @@
 #include "presentation/ident_view/base_view/KavriBaseMaskView.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "platform/dispatch/Mutex.hpp"
 #include "platform/ui/GraphicsContext.hpp"
 #include "platform/ui/Screen.hpp"
 #include "presentation/helper/KavriImageDrawing.hpp"
 
 namespace kavri {
+namespace {
+
+/// Everything a mask image is drawn from.
+struct MaskGeometry {
+    platform::Size size;
+    double scale = 0;
+    platform::BezierPath hole;
+    double strokeWidth = 0;
+    std::optional<platform::Color> strokeColor;
+    bool operator==(const MaskGeometry&) const = default;
+};
+
+/// Mask images by geometry, the most recently used first. Each is a full-screen bitmap (about
+/// 11 MB at 375 × 812 points @3x), so only a few are kept: enough for the card and the face
+/// masks in both highlight states.
+class MaskImageCache {
+public:
+    static MaskImageCache& shared() {
+        static MaskImageCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<platform::Image> image(const MaskGeometry& geometry,
+                                           const std::function<std::shared_ptr<platform::Image>()>& draw) {
+        platform::MutexLock lock(mutex_);
+        auto found = std::find_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& entry) { return entry.geometry == geometry; });
+        if (found != entries_.end()) {
+            std::rotate(entries_.begin(), found, found + 1);
+            return entries_.front().image;
+        }
+        auto image = draw();
+        ++drawn_;
+        if (entries_.size() == capacity) entries_.pop_back();
+        entries_.insert(entries_.begin(), Entry{geometry, image});
+        return image;
+    }
+
+    int drawn() {
+        platform::MutexLock lock(mutex_);
+        return drawn_;
+    }
+
+private:
+    struct Entry {
+        MaskGeometry geometry;
+        std::shared_ptr<platform::Image> image;
+    };
+    static constexpr size_t capacity = 4;
+
+    platform::Mutex mutex_;
+    std::vector<Entry> entries_ GUARDED_BY(mutex_);
+    int drawn_ GUARDED_BY(mutex_) = 0;
+};
+
+}  // namespace
 
 std::shared_ptr<platform::Image> KavriBaseMaskView::createMaskImage(const std::optional<platform::Color>&) {
     return nullptr;
 }
 
+int KavriBaseMaskView::maskImagesDrawn() {
+    return MaskImageCache::shared().drawn();
+}
+
 std::shared_ptr<platform::Image> KavriBaseMaskView::drawMaskImage(
     const platform::BezierPath& hole, double strokeWidth, const std::optional<platform::Color>& strokeColor) const {
-    const auto bounds = this->bounds();
-    return KavriImageDrawing::draw(
-        bounds.size, platform::Screen::main().scale(), [&](platform::GraphicsContext& context) {
+    const MaskGeometry geometry{bounds().size, platform::Screen::main().scale(), hole, strokeWidth, strokeColor};
+    return MaskImageCache::shared().image(geometry, [&] {
+        return KavriImageDrawing::draw(geometry.size, geometry.scale, [&](platform::GraphicsContext& context) {
             if (strokeColor) {
                 // The fill below darkens the outer half of the outline.
                 context.setStrokeColor(*strokeColor);
                 context.setLineWidth(strokeWidth);
                 context.stroke(hole);
             }
-            auto outside = platform::BezierPath::rect({0, 0, bounds.width(), bounds.height()});
+            auto outside = platform::BezierPath::rect({0, 0, geometry.size.width, geometry.size.height});
             outside.append(hole);
             outside.usesEvenOddFillRule = true;
             context.setFillColor(maskColor);
             context.fill(outside);
         });
+    });
 }
 
 std::shared_ptr<platform::Image> KavriBaseMaskView::chooseMashImage() {
