@@ -183,6 +183,14 @@ TEST_F(MasksTest, MaskImagesAreSharedByGeometryAndDrawnAgainWhenItChanges) {
     image = render(*resized);
     EXPECT_EQ(newlyDrawn(), 1);
     EXPECT_EQ(at(*image, hole.midX(), hole.minY() + 2).alpha, 0);  // not the shorter image stretched
+
+    // The images go with the last mask view.
+    first.reset();
+    second.reset();
+    highlighted.reset();
+    resized.reset();
+    render(*makeCard());
+    EXPECT_EQ(newlyDrawn(), 1);
 }
 
 TEST_F(MasksTest, HighlightedMaskOutlinesTheHole) {

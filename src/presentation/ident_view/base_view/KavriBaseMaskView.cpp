@@ -1,6 +1,7 @@
 #include "presentation/ident_view/base_view/KavriBaseMaskView.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -12,27 +13,38 @@
 namespace kavri {
 namespace {
 
-/// Everything a mask image is drawn from.
-struct MaskGeometry {
-    platform::Size size;
-    double scale = 0;
-    platform::BezierPath hole;
-    double strokeWidth = 0;
-    std::optional<platform::Color> strokeColor;
-    bool operator==(const MaskGeometry&) const = default;
-};
+std::atomic<int> maskImagesDrawnSoFar{0};
 
-/// Mask images by geometry, the most recently used first. Each is a full-screen bitmap (about
-/// 11 MB at 375 × 812 points @3x), so only a few are kept: enough for the card and the face
-/// masks in both highlight states.
-class MaskImageCache {
+}  // namespace
+
+/// Mask images by geometry, the most recently used first, shared by the mask views alive at a
+/// time and gone with the last of them. An overlay builds its new mask view before it lets the
+/// old one go, so a switch keeps them. Each is a full-screen bitmap (about 11 MB at 375 × 812
+/// points @3x), so only a few are kept: enough for the card and the face masks in both
+/// highlight states.
+class SharedMaskImages {
 public:
-    static MaskImageCache& shared() {
-        static MaskImageCache cache;
-        return cache;
+    /// Everything a mask image is drawn from.
+    struct Geometry {
+        platform::Size size;
+        double scale = 0;
+        platform::BezierPath hole;
+        double strokeWidth = 0;
+        std::optional<platform::Color> strokeColor;
+        bool operator==(const Geometry&) const = default;
+    };
+
+    /// The images of the mask views alive now; a new set when none is.
+    static std::shared_ptr<SharedMaskImages> join() {
+        static platform::Mutex mutex;
+        static std::weak_ptr<SharedMaskImages> current;
+        platform::MutexLock lock(mutex);
+        auto images = current.lock();
+        if (!images) current = images = std::make_shared<SharedMaskImages>();
+        return images;
     }
 
-    std::shared_ptr<platform::Image> image(const MaskGeometry& geometry,
+    std::shared_ptr<platform::Image> image(const Geometry& geometry,
                                            const std::function<std::shared_ptr<platform::Image>()>& draw) {
         platform::MutexLock lock(mutex_);
         auto found = std::find_if(entries_.begin(), entries_.end(),
@@ -42,43 +54,40 @@ public:
             return entries_.front().image;
         }
         auto image = draw();
-        ++drawn_;
+        ++maskImagesDrawnSoFar;
         if (entries_.size() == capacity) entries_.pop_back();
         entries_.insert(entries_.begin(), Entry{geometry, image});
         return image;
     }
 
-    int drawn() {
-        platform::MutexLock lock(mutex_);
-        return drawn_;
-    }
-
 private:
     struct Entry {
-        MaskGeometry geometry;
+        Geometry geometry;
         std::shared_ptr<platform::Image> image;
     };
     static constexpr size_t capacity = 4;
 
     platform::Mutex mutex_;
     std::vector<Entry> entries_ GUARDED_BY(mutex_);
-    int drawn_ GUARDED_BY(mutex_) = 0;
 };
 
-}  // namespace
+std::shared_ptr<SharedMaskImages> KavriBaseMaskView::joinSharedImages() {
+    return SharedMaskImages::join();
+}
 
 std::shared_ptr<platform::Image> KavriBaseMaskView::createMaskImage(const std::optional<platform::Color>&) {
     return nullptr;
 }
 
 int KavriBaseMaskView::maskImagesDrawn() {
-    return MaskImageCache::shared().drawn();
+    return maskImagesDrawnSoFar;
 }
 
 std::shared_ptr<platform::Image> KavriBaseMaskView::drawMaskImage(
     const platform::BezierPath& hole, double strokeWidth, const std::optional<platform::Color>& strokeColor) const {
-    const MaskGeometry geometry{bounds().size, platform::Screen::main().scale(), hole, strokeWidth, strokeColor};
-    return MaskImageCache::shared().image(geometry, [&] {
+    const SharedMaskImages::Geometry geometry{bounds().size, platform::Screen::main().scale(), hole, strokeWidth,
+                                              strokeColor};
+    return sharedImages_->image(geometry, [&] {
         return KavriImageDrawing::draw(geometry.size, geometry.scale, [&](platform::GraphicsContext& context) {
             if (strokeColor) {
                 // The fill below darkens the outer half of the outline.

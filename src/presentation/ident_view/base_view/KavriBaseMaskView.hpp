@@ -9,6 +9,8 @@
 
 namespace kavri {
 
+class SharedMaskImages;
+
 /// A full-screen mask that darkens everything but a transparent hole, `maskRect`. Subclasses
 /// give the hole its shape (createMaskImage); the base draws nothing.
 ///
@@ -17,8 +19,8 @@ namespace kavri {
 /// changed since, so a hole moved or resized after the first draw shows where it now is.
 /// Mask views share their images by geometry (size, scale, hole, outline): the capture screens
 /// build a new mask view on every showing, and the shared image spares each switch drawing a
-/// full-screen bitmap. Changing isHighlighted or the hole does not redraw by itself: callers ask
-/// with setNeedsDisplay(). Main queue only.
+/// full-screen bitmap; they go when the last mask view does. Changing isHighlighted or the hole
+/// does not redraw by itself: callers ask with setNeedsDisplay(). Main queue only.
 class KavriBaseMaskView : public platform::View {
 public:
     using platform::View::View;
@@ -69,8 +71,11 @@ private:
     };
     std::shared_ptr<platform::Image> chooseMashImage();
 
+    static std::shared_ptr<SharedMaskImages> joinSharedImages();
+
     CachedMask hightlightedMaskImage_;
     CachedMask defaultMaskImage_;
+    std::shared_ptr<SharedMaskImages> sharedImages_ = joinSharedImages();
 };
 
 }  // namespace kavri
