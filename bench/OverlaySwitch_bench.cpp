@@ -23,28 +23,38 @@ namespace {
 
 using namespace kavri;
 
-void switchTo(benchmark::State& state, const std::shared_ptr<KavriOverlayView>& overlay,
-              void (*afterShow)(KavriOverlayView&)) {
+/// The overlays made so far. Like the presenter, which makes the overlays of its table once and
+/// shows them again and again, the benchmark keeps each overlay across its switches; main lets
+/// them go before the shared notification centres that they stop observing do.
+std::vector<std::shared_ptr<KavriOverlayView>> madeOverlays;
+
+template <typename Overlay>
+Overlay& keep(std::shared_ptr<Overlay> overlay) {
+    madeOverlays.push_back(overlay);
+    return *overlay;
+}
+
+void switchTo(benchmark::State& state, KavriOverlayView& overlay, void (*afterShow)(KavriOverlayView&)) {
     platform::Screen::main().setProfile(platform::DeviceProfile::tall());
     KavriStyle::reset();
     auto window = platform::Window::make();
     for (auto _ : state) {
-        auto root = overlay->createView(window->bounds());
+        auto root = overlay.createView(window->bounds());
         window->addSubview(root);
-        overlay->onShow(nullptr);
-        if (afterShow) afterShow(*overlay);
+        overlay.onShow(nullptr);
+        if (afterShow) afterShow(overlay);
         auto image = platform::Renderer::render(*window, 3);
         benchmark::DoNotOptimize(image);
         root->removeFromSuperview();
-        overlay->cleanup();
+        overlay.cleanup();
     }
 }
 
 void BM_CardWithBottomCardAndBubble(benchmark::State& state) {
     using Overlay = KavriBaseCardWithBottomViewOverlay<KavriPrimaryActionTitleMessageBottomView>;
-    static const auto overlay = std::make_shared<Overlay>();
-    switchTo(state, overlay, [](KavriOverlayView& overlay) {
-        auto& card = static_cast<Overlay&>(overlay);
+    static auto& overlay = keep(std::make_shared<Overlay>());
+    switchTo(state, overlay, [](KavriOverlayView& shown) {
+        auto& card = static_cast<Overlay&>(shown);
         card.bottomView->setTitle("Front side");
         card.bottomView->setMessage("Place the front of your ID card in the frame");
         card.bottomView->setActionMessage("Start");
@@ -53,25 +63,25 @@ void BM_CardWithBottomCardAndBubble(benchmark::State& state) {
 }
 
 void BM_CardWithLitCorners(benchmark::State& state) {
-    static const auto overlay = std::make_shared<KavriBaseCardViewOverlay>();
-    switchTo(state, overlay, [](KavriOverlayView& overlay) {
-        auto card = static_cast<KavriBaseCardViewOverlay&>(overlay).cardView();
+    static auto& overlay = keep(std::make_shared<KavriBaseCardViewOverlay>());
+    switchTo(state, overlay, [](KavriOverlayView& shown) {
+        auto card = static_cast<KavriBaseCardViewOverlay&>(shown).cardView();
         card->isLeftTopCornerHighlighted = true;
         card->isHighlighted = true;
     });
 }
 
 void BM_TitleMessageBottomCard(benchmark::State& state) {
-    static const auto overlay =
-        std::make_shared<KavriTitleMessageBottomViewOverlay>("Front side", "Hold the card in the frame");
+    static auto& overlay =
+        keep(std::make_shared<KavriTitleMessageBottomViewOverlay>("Front side", "Hold the card in the frame"));
     switchTo(state, overlay, nullptr);
 }
 
 void BM_InstructionStage(benchmark::State& state) {
-    static const auto overlay = std::make_shared<KavriNewStageInstructionsOverlay>(
+    static auto& overlay = keep(std::make_shared<KavriNewStageInstructionsOverlay>(
         std::vector<std::string>{"KAVRI_User_Oval"}, "Selfie", "Look into the camera",
         "Hold your phone at eye level, in good light, and keep your face inside the oval.", "Start", false, false, true,
-        nullptr, false);
+        nullptr, false));
     switchTo(state, overlay, nullptr);
 }
 
@@ -83,9 +93,8 @@ double percentile(std::vector<double> samples, double fraction) {
     return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
 }
 
-// One switch per repetition, so that the percentiles are those of single switches. Each overlay
-// is made once and shown again and again, as the presenter does with the overlays of its table;
-// its first switch also draws what later showings reuse, and is the maximum, not the p95.
+// One switch per repetition, so that the percentiles are those of single switches. An overlay's
+// first switch also draws what its later showings reuse: it is the maximum, not the p95.
 void perSwitch(benchmark::internal::Benchmark* benchmark) {
     benchmark->Unit(benchmark::kMillisecond)
         ->Iterations(1)
@@ -103,4 +112,11 @@ BENCHMARK(BM_InstructionStage)->Apply(perSwitch);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    madeOverlays.clear();
+    return 0;
+}
