@@ -9,15 +9,20 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/Nib.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/ident_view/base_overlay/KavriBaseCardViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriBaseCardWithBottomViewOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriBaseMaskWithBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriNewStageInstructionsOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriTitleMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_view/KavriPrimaryActionTitleMessageBottomView.hpp"
+#include "presentation/ident_view/base_view/KavriTitleMessageBottomView.hpp"
+#include "presentation/ident_view/base_view/KavriTransparentFaceMaskView.hpp"
+#include "presentation/ident_view/message/KavriMessageOverlay.hpp"
 
 namespace {
 
@@ -71,6 +76,36 @@ void BM_CardWithLitCorners(benchmark::State& state) {
     });
 }
 
+/// The face screens' overlay: the oval mask with a title-and-message card. Its layout is the
+/// mask overlays' own, registered under its class name.
+class FaceMaskWithBottomCard
+    : public KavriBaseMaskWithBottomViewOverlay<KavriTransparentFaceMaskView, KavriTitleMessageBottomView> {};
+
+void BM_FaceMaskWithBottomCard(benchmark::State& state) {
+    platform::Nib::registerNib("FaceMaskWithBottomCard",
+                               KavriBaseMaskOverlay<KavriTransparentFaceMaskView>::maskLayout);
+    static auto& overlay = keep(std::make_shared<FaceMaskWithBottomCard>());
+    switchTo(state, overlay, [](KavriOverlayView& shown) {
+        auto& face = static_cast<FaceMaskWithBottomCard&>(shown);
+        face.bottomView->setTitle("Selfie");
+        face.bottomView->setMessage("Place your face in the oval");
+    });
+}
+
+/// The server's feedback message in a document-capture state: the sheet with the captured and
+/// the ideal card images.
+void BM_FeedbackSheet(benchmark::State& state) {
+    static auto& overlay = []() -> KavriMessageOverlay& {
+        auto& layer = keep(std::make_shared<KavriMessageOverlay>([] { return SessionState::FRONT_OCR; }));
+        // Set before the first showing, as the presenter does, so every onShow applies it.
+        layer.message = std::make_shared<Message>();
+        layer.message->key = "Card not readable";
+        layer.message->_description = "Make sure the whole card is inside the frame.";
+        return layer;
+    }();
+    switchTo(state, overlay, nullptr);
+}
+
 void BM_TitleMessageBottomCard(benchmark::State& state) {
     static auto& overlay =
         keep(std::make_shared<KavriTitleMessageBottomViewOverlay>("Front side", "Hold the card in the frame"));
@@ -107,6 +142,8 @@ void perSwitch(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_CardWithBottomCardAndBubble)->Apply(perSwitch);
 BENCHMARK(BM_CardWithLitCorners)->Apply(perSwitch);
+BENCHMARK(BM_FaceMaskWithBottomCard)->Apply(perSwitch);
+BENCHMARK(BM_FeedbackSheet)->Apply(perSwitch);
 BENCHMARK(BM_TitleMessageBottomCard)->Apply(perSwitch);
 BENCHMARK(BM_InstructionStage)->Apply(perSwitch);
 
