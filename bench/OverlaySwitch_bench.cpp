@@ -4,43 +4,62 @@
 // percentile, release build, one thread).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
+#include "platform/ui/Nib.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/ident_view/base_overlay/KavriBaseCardViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriBaseCardWithBottomViewOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriBaseMaskWithBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriNewStageInstructionsOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriTitleMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_view/KavriPrimaryActionTitleMessageBottomView.hpp"
+#include "presentation/ident_view/base_view/KavriTitleMessageBottomView.hpp"
+#include "presentation/ident_view/base_view/KavriTransparentFaceMaskView.hpp"
+#include "presentation/ident_view/message/KavriMessageOverlay.hpp"
 
 namespace {
 
 using namespace kavri;
 
-void switchTo(benchmark::State& state, const std::shared_ptr<KavriOverlayView>& overlay,
-              void (*afterShow)(KavriOverlayView&)) {
+/// The overlays made so far. Like the presenter, which makes the overlays of its table once and
+/// shows them again and again, the benchmark keeps each overlay across its switches; main lets
+/// them go before the shared notification centres that they stop observing do.
+std::vector<std::shared_ptr<KavriOverlayView>> madeOverlays;
+
+template <typename Overlay>
+Overlay& keep(std::shared_ptr<Overlay> overlay) {
+    madeOverlays.push_back(overlay);
+    return *overlay;
+}
+
+void switchTo(benchmark::State& state, KavriOverlayView& overlay, void (*afterShow)(KavriOverlayView&)) {
     platform::Screen::main().setProfile(platform::DeviceProfile::tall());
     KavriStyle::reset();
     auto window = platform::Window::make();
     for (auto _ : state) {
-        auto root = overlay->createView(window->bounds());
+        auto root = overlay.createView(window->bounds());
         window->addSubview(root);
-        overlay->onShow(nullptr);
-        if (afterShow) afterShow(*overlay);
+        overlay.onShow(nullptr);
+        if (afterShow) afterShow(overlay);
         auto image = platform::Renderer::render(*window, 3);
         benchmark::DoNotOptimize(image);
         root->removeFromSuperview();
-        overlay->cleanup();
+        overlay.cleanup();
     }
 }
 
 void BM_CardWithBottomCardAndBubble(benchmark::State& state) {
     using Overlay = KavriBaseCardWithBottomViewOverlay<KavriPrimaryActionTitleMessageBottomView>;
-    switchTo(state, std::make_shared<Overlay>(), [](KavriOverlayView& overlay) {
-        auto& card = static_cast<Overlay&>(overlay);
+    static auto& overlay = keep(std::make_shared<Overlay>());
+    switchTo(state, overlay, [](KavriOverlayView& shown) {
+        auto& card = static_cast<Overlay&>(shown);
         card.bottomView->setTitle("Front side");
         card.bottomView->setMessage("Place the front of your ID card in the frame");
         card.bottomView->setActionMessage("Start");
@@ -49,33 +68,92 @@ void BM_CardWithBottomCardAndBubble(benchmark::State& state) {
 }
 
 void BM_CardWithLitCorners(benchmark::State& state) {
-    switchTo(state, std::make_shared<KavriBaseCardViewOverlay>(), [](KavriOverlayView& overlay) {
-        auto card = static_cast<KavriBaseCardViewOverlay&>(overlay).cardView();
+    static auto& overlay = keep(std::make_shared<KavriBaseCardViewOverlay>());
+    switchTo(state, overlay, [](KavriOverlayView& shown) {
+        auto card = static_cast<KavriBaseCardViewOverlay&>(shown).cardView();
         card->isLeftTopCornerHighlighted = true;
         card->isHighlighted = true;
     });
 }
 
+/// The face screens' overlay: the oval mask with a title-and-message card. Its layout is the
+/// mask overlays' own, registered under its class name.
+class FaceMaskWithBottomCard
+    : public KavriBaseMaskWithBottomViewOverlay<KavriTransparentFaceMaskView, KavriTitleMessageBottomView> {};
+
+void BM_FaceMaskWithBottomCard(benchmark::State& state) {
+    platform::Nib::registerNib("FaceMaskWithBottomCard",
+                               KavriBaseMaskOverlay<KavriTransparentFaceMaskView>::maskLayout);
+    static auto& overlay = keep(std::make_shared<FaceMaskWithBottomCard>());
+    switchTo(state, overlay, [](KavriOverlayView& shown) {
+        auto& face = static_cast<FaceMaskWithBottomCard&>(shown);
+        face.bottomView->setTitle("Selfie");
+        face.bottomView->setMessage("Place your face in the oval");
+    });
+}
+
+/// The server's feedback message in a document-capture state: the sheet with the captured and
+/// the ideal card images.
+void BM_FeedbackSheet(benchmark::State& state) {
+    static auto& overlay = []() -> KavriMessageOverlay& {
+        auto& layer = keep(std::make_shared<KavriMessageOverlay>([] { return SessionState::FRONT_OCR; }));
+        // Set before the first showing, as the presenter does, so every onShow applies it.
+        layer.message = std::make_shared<Message>();
+        layer.message->key = "Card not readable";
+        layer.message->_description = "Make sure the whole card is inside the frame.";
+        return layer;
+    }();
+    switchTo(state, overlay, nullptr);
+}
+
 void BM_TitleMessageBottomCard(benchmark::State& state) {
-    switchTo(state, std::make_shared<KavriTitleMessageBottomViewOverlay>("Front side", "Hold the card in the frame"),
-             nullptr);
+    static auto& overlay =
+        keep(std::make_shared<KavriTitleMessageBottomViewOverlay>("Front side", "Hold the card in the frame"));
+    switchTo(state, overlay, nullptr);
 }
 
 void BM_InstructionStage(benchmark::State& state) {
-    switchTo(state,
-             std::make_shared<KavriNewStageInstructionsOverlay>(
-                 std::vector<std::string>{"KAVRI_User_Oval"}, "Selfie", "Look into the camera",
-                 "Hold your phone at eye level, in good light, and keep your face inside the oval.", "Start", false,
-                 false, true, nullptr, false),
-             nullptr);
+    static auto& overlay = keep(std::make_shared<KavriNewStageInstructionsOverlay>(
+        std::vector<std::string>{"KAVRI_User_Oval"}, "Selfie", "Look into the camera",
+        "Hold your phone at eye level, in good light, and keep your face inside the oval.", "Start", false, false, true,
+        nullptr, false));
+    switchTo(state, overlay, nullptr);
 }
 
-// Repetitions give the spread from which the 95th percentile is read.
-BENCHMARK(BM_CardWithBottomCardAndBubble)->Unit(benchmark::kMillisecond)->Repetitions(20)->Iterations(5);
-BENCHMARK(BM_CardWithLitCorners)->Unit(benchmark::kMillisecond)->Repetitions(20)->Iterations(5);
-BENCHMARK(BM_TitleMessageBottomCard)->Unit(benchmark::kMillisecond)->Repetitions(20)->Iterations(5);
-BENCHMARK(BM_InstructionStage)->Unit(benchmark::kMillisecond)->Repetitions(20)->Iterations(5);
+/// The value at `fraction` of the sorted samples (nearest rank).
+double percentile(std::vector<double> samples, double fraction) {
+    if (samples.empty()) return 0;
+    std::sort(samples.begin(), samples.end());
+    const auto rank = static_cast<size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
+    return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
+}
+
+// One switch per repetition, so that the percentiles are those of single switches. An overlay's
+// first switch also draws what its later showings reuse: it is the maximum, not the p95.
+void perSwitch(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(100)
+        ->ReportAggregatesOnly()
+        ->ComputeStatistics("p50", [](const std::vector<double>& v) { return percentile(v, 0.50); })
+        ->ComputeStatistics("p95", [](const std::vector<double>& v) { return percentile(v, 0.95); })
+        ->ComputeStatistics("max", [](const std::vector<double>& v) { return percentile(v, 1.0); });
+}
+
+BENCHMARK(BM_CardWithBottomCardAndBubble)->Apply(perSwitch);
+BENCHMARK(BM_CardWithLitCorners)->Apply(perSwitch);
+BENCHMARK(BM_FaceMaskWithBottomCard)->Apply(perSwitch);
+BENCHMARK(BM_FeedbackSheet)->Apply(perSwitch);
+BENCHMARK(BM_TitleMessageBottomCard)->Apply(perSwitch);
+BENCHMARK(BM_InstructionStage)->Apply(perSwitch);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    madeOverlays.clear();
+    return 0;
+}

@@ -106,7 +106,8 @@ TEST_F(WebSocketConnectionTest, AMessageThatInflatesPastTheReadLimitEndsTheConne
     auto connection = open();
     ASSERT_TRUE(connection && connection->isConnected());
     connection->write(TestRequest(1, "START").packedBytes(), nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return delegate->disconnects.size() == 1; }));
+    // The server deflates 17 MiB first: seconds in a sanitizer build on a busy machine.
+    ASSERT_TRUE(pumpUntil([&] { return delegate->disconnects.size() == 1; }, std::chrono::seconds(60)));
     EXPECT_TRUE(delegate->disconnects[0].has_value()) << "reported as a failure";
     EXPECT_TRUE(delegate->messages.empty());
     EXPECT_FALSE(connection->isConnected());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "ViewsFixture.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "presentation/ident_view/base_view/KavriTransparentCardView.hpp"
@@ -129,6 +131,66 @@ TEST_F(MasksTest, ChangedHoleIsDrawnWhereItNowIs) {
     image = render(*card);
     EXPECT_EQ(at(*image, before.midX(), before.maxY() + 40).alpha, 0);
     expectColor(at(*image, before.midX(), before.minY() + before.width() + 6), {0, 0, 0, 0.7});
+}
+
+TEST_F(MasksTest, MaskImagesAreSharedByGeometryAndDrawnAgainWhenItChanges) {
+    // A size no other test uses, so that no image of this geometry is kept yet.
+    const Rect frame{0, 0, 301, 499};
+    auto makeCard = [&] {
+        auto card = std::make_shared<KavriTransparentCardView>(frame);
+        card->setBackgroundColor(platform::Color::clear());
+        return card;
+    };
+    const platform::Color dark{0, 0, 0, 0.7};
+    int drawn = KavriBaseMaskView::maskImagesDrawn();
+    auto newlyDrawn = [&] {
+        const int now = KavriBaseMaskView::maskImagesDrawn();
+        return now - std::exchange(drawn, now);
+    };
+
+    auto first = makeCard();
+    render(*first);
+    EXPECT_EQ(newlyDrawn(), 1);
+
+    // The next showing's mask view, same geometry: the image is reused.
+    auto second = makeCard();
+    const auto hole = second->maskRect();
+    auto image = render(*second);
+    EXPECT_EQ(newlyDrawn(), 0);
+    EXPECT_EQ(at(*image, hole.midX(), hole.midY()).alpha, 0);
+    expectColor(at(*image, hole.midX(), hole.maxY() + 40), dark);
+
+    // A square hole is a new geometry: drawn again, with the hole where it now is.
+    second->customizedMaskHeight = hole.width();
+    second->setNeedsDisplay();
+    image = render(*second);
+    EXPECT_EQ(newlyDrawn(), 1);
+    EXPECT_EQ(at(*image, hole.midX(), hole.maxY() + 40).alpha, 0);
+
+    // Back to the first geometry on a new view: still kept.
+    render(*makeCard());
+    EXPECT_EQ(newlyDrawn(), 0);
+
+    // The outline and the view's size are part of the geometry too.
+    auto highlighted = makeCard();
+    highlighted->isHighlighted = true;
+    image = render(*highlighted);
+    EXPECT_EQ(newlyDrawn(), 1);
+    expectColor(at(*image, hole.midX(), hole.minY() + 1), {0, 1, 1, 1});
+
+    auto resized = makeCard();
+    resized->setFrame({0, 0, 301, 520});
+    image = render(*resized);
+    EXPECT_EQ(newlyDrawn(), 1);
+    EXPECT_EQ(at(*image, hole.midX(), hole.minY() + 2).alpha, 0);  // not the shorter image stretched
+
+    // The images go with the last mask view.
+    first.reset();
+    second.reset();
+    highlighted.reset();
+    resized.reset();
+    render(*makeCard());
+    EXPECT_EQ(newlyDrawn(), 1);
 }
 
 TEST_F(MasksTest, HighlightedMaskOutlinesTheHole) {

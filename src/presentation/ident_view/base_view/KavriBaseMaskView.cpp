@@ -1,32 +1,107 @@
 #include "presentation/ident_view/base_view/KavriBaseMaskView.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <vector>
+
+#include "platform/dispatch/Mutex.hpp"
 #include "platform/ui/GraphicsContext.hpp"
 #include "platform/ui/Screen.hpp"
 #include "presentation/helper/KavriImageDrawing.hpp"
 
 namespace kavri {
+namespace {
+
+std::atomic<int> maskImagesDrawnSoFar{0};
+
+}  // namespace
+
+/// Mask images by geometry, the most recently used first, shared by the mask views alive at a
+/// time and gone with the last of them. An overlay builds its new mask view before it lets the
+/// old one go, so a switch keeps them. Each is a full-screen bitmap (about 11 MB at 375 × 812
+/// points @3x), so only a few are kept: enough for the card and the face masks in both
+/// highlight states.
+class SharedMaskImages {
+public:
+    /// Everything a mask image is drawn from.
+    struct Geometry {
+        platform::Size size;
+        double scale = 0;
+        platform::BezierPath hole;
+        double strokeWidth = 0;
+        std::optional<platform::Color> strokeColor;
+        bool operator==(const Geometry&) const = default;
+    };
+
+    /// The images of the mask views alive now; a new set when none is.
+    static std::shared_ptr<SharedMaskImages> join() {
+        static platform::Mutex mutex;
+        static std::weak_ptr<SharedMaskImages> current;
+        platform::MutexLock lock(mutex);
+        auto images = current.lock();
+        if (!images) current = images = std::make_shared<SharedMaskImages>();
+        return images;
+    }
+
+    std::shared_ptr<platform::Image> image(const Geometry& geometry,
+                                           const std::function<std::shared_ptr<platform::Image>()>& draw) {
+        platform::MutexLock lock(mutex_);
+        auto found = std::find_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& entry) { return entry.geometry == geometry; });
+        if (found != entries_.end()) {
+            std::rotate(entries_.begin(), found, found + 1);
+            return entries_.front().image;
+        }
+        auto image = draw();
+        ++maskImagesDrawnSoFar;
+        if (entries_.size() == capacity) entries_.pop_back();
+        entries_.insert(entries_.begin(), Entry{geometry, image});
+        return image;
+    }
+
+private:
+    struct Entry {
+        Geometry geometry;
+        std::shared_ptr<platform::Image> image;
+    };
+    static constexpr size_t capacity = 4;
+
+    platform::Mutex mutex_;
+    std::vector<Entry> entries_ GUARDED_BY(mutex_);
+};
+
+std::shared_ptr<SharedMaskImages> KavriBaseMaskView::joinSharedImages() {
+    return SharedMaskImages::join();
+}
 
 std::shared_ptr<platform::Image> KavriBaseMaskView::createMaskImage(const std::optional<platform::Color>&) {
     return nullptr;
 }
 
+int KavriBaseMaskView::maskImagesDrawn() {
+    return maskImagesDrawnSoFar;
+}
+
 std::shared_ptr<platform::Image> KavriBaseMaskView::drawMaskImage(
     const platform::BezierPath& hole, double strokeWidth, const std::optional<platform::Color>& strokeColor) const {
-    const auto bounds = this->bounds();
-    return KavriImageDrawing::draw(
-        bounds.size, platform::Screen::main().scale(), [&](platform::GraphicsContext& context) {
+    const SharedMaskImages::Geometry geometry{bounds().size, platform::Screen::main().scale(), hole, strokeWidth,
+                                              strokeColor};
+    return sharedImages_->image(geometry, [&] {
+        return KavriImageDrawing::draw(geometry.size, geometry.scale, [&](platform::GraphicsContext& context) {
             if (strokeColor) {
                 // The fill below darkens the outer half of the outline.
                 context.setStrokeColor(*strokeColor);
                 context.setLineWidth(strokeWidth);
                 context.stroke(hole);
             }
-            auto outside = platform::BezierPath::rect({0, 0, bounds.width(), bounds.height()});
+            auto outside = platform::BezierPath::rect({0, 0, geometry.size.width, geometry.size.height});
             outside.append(hole);
             outside.usesEvenOddFillRule = true;
             context.setFillColor(maskColor);
             context.fill(outside);
         });
+    });
 }
 
 std::shared_ptr<platform::Image> KavriBaseMaskView::chooseMashImage() {

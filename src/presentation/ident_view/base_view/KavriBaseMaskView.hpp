@@ -9,14 +9,18 @@
 
 namespace kavri {
 
+class SharedMaskImages;
+
 /// A full-screen mask that darkens everything but a transparent hole, `maskRect`. Subclasses
 /// give the hole its shape (createMaskImage); the base draws nothing.
 ///
 /// The mask image is a full-screen bitmap, built on the first draw in each highlight state and
 /// then only blitted. It is built again when the view's size, the hole or the screen scale has
 /// changed since, so a hole moved or resized after the first draw shows where it now is.
-/// Changing isHighlighted or the hole does not redraw by itself: callers ask with
-/// setNeedsDisplay(). Main queue only.
+/// Mask views share their images by geometry (size, scale, hole, outline): the capture screens
+/// build a new mask view on every showing, and the shared image spares each switch drawing a
+/// full-screen bitmap; they go when the last mask view does. Changing isHighlighted or the hole
+/// does not redraw by itself: callers ask with setNeedsDisplay(). Main queue only.
 class KavriBaseMaskView : public platform::View {
 public:
     using platform::View::View;
@@ -44,12 +48,16 @@ public:
 
     void draw(platform::GraphicsContext& context, const platform::Rect& rect) override;
 
+    /// How many mask images all mask views together have drawn so far; an image shared from an
+    /// earlier view with the same geometry does not count.
+    static int maskImagesDrawn();
+
 protected:
     /// Pins `view` over `hole`, as addViewAtMaskShape describes.
     void addViewAtRect(const std::shared_ptr<platform::View>& view, const platform::Rect& hole, double marginLeft,
                        double marginTop, double marginRight, double marginBottom);
     /// Fills the view's bounds with the mask colour outside `hole`, after outlining the hole in
-    /// `strokeColor` when one is given.
+    /// `strokeColor` when one is given; the image of an equal geometry when one is kept.
     std::shared_ptr<platform::Image> drawMaskImage(const platform::BezierPath& hole, double strokeWidth,
                                                    const std::optional<platform::Color>& strokeColor) const;
 
@@ -63,8 +71,11 @@ private:
     };
     std::shared_ptr<platform::Image> chooseMashImage();
 
+    static std::shared_ptr<SharedMaskImages> joinSharedImages();
+
     CachedMask hightlightedMaskImage_;
     CachedMask defaultMaskImage_;
+    std::shared_ptr<SharedMaskImages> sharedImages_ = joinSharedImages();
 };
 
 }  // namespace kavri
