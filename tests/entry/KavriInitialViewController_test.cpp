@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "ManualClockFixture.hpp"
@@ -12,6 +13,7 @@
 #include "platform/ui/KeyboardManager.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Renderer.hpp"
+#include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriStyle.hpp"
@@ -331,6 +333,26 @@ TEST_F(InitialViewControllerTest, NobodyIsToldWithoutADelegateOrAfterTheHostRele
     released.reset();
     runUntilIdle();
     EXPECT_TRUE(delegate->calls.empty());
+}
+
+/// Writes screen-renders/<profile>/initial_loading.png below the working folder (the build
+/// folder) for a person to look at; checks only that each picture was written.
+TEST_F(InitialViewControllerTest, WritesTheLoadingScreenAtEveryProfile) {
+    StandInEntry standIn;
+    for (const auto& profile :
+         {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
+        platform::Screen::main().setProfile(profile);
+        window = platform::Window::make();
+        show(std::make_shared<ScreenWithStandInEntry>(standIn, delegate));
+        window->layoutIfNeeded();
+        advanceSeconds(0.5);
+        const auto folder = std::filesystem::current_path() / "screen-renders" / profile.name;
+        std::filesystem::create_directories(folder);
+        const auto path = (folder / "initial_loading.png").string();
+        ASSERT_TRUE(platform::Renderer::writePng(*window, profile.scale, path)) << path;
+        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    }
+    platform::Screen::main().setProfile(platform::DeviceProfile::tall());
 }
 
 }  // namespace
