@@ -46,9 +46,11 @@ public:
         std::optional<BarState> host;
     };
     void finishKavriFlow(KavriSDK::IdentResult result, const std::string& message) override {
-        calls.push_back({result, message, host ? std::optional(barStateOf(*host)) : std::nullopt});
+        auto navigation = host.lock();
+        calls.push_back({result, message, navigation ? std::optional(barStateOf(*navigation)) : std::nullopt});
     }
-    std::shared_ptr<platform::NavigationController> host;
+    /// Weak: the host's stack holds the screen, which holds this delegate.
+    std::weak_ptr<platform::NavigationController> host;
     std::vector<Call> calls;
 };
 
