@@ -4,6 +4,7 @@
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/Label.hpp"
+#include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/ServiceStateObserver.hpp"
@@ -235,7 +236,7 @@ Overlay KavriOverlayFactory::result(bool withResult, bool showButton, const std:
         std::vector<std::string>{flag(withResult), flag(showButton), text(withText), flag(isProcessing)}, isProcessing);
 }
 Overlay KavriOverlayFactory::finish(bool withResult) {
-    return stub("KavriFinishOverlay", {flag(withResult)});
+    return std::make_shared<KavriFinishOverlay>(withResult);
 }
 
 }  // namespace kavri
