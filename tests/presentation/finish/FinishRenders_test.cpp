@@ -6,6 +6,7 @@
 #include "FinishFixture.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "presentation/finish/KavriFinishOverlay.hpp"
+#include "presentation/finish/KavriResultOverlay.hpp"
 #include "tests/presentation/ident_view_views/OverlayScreen.hpp"
 
 namespace kavri {
@@ -25,6 +26,9 @@ protected:
             {"kavri.platform.finished.v3.message", "Thank you. Your identity has been verified successfully."},
             {"kavri.platform.finished.v3.ident.id", "Your reference number"},
             {"kavri.platform.finished.v3.finishButton", "Finish"},
+            {"kavri.platform.sendingResults.header", "Sending your results"},
+            {"kavri.platform.FinishIdent.sendingResult",
+             "Please wait while we send your data. This may take a moment."},
         });
     }
     void write(const DeviceProfile& profile, const std::string& name,
@@ -51,6 +55,17 @@ TEST_F(FinishRendersTest, WritesTheEndOfSessionScreensAtEveryProfile) {
         token.clear();
         write(profile, "finish_redirect_no_token", std::make_shared<KavriFinishOverlay>(true, session()));
         KavriSDK::shared().config().reset();
+
+        write(profile, "sending_results",
+              std::make_shared<KavriResultOverlay>(true, false, "Processing", true, session()));
+        write(profile, "result_progress", std::make_shared<KavriResultProgressOverlay>());
+        write(
+            profile, "result_success",
+            std::make_shared<KavriResultOverlay>(true, true, "Your identification was successful.", false, session()));
+        write(
+            profile, "result_failure",
+            std::make_shared<KavriResultOverlay>(
+                false, true, "Your identification could not be completed. Please try again later.", false, session()));
     }
 }
 
