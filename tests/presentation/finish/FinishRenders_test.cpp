@@ -7,6 +7,10 @@
 #include "platform/ui/Renderer.hpp"
 #include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/finish/KavriResultOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriStageInstructionsOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriUserDocumentInstructionOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriUserInstructionsOverlay.hpp"
+#include "services/KavriStartDocumentComponentService.hpp"
 #include "tests/presentation/ident_view_views/OverlayScreen.hpp"
 
 namespace kavri {
@@ -67,6 +71,24 @@ TEST_F(FinishRendersTest, WritesTheEndOfSessionScreensAtEveryProfile) {
             std::make_shared<KavriResultOverlay>(
                 false, true, "Your identification could not be completed. Please try again later.", false, session()));
     }
+}
+
+TEST_F(FinishRendersTest, WritesTheOlderInstructionScreensAtEveryProfile) {
+    KavriStartDocumentComponentService::typeOfDocument() = "utilityBill";
+    KavriTextService::shared().importTexts(
+        {{"kavri.platform.documentcapture.v2.utilityBill.initial", "Place your utility bill inside the frame"}});
+    for (const auto& profile : {DeviceProfile::small(), DeviceProfile::medium(), DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
+        useProfile(profile);
+        write(profile, "older_stage_instructions",
+              std::make_shared<KavriStageInstructionsOverlay>(
+                  std::vector<std::string>{"KAVRI_Confirmation"}, "Front side",
+                  "Hold the front of your ID card inside the frame and keep it still.", "Start"));
+        write(profile, "older_user_instructions",
+              std::make_shared<KavriUserInstructionsOverlay>("Hold your phone still"));
+        write(profile, "older_document_instruction", std::make_shared<KavriUserDocumentInstructionOverlay>(nullptr));
+    }
+    KavriStartDocumentComponentService::typeOfDocument().clear();
 }
 
 }  // namespace
