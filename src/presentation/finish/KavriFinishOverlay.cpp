@@ -68,15 +68,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
         overlay->closeImage = cross;
         overlay->tokenText = token;
         overlay->identIDText = caption;
-        std::weak_ptr<KavriOverlayView> weakOverlay = overlay->weak_from_this();
-        button->addTarget(
-            overlay,
-            [weakOverlay](platform::Control& sender) {
-                if (auto self = std::dynamic_pointer_cast<KavriFinishOverlay>(weakOverlay.lock())) {
-                    self->onCloseClick(&sender);
-                }
-            },
-            platform::touchUpInside);
+        OverlayLayouts::connect(*button, *overlay, &KavriFinishOverlay::onCloseClick);
     }
     return {root};
 }

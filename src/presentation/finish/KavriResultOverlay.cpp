@@ -50,15 +50,7 @@ std::vector<std::shared_ptr<platform::View>> buildResultLayout(platform::Object*
         overlay->imageProgress = progress.imageProgress;
         overlay->header = progress.header;
         overlay->waitingMessageTextView = progress.waitingMessageTextView;
-        std::weak_ptr<KavriOverlayView> weakOverlay = overlay->weak_from_this();
-        button->addTarget(
-            overlay,
-            [weakOverlay](platform::Control& sender) {
-                if (auto self = std::dynamic_pointer_cast<KavriResultOverlay>(weakOverlay.lock())) {
-                    self->onOkClick(&sender);
-                }
-            },
-            platform::touchUpInside);
+        OverlayLayouts::connect(*button, *overlay, &KavriResultOverlay::onOkClick);
     }
     return {root};
 }

@@ -52,15 +52,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
         overlay->buttonStart = button;
         overlay->imageView = image;
         overlay->textInstructions = text;
-        std::weak_ptr<KavriOverlayView> weakOverlay = overlay->weak_from_this();
-        button->addTarget(
-            overlay,
-            [weakOverlay](platform::Control& sender) {
-                if (auto self = std::dynamic_pointer_cast<KavriStageInstructionsOverlay>(weakOverlay.lock())) {
-                    self->onStart(&sender);
-                }
-            },
-            platform::touchUpInside);
+        OverlayLayouts::connect(*button, *overlay, &KavriStageInstructionsOverlay::onStart);
     }
     return {root};
 }

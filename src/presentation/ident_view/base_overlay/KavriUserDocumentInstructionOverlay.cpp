@@ -3,7 +3,6 @@
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
-#include "presentation/ident_view/base_view/NibLayout.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
 
 namespace kavri {
@@ -13,16 +12,10 @@ namespace {
 /// A rounded dark panel across the bottom of a clear screen, the text inside it.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
-    auto panel = nib_layout::place(*root, std::make_shared<platform::View>());
-    panel->setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.6));
-    panel->layer()->cornerRadius = 12;
-    auto text = nib_layout::centredText(*panel, 16);
-    text->setTextColor(platform::Color::whiteColor());
+    auto [panel, text] = OverlayLayouts::darkTextPanel(*root, 20);
     text->setFont(platform::Font::systemFont(18));
-    nib_layout::pinSides(*panel, *root, 20);
     auto bottom = panel->bottomAnchor().constraint(root->safeAreaLayoutGuide().bottomAnchor(), -40);
-    platform::LayoutConstraint::activate({bottom, text->topAnchor().constraint(panel->topAnchor(), 16),
-                                          text->bottomAnchor().constraint(panel->bottomAnchor(), -16)});
+    platform::LayoutConstraint::activate({bottom});
     if (auto* overlay = dynamic_cast<KavriUserDocumentInstructionOverlay*>(owner)) {
         overlay->centerText = text;
         overlay->containerView = panel;

@@ -1,8 +1,6 @@
 #include "presentation/ident_view/base_overlay/KavriUserInstructionsOverlay.hpp"
 
-#include "presentation/KavriStyle.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
-#include "presentation/ident_view/base_view/NibLayout.hpp"
 
 namespace kavri {
 
@@ -11,15 +9,8 @@ namespace {
 /// A rounded dark panel in the middle of a clear screen, the text inside it.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
-    auto panel = nib_layout::place(*root, std::make_shared<platform::View>());
-    panel->setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.6));
-    panel->layer()->cornerRadius = 12;
-    auto text = nib_layout::centredText(*panel, 16);
-    text->setTextColor(platform::Color::whiteColor());
-    nib_layout::pinSides(*panel, *root, 32);
-    platform::LayoutConstraint::activate({panel->centerYAnchor().constraint(root->centerYAnchor()),
-                                          text->topAnchor().constraint(panel->topAnchor(), 16),
-                                          text->bottomAnchor().constraint(panel->bottomAnchor(), -16)});
+    auto [panel, text] = OverlayLayouts::darkTextPanel(*root, 32);
+    platform::LayoutConstraint::activate({panel->centerYAnchor().constraint(root->centerYAnchor())});
     if (auto* overlay = dynamic_cast<KavriUserInstructionsOverlay*>(owner)) {
         overlay->centerView = panel;
         overlay->centerText = text;
