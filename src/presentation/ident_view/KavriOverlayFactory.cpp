@@ -4,6 +4,8 @@
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/Label.hpp"
+#include "presentation/finish/KavriFinishOverlay.hpp"
+#include "presentation/finish/KavriResultOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/ServiceStateObserver.hpp"
@@ -65,12 +67,8 @@ private:
     const std::weak_ptr<KavriStubOverlay> stub;
 };
 
-KavriStubOverlay::KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow,
-                                   ClosesWhen closesWhen)
-    : standsFor(std::move(standsFor)),
-      arguments(std::move(arguments)),
-      proceedsOnShow(proceedsOnShow),
-      closesWhen(std::move(closesWhen)) {}
+KavriStubOverlay::KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, ClosesWhen closesWhen)
+    : standsFor(std::move(standsFor)), arguments(std::move(arguments)), closesWhen(std::move(closesWhen)) {}
 
 std::shared_ptr<platform::View> KavriStubOverlay::createView(const platform::Rect& frame) {
     view = OverlayLayouts::makeRoot();
@@ -85,7 +83,6 @@ std::shared_ptr<platform::View> KavriStubOverlay::createView(const platform::Rec
 }
 
 void KavriStubOverlay::onShow(const std::shared_ptr<KavriServiceBase>& service) {
-    if (proceedsOnShow && service) service->proceed();
     if (closesWhen && service) {
         cleanup();
         followed = service;
@@ -204,7 +201,7 @@ Overlay KavriOverlayFactory::selfiePreviewManual(Service faceComparison, bool is
         }
     };
     return std::make_shared<KavriStubOverlay>("KavriSelfiePreviewManualOverlayView",
-                                              std::vector<std::string>{arg(faceComparison), flag(isShowLoading)}, false,
+                                              std::vector<std::string>{arg(faceComparison), flag(isShowLoading)},
                                               closesWhen);
 }
 Overlay KavriOverlayFactory::selfieSuccessComposite(Service faceComparison) {
@@ -226,16 +223,13 @@ Overlay KavriOverlayFactory::successMessageBottomView(const std::string& message
     return stub("KavriSuccessMessageBottomViewOverlay", {text(message)});
 }
 Overlay KavriOverlayFactory::resultProgress() {
-    return stub("KavriResultProgressOverlay");
+    return std::make_shared<KavriResultProgressOverlay>();
 }
 Overlay KavriOverlayFactory::result(bool withResult, bool showButton, const std::string& withText, bool isProcessing) {
-    // The processing screen sends the session's FINISH when it is shown.
-    return std::make_shared<KavriStubOverlay>(
-        "KavriResultOverlay",
-        std::vector<std::string>{flag(withResult), flag(showButton), text(withText), flag(isProcessing)}, isProcessing);
+    return std::make_shared<KavriResultOverlay>(withResult, showButton, withText, isProcessing);
 }
 Overlay KavriOverlayFactory::finish(bool withResult) {
-    return stub("KavriFinishOverlay", {flag(withResult)});
+    return std::make_shared<KavriFinishOverlay>(withResult);
 }
 
 }  // namespace kavri

@@ -19,7 +19,8 @@ class KavriServiceBase;
 /// Makes the overlays of the capture, selection, data, face and result screens that the
 /// state-to-overlay table shows. Each operation stands for one screen class and takes that
 /// class's arguments. The screens that are not built yet come out as KavriStubOverlay, which
-/// records its class and arguments; a screen that is built overrides its operation.
+/// records its class and arguments; the built ones (the result and finish screens) come out as
+/// themselves.
 ///
 /// Called once per table row, on the main thread, while the presenter is built.
 class KavriOverlayFactory {
@@ -86,15 +87,12 @@ public:
 /// Stands for a screen that is not built yet: a clear, full-size view naming the class it
 /// stands for, and the arguments it was made with ("service:OCR", "text:...", "number:2.5",
 /// "flag:true", "state:FRONT_OCR", "overlay:<class>", "design:..."). A stub made with
-/// `proceedsOnShow` calls proceed() on the service it is shown with, once per showing, so a
-/// session waiting on that screen goes on. A stub made with `closesWhen` follows the service it is
-/// shown with and closes, on the main queue, at the first state for which the predicate holds:
-/// it stands for a screen that holds the overlay queue until it removes itself.
+/// `closesWhen` follows the service it is shown with and closes, on the main queue, at the first state for which the
+/// predicate holds: it stands for a screen that holds the overlay queue until it removes itself.
 class KavriStubOverlay : public KavriOverlayView {
 public:
     using ClosesWhen = std::function<bool(ServiceState state, KavriServiceBase& service)>;
-    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, bool proceedsOnShow = false,
-                     ClosesWhen closesWhen = nullptr);
+    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, ClosesWhen closesWhen = nullptr);
 
     const std::string standsFor;
     const std::vector<std::string> arguments;
@@ -107,7 +105,6 @@ public:
 
 private:
     class ServiceFollower;
-    const bool proceedsOnShow;
     const ClosesWhen closesWhen;
     std::shared_ptr<KavriServiceBase> followed;
     std::shared_ptr<ServiceFollower> follower;

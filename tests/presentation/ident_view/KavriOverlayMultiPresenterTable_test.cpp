@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 #include "PresenterTestSupport.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriTextService.hpp"
+#include "presentation/finish/KavriFinishOverlay.hpp"
+#include "presentation/finish/KavriResultOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 
@@ -160,11 +163,17 @@ TEST_F(PresenterTableTest, ArgumentsComeFromTheTextsAnimationsAndServicesOfTheMo
               (std::vector<std::string>{"service:SEGMENTATION", "service:OCR", "service:MANUAL_CLASSIFICATION",
                                         "state:FRONT_SEGMENTATION", "text:Front side",
                                         "text:kavri_platform_ocr_v2_frontside_initial"}));
-    EXPECT_EQ(argumentsOf(overlayOf(SS::PROCESSING_DATA, VS::STARTED)),
-              (std::vector<std::string>{"flag:true", "flag:false", "text:kavri_platform_finish_pending", "flag:true"}));
-    EXPECT_EQ(
-        argumentsOf(overlayOf(SS::PROCESS_FAILED, VS::STARTED)),
-        (std::vector<std::string>{"flag:false", "flag:true", "text:kavri_platform_finish_pending", "flag:false"}));
+    // The sending-results screen and the failed session's screen: result, button, text, face.
+    for (const auto& [state, result, button, processing] :
+         {std::tuple{SS::PROCESSING_DATA, true, false, true}, std::tuple{SS::PROCESS_FAILED, false, true, false}}) {
+        auto screen = std::dynamic_pointer_cast<KavriResultOverlay>(overlayOf(state, VS::STARTED));
+        ASSERT_TRUE(screen) << rawValue(state);
+        EXPECT_EQ(screen->result, result);
+        EXPECT_EQ(screen->showButton, button);
+        EXPECT_EQ(screen->text, "kavri_platform_finish_pending");
+        EXPECT_EQ(screen->isProcessing, processing);
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<KavriFinishOverlay>(overlayOf(SS::FINISHED, VS::STARTED))->result);
 
     // The liveness preparation time is the screens' display time and the entries' expiry.
     for (const auto& [side, orientation] : {std::pair{SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, "orientation:LEFT"},

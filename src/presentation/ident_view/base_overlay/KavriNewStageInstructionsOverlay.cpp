@@ -5,13 +5,13 @@
 #include "platform/ui/Nib.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
 #include "presentation/extension/LottieAnimationExtension.hpp"
 #include "presentation/helper/NSLayoutConstraintExtension.hpp"
 #include "presentation/helper/UIScreenExtension.hpp"
+#include "presentation/ident_view/base_overlay/InstructionStageStart.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/base_view/NibLayout.hpp"
-#include "services/KavriInstructionsService.hpp"
+#include "services/KavriServiceBase.hpp"
 
 namespace kavri {
 
@@ -236,10 +236,7 @@ void KavriNewStageInstructionsOverlay::layoutForAllPhones() {
 }
 
 void KavriNewStageInstructionsOverlay::onNetworkStatusChanged(bool status) {
-    auto button = buttonStart.lock();
-    if (!button) return;
-    button->setEnabled(status);
-    button->setAlpha(status ? 1.0 : 0.3);
+    InstructionStageStart::followConnection(buttonStart.lock(), status);
 }
 
 void KavriNewStageInstructionsOverlay::onStart(platform::Control&) {
@@ -247,17 +244,7 @@ void KavriNewStageInstructionsOverlay::onStart(platform::Control&) {
 }
 
 void KavriNewStageInstructionsOverlay::proceed() {
-    auto service = std::dynamic_pointer_cast<KavriInstructionsService>(calledService);
-    if (service && service->isSenderConnected()) {
-        service->sendRequest();
-        slideDownAndClose();
-        return;
-    }
-    if (auto button = buttonStart.lock()) {
-        button->setEnabled(false);
-        button->setAlpha(0.3);
-    }
-    if (auto router = KavriUIRouterProtocol::shared()) router->showNoConnectionPopup();
+    InstructionStageStart::proceed(*this, calledService, buttonStart.lock());
 }
 
 }  // namespace kavri

@@ -7,6 +7,7 @@
 #include "presentation/components/UIPassthroughView.hpp"
 #include "presentation/extension/UIImageViewExtension.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "presentation/ident_view/base_view/NibLayout.hpp"
 
 namespace kavri {
 
@@ -52,6 +53,19 @@ std::shared_ptr<KavriLottieButton> OverlayLayouts::setupCloseButton(const std::s
     button->addTarget(
         button.get(), [action = std::move(onAnimatedTap)](platform::Control&) { action(); }, platform::touchUpInside);
     return button;
+}
+
+std::pair<std::shared_ptr<platform::View>, std::shared_ptr<platform::Label>> OverlayLayouts::darkTextPanel(
+    platform::View& root, double inset) {
+    auto panel = nib_layout::place(root, std::make_shared<platform::View>());
+    panel->setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.6));
+    panel->layer()->cornerRadius = 12;
+    auto text = nib_layout::centredText(*panel, 16);
+    text->setTextColor(platform::Color::whiteColor());
+    nib_layout::pinSides(*panel, root, inset);
+    platform::LayoutConstraint::activate({text->topAnchor().constraint(panel->topAnchor(), 16),
+                                          text->bottomAnchor().constraint(panel->bottomAnchor(), -16)});
+    return {panel, text};
 }
 
 void OverlayLayouts::registerLayout(

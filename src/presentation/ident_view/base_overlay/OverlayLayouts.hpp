@@ -3,9 +3,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/ui/Control.hpp"
 #include "platform/ui/ImageView.hpp"
+#include "platform/ui/Label.hpp"
 #include "platform/ui/View.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/components/KavriLottieButton.hpp"
@@ -33,6 +36,22 @@ struct OverlayLayouts {
     static void registerLayout(
         const std::string& name,
         const std::function<std::vector<std::shared_ptr<platform::View>>(platform::Object*)>& builder);
+    /// Connects `button`'s touch-up-inside to an action of the overlay that owns the layout, as a
+    /// layout connects its buttons; the connection holds the overlay weakly.
+    template <typename Overlay>
+    static void connect(platform::Control& button, Overlay& overlay, void (Overlay::*action)(platform::Object*)) {
+        std::weak_ptr<KavriOverlayView> weakOverlay = overlay.weak_from_this();
+        button.addTarget(
+            &overlay,
+            [weakOverlay, action](platform::Control& sender) {
+                if (auto self = std::dynamic_pointer_cast<Overlay>(weakOverlay.lock())) ((*self).*action)(&sender);
+            },
+            platform::touchUpInside);
+    }
+    /// A rounded, dark, semi-transparent panel across `root` (`inset` points from its sides)
+    /// holding one centred white text; the earlier instruction screens' look.
+    static std::pair<std::shared_ptr<platform::View>, std::shared_ptr<platform::Label>> darkTextPanel(
+        platform::View& root, double inset);
 };
 
 }  // namespace kavri
