@@ -158,11 +158,6 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
           }}},
         {{"OCRConfirmationService", ServiceState::STARTED},
          {"confirms the read data", [](Step& step) { as<KavriOCRConfirmationService>(step).confirm(); }}},
-        // The processing screen asks the server to finish by itself when it shows.
-        {{"FinishService", ServiceState::STARTED},
-         {"closes the finish screen", [](Step& step) { step.orchestrator.finalizeFinish(true); }}},
-        {{"ProcessFailedService", ServiceState::STARTED},
-         {"presses the failure screen's button", [](Step& step) { step.orchestrator.finalizeFinish(false); }}},
         // The instruction screen readies the camera when it shows; its button sends the request.
         // The vendor liveness instruction screen opens the vendor session instead.
         {{"InstructionsService", ServiceState::STARTED},
@@ -260,11 +255,20 @@ void ScriptedUser::actOn(const std::string& screen) {
         // the step screen's close control does.
         say_("user closes the step's stand-in screen");
         if (auto router = KavriUIRouterProtocol::shared()) router->showAbortPopup(false);
+    } else if (screen == "identification") {
+        actOnIdentification();
     } else if (screen == "consent") {
         actOnConsent();
     } else if (screen == "intro") {
         actOnIntro();
     }
+}
+
+void ScriptedUser::actOnIdentification() {
+    // The session's last screens: the finish screen's button, and the failure screen's OK (the
+    // result face shows an OK only there).
+    if (tapText(text(Keys::kavri_platform_finished_v3_finishButton), "closes the finish screen")) return;
+    if (broker_.lastState() == SessionState::PROCESS_FAILED) tapText("OK", "presses the failure screen's OK");
 }
 
 void ScriptedUser::actOnConsent() {

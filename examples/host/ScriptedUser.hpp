@@ -24,10 +24,11 @@ class VendorLivenessScreen;
 
 /// A person in front of the framework's screens, in the host's window. What the flow's screens
 /// show (consent, intro, the identification screen's close control, the abort and abort-reason
-/// popups, alerts, the server's messages) the user finds by accessibility label or shown text
-/// and taps through the UI test driver, so a hidden, transparent or disabled control does not
-/// answer. The step screens are mostly stand-ins still: there the user reacts to what the screen
-/// would show (a step service reaching a state) by calling what the screen's buttons call.
+/// popups, alerts, the finish screen, the failure screen's OK, the server's messages) the user
+/// finds by accessibility label or shown text and taps through the UI test driver, so a hidden,
+/// transparent or disabled control does not answer. The step screens are mostly stand-ins
+/// still: there the user reacts to what the screen would show (a step service reaching a state)
+/// by calling what the screen's buttons call.
 ///
 /// The user looks at the screen once per think time and does one thing at a time; a step's
 /// reaction comes after the think time, and only while the screen it answers is still up (the
@@ -99,6 +100,7 @@ private:
     void look();
     /// The one thing the user does on the front-most screen now, if any.
     void actOn(const std::string& screen);
+    void actOnIdentification();
     void actOnConsent();
     void actOnIntro();
     void actOnAbortReasonPopup();
