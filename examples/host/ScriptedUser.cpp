@@ -246,6 +246,8 @@ void ScriptedUser::actOn(const std::string& screen) {
         }
     } else if (screen == "abort reason popup") {
         actOnAbortReasonPopup();
+    } else if (screen == "session timeout popup") {
+        tapText(text(Keys::kavri_platform_session_timeout_button), "acknowledges the session timeout");
     } else if (screen == "alert") {
         tapText(KavriTextService::shared().localizedText(Keys::kavri_platform_error_ok), "acknowledges the alert");
     } else if (aborted_) {
