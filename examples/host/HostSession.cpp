@@ -15,17 +15,15 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/ui/Device.hpp"
-#include "platform/ui/View.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
-#include "presentation/ident_view/KavriOverlayMultiPresenter.hpp"
+#include "platform/ui/NavigationController.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/Window.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/ServiceStateObserver.hpp"
 #include "services/SessionStateObserver.hpp"
 #include "services/system/KavriCaptureService.hpp"
-#include "services/system/KavriDataCenter.hpp"
-#include "services/system/KavriTrackingService.hpp"
 
 namespace kavri::host {
 namespace {
@@ -37,57 +35,6 @@ void say(const std::string& line) {
     std::fputs(("host | " + line + "\n").c_str(), stdout);
     std::fflush(stdout);
 }
-
-/// The router of a host without a navigation stack: it stands in for the identification screen
-/// until the framework has one. Beginning the flow gives the overlay presenter a container view of
-/// the screen's size (which lays the camera preview under the overlays) and starts the step loop,
-/// as the screen would once shown; the end of a flow goes to the entry object, which shuts the
-/// session down, and then to the host.
-class HeadlessRouter : public KavriUIRouterProtocol {
-public:
-    using Ended = std::function<void(KavriSDK::IdentResult, const std::string&)>;
-    using ScreenShown = std::function<void(const std::shared_ptr<platform::View>& container)>;
-    HeadlessRouter(Ended ended, ScreenShown screenShown)
-        : ended_(std::move(ended)), screenShown_(std::move(screenShown)) {}
-
-    void beginFlow(std::shared_ptr<platform::ViewController>, const std::string&) override {
-        say("flow begins");
-        auto& orchestrator = KavriIdentOrchestrator::shared();
-        // The identification screen puts the tracker on the camera's grayscale planes when its
-        // view loads; tracking confirmation, reading and the security check follow the document
-        // through it.
-        if (orchestrator.trackingService() && orchestrator.dataCenter())
-            orchestrator.dataCenter()->addListener(KavriDataCenterContentType::Plane, orchestrator.trackingService());
-        // The identification screen's view, in points.
-        container_ = std::make_shared<platform::View>(platform::Rect(0, 0, 390, 844));
-        presenter_ = KavriOverlayMultiPresenter::make();
-        presenter_->configure(container_);
-        screenShown_(container_);
-        orchestrator.startProcess();
-    }
-    void finishFlow(KavriSDK::IdentResult identResult, const std::string& message) override {
-        auto& orchestrator = KavriIdentOrchestrator::shared();
-        if (orchestrator.trackingService() && orchestrator.dataCenter())
-            orchestrator.dataCenter()->removeListener(orchestrator.trackingService());
-        if (presenter_) presenter_->shutdown();
-        presenter_ = nullptr;
-        container_ = nullptr;
-        sharedInstance() = nullptr;
-        platform::DispatchQueue::main().async([ended = ended_, identResult, message] {
-            KavriSDK::shared().finish(identResult, message);
-            ended(identResult, message);
-        });
-    }
-    void showNoConnectionPopup() override { say("popup no connection"); }
-    void showSessionTimeoutPopup() override { say("popup session timeout"); }
-    void showCameraSettingPopup() override { say("popup camera settings"); }
-
-private:
-    Ended ended_;
-    ScreenShown screenShown_;
-    std::shared_ptr<platform::View> container_;
-    std::shared_ptr<KavriOverlayMultiPresenter> presenter_;
-};
 
 class SessionStatePrinter : public SessionStateObserver {
 public:
@@ -150,16 +97,36 @@ void installCameras(const nlohmann::json& options) {
                                                    std::make_shared<platform::SyntheticFaceScene>(face), false)});
 }
 
-}  // namespace
+// The host's window on a 390 x 844 point screen, with the host's own first screen at its root:
+// in a navigation controller unless the scenario says "navigation_controller": false.
+struct HostWindow {
+    std::shared_ptr<platform::Window> window;
+    std::shared_ptr<platform::ViewController> home;
+};
 
-std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
-    installCameras(settings.options);
+HostWindow openWindow(const nlohmann::json& options) {
     auto& device = platform::Device::current();
     device.model = "KavriHost";
     device.systemVersion = "1.0";
     device.screenWidth = 390;
     device.screenHeight = 844;
     device.screenScale = 3;
+    platform::Screen::main().setProfile({"390x844", {390, 844}, 3, {47, 0, 34, 0}});
+    HostWindow host{platform::Window::make(), std::make_shared<platform::ViewController>()};
+    if (options.value("navigation_controller", true)) {
+        host.window->setRootViewController(platform::NavigationController::make(host.home));
+    } else {
+        host.window->setRootViewController(host.home);
+    }
+    host.window->makeKeyAndVisible();
+    return host;
+}
+
+}  // namespace
+
+std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
+    installCameras(settings.options);
+    const HostWindow host = openWindow(settings.options);
 
     auto& orchestrator = KavriIdentOrchestrator::shared();
     auto& broker = KavriServiceBroker::shared();
@@ -169,24 +136,20 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     std::condition_variable finished;
     std::optional<Outcome> outcome;
     bool over = false;  // a result came, or the loop was left without one
+    // The listener: every call is shown, so a second one shows as a second result.
     auto end = [&](KavriSDK::IdentResult result, const std::string& message) {
+        say("result " + std::to_string(static_cast<int>(result)) + " | " + message);
         {
             std::lock_guard lock(mutex);
             if (over) return;
             over = true;
             outcome = Outcome{result, message};
         }
-        say("result " + std::to_string(static_cast<int>(result)) + " | " + message);
         finished.notify_all();
         loop.stop();
     };
 
-    ScriptedUser user(settings.options, orchestrator, broker, say);
-    auto router = std::make_shared<HeadlessRouter>(
-        end, [&user](const std::shared_ptr<platform::View>& container) { user.identificationScreenShown(container); });
-    KavriUIRouterProtocol::sharedInstance() = router;
-    KavriUIRouterProtocol::factory() = [router] { return router; };
-
+    ScriptedUser user(settings.options, orchestrator, broker, host.window, say);
     auto sessionPrinter = std::make_shared<SessionStatePrinter>(user);
     broker.addObserver(sessionPrinter);
     std::vector<std::pair<std::shared_ptr<KavriServiceBase>, std::shared_ptr<ServiceStatePrinter>>> servicePrinters;
@@ -206,15 +169,9 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         Notifications::showNewMessageView, nullptr);
 
     platform::DispatchQueue::main().async([&] {
-        say("prepare");
-        orchestrator.prepare(settings.token, settings.preferredLanguage,
-                             [&, token = settings.token](bool success, const std::string& message) {
-                                 if (!success) {
-                                     end(KavriSDK::IdentResult::ERROR, message);
-                                     return;
-                                 }
-                                 if (auto current = KavriUIRouterProtocol::shared()) current->beginFlow(nullptr, token);
-                             });
+        say("start");
+        KavriSDK::shared().start(settings.token, settings.preferredLanguage, host.home, end);
+        user.begin();
     });
 
     // Gives up after the timeout of real time (the framework's clock may run faster).
@@ -243,8 +200,6 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     KavriNotificationCenter::shared().removeObserver(&user);
     for (const auto& [service, printer] : servicePrinters) service->removeObserver(printer);
     broker.removeObserver(sessionPrinter);
-    KavriUIRouterProtocol::sharedInstance() = nullptr;
-    KavriUIRouterProtocol::factory() = nullptr;
     return outcome;
 }
 

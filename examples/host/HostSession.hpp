@@ -10,14 +10,15 @@
 
 namespace kavri::host {
 
-/// One identification session of the example host, from the preparation with a token to the
-/// result: the host's router (it stands in for the identification screen: it gives the overlay
-/// presenter a container view, begins the step loop itself and hands the end to the entry
-/// object), the synthetic cameras, a scripted user and the progress output.
+/// One identification session of the example host, started as any host starts one: through
+/// KavriSDK::shared().start(...) from the host's own screen in its key window (at the root of a
+/// navigation controller, or alone with the scenario option "navigation_controller": false),
+/// with its listener. Around it: the synthetic cameras, a scripted user and the progress output.
 ///
 /// Progress goes to standard output, one line per event, each beginning "host | ": "session
-/// <STATE>" for every change of the session state, "service <name> <STATE>" for every service state, the
-/// user's actions and the server's messages, and finally "result <code> | <message>".
+/// <STATE>" for every change of the session state, "service <name> <STATE>" for every service state,
+/// "screen <name>" for every new front-most screen, the user's actions and the server's messages,
+/// and "result <code> | <message>" for every call of the listener.
 ///
 /// The framework's clock must be installed before run() (the host's time scale); everything
 /// runs on the calling thread as the framework's main thread.

@@ -9,7 +9,20 @@
 #include "networking/websockets/data/UserInputField.hpp"
 #include "networking/websockets/data/UserInputResult.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/ui/AlertController.hpp"
+#include "platform/ui/Application.hpp"
 #include "platform/ui/Control.hpp"
+#include "platform/ui/NavigationController.hpp"
+#include "platform/ui/UiTestDriver.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/KavriUIRouterProtocol.hpp"
+#include "presentation/consent/KavriConsentViewController.hpp"
+#include "presentation/elements/popup/PopupViewController.hpp"
+#include "presentation/elements/popup/SessionTimeoutViewController.hpp"
+#include "presentation/ident_view/KavriViewController.hpp"
+#include "presentation/ident_view/abort/AbortReasonPopupViewController.hpp"
+#include "presentation/intro/KavriIntroItemView.hpp"
+#include "presentation/intro/KavriIntroViewController.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriDocumentDataInputService.hpp"
 #include "services/KavriDocumentImageConfirmationService.hpp"
@@ -67,6 +80,53 @@ std::shared_ptr<platform::Control> visibleControl(const std::shared_ptr<platform
     return nullptr;
 }
 
+using Keys = KavriTextService::Keys;
+
+std::string text(Keys key) {
+    return KavriTextService::shared().text(key);
+}
+
+// The controller in front: the top-most presented one, or the top of its navigation stack.
+std::shared_ptr<platform::ViewController> frontController() {
+    auto top = platform::Application::shared().topMostViewController();
+    if (auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(top))
+        return navigation->topViewController();
+    return top;
+}
+
+// The name of a screen as the progress shows it.
+std::string screenName(const platform::ViewController* controller) {
+    if (!controller) return "none";
+    if (dynamic_cast<const KavriConsentViewController*>(controller)) return "consent";
+    if (dynamic_cast<const KavriIntroViewController*>(controller)) return "intro";
+    if (dynamic_cast<const KavriViewController*>(controller)) return "identification";
+    if (dynamic_cast<const AbortReasonPopupViewController*>(controller)) return "abort reason popup";
+    if (dynamic_cast<const PopupViewController*>(controller)) return "abort popup";
+    if (dynamic_cast<const SessionTimeoutViewController*>(controller)) return "session timeout popup";
+    if (dynamic_cast<const platform::AlertController*>(controller)) return "alert";
+    return "host";
+}
+
+// The front-most view that a person sees and that matches.
+std::shared_ptr<platform::View> seen(platform::View& root, const std::function<bool(const platform::View&)>& match) {
+    auto found = platform::UiTestDriver::findAll(
+        root, [&](const platform::View& view) { return match(view) && platform::UiTestDriver::isVisible(view); });
+    return found.empty() ? nullptr : found.back();
+}
+
+std::shared_ptr<platform::View> seenText(platform::View& root, const std::string& shown) {
+    return seen(root, [&](const platform::View& view) {
+        // A button's title label is part of the button: the button is what shows the text.
+        if (auto parent = view.superview(); parent && dynamic_cast<platform::Control*>(parent.get())) return false;
+        return view.visibleText() == shown;
+    });
+}
+
+bool isEnabled(const std::shared_ptr<platform::View>& view) {
+    auto control = std::dynamic_pointer_cast<platform::Control>(view);
+    return !control || control->isEnabled();
+}
+
 // The table's entries are keyed by the service's name, so the cast cannot fail.
 template <typename Service>
 Service& as(ScriptedUser::Step& step) {
@@ -98,11 +158,6 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
           }}},
         {{"OCRConfirmationService", ServiceState::STARTED},
          {"confirms the read data", [](Step& step) { as<KavriOCRConfirmationService>(step).confirm(); }}},
-        // The processing screen asks the server to finish by itself when it shows.
-        {{"FinishService", ServiceState::STARTED},
-         {"closes the finish screen", [](Step& step) { step.orchestrator.finalizeFinish(true); }}},
-        {{"ProcessFailedService", ServiceState::STARTED},
-         {"presses the failure screen's button", [](Step& step) { step.orchestrator.finalizeFinish(false); }}},
         // The instruction screen readies the camera when it shows; its button sends the request.
         // The vendor liveness instruction screen opens the vendor session instead.
         {{"InstructionsService", ServiceState::STARTED},
@@ -151,17 +206,103 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
 }
 
 ScriptedUser::ScriptedUser(nlohmann::json options, KavriIdentOrchestrator& orchestrator, KavriServiceBroker& broker,
-                           Say say)
+                           std::shared_ptr<platform::Window> window, Say say)
     : options_(options.is_object() ? std::move(options) : nlohmann::json::object()),
       orchestrator_(orchestrator),
       broker_(broker),
       say_(std::move(say)),
+      window_(std::move(window)),
       vendorLivenessScreen_(std::make_shared<VendorLivenessScreen>(options_, orchestrator, broker, say_,
-                                                                   [this] { closeIdentification(); })) {}
+                                                                   [this] { closeVendorLivenessScreen(); })) {}
+
+double ScriptedUser::thinkSeconds() const {
+    return options_.value("think_seconds", 1.0);
+}
+
+void ScriptedUser::begin() {
+    look();
+}
+
+void ScriptedUser::look() {
+    if (ended_) return;
+    const std::string screen = screenName(frontController().get());
+    if (screen != shownScreen_) {
+        shownScreen_ = screen;
+        say_("screen " + screen);
+        if (options_.value("abort_at", "") == screen) closeIdentification();
+    } else {
+        // A screen is acted on from the second look on: the user takes it in first.
+        actOn(screen);
+    }
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(thinkSeconds()), [this] { look(); });
+}
+
+void ScriptedUser::actOn(const std::string& screen) {
+    if (screen == "abort popup") {
+        if (aborted_) {
+            tapText(text(Keys::kavri_platform_abort_abortButton), "confirms the abort");
+        } else {
+            tapText(text(Keys::kavri_platform_abort_cancelAbortButton), "stays in the identification");
+        }
+    } else if (screen == "abort reason popup") {
+        actOnAbortReasonPopup();
+    } else if (screen == "session timeout popup") {
+        tapText(text(Keys::kavri_platform_session_timeout_button), "acknowledges the session timeout");
+    } else if (screen == "alert") {
+        tapText(KavriTextService::shared().localizedText(Keys::kavri_platform_error_ok), "acknowledges the alert");
+    } else if (aborted_) {
+        if (tapLabel(text(Keys::kavri_platform_label_close), "taps the close button") || screen != "identification")
+            return;
+        // A step whose screen is still a stand-in shows no close control: the user does what
+        // the step screen's close control does.
+        say_("user closes the step's stand-in screen");
+        if (auto router = KavriUIRouterProtocol::shared()) router->showAbortPopup(false);
+    } else if (screen == "identification") {
+        actOnIdentification();
+    } else if (screen == "consent") {
+        actOnConsent();
+    } else if (screen == "intro") {
+        actOnIntro();
+    }
+}
+
+void ScriptedUser::actOnIdentification() {
+    // The session's last screens: the finish screen's button, and the failure screen's OK (the
+    // result face shows an OK only there).
+    if (tapText(text(Keys::kavri_platform_finished_v3_finishButton), "closes the finish screen")) return;
+    if (broker_.lastState() == SessionState::PROCESS_FAILED) tapText("OK", "presses the failure screen's OK");
+}
+
+void ScriptedUser::actOnConsent() {
+    if (tapLabel(text(Keys::kavri_platform_label_checkbox_unchecked), "ticks the consent box")) return;
+    // Proceed stays disabled until the box is ticked and the network is there.
+    tapText(text(Keys::kavri_platform_consent_v2_proceedButton), "agrees and proceeds");
+}
+
+void ScriptedUser::actOnIntro() {
+    // The items come one by one; the ready button fades in after the last.
+    auto ready = seenText(*window_, text(Keys::kavri_platform_intro_button_ready));
+    if (!ready || ready->alpha() < 1) return;
+    const auto items = platform::UiTestDriver::findAll(*window_, [](const platform::View& view) {
+        return dynamic_cast<const KavriIntroItemView*>(&view) && platform::UiTestDriver::isVisible(view);
+    });
+    tap(ready, "reads the intro items (" + std::to_string(items.size()) + ") and taps ready");
+}
+
+void ScriptedUser::actOnAbortReasonPopup() {
+    // Once the reason is sent the popup thanks the user; its finish button ends the identification.
+    if (tapText(text(Keys::kavri_platform_abort_ident_finish_button_text), "finishes the abort")) return;
+    const std::string reason = options_.value("abort_reason", "");
+    if (!reason.empty() && chosenReason_ != reason) {
+        if (tapText(reason, "chooses the reason \"" + reason + "\"")) chosenReason_ = reason;
+        return;
+    }
+    tapText(text(Keys::kavri_platform_abort_ident_submit_abort_button_text),
+            reason.empty() ? "submits without a reason" : "submits the reason");
+}
 
 void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) {
-    const double think = options_.value("think_seconds", 1.0);
-    platform::DispatchQueue::main().asyncAfter(platform::seconds(think), [this, state, act = std::move(act)] {
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(thinkSeconds()), [this, state, act = std::move(act)] {
         if (ended_ || aborted_ || broker_.lastState() != state) return;
         act();
     });
@@ -193,7 +334,15 @@ void ScriptedUser::closeIdentification() {
     if (ended_ || aborted_) return;
     say_("user closes the identification");
     aborted_ = true;
-    orchestrator_.abortProcess(std::nullopt, true);
+    // The decision took the think time: the close control is tapped at once.
+    actOn(screenName(frontController().get()));
+}
+
+void ScriptedUser::closeVendorLivenessScreen() {
+    if (ended_ || aborted_) return;
+    say_("user closes the identification");
+    aborted_ = true;
+    if (auto router = KavriUIRouterProtocol::shared()) router->showAbortPopup(true);
 }
 
 void ScriptedUser::messageShown(const std::shared_ptr<platform::Object>& message) {
@@ -202,8 +351,7 @@ void ScriptedUser::messageShown(const std::shared_ptr<platform::Object>& message
     if (feedback) say_("message " + feedback->key);
     if (confirm) say_("confirmation " + confirm->title);
     if (!feedback && !confirm) return;
-    const double think = options_.value("think_seconds", 1.0);
-    platform::DispatchQueue::main().asyncAfter(platform::seconds(think), [this, confirming = bool(confirm)] {
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(thinkSeconds()), [this, confirming = bool(confirm)] {
         if (ended_ || aborted_) return;
         if (confirming) {
             answerConfirmation();
@@ -230,10 +378,27 @@ void ScriptedUser::answerConfirmation() {
 }
 
 bool ScriptedUser::press(const std::string& identifier) {
-    auto control = visibleControl(screen_.lock(), identifier);
+    auto control = visibleControl(window_, identifier);
     if (!control) return false;
     control->sendActions(platform::touchUpInside);
     return true;
+}
+
+bool ScriptedUser::tap(const std::shared_ptr<platform::View>& view, const std::string& doing) {
+    if (!view || !isEnabled(view)) return false;
+    // Said first: what the tap sets off (the end of the session) is shown after it.
+    say_("user " + doing);
+    if (!platform::UiTestDriver::tap(view)) say_("user's tap finds nothing to answer it");
+    return true;
+}
+
+bool ScriptedUser::tapText(const std::string& shown, const std::string& doing) {
+    return tap(seenText(*window_, shown), doing);
+}
+
+bool ScriptedUser::tapLabel(const std::string& label, const std::string& doing) {
+    return tap(seen(*window_, [&](const platform::View& candidate) { return candidate.accessibilityLabel == label; }),
+               doing);
 }
 
 }  // namespace kavri::host

@@ -9,7 +9,7 @@
 
 #include "networking/websockets/core/SessionState.hpp"
 #include "platform/foundation/Object.hpp"
-#include "platform/ui/View.hpp"
+#include "platform/ui/Window.hpp"
 #include "services/ServiceState.hpp"
 
 namespace kavri {
@@ -22,13 +22,18 @@ namespace kavri::host {
 
 class VendorLivenessScreen;
 
-/// A person in front of the framework's screens. The server's messages are on screen (the overlay
-/// presenter lays them over the identification screen): the user presses their buttons. The step
-/// screens are mostly stand-ins still: there the user reacts to what the screen would show (a step
-/// service reaching a state) by calling what the screen's buttons call.
+/// A person in front of the framework's screens, in the host's window. What the flow's screens
+/// show (consent, intro, the identification screen's close control, the abort and abort-reason
+/// popups, alerts, the finish screen, the failure screen's OK, the server's messages) the user
+/// finds by accessibility label or shown text and taps through the UI test driver, so a hidden,
+/// transparent or disabled control does not answer. The step screens are mostly stand-ins
+/// still: there the user reacts to what the screen would show (a step service reaching a state)
+/// by calling what the screen's buttons call.
 ///
-/// Every reaction comes after a short think time of the framework's clock, and only while the
-/// screen it answers is still up (the session is still in the state in which it appeared).
+/// The user looks at the screen once per think time and does one thing at a time; a step's
+/// reaction comes after the think time, and only while the screen it answers is still up (the
+/// session is still in the state in which it appeared). Each new front-most screen is reported
+/// as "screen <name>".
 ///
 /// Teaching the user a new step is one entry in actions() (ScriptedUser.cpp): the step service's
 /// name(), the service state at which the step's screen comes up, and what the screen's button
@@ -37,7 +42,10 @@ class VendorLivenessScreen;
 ///
 /// Options (the "host" object of a scenario):
 /// - "think_seconds": how long the user takes before each answer (default 1.0).
-/// - "abort_at": a session state at whose screen the user closes the identification.
+/// - "abort_at": where the user closes the identification through the close control and the
+///   abort popup: a session state (on the identification screen), "consent" or "intro".
+/// - "abort_reason": the shown text of the reason the user picks in the abort-reason popup;
+///   without it the user submits the popup without a reason.
 /// - "form": field type -> the value the user enters in a document component's form.
 /// - "facetec_sessions": what the user does in each vendor face-liveness session
 ///   (VendorLivenessScreen).
@@ -70,36 +78,61 @@ public:
     static const std::map<StepKey, Action>& actions();
 
     using Say = std::function<void(const std::string& line)>;
-    ScriptedUser(nlohmann::json options, KavriIdentOrchestrator& orchestrator, KavriServiceBroker& broker, Say say);
+    /// `window`: the host's key window, in which the framework's screens show.
+    ScriptedUser(nlohmann::json options, KavriIdentOrchestrator& orchestrator, KavriServiceBroker& broker,
+                 std::shared_ptr<platform::Window> window, Say say);
 
+    /// The user starts looking at the screen (once the host has started the session).
+    void begin();
     void serviceStateChanged(const std::shared_ptr<KavriServiceBase>& service, ServiceState state);
     void sessionStateChanged(SessionState state);
-    /// The identification screen's view, in which the overlays and the server's messages show.
-    void identificationScreenShown(const std::shared_ptr<platform::View>& container) { screen_ = container; }
     /// A feedback or confirmation message of the server is on its way to the screen.
     void messageShown(const std::shared_ptr<platform::Object>& message);
     /// Once the result is in, the user does nothing more.
     void sessionEnded() { ended_ = true; }
 
 private:
+    double thinkSeconds() const;
     /// Runs `act` after the think time if the session is still in `state` by then.
     void afterThinking(SessionState state, std::function<void()> act);
-    /// The close button, confirmed in the abort popup: the session is cancelled with the server.
+    /// One look at the screen: reports a new front-most screen, does what it asks, looks again
+    /// after the think time.
+    void look();
+    /// The one thing the user does on the front-most screen now, if any.
+    void actOn(const std::string& screen);
+    void actOnIdentification();
+    void actOnConsent();
+    void actOnIntro();
+    void actOnAbortReasonPopup();
+    /// The user decides to close the identification and taps the screen's close control; the
+    /// abort popup is answered on the next looks.
     void closeIdentification();
+    /// The vendor face-liveness screen's own close: it opens the abort popup itself, whose
+    /// confirmation also cancels the session with the server.
+    void closeVendorLivenessScreen();
     /// Answers the confirmation question on screen as the scenario says.
     void answerConfirmation();
     /// Presses the button of the message on screen with this accessibility identifier; false
     /// when no such button shows.
     bool press(const std::string& identifier);
+    /// Taps `view` through the driver, saying what the user does; false when there is no view or
+    /// it is a disabled control.
+    bool tap(const std::shared_ptr<platform::View>& view, const std::string& doing);
+    /// Taps the front-most visible view showing `shown` (or labelled `label`); false when none
+    /// shows or it is disabled.
+    bool tapText(const std::string& shown, const std::string& doing);
+    bool tapLabel(const std::string& label, const std::string& doing);
 
     const nlohmann::json options_;
     KavriIdentOrchestrator& orchestrator_;
     KavriServiceBroker& broker_;
     Say say_;
-    bool aborted_ = false;
+    const std::shared_ptr<platform::Window> window_;
+    bool aborted_ = false;  // the user has decided to close the identification
     bool ended_ = false;
+    std::string shownScreen_;   // the front-most screen at the last look
+    std::string chosenReason_;  // the reason ticked in the abort-reason popup
     std::shared_ptr<VendorLivenessScreen> vendorLivenessScreen_;
-    std::weak_ptr<platform::View> screen_;
     size_t confirmationsAnswered_ = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Characters.hpp"
+#include "platform/network/NetworkSettings.hpp"
 
 namespace kavri::platform {
 namespace {
@@ -40,10 +41,13 @@ public:
     explicit HostTarget(std::string hostname) : hostname_(std::move(hostname)) {}
 
     std::optional<ReachabilityFlags> flags() override {
+        // A name whose connections are redirected is as reachable as the address they go to.
+        const auto redirected = NetworkSettings::shared().connectTarget(hostname_);
+        const std::string& name = redirected ? redirected->address : hostname_;
         addrinfo hints{};
         hints.ai_socktype = SOCK_DGRAM;
         addrinfo* addresses = nullptr;
-        int result = ::getaddrinfo(hostname_.c_str(), "443", &hints, &addresses);
+        int result = ::getaddrinfo(name.c_str(), "443", &hints, &addresses);
         if (result == EAI_AGAIN || result == EAI_SYSTEM || result == EAI_MEMORY) return std::nullopt;
         if (result != 0) return ReachabilityFlags{0};
         bool routed = hasRouteTo(addresses);

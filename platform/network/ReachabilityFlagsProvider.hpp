@@ -49,7 +49,8 @@ public:
 };
 
 /// Linux: a host is reachable when its name resolves and the system has a route to one of its
-/// addresses (a connected UDP socket, which sends nothing). Linux tells wired from wireless
+/// addresses (a connected UDP socket, which sends nothing). A name with a connect-to override
+/// (NetworkSettings) is judged by the address its connections go to. Linux tells wired from wireless
 /// paths apart, not mobile data, so the WWAN bit is never set. Changes are found by checking
 /// again every `recheckInterval` while a callout and a queue are installed.
 class HostReachabilityProvider final : public ReachabilityFlagsProvider {

@@ -554,13 +554,18 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             json customizations{{"primaryColor", "#0A84FF"}};
             const json extra = scenarioCopy().value("customizations", json::object());
             if (extra.is_object()) customizations.update(extra);
-            json reply{
-                {"messages", builtInMessages()},
-                {"customizations", customizations},
-                {"intro_screen", json::array({{{"title", "Get your document ready"}, {"image", "intro_document"}}})},
-                {"animations", json::object()},
-                {"fonts", {{"regular", "reference-regular"}}},
-                {"language", body.is_object() ? body.value("language", "en") : "en"}};
+            // A scenario may name its own intro items (an empty list: no intro screen).
+            const json intro = scenarioCopy().value(
+                "intro_screen", json::array({{{"title", "Get your document ready"}, {"image", "intro_document"}}}));
+            json messages = builtInMessages();
+            const json extraMessages = scenarioCopy().value("messages", json::object());
+            if (extraMessages.is_object()) messages.update(extraMessages);
+            json reply{{"messages", messages},
+                       {"customizations", customizations},
+                       {"intro_screen", intro},
+                       {"animations", json::object()},
+                       {"fonts", {{"regular", "reference-regular"}}},
+                       {"language", body.is_object() ? body.value("language", "en") : "en"}};
             return {200, reply.dump()};
         }
         if (method == "GET" && is({"api", "v1", "resources", "*", "font", "*"})) {

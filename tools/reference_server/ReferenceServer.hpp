@@ -35,9 +35,13 @@ namespace kavri::reference {
 ///   "expect", what a run must yield ("result" code, "session_states" in order, "requests": per
 ///   request "command", "state", "data_keys", "images" (key: true or {"width", "height"}) and
 ///   "repeats" for a step that sends frames until the server moves on; "transcript_kinds";
-///   "http_requests", REST calls as "METHOD /path" that must be in the transcript).
+///   "http_requests", REST calls as "METHOD /path" that must be in the transcript; "host_lines",
+///   progress lines of the host that must come in that order; "absent_host_lines", lines that
+///   must not come).
 /// - "customizations": entries added to the built-in resources reply's customisations (the
 ///   server's switches of the framework's features).
+/// - "intro_screen": the resources reply's intro items in place of the built-in single item.
+/// - "messages": texts added to the built-in resources reply's text table.
 /// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text" or "body_base64" (binary
 ///   content, base64-encoded), "truncate" (announce a longer body than sent, then close),
 ///   "headers" (more reply headers, such as "Location")}; replaces the built-in reply. A

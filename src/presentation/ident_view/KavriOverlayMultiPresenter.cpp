@@ -29,6 +29,7 @@
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
 #include "services/system/KavriCaptureService.hpp"
+#include "services/system/KavriTrackingService.hpp"
 
 namespace kavri {
 
@@ -59,11 +60,15 @@ std::shared_ptr<KavriOverlayView> composite(std::initializer_list<std::shared_pt
     return builder.build();
 }
 
+// The live preview under the overlays, and the tracker on the camera's grayscale planes (the
+// reading and security steps follow the document through it).
 void startCameraOfOrchestrator(const std::shared_ptr<platform::View>& container) {
     auto& orchestrator = KavriIdentOrchestrator::shared();
-    if (!orchestrator.captureService()) return;
-    orchestrator.captureService()->switchMode(ImageResolutionMode::video);
-    orchestrator.captureService()->start(std::make_shared<platform::PreviewSurface>(container->bounds()));
+    if (orchestrator.captureService()) {
+        orchestrator.captureService()->switchMode(ImageResolutionMode::video);
+        orchestrator.captureService()->start(std::make_shared<platform::PreviewSurface>(container->bounds()));
+    }
+    if (orchestrator.trackingService()) orchestrator.trackingService()->start();
 }
 
 }  // namespace

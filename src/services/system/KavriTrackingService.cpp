@@ -102,6 +102,11 @@ KavriTrackingService::KavriTrackingService(std::shared_ptr<KavriTracker> tracker
 
 KavriTrackingService::~KavriTrackingService() = default;
 
+void KavriTrackingService::start() {
+    AppLog::info(kComponent, "Started");
+    if (auto store = dataCenter_.lock()) store->addListener(KavriDataCenterContentType::Plane, shared_from_this());
+}
+
 void KavriTrackingService::startTracking(const std::shared_ptr<KavriImage>& image, const Corners& corners,
                                          std::function<void(bool)> result) {
     platform::DispatchQueue::global().async([self = shared_from_this(), image, corners, result = std::move(result)] {

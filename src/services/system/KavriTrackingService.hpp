@@ -64,6 +64,9 @@ public:
     KavriTrackingService(std::shared_ptr<KavriTracker> tracker, std::weak_ptr<KavriDataCenter> dataCenter);
     ~KavriTrackingService() override;
 
+    /// Puts the service on the frame store's grayscale planes (the identification screen does so
+    /// when it shows the camera); once only, however often it is called.
+    void start();
     /// Learns the document in `image` (a camera frame, or a still photo) with its corners in that
     /// image's coordinates, in the background; `result` is called there with the outcome. Returns
     /// at once.

@@ -292,6 +292,17 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].substr(0, results[0].find(' ')), std::to_string(expect["result"].get<int>()));
     EXPECT_EQ(valuesAfter(run.lines, "session "), expect["session_states"].get<std::vector<std::string>>());
+    // Progress lines of the host (screens shown, the user's taps) that must come in this order,
+    // others between them.
+    auto line = run.lines.begin();
+    for (const auto& wanted : expect.value("host_lines", std::vector<std::string>{})) {
+        line = std::find(line, run.lines.end(), wanted);
+        ASSERT_NE(line, run.lines.end()) << "no \"" << wanted << "\" in its place";
+        ++line;
+    }
+    for (const auto& unwanted : expect.value("absent_host_lines", std::vector<std::string>{})) {
+        EXPECT_EQ(std::find(run.lines.begin(), run.lines.end(), unwanted), run.lines.end()) << unwanted;
+    }
 
     const auto& transcript = outcome.transcript;
     std::vector<json> sent;
@@ -338,6 +349,12 @@ std::vector<ScenarioRun> scenarioRuns() {
           "drop_during_security", "refused_connections", "face_selfie_by_user", "facetec_retry_then_success",
           "facetec_cancel_2", "facetec_cancel_5", "facetec_cancel_8", "facetec_closed_before_scan",
           "full_identification"}) {
+        runs.push_back({name, true});
+    }
+    // The flow's screens before and around the steps: consent and intro on or off, with or without
+    // the host's navigation controller, and the ways of closing the identification.
+    for (const char* name :
+         {"consent_and_intro", "straight_to_identification", "abort_at_intro", "abort_with_reason"}) {
         runs.push_back({name, true});
     }
     // The server's messages on the session's road: the steps stopped for a message go on after it.

@@ -77,5 +77,17 @@ TEST(HostReachability, LoopbackIsReachableAndAReservedNameIsNot) {
     }
 }
 
+// A name redirected to the loopback address is reachable though it resolves nowhere, as the
+// connections to it are.
+TEST(HostReachability, ANameWithAConnectToOverrideIsJudgedByItsTarget) {
+    HostReachabilityProvider provider;
+    auto& settings = NetworkSettings::shared();
+    settings.setConnectTarget("api.no-such-host.invalid", {"127.0.0.1", 8443});
+    auto redirected = provider.createWithName("api.no-such-host.invalid")->flags();
+    settings.clearConnectTargets();
+    ASSERT_TRUE(redirected.has_value());
+    EXPECT_EQ(*redirected, ReachabilityFlag::reachable);
+}
+
 }  // namespace
 }  // namespace kavri::platform

@@ -182,6 +182,26 @@ TEST_F(KavriTrackingServiceTest, TracksEveryAnnouncedPlaneAndTellsEachListener) 
     EXPECT_EQ(second->results().size(), 2u);
 }
 
+// The identification screen starts the service: from then on it hears the frame store's planes
+// (twice started, it still tracks each plane once).
+TEST_F(KavriTrackingServiceTest, StartPutsTheServiceOnTheFrameStoresPlanes) {
+    dataCenter->removeListener(service);
+    const auto card = scene().render(test::DocumentPose{}, {}, 0);
+    ASSERT_TRUE(start(cameraFrame(card.gray, 1), cornersOf(card.corners)));
+    {
+        test::LogCapture log;
+        service->start();
+        service->start();
+        EXPECT_TRUE(log.contains("TrackingService | Started"));
+    }
+    push(card, 5002);
+    ASSERT_TRUE(listener->waitFor(1));
+    EXPECT_EQ(listener->results().front()->imageIdentifier, 5002u);
+    push(card, 5003);
+    ASSERT_TRUE(listener->waitFor(2));
+    EXPECT_EQ(listener->results()[1]->imageIdentifier, 5003u) << "a plane tracked twice";
+}
+
 TEST_F(KavriTrackingServiceTest, DropsAnnouncementsWhileAFrameIsInFlight) {
     const auto card = scene().render(test::DocumentPose{}, {}, 0);
     ASSERT_TRUE(start(cameraFrame(card.gray, 1), cornersOf(card.corners)));
