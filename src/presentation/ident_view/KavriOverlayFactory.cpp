@@ -6,6 +6,7 @@
 #include "platform/ui/Label.hpp"
 #include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/finish/KavriResultOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/ServiceStateObserver.hpp"
@@ -220,7 +221,7 @@ Overlay KavriOverlayFactory::livenessSuccess(const std::string& message) {
     return stub("KavriLivenessSuccessViewOverlay", {text(message)});
 }
 Overlay KavriOverlayFactory::successMessageBottomView(const std::string& message) {
-    return stub("KavriSuccessMessageBottomViewOverlay", {text(message)});
+    return std::make_shared<KavriSuccessMessageBottomViewOverlay>(message);
 }
 Overlay KavriOverlayFactory::resultProgress() {
     return std::make_shared<KavriResultProgressOverlay>();

@@ -9,6 +9,7 @@
 #include "presentation/ident_view/base_overlay/KavriBaseCardViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriBaseCardWithBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriConfirmationOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriNewStageInstructionsOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriProgressOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriProgressbarTitleMessageBottomViewOverlay.hpp"
@@ -41,6 +42,10 @@ std::vector<Entry> entries() {
     return {
         {"abort", [] { return std::make_shared<KavriAbortOverlay>(); }, camera},
         {"progress", [] { return std::make_shared<KavriProgressOverlay>(); }, nullptr},
+        {"success_message_bottom",
+         [] { return std::make_shared<KavriSuccessMessageBottomViewOverlay>("Front side read successfully"); }, camera},
+        {"message_bottom",
+         [] { return std::make_shared<KavriMessageBottomViewOverlay>("Analysing the security feature"); }, camera},
         {"confirmation", [] { return std::make_shared<KavriConfirmationOverlay>(); }, nullptr},
         {"confirmation_message", [] { return std::make_shared<KavriConfirmationMessageOverlay>(); }, camera},
         {"title_message_bottom",

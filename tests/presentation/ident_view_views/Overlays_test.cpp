@@ -5,8 +5,10 @@
 #include "OverlayScreen.hpp"
 #include "ViewsFixture.hpp"
 #include "basics/KavriNotificationCenter.hpp"
+#include "presentation/KavriFontAssets.hpp"
 #include "presentation/ident_view/base_overlay/KavriBaseCardViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriBaseCardWithBottomViewOverlay.hpp"
+#include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriProgressbarTitleMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriTitleMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_view/KavriPrimaryActionTitleMessageBottomView.hpp"
@@ -102,6 +104,35 @@ TEST_F(OverlaysTest, BottomCardShowsTheTextsAndHidesWhileAServerMessageIsUp) {
     post(Notifications::showNewMessageView);
     runUntilIdle();
     EXPECT_FALSE(card->isHidden());
+}
+
+TEST_F(OverlaysTest, MessageAndSuccessCardsShowTheirTextAndOnlyTheSuccessCardPlaysTheCheckMark) {
+    for (const auto& profile : profiles) {
+        SCOPED_TRACE(profile.name);
+        useProfile(profile);
+        const auto font = FontFaces::toFont(FontFace::Bold, profile.size.height < 569 ? 22 : 24);
+
+        auto message = std::make_shared<KavriMessageBottomViewOverlay>("Analysing the security feature");
+        OverlayScreen messageScreen(message);
+        EXPECT_EQ(message->bottomView->titleView->text(), "Analysing the security feature");
+        EXPECT_EQ(message->bottomView->titleView->font(), font);
+        EXPECT_EQ(message->checkedMarkAnimationView(), nullptr);
+
+        auto success = std::make_shared<KavriSuccessMessageBottomViewOverlay>("Front side read");
+        OverlayScreen successScreen(success);
+        EXPECT_EQ(success->bottomView->titleView->text(), "Front side read");
+        EXPECT_EQ(success->bottomView->titleView->font(), font);
+        ASSERT_NE(success->checkedMarkAnimationView(), nullptr);
+        EXPECT_EQ(success->checkedMarkAnimationView()->superview(), success->view);
+        // Every showing plays the mark again, in place of the last one.
+        auto first = success->checkedMarkAnimationView();
+        success->onShow(nullptr);
+        EXPECT_NE(success->checkedMarkAnimationView(), first);
+        EXPECT_EQ(first->superview(), nullptr);
+    }
+    auto empty = std::make_shared<KavriMessageBottomViewOverlay>("");
+    OverlayScreen screen(empty);
+    EXPECT_EQ(empty->bottomView->titleView->text(), "");
 }
 
 TEST_F(OverlaysTest, ReleasedOverlayNoLongerHearsMessages) {
