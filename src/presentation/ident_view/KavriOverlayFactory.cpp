@@ -6,6 +6,7 @@
 #include "platform/ui/Label.hpp"
 #include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/finish/KavriResultOverlay.hpp"
+#include "presentation/ident_view/KavriFlashlightOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/ServiceStateObserver.hpp"
@@ -126,7 +127,7 @@ Overlay KavriOverlayFactory::classificationV2(Service classification, Service ma
     return stub("KavriClassificationV2Overlay", {arg(classification), arg(manualClassification)});
 }
 Overlay KavriOverlayFactory::flashlight() {
-    return stub("KavriFlashlightOverlay");
+    return std::make_shared<KavriFlashlightOverlay>();
 }
 Overlay KavriOverlayFactory::ocrInstructionCard(SessionState sessionState, Service ocr, Service manualClassification,
                                                 const std::string& fileOrUrlImage, const std::string& title,
