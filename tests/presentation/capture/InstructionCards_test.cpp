@@ -5,6 +5,7 @@
 #include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
 #include "RouterDouble.hpp"
+#include "WireBytes.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "networking/RequestSender.hpp"
 #include "networking/websockets/core/Sendable.hpp"
@@ -17,6 +18,7 @@
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriManualClassificationService.hpp"
+#include "services/KavriOCRService.hpp"
 #include "services/KavriSecurityService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -47,6 +49,16 @@ private:
     std::vector<std::string> sent;
 };
 
+/// A tracker that never tracks: the reading step only needs one to exist.
+class IdleTracker final : public KavriTrackingServiceProtocol {
+public:
+    void startTracking(const std::shared_ptr<KavriImage>&, const Corners&, std::function<void(bool)>) override {}
+    void stopTracking() override {}
+    bool isTrackingActive() const override { return false; }
+    void addListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
+    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
+};
+
 const CardDesignInfo frontDesign{{222, 140}, {670, 444}, {77, 104}};
 
 class InstructionCardsTest : public test::ManualClockTest {
@@ -66,8 +78,11 @@ protected:
             std::make_shared<KavriSecurityService>(channel, dataCenter, segmentation, classification, capture, nullptr);
         instructions = std::make_shared<KavriInstructionsService>(channel, security, capture);
         manualClassification = std::make_shared<KavriManualClassificationService>(channel, classification);
+        ocr = std::make_shared<KavriOCRService>(channel, segmentation, classification, capture,
+                                                std::make_shared<IdleTracker>());
     }
     void TearDown() override {
+        ocr->stop();
         KavriSDK::shared().config().shouldOCRSelectByUser = savedSelectByUser;
         test::RouterDouble::uninstall();
         KavriAnimationAssets::reset();
@@ -75,8 +90,19 @@ protected:
     }
 
     std::shared_ptr<KavriOCRInstructionCardOverlay> ocrCard(SS state) {
-        return std::make_shared<KavriOCRInstructionCardOverlay>(state, nullptr, manualClassification, "cardFRONT",
-                                                                "Title", "Message", "Ready", frontDesign);
+        return std::make_shared<KavriOCRInstructionCardOverlay>(state, ocr, manualClassification, "cardFRONT", "Title",
+                                                                "Message", "Ready", frontDesign);
+    }
+    /// The reading step's reply for the first (0) or the second (1) document.
+    void readDocument(int documentNumber) {
+        using namespace wire;
+        ocr->start(SS::FRONT_OCR);
+        ocr->processResult(map(5) + kv("id", fixint(4)) + kv("command", str("OCR")) + kv("version", str("2.10.0")) +
+                           kv("next_state", str("OCR_CONFIRMATION")) +
+                           kv("data", map(3) + kv("ocr_results", array(0)) + kv("ocr_success", boolean(true)) +
+                                          kv("document_number", fixint(documentNumber))));
+        ASSERT_TRUE(ocr->result());
+        ASSERT_EQ(ocr->result()->documentNumber, documentNumber);
     }
     /// Builds and shows the card as the presenter does, for the instruction step `state`.
     void show(KavriInstructionCardOverlay& card, SS state) {
@@ -102,6 +128,7 @@ protected:
     std::shared_ptr<test::FakeCaptureService> capture = std::make_shared<test::FakeCaptureService>();
     std::shared_ptr<KavriInstructionsService> instructions;
     std::shared_ptr<KavriManualClassificationService> manualClassification;
+    std::shared_ptr<KavriOCRService> ocr;
     std::shared_ptr<test::RouterDouble> router;
     std::shared_ptr<platform::Window> window;
 };
@@ -202,23 +229,30 @@ TEST_F(InstructionCardsTest, OnlyTheBackOfAPaperDocumentGetsTheSquareHoleAndItsA
     }
 }
 
-TEST_F(InstructionCardsTest, UserCaptureTextsReplaceTheConstructorsOnlyWhenSwitchedOn) {
+TEST_F(InstructionCardsTest, SecondDocumentThenUserCaptureTextsReplaceTheConstructors) {
     struct Case {
         SS state;
         bool selectByUser;
+        int documentNumber;
         std::string title;
         std::string message;
     };
     const Case cases[] = {
-        {SS::SHOW_FRONT_OCR_INSTRUCTION, true, "kavri_platform_ocr_manual_instruction_frontside_title",
+        // A second document's texts win even over user capture.
+        {SS::SHOW_FRONT_OCR_INSTRUCTION, true, 1, "kavri_platform_ocr2_v4_instruction_frontside_title",
+         "kavri_platform_ocr2_v4_instruction_frontside_message"},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, false, 1, "kavri_platform_ocr2_v4_instruction_backside_title",
+         "kavri_platform_ocr2_v4_instruction_backside_message"},
+        {SS::SHOW_FRONT_OCR_INSTRUCTION, true, 0, "kavri_platform_ocr_manual_instruction_frontside_title",
          "kavri_platform_ocr_manual_instruction_frontside_message"},
-        {SS::SHOW_BACK_OCR_INSTRUCTION, true, "kavri_platform_ocr_manual_instruction_backside_title",
+        {SS::SHOW_BACK_OCR_INSTRUCTION, true, 0, "kavri_platform_ocr_manual_instruction_backside_title",
          "kavri_platform_ocr_manual_instruction_backside_message"},
-        {SS::SHOW_BACK_OCR_INSTRUCTION, false, "Title", "Message"},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, false, 0, "Title", "Message"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.state)) + (c.selectByUser ? " user capture" : " automatic capture"));
         KavriSDK::shared().config().shouldOCRSelectByUser = c.selectByUser;
+        readDocument(c.documentNumber);
         auto card = ocrCard(c.state);
         show(*card, c.state);
         EXPECT_EQ(card->bottomView->title(), c.title);
