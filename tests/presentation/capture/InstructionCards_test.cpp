@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 
+#include "AnalyticsCapture.hpp"
 #include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
 #include "RouterDouble.hpp"
@@ -295,6 +297,41 @@ TEST_F(InstructionCardsTest, EmptyAnimationShowsNothingAndTheCardStillWorks) {
     ASSERT_TRUE(platform::UiTestDriver::tap(card->bottomView->actionButton));
     runUntilIdle();
     EXPECT_EQ(channel->sentContents().size(), 1u);
+}
+
+TEST_F(InstructionCardsTest, EachCardRecordsItsShowTapAndTimedEvents) {
+    struct Case {
+        SS state;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {SS::SHOW_FRONT_OCR_INSTRUCTION,
+         {"Front_Ocr_Instruction screen shown", "Front_ocr_Ready Button", "TS_Front OCR instruction Screen"}},
+        {SS::SHOW_BACK_OCR_INSTRUCTION,
+         {"Back_Ocr_Instruction screen shown", "Back_ocr_Ready Button", "TS_Back OCR instruction Screen"}},
+        {SS::SHOW_FRONT_SECURITY_INSTRUCTION,
+         {"SF_Instruction screen shown", "SF_Ready Button", "TS_SF instruction Screen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.state));
+        test::AnalyticsCapture analytics;
+        std::shared_ptr<KavriInstructionCardOverlay> card;
+        if (c.state == SS::SHOW_FRONT_SECURITY_INSTRUCTION) {
+            card = std::make_shared<KavriSecurityInstructionCardOverlay>("", "Title", "Message", "Start", std::nullopt);
+        } else {
+            card = ocrCard(c.state);
+        }
+        show(*card, c.state);
+        ASSERT_TRUE(platform::UiTestDriver::tap(card->bottomView->actionButton));
+        card->cleanup();
+        card->view->removeFromSuperview();
+        // The services record events of their own; only the card's are compared.
+        std::vector<std::string> cardEvents;
+        for (const auto& name : analytics.events()) {
+            if (std::find(c.events.begin(), c.events.end(), name) != c.events.end()) cardEvents.push_back(name);
+        }
+        EXPECT_EQ(cardEvents, c.events);
+    }
 }
 
 }  // namespace
