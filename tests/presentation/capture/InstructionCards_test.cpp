@@ -286,6 +286,8 @@ TEST_F(InstructionCardsTest, SecurityAnimationLoopsWhileTheReadingAnimationsPlay
     EXPECT_EQ(caption->text(), "kavri_platform_securityfeature_v4_instruction_left_circle_hologram_text");
     EXPECT_DOUBLE_EQ(caption->frame().maxX(), security->view->bounds().width() / 2 + 25);
     EXPECT_DOUBLE_EQ(caption->frame().midY(), security->maskRect().maxY() + 45);
+    // A caption longer than the room left of that edge wraps instead of leaving the screen.
+    EXPECT_GE(caption->frame().minX(), 20);
 }
 
 TEST_F(InstructionCardsTest, EmptyAnimationShowsNothingAndTheCardStillWorks) {

@@ -13,6 +13,8 @@ namespace {
 /// screen's centre line.
 constexpr double captionBelowHole = 45;
 constexpr double captionRightOfCentre = 25;
+/// A long caption wraps rather than leave the screen on the left.
+constexpr double captionMinimumLeftMargin = 20;
 
 }  // namespace
 
@@ -44,7 +46,8 @@ void KavriSecurityInstructionCardOverlay::onShow(const std::shared_ptr<KavriServ
     view->addSubview(caption);
     platform::LayoutConstraint::activate(
         {caption->centerYAnchor().constraint(view->topAnchor(), maskRect().maxY() + captionBelowHole),
-         caption->trailingAnchor().constraint(view->centerXAnchor(), captionRightOfCentre)});
+         caption->trailingAnchor().constraint(view->centerXAnchor(), captionRightOfCentre),
+         caption->leadingAnchor().constraintGreaterThanOrEqual(view->leadingAnchor(), captionMinimumLeftMargin)});
     captionLabel = caption;
 }
 
