@@ -57,6 +57,16 @@ def polyline(points, w):
     return lambda x, y: any(p(x, y) for p in parts)
 
 
+def polygon(points):
+    def inside(x, y):
+        hit = False
+        for (x1, y1), (x2, y2) in zip(points, points[-1:] + points[:-1]):
+            if (y1 > y) != (y2 > y) and x < (x2 - x1) * (y - y1) / (y2 - y1) + x1:
+                hit = not hit
+        return hit
+    return inside
+
+
 def layers(*items):
     """items: (shape, rgba) pairs, later ones on top."""
     def paint(x, y):
@@ -134,6 +144,11 @@ def draw_images():
     image("KAVRI_User_Oval", layers((ellipse_ring(100, 130, 85, 115, 4), BLACK)), 200, 260)
     image("KAVRI_User_Oval_Success", layers((ellipse_ring(100, 130, 85, 115, 8), BLACK)), 200, 260)
     image("kavri_ic_face_oval_no_padding", layers((ellipse_ring(100, 130, 98, 128, 4), BLACK)), 200, 260)
+    # The torch button's two faces, white over the camera picture; off strikes the bolt through.
+    bolt = polygon([(27, 4), (11, 27), (22, 27), (18, 44), (37, 19), (26, 19), (31, 4)])
+    image("Kavri_flashOn", layers((bolt, WHITE)), 48, 48)
+    image("Kavri_flashOff", layers((bolt, WHITE), (segment(8, 8, 40, 40, 7.5), (0, 0, 0, 0)),
+                                   (segment(8, 8, 40, 40, 3), WHITE)), 48, 48)
     for step in range(1, 5):
         dots = [(circle(6 + 12 * i, 6, 4 if i == step - 1 else 2.5), BLACK) for i in range(4)]
         image("KAVRI_PROGRESS_%d" % step, layers(*dots), 48, 12)

@@ -6,8 +6,13 @@
 #include "platform/ui/Label.hpp"
 #include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/finish/KavriResultOverlay.hpp"
+#include "presentation/ident_view/KavriFlashlightOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
+#include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
+#include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "services/KavriManualClassificationService.hpp"
+#include "services/KavriOCRService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/ServiceStateObserver.hpp"
 
@@ -37,12 +42,6 @@ std::string number(double value) {
 }
 std::string orientation(LivenessOrientation value) {
     return value == LivenessOrientation::LEFT ? "orientation:LEFT" : "orientation:RIGHT";
-}
-std::string design(const CardDesignInfo& info) {
-    std::ostringstream out;
-    out << "design:" << info.cardSize.width << "x" << info.cardSize.height << "/" << info.cardFrameSize.width << "x"
-        << info.cardFrameSize.height << "/" << info.cardPadding.top << "," << info.cardPadding.right;
-    return out.str();
 }
 
 Overlay stub(std::string standsFor, std::vector<std::string> arguments = {}) {
@@ -127,21 +126,22 @@ Overlay KavriOverlayFactory::classificationV2(Service classification, Service ma
     return stub("KavriClassificationV2Overlay", {arg(classification), arg(manualClassification)});
 }
 Overlay KavriOverlayFactory::flashlight() {
-    return stub("KavriFlashlightOverlay");
+    return std::make_shared<KavriFlashlightOverlay>();
 }
 Overlay KavriOverlayFactory::ocrInstructionCard(SessionState sessionState, Service ocr, Service manualClassification,
                                                 const std::string& fileOrUrlImage, const std::string& title,
                                                 const std::string& message, const std::string& actionMessage,
                                                 const CardDesignInfo& designInfo) {
-    return stub("KavriOCRInstructionCardOverlay",
-                {state(sessionState), arg(ocr), arg(manualClassification), text(fileOrUrlImage), text(title),
-                 text(message), text(actionMessage), design(designInfo)});
+    return std::make_shared<KavriOCRInstructionCardOverlay>(
+        sessionState, std::dynamic_pointer_cast<KavriOCRService>(ocr),
+        std::dynamic_pointer_cast<KavriManualClassificationService>(manualClassification), fileOrUrlImage, title,
+        message, actionMessage, designInfo);
 }
 Overlay KavriOverlayFactory::securityInstructionCard(const std::string& fileOrUrlImage, const std::string& title,
                                                      const std::string& message, const std::string& actionMessage,
                                                      const CardDesignInfo& designInfo) {
-    return stub("KavriSecurityInstructionCardOverlay",
-                {text(fileOrUrlImage), text(title), text(message), text(actionMessage), design(designInfo)});
+    return std::make_shared<KavriSecurityInstructionCardOverlay>(fileOrUrlImage, title, message, actionMessage,
+                                                                 designInfo);
 }
 Overlay KavriOverlayFactory::segmentationComposite(Service segmentation, Service ocr, Service manualClassification,
                                                    SessionState sessionState, const std::string& title,

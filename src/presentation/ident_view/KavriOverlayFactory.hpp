@@ -86,7 +86,7 @@ public:
 
 /// Stands for a screen that is not built yet: a clear, full-size view naming the class it
 /// stands for, and the arguments it was made with ("service:OCR", "text:...", "number:2.5",
-/// "flag:true", "state:FRONT_OCR", "overlay:<class>", "design:..."). A stub made with
+/// "flag:true", "state:FRONT_OCR", "overlay:<class>"). A stub made with
 /// `closesWhen` follows the service it is shown with and closes, on the main queue, at the first state for which the
 /// predicate holds: it stands for a screen that holds the overlay queue until it removes itself.
 class KavriStubOverlay : public KavriOverlayView {

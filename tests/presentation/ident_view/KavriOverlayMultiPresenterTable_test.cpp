@@ -10,6 +10,7 @@
 #include "presentation/finish/KavriResultOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
 
 namespace kavri {
 namespace {
@@ -156,9 +157,15 @@ TEST_F(PresenterTableTest, ArgumentsComeFromTheTextsAnimationsAndServicesOfTheMo
     presenter->shutdown();
     presenter = makePresenter(2500);
 
-    const auto security = argumentsOf(overlayOf(SS::SHOW_FRONT_SECURITY_INSTRUCTION, VS::STARTED));
-    EXPECT_EQ(security[0], "text:security_feature_instruction");  // the built-in animation
-    EXPECT_EQ(security.back(), "design:405x260/670x444/64,125");
+    auto composite =
+        std::dynamic_pointer_cast<KavriCompositeOverlay>(overlayOf(SS::SHOW_FRONT_SECURITY_INSTRUCTION, VS::STARTED));
+    ASSERT_TRUE(composite);
+    auto security = std::dynamic_pointer_cast<KavriSecurityInstructionCardOverlay>(composite->children()[0]);
+    ASSERT_TRUE(security);
+    EXPECT_EQ(security->fileOrUrlImage, "security_feature_instruction");  // the built-in animation
+    ASSERT_TRUE(security->designCardInfo);
+    EXPECT_EQ(security->designCardInfo->cardSize, (platform::Size{405, 260}));
+    EXPECT_EQ(security->designCardInfo->cardPadding.right, 125);
     EXPECT_EQ(argumentsOf(overlayOf(SS::FRONT_SEGMENTATION, VS::RUNNING)),
               (std::vector<std::string>{"service:SEGMENTATION", "service:OCR", "service:MANUAL_CLASSIFICATION",
                                         "state:FRONT_SEGMENTATION", "text:Front side",

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FakeCaptureService.hpp"
+#include "ManualClockFixture.hpp"
+#include "platform/ui/Renderer.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/Window.hpp"
+#include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/ident_view/KavriFlashlightOverlay.hpp"
+#include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
+#include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+
+namespace kavri {
+namespace {
+
+/// Draws the torch button and the instruction cards at the three screen profiles into
+/// capture-renders/ below the test's working folder (the build folder), for a person to look
+/// at, and probes the pixels that matter.
+class CaptureRendersTest : public test::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        KavriStyle::reset();
+        KavriAnimationAssets::reset();
+        KavriTextService::shared().reset();
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        platform::Screen::main().setProfile(platform::DeviceProfile::tall());
+        ManualClockTest::TearDown();
+    }
+    std::shared_ptr<platform::Image> render(const platform::DeviceProfile& profile, KavriOverlayView& overlay,
+                                            const std::string& name) {
+        platform::Screen::main().setProfile(profile);
+        auto window = platform::Window::make();
+        auto root = overlay.createView(window->bounds());
+        window->addSubview(root);
+        root->layoutIfNeeded();
+        overlay.onShow(nullptr);
+        advanceSeconds(1);  // loads come to rest
+        window->layoutIfNeeded();
+        const auto path = folder / (name + "-" + std::to_string(int(profile.size.width)) + "x" +
+                                    std::to_string(int(profile.size.height)) + ".png");
+        EXPECT_TRUE(platform::Renderer::writePng(*root, profile.scale, path.string()));
+        return platform::Renderer::render(*root, 1);
+    }
+
+    const std::filesystem::path folder = std::filesystem::current_path() / "capture-renders";
+    const std::vector<platform::DeviceProfile> profiles = {
+        platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()};
+};
+
+TEST_F(CaptureRendersTest, TorchButtonDrawsOnlyItsButton) {
+    auto camera = std::make_shared<test::FakeCaptureService>();
+    for (const auto& profile : profiles) {
+        for (const bool plain : {true, false}) {
+            for (const bool on : {false, true}) {
+                camera->torch = on;
+                auto overlay = std::make_shared<KavriFlashlightOverlay>(
+                    [camera] { return camera; },
+                    [plain]() -> std::optional<std::string> {
+                        if (plain) return std::nullopt;
+                        return KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_global_animationUrl_flash);
+                    });
+                auto image = render(profile, *overlay,
+                                    std::string("torch-") + (plain ? "plain-" : "animated-") + (on ? "on" : "off"));
+                SCOPED_TRACE(profile.name);
+                // The camera shows through everywhere but the button.
+                EXPECT_EQ(image->pixel(int(profile.size.width / 2), int(profile.size.height / 2)).alpha, 0);
+                const auto frame = overlay->flashButton.lock()->frame();
+                double drawn = 0;
+                for (int x = int(frame.minX()); x < int(frame.maxX()); ++x) {
+                    for (int y = int(frame.minY()); y < int(frame.maxY()); ++y) drawn += image->pixel(x, y).alpha;
+                }
+                EXPECT_GT(drawn, 0);
+            }
+        }
+    }
+}
+
+TEST_F(CaptureRendersTest, InstructionCardsDarkenAroundTheHoleAndShowTheirBottomCard) {
+    struct Card {
+        std::string name;
+        std::function<std::shared_ptr<KavriInstructionCardOverlay>()> make;
+    };
+    const std::vector<Card> cards = {
+        {"instruction-front",
+         [] {
+             return std::make_shared<KavriOCRInstructionCardOverlay>(
+                 SessionState::SHOW_FRONT_OCR_INSTRUCTION, nullptr, nullptr, "cardFRONT", "Front side",
+                 "Hold the front of your card in the frame.", "Ready",
+                 CardDesignInfo{{222, 140}, {670, 444}, {77, 104}});
+         }},
+        {"instruction-back",
+         [] {
+             return std::make_shared<KavriOCRInstructionCardOverlay>(
+                 SessionState::SHOW_BACK_OCR_INSTRUCTION, nullptr, nullptr, "cardBACK", "Back side",
+                 "Now turn the card over.", "Ready", CardDesignInfo{{222, 140}, {670, 444}, {77, 86}});
+         }},
+        {"instruction-security",
+         [] {
+             return std::make_shared<KavriSecurityInstructionCardOverlay>(
+                 "security_feature_instruction", "Security features", "Tilt the card slowly.", "Start",
+                 CardDesignInfo{{405, 260}, {670, 444}, {64, 125}});
+         }},
+    };
+    for (const auto& profile : profiles) {
+        for (const auto& card : cards) {
+            SCOPED_TRACE(profile.name + " " + card.name);
+            auto overlay = card.make();
+            auto image = render(profile, *overlay, card.name);
+            const auto hole = overlay->maskRect();
+            // Above the hole the mask darkens the camera; the bottom card is drawn opaque enough to read.
+            EXPECT_GT(image->pixel(int(profile.size.width / 2), int(hole.minY() / 2)).alpha, 0);
+            const auto bottom = overlay->bottomView->frame();
+            EXPECT_GT(image->pixel(int(bottom.midX()), int(bottom.minY() + 5)).alpha, 0.5);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kavri

@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "AnalyticsCapture.hpp"
+#include "FakeCaptureService.hpp"
+#include "ManualClockFixture.hpp"
+#include "RouterDouble.hpp"
+#include "WireBytes.hpp"
+#include "kavri/KavriSDK.hpp"
+#include "networking/RequestSender.hpp"
+#include "networking/websockets/core/Sendable.hpp"
+#include "platform/ui/UiTestDriver.hpp"
+#include "platform/ui/Window.hpp"
+#include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
+#include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "services/KavriClassificationService.hpp"
+#include "services/KavriInstructionsService.hpp"
+#include "services/KavriManualClassificationService.hpp"
+#include "services/KavriOCRService.hpp"
+#include "services/KavriSecurityService.hpp"
+#include "services/KavriSegmentationService.hpp"
+#include "services/KavriServiceBroker.hpp"
+#include "services/system/KavriDataCenter.hpp"
+
+namespace kavri {
+namespace {
+
+using SS = SessionState;
+
+/// The channel as the step services see it, up or down as the test says.
+class SwitchableChannel final : public RequestSender {
+public:
+    void send(const std::shared_ptr<const Sendable>& request) override {
+        std::lock_guard lock(mutex);
+        sent.push_back(request->content());
+    }
+    void purgeQueue() override {}
+    bool isConnected() const override { return connected; }
+    std::vector<std::string> sentContents() {
+        std::lock_guard lock(mutex);
+        return sent;
+    }
+    std::atomic<bool> connected = true;
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> sent;
+};
+
+/// A tracker that never tracks: the reading step only needs one to exist.
+class IdleTracker final : public KavriTrackingServiceProtocol {
+public:
+    void startTracking(const std::shared_ptr<KavriImage>&, const Corners&, std::function<void(bool)>) override {}
+    void stopTracking() override {}
+    bool isTrackingActive() const override { return false; }
+    void addListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
+    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
+};
+
+const CardDesignInfo frontDesign{{222, 140}, {670, 444}, {77, 104}};
+
+class InstructionCardsTest : public test::ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        KavriAnimationAssets::reset();
+        KavriTextService::shared().reset();
+        savedSelectByUser = KavriSDK::shared().config().shouldOCRSelectByUser;
+        router = std::make_shared<test::RouterDouble>();
+        KavriUIRouterProtocol::sharedInstance() = router;
+        window = platform::Window::make();
+        auto dataCenter = std::make_shared<KavriDataCenter>();
+        auto segmentation = std::make_shared<KavriSegmentationService>(channel, dataCenter, capture);
+        auto classification = std::make_shared<KavriClassificationService>(channel, segmentation, capture);
+        auto security =
+            std::make_shared<KavriSecurityService>(channel, dataCenter, segmentation, classification, capture, nullptr);
+        instructions = std::make_shared<KavriInstructionsService>(channel, security, capture);
+        manualClassification = std::make_shared<KavriManualClassificationService>(channel, classification);
+        ocr = std::make_shared<KavriOCRService>(channel, segmentation, classification, capture,
+                                                std::make_shared<IdleTracker>());
+    }
+    void TearDown() override {
+        ocr->stop();
+        KavriSDK::shared().config().shouldOCRSelectByUser = savedSelectByUser;
+        test::RouterDouble::uninstall();
+        KavriAnimationAssets::reset();
+        ManualClockTest::TearDown();
+    }
+
+    std::shared_ptr<KavriOCRInstructionCardOverlay> ocrCard(SS state) {
+        return std::make_shared<KavriOCRInstructionCardOverlay>(state, ocr, manualClassification, "cardFRONT", "Title",
+                                                                "Message", "Ready", frontDesign);
+    }
+    /// The reading step's reply for the first (0) or the second (1) document.
+    void readDocument(int documentNumber) {
+        using namespace wire;
+        ocr->start(SS::FRONT_OCR);
+        ocr->processResult(map(5) + kv("id", fixint(4)) + kv("command", str("OCR")) + kv("version", str("2.10.0")) +
+                           kv("next_state", str("OCR_CONFIRMATION")) +
+                           kv("data", map(3) + kv("ocr_results", array(0)) + kv("ocr_success", boolean(true)) +
+                                          kv("document_number", fixint(documentNumber))));
+        ASSERT_TRUE(ocr->result());
+        ASSERT_EQ(ocr->result()->documentNumber, documentNumber);
+    }
+    /// Builds and shows the card as the presenter does, for the instruction step `state`.
+    void show(KavriInstructionCardOverlay& card, SS state) {
+        instructions->start(state);
+        auto root = card.createView(window->bounds());
+        window->addSubview(root);
+        root->layoutIfNeeded();
+        card.onShow(instructions);
+        runUntilIdle();
+    }
+    static void expectButton(KavriInstructionCardOverlay& card, bool enabled) {
+        auto button = card.bottomView->actionButton;
+        EXPECT_EQ(button->isEnabled(), enabled);
+        EXPECT_DOUBLE_EQ(button->alpha(), enabled ? 1.0 : 0.3);
+    }
+    static void postConnection(bool status) {
+        platform::NotificationCenter::defaultCenter().post(Notifications::websocketConnectionChanged, nullptr,
+                                                           {{"status", status}});
+    }
+
+    bool savedSelectByUser = true;
+    std::shared_ptr<SwitchableChannel> channel = std::make_shared<SwitchableChannel>();
+    std::shared_ptr<test::FakeCaptureService> capture = std::make_shared<test::FakeCaptureService>();
+    std::shared_ptr<KavriInstructionsService> instructions;
+    std::shared_ptr<KavriManualClassificationService> manualClassification;
+    std::shared_ptr<KavriOCRService> ocr;
+    std::shared_ptr<test::RouterDouble> router;
+    std::shared_ptr<platform::Window> window;
+};
+
+TEST_F(InstructionCardsTest, TapWhileConnectedSendsTheInstructionOnceAndTheButtonStaysDisabled) {
+    auto card = ocrCard(SS::SHOW_FRONT_OCR_INSTRUCTION);
+    show(*card, SS::SHOW_FRONT_OCR_INSTRUCTION);
+    expectButton(*card, true);
+    EXPECT_EQ(card->bottomView->actionMessage(), "Ready");
+
+    ASSERT_TRUE(platform::UiTestDriver::tap(card->bottomView->actionButton));
+    expectButton(*card, false);
+    runUntilIdle();
+    EXPECT_EQ(channel->sentContents().size(), 1u);
+    EXPECT_EQ(instructions->getOwnState(), ServiceState::RUNNING);
+    expectButton(*card, false);
+    EXPECT_EQ(router->noConnectionPopups, 0);
+    advanceSeconds(1.0);
+    EXPECT_DOUBLE_EQ(card->introImageView->alpha(), 0.0);
+}
+
+TEST_F(InstructionCardsTest, TapWithoutConnectionShowsThePopupAndTheConnectionBringsTheButtonBack) {
+    auto card = ocrCard(SS::SHOW_FRONT_OCR_INSTRUCTION);
+    show(*card, SS::SHOW_FRONT_OCR_INSTRUCTION);
+    channel->connected = false;
+    ASSERT_TRUE(platform::UiTestDriver::tap(card->bottomView->actionButton));
+    runUntilIdle();
+    EXPECT_TRUE(channel->sentContents().empty());
+    EXPECT_EQ(instructions->getOwnState(), ServiceState::STARTED);
+    EXPECT_EQ(router->noConnectionPopups, 1);
+    expectButton(*card, false);
+
+    postConnection(true);
+    runUntilIdle();
+    expectButton(*card, true);
+    postConnection(false);
+    runUntilIdle();
+    expectButton(*card, false);
+}
+
+TEST_F(InstructionCardsTest, ServiceRunningDisablesTheButtonOnlyWhileTheCardIsShown) {
+    auto card = ocrCard(SS::SHOW_FRONT_OCR_INSTRUCTION);
+    show(*card, SS::SHOW_FRONT_OCR_INSTRUCTION);
+    instructions->changeOwnStateTo(ServiceState::RUNNING);
+    runUntilIdle();
+    expectButton(*card, false);
+
+    // After clean-up the card no longer follows the service.
+    card->setEnabledState(true);
+    card->cleanup();
+    instructions->changeOwnStateTo(ServiceState::STARTED);
+    instructions->changeOwnStateTo(ServiceState::RUNNING);
+    runUntilIdle();
+    expectButton(*card, true);
+}
+
+TEST_F(InstructionCardsTest, ReleasedCardIsNoLongerReachedByItsService) {
+    auto card = ocrCard(SS::SHOW_FRONT_OCR_INSTRUCTION);
+    show(*card, SS::SHOW_FRONT_OCR_INSTRUCTION);
+    std::weak_ptr<KavriInstructionCardOverlay> weakCard = card;
+    window->subviews().front()->removeFromSuperview();
+    card.reset();
+    EXPECT_TRUE(weakCard.expired());
+    instructions->changeOwnStateTo(ServiceState::RUNNING);
+    runUntilIdle();
+}
+
+TEST_F(InstructionCardsTest, OnlyTheBackOfAPaperDocumentGetsTheSquareHoleAndItsAnimation) {
+    struct Case {
+        SS state;
+        std::optional<DocumentType> chosen;
+        bool paperBack;
+    };
+    const Case cases[] = {
+        {SS::SHOW_BACK_OCR_INSTRUCTION, DocumentType::DRIVERS_LICENSE_PAPER, true},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, DocumentType::RESIDENCE_PERMIT_PAPER, true},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, DocumentType::IDCARD_PAPER, true},
+        {SS::SHOW_FRONT_OCR_INSTRUCTION, DocumentType::DRIVERS_LICENSE_PAPER, false},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, DocumentType::DRIVERS_LICENSE, false},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.state)) + (c.chosen ? " chosen" : " nothing chosen"));
+        SetUp();
+        if (c.chosen) manualClassification->proceed("DE", *c.chosen);
+        auto card = ocrCard(c.state);
+        show(*card, c.state);
+        auto hole = card->maskRect();
+        ASSERT_GT(hole.width(), 0);
+        EXPECT_EQ(hole.height() == hole.width(), c.paperBack);
+        ASSERT_TRUE(card->designCardInfo);
+        EXPECT_EQ(card->designCardInfo->cardSize, c.paperBack ? (platform::Size{446, 332}) : frontDesign.cardSize);
+        EXPECT_EQ(card->fileOrUrlImage, c.paperBack ? card->backsidePaperAnimationFile : "cardFRONT");
+        // The animation frame follows the design for the hole of the moment.
+        card->view->layoutIfNeeded();
+        EXPECT_EQ(card->introImageView->frame(), card->calculateNewZoomRect(*card->designCardInfo));
+        TearDown();
+    }
+}
+
+TEST_F(InstructionCardsTest, SecondDocumentThenUserCaptureTextsReplaceTheConstructors) {
+    struct Case {
+        SS state;
+        bool selectByUser;
+        int documentNumber;
+        std::string title;
+        std::string message;
+    };
+    const Case cases[] = {
+        // A second document's texts win even over user capture.
+        {SS::SHOW_FRONT_OCR_INSTRUCTION, true, 1, "kavri_platform_ocr2_v4_instruction_frontside_title",
+         "kavri_platform_ocr2_v4_instruction_frontside_message"},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, false, 1, "kavri_platform_ocr2_v4_instruction_backside_title",
+         "kavri_platform_ocr2_v4_instruction_backside_message"},
+        {SS::SHOW_FRONT_OCR_INSTRUCTION, true, 0, "kavri_platform_ocr_manual_instruction_frontside_title",
+         "kavri_platform_ocr_manual_instruction_frontside_message"},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, true, 0, "kavri_platform_ocr_manual_instruction_backside_title",
+         "kavri_platform_ocr_manual_instruction_backside_message"},
+        {SS::SHOW_BACK_OCR_INSTRUCTION, false, 0, "Title", "Message"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.state)) + (c.selectByUser ? " user capture" : " automatic capture"));
+        KavriSDK::shared().config().shouldOCRSelectByUser = c.selectByUser;
+        readDocument(c.documentNumber);
+        auto card = ocrCard(c.state);
+        show(*card, c.state);
+        EXPECT_EQ(card->bottomView->title(), c.title);
+        EXPECT_EQ(card->bottomView->message(), c.message);
+        EXPECT_EQ(card->bottomView->actionMessage(), "Ready");
+        card->cleanup();
+        card->view->removeFromSuperview();
+    }
+}
+
+TEST_F(InstructionCardsTest, SecurityAnimationLoopsWhileTheReadingAnimationsPlayOnce) {
+    auto security = std::make_shared<KavriSecurityInstructionCardOverlay>(
+        "security_feature_instruction", "Title", "Message", "Start", CardDesignInfo{{405, 260}, {670, 444}, {64, 125}});
+    show(*security, SS::SHOW_FRONT_SECURITY_INSTRUCTION);
+    auto reading = ocrCard(SS::SHOW_FRONT_OCR_INSTRUCTION);
+    show(*reading, SS::SHOW_FRONT_OCR_INSTRUCTION);
+    ASSERT_TRUE(security->introImageView->animation());
+    ASSERT_TRUE(reading->introImageView->animation());
+    EXPECT_TRUE(security->introImageView->isAnimationPlaying());
+    EXPECT_TRUE(reading->introImageView->isAnimationPlaying());
+    advanceSeconds(60);
+    EXPECT_TRUE(security->introImageView->isAnimationPlaying());
+    EXPECT_FALSE(reading->introImageView->isAnimationPlaying());
+
+    // The caption sits right-aligned below the hole, its right edge 25 points right of the centre.
+    auto caption = security->captionLabel.lock();
+    ASSERT_TRUE(caption);
+    security->view->layoutIfNeeded();
+    EXPECT_EQ(caption->text(), "kavri_platform_securityfeature_v4_instruction_left_circle_hologram_text");
+    EXPECT_DOUBLE_EQ(caption->frame().maxX(), security->view->bounds().width() / 2 + 25);
+    EXPECT_DOUBLE_EQ(caption->frame().midY(), security->maskRect().maxY() + 45);
+    // A caption longer than the room left of that edge wraps instead of leaving the screen.
+    EXPECT_GE(caption->frame().minX(), 20);
+}
+
+TEST_F(InstructionCardsTest, EmptyAnimationShowsNothingAndTheCardStillWorks) {
+    auto card = std::make_shared<KavriSecurityInstructionCardOverlay>("", "Title", "Message", "Start", std::nullopt);
+    show(*card, SS::SHOW_FRONT_SECURITY_INSTRUCTION);
+    EXPECT_FALSE(card->introImageView->animation());
+    // Without a design the animation view covers the hole.
+    EXPECT_EQ(card->introImageView->frame(), card->maskRect());
+    ASSERT_TRUE(platform::UiTestDriver::tap(card->bottomView->actionButton));
+    runUntilIdle();
+    EXPECT_EQ(channel->sentContents().size(), 1u);
+}
+
+TEST_F(InstructionCardsTest, EachCardRecordsItsShowTapAndTimedEvents) {
+    struct Case {
+        SS state;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {SS::SHOW_FRONT_OCR_INSTRUCTION,
+         {"Front_Ocr_Instruction screen shown", "Front_ocr_Ready Button", "TS_Front OCR instruction Screen"}},
+        {SS::SHOW_BACK_OCR_INSTRUCTION,
+         {"Back_Ocr_Instruction screen shown", "Back_ocr_Ready Button", "TS_Back OCR instruction Screen"}},
+        {SS::SHOW_FRONT_SECURITY_INSTRUCTION,
+         {"SF_Instruction screen shown", "SF_Ready Button", "TS_SF instruction Screen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.state));
+        test::AnalyticsCapture analytics;
+        std::shared_ptr<KavriInstructionCardOverlay> card;
+        if (c.state == SS::SHOW_FRONT_SECURITY_INSTRUCTION) {
+            card = std::make_shared<KavriSecurityInstructionCardOverlay>("", "Title", "Message", "Start", std::nullopt);
+        } else {
+            card = ocrCard(c.state);
+        }
+        show(*card, c.state);
+        ASSERT_TRUE(platform::UiTestDriver::tap(card->bottomView->actionButton));
+        card->cleanup();
+        card->view->removeFromSuperview();
+        // The services record events of their own; only the card's are compared.
+        std::vector<std::string> cardEvents;
+        for (const auto& name : analytics.events()) {
+            if (std::find(c.events.begin(), c.events.end(), name) != c.events.end()) cardEvents.push_back(name);
+        }
+        EXPECT_EQ(cardEvents, c.events);
+    }
+}
+
+}  // namespace
+}  // namespace kavri
