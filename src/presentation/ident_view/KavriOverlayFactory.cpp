@@ -9,9 +9,11 @@
 #include "presentation/ident_view/KavriFlashlightOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
+#include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
 #include "services/KavriManualClassificationService.hpp"
+#include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/ServiceStateObserver.hpp"
@@ -172,7 +174,9 @@ Overlay KavriOverlayFactory::lastSuccessTrackingCard() {
     return stub("KavriLastSuccessTrackingCardOverlay");
 }
 Overlay KavriOverlayFactory::ocrConfirmation(Service ocr, Service ocrConfirmation) {
-    return stub("KavriOCRConfirmationOverlay", {arg(ocr), arg(ocrConfirmation)});
+    return std::make_shared<KavriOCRConfirmationOverlay>(
+        std::dynamic_pointer_cast<KavriOCRService>(ocr),
+        std::dynamic_pointer_cast<KavriOCRConfirmationService>(ocrConfirmation));
 }
 Overlay KavriOverlayFactory::securityComposite(Service security) {
     return stub("KavriSecurityCompositeOverlay", {arg(security)});
