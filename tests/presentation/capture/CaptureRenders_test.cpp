@@ -4,6 +4,7 @@
 
 #include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
+#include "ProfilePicture.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
@@ -43,10 +44,7 @@ protected:
         overlay.onShow(nullptr);
         advanceSeconds(1);  // loads come to rest
         window->layoutIfNeeded();
-        const auto path = folder / (name + "-" + std::to_string(int(profile.size.width)) + "x" +
-                                    std::to_string(int(profile.size.height)) + ".png");
-        EXPECT_TRUE(platform::Renderer::writePng(*root, profile.scale, path.string()));
-        return platform::Renderer::render(*root, 1);
+        return test::writeProfilePicture(*root, folder, name, profile);
     }
 
     const std::filesystem::path folder = std::filesystem::current_path() / "capture-renders";
