@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ManualClockFixture.hpp"
+#include "ProfilePicture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
 #include "platform/ui/AnimationView.hpp"
@@ -348,11 +349,7 @@ TEST_F(InitialViewControllerTest, WritesTheLoadingScreenAtEveryProfile) {
         show(std::make_shared<ScreenWithStandInEntry>(standIn, delegate));
         window->layoutIfNeeded();
         advanceSeconds(0.5);
-        const auto folder = std::filesystem::current_path() / "screen-renders" / profile.name;
-        std::filesystem::create_directories(folder);
-        const auto path = (folder / "initial_loading.png").string();
-        ASSERT_TRUE(platform::Renderer::writePng(*window, profile.scale, path)) << path;
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        test::writeGalleryPicture(*window, "screen-renders", "initial_loading", profile);
     }
     platform::Screen::main().setProfile(platform::DeviceProfile::tall());
 }

@@ -23,4 +23,15 @@ inline std::shared_ptr<platform::Image> writeProfilePicture(platform::View& root
     return platform::Renderer::render(root, 1);
 }
 
+/// Writes `view` as `<kind>/<profile>/<name>.png` below the working folder (the build folder) at
+/// the profile's scale, for a person to look at, and checks that a picture was written.
+inline void writeGalleryPicture(platform::View& view, const std::string& kind, const std::string& name,
+                                const platform::DeviceProfile& profile) {
+    const auto folder = std::filesystem::current_path() / kind / profile.name;
+    std::filesystem::create_directories(folder);
+    const auto path = folder / (name + ".png");
+    ASSERT_TRUE(platform::Renderer::writePng(view, profile.scale, path.string())) << path;
+    EXPECT_GT(std::filesystem::file_size(path), 1000u) << path;
+}
+
 }  // namespace kavri::test

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "FlowScreenFixture.hpp"
+#include "ProfilePicture.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/UiTestDriver.hpp"
@@ -40,11 +41,7 @@ protected:
         FlowScreenTest::TearDown();
     }
     void write(const DeviceProfile& profile, const std::string& name) {
-        const auto folder = std::filesystem::current_path() / "screen-renders" / profile.name;
-        std::filesystem::create_directories(folder);
-        const auto path = folder / (name + ".png");
-        ASSERT_TRUE(platform::Renderer::writePng(*window, profile.scale, path.string()));
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        test::writeGalleryPicture(*window, "screen-renders", name, profile);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "FinishFixture.hpp"
+#include "ProfilePicture.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/finish/KavriResultOverlay.hpp"
@@ -40,11 +41,7 @@ protected:
         test::OverlayScreen screen(overlay);
         advanceSeconds(2);  // the slide-up and the animations
         screen.window->layoutIfNeeded();
-        const auto folder = std::filesystem::current_path() / "screen-renders" / profile.name;
-        std::filesystem::create_directories(folder);
-        const auto path = folder / (name + ".png");
-        ASSERT_TRUE(platform::Renderer::writePng(*screen.window, profile.scale, path.string()));
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        test::writeGalleryPicture(*screen.window, "screen-renders", name, profile);
     }
 };
 

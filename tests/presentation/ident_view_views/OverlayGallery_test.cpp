@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "OverlayScreen.hpp"
+#include "ProfilePicture.hpp"
 #include "ViewsFixture.hpp"
 #include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriBaseCardViewOverlay.hpp"
@@ -129,8 +130,6 @@ protected:
 TEST_F(OverlayGalleryTest, WritesEveryOverlayAtEveryProfile) {
     for (const auto& profile : {DeviceProfile::small(), DeviceProfile::medium(), DeviceProfile::tall()}) {
         useProfile(profile);
-        const auto folder = std::filesystem::current_path() / "overlay-renders" / profile.name;
-        std::filesystem::create_directories(folder);
         for (const auto& entry : entries()) {
             SCOPED_TRACE(profile.name + " " + entry.name);
             auto overlay = entry.make();
@@ -138,9 +137,7 @@ TEST_F(OverlayGalleryTest, WritesEveryOverlayAtEveryProfile) {
             ASSERT_TRUE(overlay->view);
             if (entry.afterShow) entry.afterShow(*overlay);
             runUntilIdle();
-            const auto path = folder / (entry.name + ".png");
-            ASSERT_TRUE(platform::Renderer::writePng(*screen.window, profile.scale, path.string()));
-            EXPECT_GT(std::filesystem::file_size(path), 1000u);
+            test::writeGalleryPicture(*screen.window, "overlay-renders", entry.name, profile);
             overlay->cleanup();
         }
     }

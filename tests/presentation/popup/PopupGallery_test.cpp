@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "PopupFixture.hpp"
+#include "ProfilePicture.hpp"
 #include "TempDirectory.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/ui/Renderer.hpp"
@@ -107,8 +108,6 @@ TEST_F(PopupGalleryTest, WritesEveryPopupAtEveryProfile) {
     };
     for (const auto& profile : {DeviceProfile::small(), DeviceProfile::medium(), DeviceProfile::tall()}) {
         useProfile(profile);
-        const auto folder = std::filesystem::current_path() / "screen-renders" / profile.name;
-        std::filesystem::create_directories(folder);
         for (const auto& entry : entries) {
             SCOPED_TRACE(profile.name + " " + entry.name);
             showHost();
@@ -116,9 +115,7 @@ TEST_F(PopupGalleryTest, WritesEveryPopupAtEveryProfile) {
             runUntilIdle();
             ASSERT_TRUE(host->presentedViewController());
             window->layoutIfNeeded();
-            const auto path = folder / (entry.name + ".png");
-            ASSERT_TRUE(platform::Renderer::writePng(*window, profile.scale, path.string()));
-            EXPECT_GT(std::filesystem::file_size(path), 1000u);
+            test::writeGalleryPicture(*window, "screen-renders", entry.name, profile);
         }
     }
 }

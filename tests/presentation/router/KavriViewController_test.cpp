@@ -6,6 +6,7 @@
 
 #include "../ident_view_views/ViewsFixture.hpp"
 #include "ManualClockFixture.hpp"
+#include "ProfilePicture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDK.hpp"
@@ -92,17 +93,13 @@ TEST_F(IdentificationScreenTest, WritesTheScreenAtEveryProfile) {
          {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
         SCOPED_TRACE(profile.name);
         useProfile(profile);
-        const auto folder = std::filesystem::current_path() / "screen-renders" / profile.name;
-        std::filesystem::create_directories(folder);
         auto window = platform::Window::make();
         auto screen = makeScreen();
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
         runUntilIdle();
         window->layoutIfNeeded();
-        const auto path = folder / "identification.png";
-        ASSERT_TRUE(platform::Renderer::writePng(*window, profile.scale, path.string()));
-        EXPECT_GT(std::filesystem::file_size(path), 1000u);
+        test::writeGalleryPicture(*window, "screen-renders", "identification", profile);
     }
 }
 
