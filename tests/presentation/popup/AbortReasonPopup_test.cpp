@@ -249,6 +249,43 @@ TEST_F(AbortReasonPopupTest, KeyboardMovesTheLowestControlAndBack) {
     EXPECT_EQ(bottom->constant(), 20);
 }
 
+// With the keyboard up, the free text being typed stays between the top of the reason list and
+// the top of the keyboard on every screen, long header texts included.
+TEST_F(AbortReasonPopupTest, TypedRowStaysAboveTheKeyboardOnEveryScreen) {
+    KavriTextService::shared().importTexts(
+        {{"kavri.platform.abort.ident.header.title", "Why do you want to cancel the identification today?"},
+         {"kavri.platform.abort.ident.header.subtitle", "Your answer helps us improve the service for everyone."}});
+    for (const auto& profile :
+         {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
+        useProfile(profile);
+        showHost();
+        auto popup = show(false);
+        choose(popup, kOther);
+        typeOther(popup, "I need to ask my bank first");
+        advanceSeconds(0.5);  // the scroll that follows the keyboard
+        window->layoutIfNeeded();
+        ASSERT_TRUE(platform::Application::shared().isKeyboardShown());
+        auto row = cell(popup, kOther);
+        ASSERT_TRUE(row);
+        auto text = row->extraInputView.lock();
+        EXPECT_TRUE(text->isFirstResponder());
+        auto table = popup->tableView.lock();
+        const auto box = text->convertRect(text->bounds(), nullptr);
+        const auto list = table->convertRect(table->bounds(), nullptr);
+        const double keyboardTop =
+            profile.size.height - platform::Application::kKeyboardHeight - profile.safeAreaInsets.bottom;
+        EXPECT_GT(list.height(), 0);
+        EXPECT_GE(box.minY(), list.minY());
+        EXPECT_LE(box.maxY(), list.maxY());
+        EXPECT_LE(list.maxY(), keyboardTop);
+        // The header scrolled away with the rows rather than squeezing them out.
+        EXPECT_EQ(popup->titleLabel.lock()->superview()->superview().get(), static_cast<platform::View*>(table.get()));
+        popup->dismiss(false);
+        runUntilIdle();
+    }
+}
+
 TEST_F(AbortReasonPopupTest, LongSubmitTitleMakesTheButtonTaller) {
     KavriTextService::shared().importTexts(
         {{"kavri.platform.abort.ident.submit.abort.button.text",

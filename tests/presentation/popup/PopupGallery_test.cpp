@@ -8,6 +8,7 @@
 #include "ProfilePicture.hpp"
 #include "TempDirectory.hpp"
 #include "platform/foundation/Bundle.hpp"
+#include "platform/ui/Application.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "presentation/elements/popup/KavriRouterPopups.hpp"
@@ -115,7 +116,17 @@ TEST_F(PopupGalleryTest, WritesEveryPopupAtEveryProfile) {
             runUntilIdle();
             ASSERT_TRUE(host->presentedViewController());
             window->layoutIfNeeded();
+            // The keyboard as a plain panel, so the picture shows what it covers.
+            std::shared_ptr<platform::View> keyboard;
+            if (platform::Application::shared().isKeyboardShown()) {
+                const double height = platform::Application::kKeyboardHeight + profile.safeAreaInsets.bottom;
+                keyboard = std::make_shared<platform::View>(
+                    platform::Rect{0, profile.size.height - height, profile.size.width, height});
+                keyboard->setBackgroundColor(platform::Color::rgba(0.82, 0.84, 0.86));
+                window->addSubview(keyboard);
+            }
             test::writeGalleryPicture(*window, "screen-renders", entry.name, profile);
+            if (keyboard) keyboard->removeFromSuperview();
         }
     }
 }

@@ -27,6 +27,7 @@ namespace {
 constexpr uint64_t kPageColor = 0xEAEAEA;
 constexpr double kSide = 24;
 constexpr double kOtherBoxHeight = 60;
+constexpr double kTableTop = 52;  // below the close control
 
 std::shared_ptr<platform::View> page(platform::View& root, const char* name) {
     auto view = place(root, std::make_shared<platform::View>());
@@ -49,15 +50,22 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     root->autoresizingMask = platform::flexibleWidth | platform::flexibleHeight;
     auto safe = root->safeAreaLayoutGuide();
 
-    // The reason page: title, subtitle, the reasons, the popup's own free-text box (collapsed
-    // while the text is typed in the row) and the submit button at the bottom.
+    // The reason page: the reasons below the close control, the popup's own free-text box
+    // (collapsed while the text is typed in the row) and the submit button at the bottom. Title
+    // and subtitle head the table and scroll with the rows, so on a small screen with the
+    // keyboard up the row being typed in still has room.
     auto reasons = page(*root, "reasonView");
-    auto title = nib_layout::centredText(*reasons, kSide + 24);
-    auto subtitle = nib_layout::centredText(*reasons, kSide);
     auto table = place(*reasons, std::make_shared<platform::TableView>());
     table->setBackgroundColor(platform::Color::clear());
     table->separatorStyle = platform::TableViewSeparatorStyle::none;
     table->rowHeight = platform::TableView::automaticDimension;
+    auto header = std::make_shared<platform::View>();
+    auto title = nib_layout::centredText(*header, kSide + 24);
+    auto subtitle = nib_layout::centredText(*header, kSide);
+    platform::LayoutConstraint::activate({title->topAnchor().constraint(header->topAnchor(), 4),
+                                          subtitle->topAnchor().constraint(title->bottomAnchor(), 12),
+                                          subtitle->bottomAnchor().constraint(header->bottomAnchor(), -16)});
+    table->setTableHeaderView(header);
     auto other = place(*reasons, std::make_shared<platform::TextView>());
     auto otherHint = place(*reasons, std::make_shared<platform::Label>());
     otherHint->isUserInteractionEnabled = false;
@@ -70,9 +78,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     nib_layout::pinSides(*table, *reasons, 0);
     nib_layout::pinSides(*other, *reasons, kSide);
     nib_layout::pinSides(*buttons, *reasons, kSide);
-    platform::LayoutConstraint::activate({title->topAnchor().constraint(safe.topAnchor(), 56),
-                                          subtitle->topAnchor().constraint(title->bottomAnchor(), 12),
-                                          table->topAnchor().constraint(subtitle->bottomAnchor(), 16),
+    platform::LayoutConstraint::activate({table->topAnchor().constraint(safe.topAnchor(), kTableTop),
                                           other->topAnchor().constraint(table->bottomAnchor(), 8), otherHeight,
                                           otherHint->leadingAnchor().constraint(other->leadingAnchor(), 5),
                                           otherHint->topAnchor().constraint(other->topAnchor(), 8),
@@ -207,9 +213,19 @@ void AbortReasonPopupViewController::viewDidLoad() {
     hint->setTextColor(KavriStyle::color(Role::Gray));
 
     setupTableView();
+    sizeTableHeader();
     adjustLayoutOfButtons();
     KavriTelvane::shared().recordEvent("Abort_Reason screen shown");
     KavriTelvane::shared().startEvent("TS_Abort_Reason Screen");
+}
+
+void AbortReasonPopupViewController::sizeTableHeader() {
+    auto table = tableView.lock();
+    auto header = table->tableHeaderView();
+    view()->layoutIfNeeded();
+    header->setFrame({0, 0, table->bounds().width(), 0});
+    header->systemLayoutSizeFitting({table->bounds().width(), 0});
+    table->setTableHeaderView(header);  // the table places its rows below the new height
 }
 
 void AbortReasonPopupViewController::setupTableView() {

@@ -89,6 +89,8 @@ public:
 private:
     void scrollToBottom();
     void setupTableView();
+    /// Gives the table's header (title and subtitle) the height its texts need.
+    void sizeTableHeader();
     void enableOrDisableButtons();
     void showOrHideOtherBox();
     void dismiss();
