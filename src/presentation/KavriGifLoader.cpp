@@ -83,6 +83,7 @@ void KavriGifLoader::loadGifAssetFile(const std::string& assetFile, Completion o
 }
 
 std::optional<DecodedGif> KavriGifLoader::decodeAsset(const std::string& assetFile) {
+    if (!KavriBundleHelper::acceptsResourceName(assetFile, "GIF")) return std::nullopt;
     auto bytes = KavriBundleHelper::shared().bundle.dataAsset(assetFile);
     if (!bytes) return std::nullopt;
     return UIImageGifExtension::loadGifInfo(*bytes);

@@ -30,6 +30,9 @@ void deliver(const std::string& key, std::optional<std::string> content,
 }  // namespace
 
 std::optional<std::string> LottieAnimationExtension::bundleAnimationPath(const std::string& source) {
+    // A source with a scheme is a URL, never a bundle name; anything else names a bundle file.
+    if (auto url = platform::URL::fromString(source); url && !url->scheme().empty()) return std::nullopt;
+    if (!KavriBundleHelper::acceptsResourceName(source, "animation")) return std::nullopt;
     auto path = KavriBundleHelper::shared().bundle.pathForResource(source, "json");
     if (!path) return std::nullopt;
     return path->string();

@@ -44,7 +44,9 @@ struct LottieAnimationExtension {
     /// (colours, hidden layers); a playing view draws the change with its next frame.
     static void redraw(platform::AnimationView& view);
 
-    /// The path of a bundle animation named by `source`, if the framework bundle holds one.
+    /// The path of a bundle animation named by `source`, if the framework bundle holds one. A URL
+    /// (a source with a scheme) names none; a name that is no plain file name is refused with a
+    /// log line (KavriBundleHelper::acceptsResourceName), and the source then fails like a URL.
     static std::optional<std::string> bundleAnimationPath(const std::string& source);
     /// Loads a bundle animation by its path through the shared cache.
     static std::shared_ptr<platform::LottieAnimation> loadBundleAnimation(const std::string& path);

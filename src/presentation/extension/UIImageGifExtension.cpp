@@ -55,6 +55,7 @@ void UIImageGifExtension::print(const std::string& text) {
 }
 
 std::shared_ptr<platform::Image> UIImageGifExtension::gifName(const std::string& name) {
+    if (!KavriBundleHelper::acceptsResourceName(name, "GIF")) return nullptr;
     auto path = KavriBundleHelper::shared().bundle.pathForResource(name, "gif");
     if (!path) {
         print("This image named" + quoted(name) + "does not exist");
@@ -69,6 +70,7 @@ std::shared_ptr<platform::Image> UIImageGifExtension::gifName(const std::string&
 }
 
 std::shared_ptr<platform::Image> UIImageGifExtension::gifAsset(const std::string& asset) {
+    if (!KavriBundleHelper::acceptsResourceName(asset, "GIF")) return nullptr;
     auto bytes = platform::Bundle::main().dataAsset(asset);
     if (!bytes) {
         print("Cannot turn image named" + quoted(asset) + "into NSDataAsset");

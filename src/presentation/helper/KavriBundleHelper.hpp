@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/Object.hpp"
@@ -26,8 +27,15 @@ public:
     /// dictionary; none when it is missing or not a text.
     std::optional<std::string> frameworkVersion() const;
 
-    /// The bundle's image of that name, at scale 1; none when the bundle lacks it.
+    /// The bundle's image of that name, at scale 1; none when the bundle lacks it or the name
+    /// is refused (see acceptsResourceName).
     std::shared_ptr<platform::Image> image(const std::string& name) const;
+
+    /// Whether `name` may name a resource of a bundle: a plain file name, not empty, without a
+    /// path separator ('/' or '\\') and without "..". Names come from the server's resources
+    /// too, so a refused one is logged (with `kind`, "image", "animation", "GIF") and the
+    /// loader treats it as a missing resource. Callable from any thread.
+    static bool acceptsResourceName(const std::string& name, std::string_view kind);
 
 private:
     KavriBundleHelper() : bundle(platform::Bundle::framework()) {}
