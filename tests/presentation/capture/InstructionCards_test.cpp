@@ -1,20 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "AnalyticsCapture.hpp"
 #include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
 #include "RouterDouble.hpp"
+#include "TempDirectory.hpp"
 #include "WireBytes.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "networking/RequestSender.hpp"
 #include "networking/websockets/core/Sendable.hpp"
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/URL.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriTextService.hpp"
+#include "presentation/extension/LottieAnimationCache.hpp"
+#include "presentation/helper/KavriBundleHelper.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
 #include "services/KavriClassificationService.hpp"
@@ -185,6 +191,43 @@ TEST_F(InstructionCardsTest, ServiceRunningDisablesTheButtonOnlyWhileTheCardIsSh
     instructions->changeOwnStateTo(ServiceState::RUNNING);
     runUntilIdle();
     expectButton(*card, true);
+}
+
+TEST_F(InstructionCardsTest, ServiceChangeOnItsWayAtCleanUpDoesNotReachTheNextShowing) {
+    auto card = ocrCard(SS::SHOW_FRONT_OCR_INSTRUCTION);
+    show(*card, SS::SHOW_FRONT_OCR_INSTRUCTION);
+    // RUNNING is posted to the main queue; the card is cleaned up and shown again before it runs.
+    instructions->changeOwnStateTo(ServiceState::RUNNING);
+    card->cleanup();
+    window->subviews().front()->removeFromSuperview();
+    auto root = card->createView(window->bounds());
+    window->addSubview(root);
+    card->onShow(instructions);
+    runUntilIdle();
+    expectButton(*card, true);
+}
+
+TEST_F(InstructionCardsTest, AnimationArrivingAfterCleanUpIsNotShown) {
+    test::TempDirectory dir;
+    const auto bundled = KavriBundleHelper::shared().bundle.pathForResource("cardFRONT", "json");
+    ASSERT_TRUE(bundled);
+    const auto bytes = platform::FileManager::read(*bundled);
+    ASSERT_TRUE(bytes);
+    const auto url = platform::URL::fileURL(dir.write("downloaded.json", std::string(bytes->begin(), bytes->end())))
+                         .absoluteString();
+    LottieAnimationCache::shared().clearCache();
+    auto card = std::make_shared<KavriOCRInstructionCardOverlay>(
+        SS::SHOW_FRONT_OCR_INSTRUCTION, ocr, manualClassification, url, "Title", "Message", "Ready", frontDesign);
+    instructions->start(SS::SHOW_FRONT_OCR_INSTRUCTION);
+    window->addSubview(card->createView(window->bounds()));
+    card->onShow(instructions);  // the file is read off the main queue
+    card->cleanup();
+    // The load caches the document and hands it over in one main-queue block.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!LottieAnimationCache::shared().document(url) && std::chrono::steady_clock::now() < deadline) runUntilIdle();
+    ASSERT_TRUE(LottieAnimationCache::shared().document(url));
+    EXPECT_FALSE(card->introImageView->animation());
+    EXPECT_FALSE(card->introImageView->isAnimationPlaying());
 }
 
 TEST_F(InstructionCardsTest, ReleasedCardIsNoLongerReachedByItsService) {

@@ -15,15 +15,17 @@ constexpr double fadeOutSeconds = 1.0;
 }  // namespace
 
 /// Disables the action button once the instruction service runs (its request went out). Runs on
-/// the service's thread and moves to the main queue; holds the card weakly.
+/// the service's thread and moves to the main queue; holds the card weakly, and a change that
+/// reaches the main queue after the showing it was observed in has ended is dropped.
 class KavriInstructionCardOverlay::ServiceObserver : public ServiceStateObserver {
 public:
-    explicit ServiceObserver(std::weak_ptr<KavriInstructionCardOverlay> overlay) : overlay(std::move(overlay)) {}
+    ServiceObserver(std::weak_ptr<KavriInstructionCardOverlay> overlay, uint64_t showing)
+        : overlay(std::move(overlay)), showing(showing) {}
 
     void update(const ServiceState& key) override {
-        platform::DispatchQueue::main().async([overlay = overlay, key] {
+        platform::DispatchQueue::main().async([overlay = overlay, showing = showing, key] {
             auto self = overlay.lock();
-            if (!self || key != ServiceState::RUNNING) return;
+            if (!self || self->showing != showing || key != ServiceState::RUNNING) return;
             if (!std::dynamic_pointer_cast<KavriInstructionsService>(self->calledService)) return;
             self->setEnabledState(false);
         });
@@ -31,6 +33,7 @@ public:
 
 private:
     const std::weak_ptr<KavriInstructionCardOverlay> overlay;
+    const uint64_t showing;
 };
 
 KavriInstructionCardOverlay::KavriInstructionCardOverlay(std::string fileOrUrlImage, std::optional<std::string> title,
@@ -71,6 +74,7 @@ std::shared_ptr<KavriTransparentCardView> KavriInstructionCardOverlay::cardView(
 void KavriInstructionCardOverlay::onShow(const std::shared_ptr<KavriServiceBase>& service) {
     if (view) view->layoutIfNeeded();
     calledService = service;
+    const uint64_t thisShowing = ++showing;
 
     if (introImageView) introImageView->removeFromSuperview();
     introImageView = std::make_shared<platform::AnimationView>();
@@ -86,15 +90,15 @@ void KavriInstructionCardOverlay::onShow(const std::shared_ptr<KavriServiceBase>
     std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
     LottieAnimationExtension::loadedFrom(
         fileOrUrlImage.empty() ? std::nullopt : std::optional(fileOrUrlImage),
-        [weakSelf](std::shared_ptr<platform::LottieAnimation> animation) {
+        [weakSelf, thisShowing](std::shared_ptr<platform::LottieAnimation> animation) {
             auto self = std::dynamic_pointer_cast<KavriInstructionCardOverlay>(weakSelf.lock());
-            if (self) self->showAnimation(std::move(animation));
+            if (self && self->showing == thisShowing) self->showAnimation(std::move(animation));
         });
 
     if (calledService) calledService->proceed();
     stopObservingService();
-    serviceObserver =
-        std::make_shared<ServiceObserver>(std::static_pointer_cast<KavriInstructionCardOverlay>(shared_from_this()));
+    serviceObserver = std::make_shared<ServiceObserver>(
+        std::static_pointer_cast<KavriInstructionCardOverlay>(shared_from_this()), thisShowing);
     if (calledService) {
         observedService = calledService;
         observedService->addObserver(serviceObserver);
@@ -114,6 +118,7 @@ void KavriInstructionCardOverlay::showAnimation(std::shared_ptr<platform::Lottie
 
 void KavriInstructionCardOverlay::cleanup() {
     KavriBaseCardWithBottomViewOverlay::cleanup();
+    ++showing;  // ends the showing: what it still has on its way is dropped
     stopObservingService();
 }
 

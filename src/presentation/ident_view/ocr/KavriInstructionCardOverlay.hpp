@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ private:
     void stopObservingService();
     std::shared_ptr<ServiceObserver> serviceObserver;
     std::shared_ptr<KavriServiceBase> observedService;
+    /// Counts showings and clean-ups (main queue): an asynchronous answer (a service change, the
+    /// loaded animation) is applied only in the showing that asked for it.
+    uint64_t showing = 0;
 };
 
 }  // namespace kavri
