@@ -13,6 +13,7 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Control.hpp"
 #include "platform/ui/NavigationController.hpp"
+#include "platform/ui/TableView.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
@@ -30,7 +31,6 @@
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriManualClassificationService.hpp"
-#include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -122,6 +122,13 @@ std::shared_ptr<platform::View> seenText(platform::View& root, const std::string
     });
 }
 
+// The front-most visible button whose title is `title`.
+std::shared_ptr<platform::View> seenButton(platform::View& root, const std::string& title) {
+    return seen(root, [&](const platform::View& view) {
+        return dynamic_cast<const platform::Control*>(&view) && view.visibleText() == title;
+    });
+}
+
 bool isEnabled(const std::shared_ptr<platform::View>& view) {
     auto control = std::dynamic_pointer_cast<platform::Control>(view);
     return !control || control->isEnabled();
@@ -156,10 +163,9 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
               as<KavriManualClassificationService>(step).proceed(step.options.value("country", "DE"),
                                                                  type.value_or(DocumentType::PASSPORT));
           }}},
-        {{"OCRConfirmationService", ServiceState::STARTED},
-         {"confirms the read data", [](Step& step) { as<KavriOCRConfirmationService>(step).confirm(); }}},
         // The instruction screen readies the camera when it shows; its button sends the request.
-        // The vendor liveness instruction screen opens the vendor session instead.
+        // The document instruction cards and the read-data confirmation are answered on screen
+        // (actOnDocumentScreens); the vendor liveness instruction screen opens the vendor session.
         {{"InstructionsService", ServiceState::STARTED},
          {"reads the instruction",
           [](Step& step) {
@@ -270,7 +276,43 @@ void ScriptedUser::actOnIdentification() {
     // The session's last screens: the finish screen's button, and the failure screen's OK (the
     // result face shows an OK only there).
     if (tapText(text(Keys::kavri_platform_finished_v3_finishButton), "closes the finish screen")) return;
-    if (broker_.lastState() == SessionState::PROCESS_FAILED) tapText("OK", "presses the failure screen's OK");
+    if (broker_.lastState() == SessionState::PROCESS_FAILED) {
+        tapText("OK", "presses the failure screen's OK");
+        return;
+    }
+    actOnDocumentScreens();
+}
+
+bool ScriptedUser::answeredOnScreen(SessionState state) {
+    switch (state) {
+        case SessionState::SHOW_FRONT_OCR_INSTRUCTION:
+        case SessionState::SHOW_BACK_OCR_INSTRUCTION:
+        case SessionState::SHOW_FRONT_SECURITY_INSTRUCTION:
+        case SessionState::OCR_CONFIRMATION: return true;
+        default: return false;
+    }
+}
+
+void ScriptedUser::actOnDocumentScreens() {
+    const auto& texts = KavriTextService::shared();
+    // An instruction card's button is disabled once tapped, so it is tapped once per showing.
+    for (const char* button :
+         {"kavri_platform_ocr_v4_instruction_frontside_okButton", "kavri_platform_ocr_v4_instruction_backside_okButton",
+          "kavri_platform_securityfeature_v4_instruction_startButton"}) {
+        if (tap(seenButton(*window_, texts.text(button)), "reads the instruction card and taps its button")) return;
+    }
+    auto proceed = seenButton(*window_, texts.text("kavri_platform_ocr_v2_checkscreen_proceedButton"));
+    // After the answer the screen stays, covered, until the next step's screen replaces it.
+    if (!proceed || proceed == confirmedReadData_.lock()) return;
+    // The user reads the list to its end first; the buttons wait until then.
+    const auto lists = platform::UiTestDriver::findAll(*window_, [](const platform::View& view) {
+        return dynamic_cast<const platform::TableView*>(&view) && platform::UiTestDriver::isVisible(view);
+    });
+    if (lists.empty()) return;
+    auto& list = static_cast<platform::TableView&>(*lists.back());
+    say_("user scrolls the read data to its end");
+    platform::UiTestDriver::scroll(list, list.contentSize().height);
+    if (tap(proceed, "confirms the read data")) confirmedReadData_ = proceed;
 }
 
 void ScriptedUser::actOnConsent() {
@@ -311,6 +353,8 @@ void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) 
 void ScriptedUser::serviceStateChanged(const std::shared_ptr<KavriServiceBase>& service, ServiceState state) {
     const auto found = actions().find({service->name(), state});
     if (found == actions().end()) return;
+    // These steps show a real screen: the user answers it on the next looks.
+    if (answeredOnScreen(broker_.lastState())) return;
     // A step's screen belongs to the session states that launch its service: a service started
     // ahead of its state (a reply with confirmation messages) shows nothing yet.
     const SessionState sessionState = broker_.lastState();

@@ -26,9 +26,10 @@ class VendorLivenessScreen;
 /// show (consent, intro, the identification screen's close control, the abort and abort-reason
 /// popups, alerts, the finish screen, the failure screen's OK, the server's messages) the user
 /// finds by accessibility label or shown text and taps through the UI test driver, so a hidden,
-/// transparent or disabled control does not answer. The step screens are mostly stand-ins
-/// still: there the user reacts to what the screen would show (a step service reaching a state)
-/// by calling what the screen's buttons call.
+/// transparent or disabled control does not answer. So are the document instruction cards and
+/// the read-data confirmation. The other step screens are mostly stand-ins still: there the
+/// user reacts to what the screen would show (a step service reaching a state) by calling what
+/// the screen's buttons call.
 ///
 /// The user looks at the screen once per think time and does one thing at a time; a step's
 /// reaction comes after the think time, and only while the screen it answers is still up (the
@@ -101,6 +102,12 @@ private:
     /// The one thing the user does on the front-most screen now, if any.
     void actOn(const std::string& screen);
     void actOnIdentification();
+    /// The document screens that are real already: taps an instruction card's button, and on the
+    /// read-data confirmation scrolls the list to its end and confirms.
+    void actOnDocumentScreens();
+    /// Whether the step of this session state is answered on its screen rather than through the
+    /// actions() table.
+    static bool answeredOnScreen(SessionState state);
     void actOnConsent();
     void actOnIntro();
     void actOnAbortReasonPopup();
@@ -134,6 +141,7 @@ private:
     std::string chosenReason_;  // the reason ticked in the abort-reason popup
     std::shared_ptr<VendorLivenessScreen> vendorLivenessScreen_;
     size_t confirmationsAnswered_ = 0;
+    std::weak_ptr<platform::View> confirmedReadData_;  // the proceed button already tapped
 };
 
 }  // namespace kavri::host
