@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <opencv2/imgproc.hpp>
 
 #include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
 #include "ProfilePicture.hpp"
+#include "platform/camera/SyntheticDocumentScene.hpp"
+#include "platform/ui/ImageView.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
@@ -18,9 +21,9 @@
 namespace kavri {
 namespace {
 
-/// Draws the torch button and the instruction cards at the three screen profiles into
-/// capture-renders/ below the test's working folder (the build folder), for a person to look
-/// at, and probes the pixels that matter.
+/// Draws the torch button and the instruction cards over a camera frame at the three screen
+/// profiles into capture-renders/<profile>/ below the test's working folder (the build folder),
+/// for a person to look at, and probes the pixels that matter.
 class CaptureRendersTest : public test::ManualClockTest {
 protected:
     void SetUp() override {
@@ -28,26 +31,40 @@ protected:
         KavriStyle::reset();
         KavriAnimationAssets::reset();
         KavriTextService::shared().reset();
-        std::filesystem::create_directories(folder);
     }
     void TearDown() override {
         platform::Screen::main().setProfile(platform::DeviceProfile::tall());
         ManualClockTest::TearDown();
     }
+    /// A frame of the synthetic document scene filling the screen, as the camera preview shows it.
+    static std::shared_ptr<platform::ImageView> cameraBackdrop(const platform::Rect& bounds) {
+        const platform::SyntheticDocumentScene scene;
+        cv::Mat rgba;
+        cv::cvtColor(scene.render(30, cv::Size(int(bounds.width()), int(bounds.height()))).image, rgba,
+                     cv::COLOR_BGR2RGBA);
+        auto backdrop =
+            std::make_shared<platform::ImageView>(platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data));
+        backdrop->setFrame(bounds);
+        return backdrop;
+    }
+
+    /// Shows the overlay over the camera frame and writes the picture to
+    /// capture-renders/<profile>/<name>.png; returns the overlay alone at scale 1 for probes.
     std::shared_ptr<platform::Image> render(const platform::DeviceProfile& profile, KavriOverlayView& overlay,
                                             const std::string& name) {
         platform::Screen::main().setProfile(profile);
         auto window = platform::Window::make();
+        window->addSubview(cameraBackdrop(window->bounds()));
         auto root = overlay.createView(window->bounds());
         window->addSubview(root);
         root->layoutIfNeeded();
         overlay.onShow(nullptr);
         advanceSeconds(1);  // loads come to rest
         window->layoutIfNeeded();
-        return test::writeProfilePicture(*root, folder, name, profile);
+        test::writeGalleryPicture(*window, "capture-renders", name, profile);
+        return platform::Renderer::render(*root, 1);
     }
 
-    const std::filesystem::path folder = std::filesystem::current_path() / "capture-renders";
     const std::vector<platform::DeviceProfile> profiles = {
         platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()};
 };
