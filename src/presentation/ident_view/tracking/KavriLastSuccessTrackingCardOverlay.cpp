@@ -1,0 +1,22 @@
+#include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
+
+#include "presentation/KavriStyle.hpp"
+#include "presentation/ident_view/tracking/KavriLastCardResult.hpp"
+
+namespace kavri {
+
+void KavriLastSuccessTrackingCardOverlay::onShow(const std::shared_ptr<KavriServiceBase>&) {
+    auto card = cardView();
+    if (!card) return;
+    const auto& last = KavriLastCardResult::shared();
+    card->highlightedCornerColor = KavriStyle::color(KavriStyle::Color::Confirmation);
+    card->isLeftTopCornerHighlighted = true;
+    card->isRightTopCornerHighlighted = true;
+    card->isLeftBottomCornerHighlighted = true;
+    card->isRightBottomCornerHighlighted = true;
+    card->highlightedTopCornerMargin = last.highlightedTopCornerMargin;
+    card->highlightedMashHeight = last.highlightedMashHeight;
+    card->setNeedsDisplay();
+}
+
+}  // namespace kavri
