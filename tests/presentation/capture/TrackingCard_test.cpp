@@ -450,7 +450,7 @@ TEST_F(TrackingCardTest, LitCornerMarksAreDrawnInTheTrackingColourAndDarkOnesInT
 TEST_F(TrackingCardTest, RendersOverTheCameraFrameAtEveryProfile) {
     const cv::Size frameSize{1080, 1920};  // portrait, as the tracker's homography maps into it
     platform::DocumentTrajectory trajectory;
-    trajectory.centreOffset = {0.05, 0.02};  // the card's left side holds the document, its right does not
+    trajectory.centreOffset = {0.1, -0.21};  // in the card, reaching out beyond its right side
     const platform::SyntheticDocumentScene scene(3, trajectory);
     const auto frame = scene.render(0, frameSize);
     ASSERT_TRUE(frame.corners);
