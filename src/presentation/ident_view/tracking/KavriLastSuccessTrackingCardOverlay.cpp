@@ -2,6 +2,7 @@
 
 #include "presentation/KavriStyle.hpp"
 #include "presentation/ident_view/tracking/KavriLastCardResult.hpp"
+#include "presentation/ident_view/tracking/KavriTrackingCardOverlay.hpp"
 
 namespace kavri {
 
@@ -10,10 +11,7 @@ void KavriLastSuccessTrackingCardOverlay::onShow(const std::shared_ptr<KavriServ
     if (!card) return;
     const auto& last = KavriLastCardResult::shared();
     card->highlightedCornerColor = KavriStyle::color(KavriStyle::Color::Confirmation);
-    card->isLeftTopCornerHighlighted = true;
-    card->isRightTopCornerHighlighted = true;
-    card->isLeftBottomCornerHighlighted = true;
-    card->isRightBottomCornerHighlighted = true;
+    setAllCornersHighlighted(*card, true);
     card->highlightedTopCornerMargin = last.highlightedTopCornerMargin;
     card->highlightedMashHeight = last.highlightedMashHeight;
     card->setNeedsDisplay();

@@ -25,6 +25,13 @@ private:
     const std::weak_ptr<KavriTrackingCardOverlay> card;
 };
 
+void setAllCornersHighlighted(KavriTransparentCardView& card, bool highlighted) {
+    card.isLeftTopCornerHighlighted = highlighted;
+    card.isRightTopCornerHighlighted = highlighted;
+    card.isLeftBottomCornerHighlighted = highlighted;
+    card.isRightBottomCornerHighlighted = highlighted;
+}
+
 KavriTrackingCardOverlay::KavriTrackingCardOverlay(bool isBubbleMessageHiddenWhenPhoneStill, Sources sources)
     : borderColor(KavriStyle::color(KavriStyle::Color::Primary_Tracking)),
       isBubbleMessageHiddenWhenPhoneStill(isBubbleMessageHiddenWhenPhoneStill),
@@ -135,10 +142,7 @@ void KavriTrackingCardOverlay::hideFrame() {
         auto card = self->cardView();
         if (!card) return;
         // The lit frame keeps its last offset and height.
-        card->isLeftTopCornerHighlighted = false;
-        card->isRightTopCornerHighlighted = false;
-        card->isLeftBottomCornerHighlighted = false;
-        card->isRightBottomCornerHighlighted = false;
+        setAllCornersHighlighted(*card, false);
         card->setNeedsDisplay();
     });
 }
@@ -152,10 +156,7 @@ void KavriTrackingCardOverlay::setAllCornerColor(const platform::Color& color) {
     auto card = cardView();
     if (!card) return;
     card->highlightedCornerColor = color;
-    card->isLeftTopCornerHighlighted = true;
-    card->isRightTopCornerHighlighted = true;
-    card->isLeftBottomCornerHighlighted = true;
-    card->isRightBottomCornerHighlighted = true;
+    setAllCornersHighlighted(*card, true);
     card->setNeedsDisplay();
 }
 

@@ -14,6 +14,9 @@ namespace kavri {
 
 class KavriCaptureServiceProtocol;
 
+/// Lights (or darkens) all four corner marks of `card`; the caller asks for the redraw.
+void setAllCornersHighlighted(KavriTransparentCardView& card, bool highlighted);
+
 /// The card cut-out laid over the camera preview that follows the document tracker: for every
 /// tracked frame it projects the document's corners onto the screen and lights each corner mark
 /// whose document corner lies in the band spanning the card's width and, vertically, the card
