@@ -4,6 +4,7 @@
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/Label.hpp"
+#include "presentation/KavriTextService.hpp"
 #include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/finish/KavriResultOverlay.hpp"
 #include "presentation/ident_view/KavriFlashlightOverlay.hpp"
@@ -12,6 +13,8 @@
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "presentation/ident_view/security/KavriSecurityProcessingCardOverlay.hpp"
+#include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
@@ -171,7 +174,7 @@ Overlay KavriOverlayFactory::ocrComposite(Service ocr, Service manualClassificat
                 {arg(ocr), arg(manualClassification), state(sessionState), text(title), text(message)});
 }
 Overlay KavriOverlayFactory::lastSuccessTrackingCard() {
-    return stub("KavriLastSuccessTrackingCardOverlay");
+    return std::make_shared<KavriLastSuccessTrackingCardOverlay>();
 }
 Overlay KavriOverlayFactory::ocrConfirmation(Service ocr, Service ocrConfirmation) {
     return std::make_shared<KavriOCRConfirmationOverlay>(
@@ -181,8 +184,12 @@ Overlay KavriOverlayFactory::ocrConfirmation(Service ocr, Service ocrConfirmatio
 Overlay KavriOverlayFactory::securityComposite(Service security) {
     return stub("KavriSecurityCompositeOverlay", {arg(security)});
 }
-Overlay KavriOverlayFactory::securityProcessingCard(Service security) {
-    return stub("KavriSecurityProcessingCardOverlay", {arg(security)});
+Overlay KavriOverlayFactory::securityProcessingCard(Service) {
+    // The analysing card does not follow its service: the presenter replaces it.
+    return std::make_shared<KavriSecurityProcessingCardOverlay>(
+        std::make_shared<KavriLastSuccessTrackingCardOverlay>(),
+        std::make_shared<KavriMessageBottomViewOverlay>(KavriTextService::shared().text(
+            KavriTextService::Keys::kavri_platform_securityfeature_analyzing_v4_title)));
 }
 Overlay KavriOverlayFactory::facetecInstructionComposite() {
     return stub("KavriFacetecInstructionCompositeOverlayView");

@@ -108,7 +108,8 @@ TEST_F(PresenterTableTest, EveryRowWithItsOverlayBlockingAndExpiry) {
         {SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::WAITING_FOR_INPUT, "KavriLivenessSuccessViewOverlay", true, 2.0},
         {SS::SHOW_FRONT_SECURITY_INSTRUCTION, VS::STARTED, "[KavriSecurityInstructionCardOverlay, close]", false, 0},
         {SS::FRONT_SECURITY_FEATURE, VS::STARTED, "KavriSecurityCompositeOverlay", false, 0},
-        {SS::FRONT_SECURITY_FEATURE, VS::WAITING_FOR_INPUT, "KavriSecurityProcessingCardOverlay", false, 0},
+        {SS::FRONT_SECURITY_FEATURE, VS::WAITING_FOR_INPUT,
+         "[KavriLastSuccessTrackingCardOverlay, KavriMessageBottomViewOverlay, close]", false, 0},
         {SS::FRONT_SECURITY_FEATURE, VS::SUCCESS, "[successCard, KavriSuccessMessageBottomViewOverlay, close]", true,
          3.0},
         {SS::FRONT_SECURITY_FEATURE, VS::FAILURE, "close", false, 0},
@@ -134,8 +135,8 @@ TEST_F(PresenterTableTest, EveryRowWithItsOverlayBlockingAndExpiry) {
         EXPECT_TRUE(overlays.insert(entry->overlay.get()).second) << where << " registered twice";
         collectCloseOverlays(entry->overlay, closes);
     }
-    EXPECT_EQ(std::set<const KavriOverlayView*>(closes.begin(), closes.end()).size(), 25u);
-    EXPECT_EQ(closes.size(), 25u);
+    EXPECT_EQ(std::set<const KavriOverlayView*>(closes.begin(), closes.end()).size(), 26u);
+    EXPECT_EQ(closes.size(), 26u);
     EXPECT_FALSE(presenter->entryFor(SS::FRONT_OCR, VS::STARTED));
     EXPECT_FALSE(presenter->entryFor(SS::FRONT_CLASSIFICATION, VS::STARTED));
 }

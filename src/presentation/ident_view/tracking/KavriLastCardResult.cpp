@@ -1,0 +1,10 @@
+#include "presentation/ident_view/tracking/KavriLastCardResult.hpp"
+
+namespace kavri {
+
+KavriLastCardResult& KavriLastCardResult::shared() {
+    static KavriLastCardResult instance;
+    return instance;
+}
+
+}  // namespace kavri
