@@ -71,6 +71,12 @@ protected:
         window = platform::Window::make();
         security = makeService();
         screen = makeScreen(security);
+        bubbles = {text(Keys::kavri_platform_securityfeature_v5_header_step1),
+                   text(Keys::kavri_platform_securityfeature_v5_header_step2)};
+        titles = {text(Keys::kavri_platform_securityfeature_v5_title_step1),
+                  text(Keys::kavri_platform_securityfeature_v5_title_step2)};
+        bodies = {text(Keys::kavri_platform_securityfeature_v5_message_step1),
+                  text(Keys::kavri_platform_securityfeature_v5_message_step2)};
     }
     void TearDown() override {
         screen.reset();
@@ -109,12 +115,10 @@ protected:
     double progress() const { return screen->infoBottomOverlay->bottomView->progressBarView->progress(); }
 
     static std::string text(Keys key) { return KavriTextService::shared().text(key); }
-    const std::vector<std::string> bubbles = {text(Keys::kavri_platform_securityfeature_v5_header_step1),
-                                              text(Keys::kavri_platform_securityfeature_v5_header_step2)};
-    const std::vector<std::string> titles = {text(Keys::kavri_platform_securityfeature_v5_title_step1),
-                                             text(Keys::kavri_platform_securityfeature_v5_title_step2)};
-    const std::vector<std::string> bodies = {text(Keys::kavri_platform_securityfeature_v5_message_step1),
-                                             text(Keys::kavri_platform_securityfeature_v5_message_step2)};
+    // The hint texts of the built-in table, read once the fixture has reset it.
+    std::vector<std::string> bubbles;
+    std::vector<std::string> titles;
+    std::vector<std::string> bodies;
 
     std::shared_ptr<test::RecordingSender> sender = std::make_shared<test::RecordingSender>();
     std::shared_ptr<test::FakeCaptureService> camera = std::make_shared<test::FakeCaptureService>();
