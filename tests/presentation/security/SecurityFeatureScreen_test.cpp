@@ -277,7 +277,9 @@ TEST_F(SecurityFeatureScreenTest, TrackedFramesShowTheLoadingAnimationWhileTheDo
         ASSERT_TRUE(screen->loadingAnimationView());
         EXPECT_EQ(screen->loadingAnimationView()->isHidden(), !held);
         // A run of held frames shows the animation once.
-        if (held && shownIndicator) EXPECT_EQ(screen->loadingAnimationView(), shownIndicator);
+        if (held && shownIndicator) {
+            EXPECT_EQ(screen->loadingAnimationView(), shownIndicator);
+        }
         shownIndicator = held ? screen->loadingAnimationView() : nullptr;
     }
     // A result still queued when the screen goes does nothing.
