@@ -55,19 +55,12 @@ private:
     std::vector<std::shared_ptr<KavriTrackingServiceListener>> listeners;
 };
 
-class AbortPopupRouter : public test::RouterDouble {
-public:
-    void showAbortPopup(bool enableSendAPICancel) override { abortPopups.push_back(enableSendAPICancel); }
-    std::vector<bool> abortPopups;
-};
-
 class SecurityFeatureScreenTest : public test::ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
         analytics = std::make_unique<test::AnalyticsCapture>();
-        router = std::make_shared<AbortPopupRouter>();
-        KavriUIRouterProtocol::sharedInstance() = router;
+        router = test::RouterDouble::install();
         window = platform::Window::make();
         security = makeService();
         screen = makeScreen(security);
@@ -127,7 +120,7 @@ protected:
     std::shared_ptr<KavriSecurityCompositeOverlay> screen;
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<platform::View> root;
-    std::shared_ptr<AbortPopupRouter> router;
+    std::shared_ptr<test::RouterDouble> router;
     std::unique_ptr<test::AnalyticsCapture> analytics;
 };
 
