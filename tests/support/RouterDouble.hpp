@@ -39,12 +39,15 @@ public:
     void showNoConnectionPopup() override { ++noConnectionPopups; }
     void showSessionTimeoutPopup() override { ++sessionTimeoutPopups; }
     void showCameraSettingPopup() override { ++cameraSettingPopups; }
+    void showAbortPopup(bool enableSendAPICancel) override { abortPopups.push_back(enableSendAPICancel); }
 
     std::vector<std::string> begunWith;
     std::vector<std::pair<KavriSDK::IdentResult, std::string>> finished;
     int noConnectionPopups = 0;
     int sessionTimeoutPopups = 0;
     int cameraSettingPopups = 0;
+    /// The server-cancel flag of every abort popup asked for.
+    std::vector<bool> abortPopups;
 };
 
 }  // namespace kavri::test

@@ -13,11 +13,13 @@
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "presentation/ident_view/security/KavriSecurityCompositeOverlay.hpp"
 #include "presentation/ident_view/security/KavriSecurityProcessingCardOverlay.hpp"
 #include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
+#include "services/KavriSecurityService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/ServiceStateObserver.hpp"
 
@@ -182,7 +184,7 @@ Overlay KavriOverlayFactory::ocrConfirmation(Service ocr, Service ocrConfirmatio
         std::dynamic_pointer_cast<KavriOCRConfirmationService>(ocrConfirmation));
 }
 Overlay KavriOverlayFactory::securityComposite(Service security) {
-    return stub("KavriSecurityCompositeOverlay", {arg(security)});
+    return std::make_shared<KavriSecurityCompositeOverlay>(std::dynamic_pointer_cast<KavriSecurityService>(security));
 }
 Overlay KavriOverlayFactory::securityProcessingCard(Service) {
     // The analysing card does not follow its service: the presenter replaces it.

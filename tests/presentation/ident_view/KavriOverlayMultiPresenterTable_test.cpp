@@ -2,6 +2,7 @@
 
 #include <set>
 #include <tuple>
+#include <typeinfo>
 
 #include "PresenterTestSupport.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
@@ -19,12 +20,13 @@ using SS = SessionState;
 using VS = ServiceState;
 
 /// A table row as the tests see it: the overlay's class (a stub's stands-for name, a
-/// recording overlay's name) and, for a plain composite, its children's in order.
+/// recording overlay's name, a screen's class) and, for a plain composite, its children's in order.
 std::string describe(const std::shared_ptr<KavriOverlayView>& overlay) {
     if (auto stub = std::dynamic_pointer_cast<KavriStubOverlay>(overlay)) return stub->standsFor;
     if (auto recording = std::dynamic_pointer_cast<test::RecordingOverlay>(overlay)) return recording->name;
     if (std::dynamic_pointer_cast<KavriAbortOverlay>(overlay)) return "close";
-    if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay)) {
+    if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay);
+        composite && typeid(*composite) == typeid(KavriCompositeOverlay)) {
         std::string text = "[";
         for (const auto& child : composite->children()) text += (text.size() > 1 ? ", " : "") + describe(child);
         return text + "]";
