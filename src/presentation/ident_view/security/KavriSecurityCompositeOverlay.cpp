@@ -18,11 +18,6 @@ using Keys = KavriTextService::Keys;
 
 constexpr const char* kStepEvent = "TS_Security feature step";
 
-/// The card that follows the document for `service`.
-std::shared_ptr<KavriOverlayView> makeTrackingCard([[maybe_unused]] std::shared_ptr<KavriServiceBase> service) {
-    return std::make_shared<KavriBaseCardViewOverlay>();
-}
-
 std::string text(Keys key) {
     return KavriTextService::shared().text(key);
 }
@@ -62,8 +57,7 @@ KavriSecurityCompositeOverlay::KavriSecurityCompositeOverlay(std::shared_ptr<Kav
                                                              KavriFlashlightOverlay::CameraSource camera)
     : KavriCompositeOverlay({}),
       securityService(std::move(securityService)),
-      trackingFrameOverlay(
-          std::dynamic_pointer_cast<KavriBaseCardViewOverlay>(makeTrackingCard(this->securityService))),
+      trackingFrameOverlay(std::make_shared<KavriStateObserverTrackingCardOverlay>(this->securityService, false)),
       infoBottomOverlay(std::make_shared<KavriProgressbarTitleMessageBottomViewOverlay>(
           text(Keys::kavri_platform_securityfeature_v4_title), text(Keys::kavri_platform_securityfeature_v4_message))),
       tracking(tracking ? std::move(tracking) : [] {

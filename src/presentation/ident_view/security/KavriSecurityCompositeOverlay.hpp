@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "presentation/ident_view/KavriFlashlightOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriBaseCardViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriProgressbarTitleMessageBottomViewOverlay.hpp"
+#include "presentation/ident_view/tracking/KavriStateObserverTrackingCardOverlay.hpp"
 
 namespace kavri {
 
@@ -51,7 +51,7 @@ public:
 
     const std::shared_ptr<KavriSecurityService> securityService;
     /// The tracking card; the bubble of the hints is drawn over its cut-out.
-    const std::shared_ptr<KavriBaseCardViewOverlay> trackingFrameOverlay;
+    const std::shared_ptr<KavriStateObserverTrackingCardOverlay> trackingFrameOverlay;
     const std::shared_ptr<KavriProgressbarTitleMessageBottomViewOverlay> infoBottomOverlay;
 
     /// The hint texts, filled by every createView(); index i of the three lists is one hint.
