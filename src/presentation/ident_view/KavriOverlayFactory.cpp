@@ -12,9 +12,11 @@
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriPreviewCardViewOverlay.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
+#include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/ServiceStateObserver.hpp"
 
@@ -153,8 +155,9 @@ Overlay KavriOverlayFactory::segmentationComposite(Service segmentation, Service
 }
 Overlay KavriOverlayFactory::previewCardView(Service segmentation, bool isOnlyUsedForClassification,
                                              Service manualClassification) {
-    return stub("KavriPreviewCardViewOverlay",
-                {arg(segmentation), flag(isOnlyUsedForClassification), arg(manualClassification)});
+    return std::make_shared<KavriPreviewCardViewOverlay>(
+        std::dynamic_pointer_cast<KavriSegmentationService>(segmentation), isOnlyUsedForClassification,
+        std::dynamic_pointer_cast<KavriManualClassificationService>(manualClassification));
 }
 Overlay KavriOverlayFactory::segmentationDocumentImageCapture(Service segmentation, Service manualClassification,
                                                               Overlay normalFlowOverlay) {
