@@ -13,6 +13,8 @@
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
 #include "presentation/ident_view/segmentation/KavriPreviewCardViewOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
@@ -150,8 +152,11 @@ Overlay KavriOverlayFactory::securityInstructionCard(const std::string& fileOrUr
 Overlay KavriOverlayFactory::segmentationComposite(Service segmentation, Service ocr, Service manualClassification,
                                                    SessionState sessionState, const std::string& title,
                                                    const std::string& message) {
-    return stub("KavriSegmentationCompositeOverlay", {arg(segmentation), arg(ocr), arg(manualClassification),
-                                                      state(sessionState), text(title), text(message)});
+    return std::make_shared<KavriSegmentationCompositeOverlay>(
+        std::dynamic_pointer_cast<KavriSegmentationService>(segmentation),
+        std::dynamic_pointer_cast<KavriOCRService>(ocr),
+        std::dynamic_pointer_cast<KavriManualClassificationService>(manualClassification), sessionState, title,
+        message);
 }
 Overlay KavriOverlayFactory::previewCardView(Service segmentation, bool isOnlyUsedForClassification,
                                              Service manualClassification) {
@@ -161,12 +166,10 @@ Overlay KavriOverlayFactory::previewCardView(Service segmentation, bool isOnlyUs
 }
 Overlay KavriOverlayFactory::segmentationDocumentImageCapture(Service segmentation, Service manualClassification,
                                                               Overlay normalFlowOverlay) {
-    auto made = std::make_shared<KavriStubOverlay>(
-        "KavriSegmentationDocumentImageCaptureComposite",
-        std::vector<std::string>{arg(segmentation), arg(manualClassification),
-                                 "overlay:" + (normalFlowOverlay ? normalFlowOverlay->className() : "none")});
-    made->argumentOverlay = std::move(normalFlowOverlay);
-    return made;
+    return std::make_shared<KavriSegmentationDocumentImageCaptureComposite>(
+        std::dynamic_pointer_cast<KavriSegmentationService>(segmentation),
+        std::dynamic_pointer_cast<KavriManualClassificationService>(manualClassification),
+        std::move(normalFlowOverlay));
 }
 Overlay KavriOverlayFactory::ocrComposite(Service ocr, Service manualClassification, SessionState sessionState,
                                           const std::string& title, const std::string& message) {

@@ -11,6 +11,8 @@
 #include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
 
 namespace kavri {
 namespace {
@@ -24,7 +26,8 @@ std::string describe(const std::shared_ptr<KavriOverlayView>& overlay) {
     if (auto stub = std::dynamic_pointer_cast<KavriStubOverlay>(overlay)) return stub->standsFor;
     if (auto recording = std::dynamic_pointer_cast<test::RecordingOverlay>(overlay)) return recording->name;
     if (std::dynamic_pointer_cast<KavriAbortOverlay>(overlay)) return "close";
-    if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay)) {
+    if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay);
+        composite && typeid(*composite) == typeid(KavriCompositeOverlay)) {
         std::string text = "[";
         for (const auto& child : composite->children()) text += (text.size() > 1 ? ", " : "") + describe(child);
         return text + "]";
@@ -134,8 +137,9 @@ TEST_F(PresenterTableTest, EveryRowWithItsOverlayBlockingAndExpiry) {
         EXPECT_TRUE(overlays.insert(entry->overlay.get()).second) << where << " registered twice";
         collectCloseOverlays(entry->overlay, closes);
     }
-    EXPECT_EQ(std::set<const KavriOverlayView*>(closes.begin(), closes.end()).size(), 25u);
-    EXPECT_EQ(closes.size(), 25u);
+    // The two capture screens hold a close button each.
+    EXPECT_EQ(std::set<const KavriOverlayView*>(closes.begin(), closes.end()).size(), 27u);
+    EXPECT_EQ(closes.size(), 27u);
     EXPECT_FALSE(presenter->entryFor(SS::FRONT_OCR, VS::STARTED));
     EXPECT_FALSE(presenter->entryFor(SS::FRONT_CLASSIFICATION, VS::STARTED));
 }
@@ -143,9 +147,10 @@ TEST_F(PresenterTableTest, EveryRowWithItsOverlayBlockingAndExpiry) {
 TEST_F(PresenterTableTest, EachCaptureCompositeShowsTheSegmentationCompositeOfItsSide) {
     for (const auto& [capture, segmentation] : {std::pair{SS::FRONT_DOCUMENT_IMAGE_CAPTURE, SS::FRONT_SEGMENTATION},
                                                 std::pair{SS::BACK_DOCUMENT_IMAGE_CAPTURE, SS::BACK_SEGMENTATION}}) {
-        auto stub = std::dynamic_pointer_cast<KavriStubOverlay>(overlayOf(capture, VS::STARTED));
-        ASSERT_TRUE(stub);
-        EXPECT_EQ(stub->argumentOverlay, overlayOf(segmentation, VS::RUNNING));
+        auto screen =
+            std::dynamic_pointer_cast<KavriSegmentationDocumentImageCaptureComposite>(overlayOf(capture, VS::STARTED));
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->normalFlowOverlay, overlayOf(segmentation, VS::RUNNING));
     }
     EXPECT_NE(overlayOf(SS::FRONT_SEGMENTATION, VS::RUNNING), overlayOf(SS::BACK_SEGMENTATION, VS::RUNNING));
 }
@@ -166,10 +171,12 @@ TEST_F(PresenterTableTest, ArgumentsComeFromTheTextsAnimationsAndServicesOfTheMo
     ASSERT_TRUE(security->designCardInfo);
     EXPECT_EQ(security->designCardInfo->cardSize, (platform::Size{405, 260}));
     EXPECT_EQ(security->designCardInfo->cardPadding.right, 125);
-    EXPECT_EQ(argumentsOf(overlayOf(SS::FRONT_SEGMENTATION, VS::RUNNING)),
-              (std::vector<std::string>{"service:SEGMENTATION", "service:OCR", "service:MANUAL_CLASSIFICATION",
-                                        "state:FRONT_SEGMENTATION", "text:Front side",
-                                        "text:kavri_platform_ocr_v2_frontside_initial"}));
+    auto capture =
+        std::dynamic_pointer_cast<KavriSegmentationCompositeOverlay>(overlayOf(SS::FRONT_SEGMENTATION, VS::RUNNING));
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->sessionState, SS::FRONT_SEGMENTATION);
+    EXPECT_EQ(capture->title, "Front side");
+    EXPECT_EQ(capture->message, "kavri_platform_ocr_v2_frontside_initial");
     // The sending-results screen and the failed session's screen: result, button, text, face.
     for (const auto& [state, result, button, processing] :
          {std::tuple{SS::PROCESSING_DATA, true, false, true}, std::tuple{SS::PROCESS_FAILED, false, true, false}}) {
