@@ -140,10 +140,11 @@ TEST_F(ManualCaptureTest, TitleAndMessageFollowSecondDocumentThenUserCaptureThen
          false},
         {SS::FRONT_SEGMENTATION, true, 0, "kavri_platform_ocr_manual_instruction_frontside_title",
          "kavri_platform_ocr_manual_instruction_frontside_message", true},
-        {SS::BACK_SEGMENTATION, true, 0, "kavri_platform_ocr_manual_instruction_backside_title",
-         "kavri_platform_ocr_manual_instruction_backside_message", true},
+        {SS::BACK_SEGMENTATION, true, 0, "Back side", "kavri_platform_ocr_manual_instruction_backside_message", true},
         {SS::FRONT_SEGMENTATION, false, 0, "Registration title", "Registration message", false},
     };
+    // The server's texts come under their dotted keys; the key itself shows where it has none.
+    KavriTextService::shared().importTexts({{"kavri.platform.ocr.manual.instruction.backside.title", "Back side"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.side)) + (c.selectByUser ? " user capture" : " automatic") + " document " +
                      std::to_string(c.documentNumber));

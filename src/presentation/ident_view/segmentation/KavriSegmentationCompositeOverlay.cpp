@@ -86,16 +86,17 @@ void KavriSegmentationCompositeOverlay::applyTexts() {
     bottom->setTitle(title);
     bottom->setMessage(message);
     const auto& texts = KavriTextService::shared();
+    using Keys = KavriTextService::Keys;
     auto result = ocrService ? ocrService->result() : nullptr;
     if (result && result->documentNumber == 1) {
         // A second document keeps the registration message under its own title.
-        bottom->setTitle(texts.text(isBackSide() ? "kavri_platform_ocr2_v4_instruction_backside_title"
-                                                 : "kavri_platform_ocr2_v4_instruction_frontside_title"));
+        bottom->setTitle(texts.text(isBackSide() ? Keys::kavri_platform_ocr2_v4_instruction_backside_title
+                                                 : Keys::kavri_platform_ocr2_v4_instruction_frontside_title));
     } else if (userTakesThePicture()) {
-        bottom->setTitle(texts.text(isBackSide() ? "kavri_platform_ocr_manual_instruction_backside_title"
-                                                 : "kavri_platform_ocr_manual_instruction_frontside_title"));
-        bottom->setMessage(texts.text(isBackSide() ? "kavri_platform_ocr_manual_instruction_backside_message"
-                                                   : "kavri_platform_ocr_manual_instruction_frontside_message"));
+        bottom->setTitle(texts.text(isBackSide() ? Keys::kavri_platform_ocr_manual_instruction_backside_title
+                                                 : Keys::kavri_platform_ocr_manual_instruction_frontside_title));
+        bottom->setMessage(texts.text(isBackSide() ? Keys::kavri_platform_ocr_manual_instruction_backside_message
+                                                   : Keys::kavri_platform_ocr_manual_instruction_frontside_message));
         KavriTelvane::shared().recordEvent("Manual_OCR_Capture screen shown");
         KavriTelvane::shared().startEvent(captureTimedEvent);
     }
