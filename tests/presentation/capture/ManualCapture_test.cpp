@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "AnalyticsCapture.hpp"
+#include "ReadingStep.hpp"
 #include "SegmentationScreens.hpp"
-#include "WireBytes.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "presentation/ident_view/base_overlay/BottomCardLayout.hpp"
@@ -17,16 +17,6 @@ namespace {
 
 using SS = SessionState;
 
-/// A tracker that never tracks: the reading step only needs one to exist.
-class IdleTracker final : public KavriTrackingServiceProtocol {
-public:
-    void startTracking(const std::shared_ptr<KavriImage>&, const Corners&, std::function<void(bool)>) override {}
-    void stopTracking() override {}
-    bool isTrackingActive() const override { return false; }
-    void addListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
-    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
-};
-
 class ManualCaptureTest : public test::SegmentationScreensTest {
 protected:
     void TearDown() override {
@@ -37,16 +27,7 @@ protected:
         return std::make_shared<KavriSegmentationCompositeOverlay>(segmentation, ocr, manualClassification, side,
                                                                    "Registration title", "Registration message");
     }
-    /// The reading step's reply for the first (0) or the second (1) document.
-    void readDocument(int documentNumber) {
-        using namespace wire;
-        ocr->start(SS::FRONT_OCR);
-        ocr->processResult(map(5) + kv("id", fixint(4)) + kv("command", str("OCR")) + kv("version", str("2.10.0")) +
-                           kv("next_state", str("OCR_CONFIRMATION")) +
-                           kv("data", map(3) + kv("ocr_results", array(0)) + kv("ocr_success", boolean(true)) +
-                                          kv("document_number", fixint(documentNumber))));
-        ASSERT_EQ(ocr->result()->documentNumber, documentNumber);
-    }
+    void readDocument(int documentNumber) { test::readDocument(*ocr, documentNumber); }
     /// The shutters a person finds on screen by the screen reader's label.
     size_t shuttersOnScreen(const std::string& label) const {
         return platform::UiTestDriver::findAll(*window,
@@ -57,8 +38,8 @@ protected:
             .size();
     }
 
-    std::shared_ptr<KavriOCRService> ocr = std::make_shared<KavriOCRService>(sender, segmentation, classification,
-                                                                             camera, std::make_shared<IdleTracker>());
+    std::shared_ptr<KavriOCRService> ocr = std::make_shared<KavriOCRService>(
+        sender, segmentation, classification, camera, std::make_shared<test::IdleTracker>());
 };
 
 TEST_F(ManualCaptureTest, ShutterAsksTheServiceForOneStillAndSendsNothing) {
