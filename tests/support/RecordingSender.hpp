@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -32,7 +33,7 @@ public:
         ++purges_;
         calls_.push_back("purge");
     }
-    bool isConnected() const override { return true; }
+    bool isConnected() const override { return connected; }
 
     bool waitForSent(size_t count) {
         std::unique_lock lock(mutex_);
@@ -65,6 +66,9 @@ public:
         closed_ = false;
         changed_.notify_all();
     }
+    /// What isConnected() reports: a test takes the channel down and brings it back.
+    std::atomic<bool> connected = true;
+
     /// The n-th request as its concrete type (nullptr when it is of another type).
     template <class Request>
     std::shared_ptr<const Request> request(size_t index) const {

@@ -15,11 +15,15 @@
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
 #include "presentation/ident_view/security/KavriSecurityCompositeOverlay.hpp"
 #include "presentation/ident_view/security/KavriSecurityProcessingCardOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriPreviewCardViewOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
 #include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriSecurityService.hpp"
+#include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/ServiceStateObserver.hpp"
 
@@ -153,22 +157,24 @@ Overlay KavriOverlayFactory::securityInstructionCard(const std::string& fileOrUr
 Overlay KavriOverlayFactory::segmentationComposite(Service segmentation, Service ocr, Service manualClassification,
                                                    SessionState sessionState, const std::string& title,
                                                    const std::string& message) {
-    return stub("KavriSegmentationCompositeOverlay", {arg(segmentation), arg(ocr), arg(manualClassification),
-                                                      state(sessionState), text(title), text(message)});
+    return std::make_shared<KavriSegmentationCompositeOverlay>(
+        std::dynamic_pointer_cast<KavriSegmentationService>(segmentation),
+        std::dynamic_pointer_cast<KavriOCRService>(ocr),
+        std::dynamic_pointer_cast<KavriManualClassificationService>(manualClassification), sessionState, title,
+        message);
 }
 Overlay KavriOverlayFactory::previewCardView(Service segmentation, bool isOnlyUsedForClassification,
                                              Service manualClassification) {
-    return stub("KavriPreviewCardViewOverlay",
-                {arg(segmentation), flag(isOnlyUsedForClassification), arg(manualClassification)});
+    return std::make_shared<KavriPreviewCardViewOverlay>(
+        std::dynamic_pointer_cast<KavriSegmentationService>(segmentation), isOnlyUsedForClassification,
+        std::dynamic_pointer_cast<KavriManualClassificationService>(manualClassification));
 }
 Overlay KavriOverlayFactory::segmentationDocumentImageCapture(Service segmentation, Service manualClassification,
                                                               Overlay normalFlowOverlay) {
-    auto made = std::make_shared<KavriStubOverlay>(
-        "KavriSegmentationDocumentImageCaptureComposite",
-        std::vector<std::string>{arg(segmentation), arg(manualClassification),
-                                 "overlay:" + (normalFlowOverlay ? normalFlowOverlay->className() : "none")});
-    made->argumentOverlay = std::move(normalFlowOverlay);
-    return made;
+    return std::make_shared<KavriSegmentationDocumentImageCaptureComposite>(
+        std::dynamic_pointer_cast<KavriSegmentationService>(segmentation),
+        std::dynamic_pointer_cast<KavriManualClassificationService>(manualClassification),
+        std::move(normalFlowOverlay));
 }
 Overlay KavriOverlayFactory::ocrComposite(Service ocr, Service manualClassification, SessionState sessionState,
                                           const std::string& title, const std::string& message) {

@@ -96,8 +96,6 @@ public:
 
     const std::string standsFor;
     const std::vector<std::string> arguments;
-    /// The overlay a stub received as an argument (the shared segmentation composite).
-    std::shared_ptr<KavriOverlayView> argumentOverlay;
 
     std::shared_ptr<platform::View> createView(const platform::Rect& frame) override;
     void onShow(const std::shared_ptr<KavriServiceBase>& service) override;

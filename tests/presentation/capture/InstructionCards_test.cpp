@@ -7,9 +7,9 @@
 #include "AnalyticsCapture.hpp"
 #include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
+#include "ReadingStep.hpp"
 #include "RouterDouble.hpp"
 #include "TempDirectory.hpp"
-#include "WireBytes.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "networking/RequestSender.hpp"
 #include "networking/websockets/core/Sendable.hpp"
@@ -57,16 +57,6 @@ private:
     std::vector<std::string> sent;
 };
 
-/// A tracker that never tracks: the reading step only needs one to exist.
-class IdleTracker final : public KavriTrackingServiceProtocol {
-public:
-    void startTracking(const std::shared_ptr<KavriImage>&, const Corners&, std::function<void(bool)>) override {}
-    void stopTracking() override {}
-    bool isTrackingActive() const override { return false; }
-    void addListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
-    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>&) override {}
-};
-
 const CardDesignInfo frontDesign{{222, 140}, {670, 444}, {77, 104}};
 
 class InstructionCardsTest : public test::ManualClockTest {
@@ -87,7 +77,7 @@ protected:
         instructions = std::make_shared<KavriInstructionsService>(channel, security, capture);
         manualClassification = std::make_shared<KavriManualClassificationService>(channel, classification);
         ocr = std::make_shared<KavriOCRService>(channel, segmentation, classification, capture,
-                                                std::make_shared<IdleTracker>());
+                                                std::make_shared<test::IdleTracker>());
     }
     void TearDown() override {
         ocr->stop();
@@ -101,17 +91,7 @@ protected:
         return std::make_shared<KavriOCRInstructionCardOverlay>(state, ocr, manualClassification, "cardFRONT", "Title",
                                                                 "Message", "Ready", frontDesign);
     }
-    /// The reading step's reply for the first (0) or the second (1) document.
-    void readDocument(int documentNumber) {
-        using namespace wire;
-        ocr->start(SS::FRONT_OCR);
-        ocr->processResult(map(5) + kv("id", fixint(4)) + kv("command", str("OCR")) + kv("version", str("2.10.0")) +
-                           kv("next_state", str("OCR_CONFIRMATION")) +
-                           kv("data", map(3) + kv("ocr_results", array(0)) + kv("ocr_success", boolean(true)) +
-                                          kv("document_number", fixint(documentNumber))));
-        ASSERT_TRUE(ocr->result());
-        ASSERT_EQ(ocr->result()->documentNumber, documentNumber);
-    }
+    void readDocument(int documentNumber) { test::readDocument(*ocr, documentNumber); }
     /// Builds and shows the card as the presenter does, for the instruction step `state`.
     void show(KavriInstructionCardOverlay& card, SS state) {
         instructions->start(state);

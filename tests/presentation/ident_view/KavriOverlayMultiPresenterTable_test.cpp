@@ -12,6 +12,8 @@
 #include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
+#include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
 
 namespace kavri {
 namespace {
@@ -110,8 +112,7 @@ TEST_F(PresenterTableTest, EveryRowWithItsOverlayBlockingAndExpiry) {
         {SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::WAITING_FOR_INPUT, "KavriLivenessSuccessViewOverlay", true, 2.0},
         {SS::SHOW_FRONT_SECURITY_INSTRUCTION, VS::STARTED, "[KavriSecurityInstructionCardOverlay, close]", false, 0},
         {SS::FRONT_SECURITY_FEATURE, VS::STARTED, "KavriSecurityCompositeOverlay", false, 0},
-        {SS::FRONT_SECURITY_FEATURE, VS::WAITING_FOR_INPUT,
-         "[KavriLastSuccessTrackingCardOverlay, KavriMessageBottomViewOverlay, close]", false, 0},
+        {SS::FRONT_SECURITY_FEATURE, VS::WAITING_FOR_INPUT, "KavriSecurityProcessingCardOverlay", false, 0},
         {SS::FRONT_SECURITY_FEATURE, VS::SUCCESS, "[successCard, KavriSuccessMessageBottomViewOverlay, close]", true,
          3.0},
         {SS::FRONT_SECURITY_FEATURE, VS::FAILURE, "close", false, 0},
@@ -137,18 +138,29 @@ TEST_F(PresenterTableTest, EveryRowWithItsOverlayBlockingAndExpiry) {
         EXPECT_TRUE(overlays.insert(entry->overlay.get()).second) << where << " registered twice";
         collectCloseOverlays(entry->overlay, closes);
     }
-    EXPECT_EQ(std::set<const KavriOverlayView*>(closes.begin(), closes.end()).size(), 26u);
-    EXPECT_EQ(closes.size(), 26u);
+    // The capture, security-feature and analysing screens hold a close button each.
+    EXPECT_EQ(std::set<const KavriOverlayView*>(closes.begin(), closes.end()).size(), 29u);
+    EXPECT_EQ(closes.size(), 29u);
     EXPECT_FALSE(presenter->entryFor(SS::FRONT_OCR, VS::STARTED));
     EXPECT_FALSE(presenter->entryFor(SS::FRONT_CLASSIFICATION, VS::STARTED));
+
+    // The analysing card repeats the last card under its own message, with a close button.
+    auto analysing = std::dynamic_pointer_cast<KavriCompositeOverlay>(
+        presenter->entryFor(SS::FRONT_SECURITY_FEATURE, VS::WAITING_FOR_INPUT)->overlay);
+    ASSERT_TRUE(analysing);
+    std::vector<std::string> children;
+    for (const auto& child : analysing->children()) children.push_back(describe(child));
+    EXPECT_EQ(children, (std::vector<std::string>{"KavriLastSuccessTrackingCardOverlay",
+                                                  "KavriMessageBottomViewOverlay", "close"}));
 }
 
 TEST_F(PresenterTableTest, EachCaptureCompositeShowsTheSegmentationCompositeOfItsSide) {
     for (const auto& [capture, segmentation] : {std::pair{SS::FRONT_DOCUMENT_IMAGE_CAPTURE, SS::FRONT_SEGMENTATION},
                                                 std::pair{SS::BACK_DOCUMENT_IMAGE_CAPTURE, SS::BACK_SEGMENTATION}}) {
-        auto stub = std::dynamic_pointer_cast<KavriStubOverlay>(overlayOf(capture, VS::STARTED));
-        ASSERT_TRUE(stub);
-        EXPECT_EQ(stub->argumentOverlay, overlayOf(segmentation, VS::RUNNING));
+        auto screen =
+            std::dynamic_pointer_cast<KavriSegmentationDocumentImageCaptureComposite>(overlayOf(capture, VS::STARTED));
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->normalFlowOverlay, overlayOf(segmentation, VS::RUNNING));
     }
     EXPECT_NE(overlayOf(SS::FRONT_SEGMENTATION, VS::RUNNING), overlayOf(SS::BACK_SEGMENTATION, VS::RUNNING));
 }
@@ -169,10 +181,12 @@ TEST_F(PresenterTableTest, ArgumentsComeFromTheTextsAnimationsAndServicesOfTheMo
     ASSERT_TRUE(security->designCardInfo);
     EXPECT_EQ(security->designCardInfo->cardSize, (platform::Size{405, 260}));
     EXPECT_EQ(security->designCardInfo->cardPadding.right, 125);
-    EXPECT_EQ(argumentsOf(overlayOf(SS::FRONT_SEGMENTATION, VS::RUNNING)),
-              (std::vector<std::string>{"service:SEGMENTATION", "service:OCR", "service:MANUAL_CLASSIFICATION",
-                                        "state:FRONT_SEGMENTATION", "text:Front side",
-                                        "text:kavri_platform_ocr_v2_frontside_initial"}));
+    auto capture =
+        std::dynamic_pointer_cast<KavriSegmentationCompositeOverlay>(overlayOf(SS::FRONT_SEGMENTATION, VS::RUNNING));
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->sessionState, SS::FRONT_SEGMENTATION);
+    EXPECT_EQ(capture->title, "Front side");
+    EXPECT_EQ(capture->message, "kavri_platform_ocr_v2_frontside_initial");
     // The sending-results screen and the failed session's screen: result, button, text, face.
     for (const auto& [state, result, button, processing] :
          {std::tuple{SS::PROCESSING_DATA, true, false, true}, std::tuple{SS::PROCESS_FAILED, false, true, false}}) {
