@@ -10,6 +10,7 @@
 #include "presentation/ident_view/KavriFlashlightOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
+#include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
@@ -178,8 +179,10 @@ Overlay KavriOverlayFactory::segmentationDocumentImageCapture(Service segmentati
 }
 Overlay KavriOverlayFactory::ocrComposite(Service ocr, Service manualClassification, SessionState sessionState,
                                           const std::string& title, const std::string& message) {
-    return stub("KavriOCRCompositeOverlay",
-                {arg(ocr), arg(manualClassification), state(sessionState), text(title), text(message)});
+    return std::make_shared<KavriOCRCompositeOverlay>(
+        std::dynamic_pointer_cast<KavriOCRService>(ocr),
+        std::dynamic_pointer_cast<KavriManualClassificationService>(manualClassification), sessionState, title,
+        message);
 }
 Overlay KavriOverlayFactory::lastSuccessTrackingCard() {
     return std::make_shared<KavriLastSuccessTrackingCardOverlay>();

@@ -274,14 +274,24 @@ TEST_F(InstructionCardsTest, SecondDocumentThenUserCaptureTextsReplaceTheConstru
          "kavri_platform_ocr_manual_instruction_backside_message"},
         {SS::SHOW_BACK_OCR_INSTRUCTION, false, 0, "Title", "Message"},
     };
+    // The server's table holds its texts under the dotted keys.
+    const auto serverText = [](std::string key) {
+        if (key.rfind("kavri_", 0) != 0) return key;
+        std::string dotted = key;
+        std::replace(dotted.begin(), dotted.end(), '_', '.');
+        KavriTextService::shared().importTexts({{dotted, "Server text of " + key}});
+        return "Server text of " + key;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.state)) + (c.selectByUser ? " user capture" : " automatic capture"));
         KavriSDK::shared().config().shouldOCRSelectByUser = c.selectByUser;
+        const std::string title = serverText(c.title);
+        const std::string message = serverText(c.message);
         readDocument(c.documentNumber);
         auto card = ocrCard(c.state);
         show(*card, c.state);
-        EXPECT_EQ(card->bottomView->title(), c.title);
-        EXPECT_EQ(card->bottomView->message(), c.message);
+        EXPECT_EQ(card->bottomView->title(), title);
+        EXPECT_EQ(card->bottomView->message(), message);
         EXPECT_EQ(card->bottomView->actionMessage(), "Ready");
         card->cleanup();
         card->view->removeFromSuperview();

@@ -6,6 +6,7 @@
 #include "AnalyticsCapture.hpp"
 #include "SegmentationScreens.hpp"
 #include "platform/ui/UiTestDriver.hpp"
+#include "presentation/KavriStyle.hpp"
 #include "presentation/ident_view/segmentation/KavriPreviewCardViewOverlay.hpp"
 
 namespace kavri {
@@ -153,6 +154,10 @@ TEST_F(PreviewCardTest, ReviewShowsTheServerTextsAndTheStillBehindTheMask) {
     }
     EXPECT_EQ(bottom.retakeImageUrl(),
               KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_recapture_iamge_animationUrl_button));
+    // The continue button has the rounded ends of every primary button.
+    EXPECT_GT(bottom.continueButton->layer()->cornerRadius, 0);
+    EXPECT_EQ(bottom.continueButton->layer()->cornerRadius,
+              KavriStyle::buttonCornerRadius(bottom.continueButton->frame().height()));
     // The still lies behind everything else and covers the screen.
     auto image = review->previewImageView.lock();
     ASSERT_TRUE(image);

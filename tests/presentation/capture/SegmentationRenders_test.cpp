@@ -26,18 +26,6 @@ protected:
         platform::Screen::main().setProfile(platform::DeviceProfile::tall());
         SegmentationScreensTest::TearDown();
     }
-    /// A window of the profile with the live camera picture filling it.
-    void cameraWindow(const platform::DeviceProfile& profile) {
-        platform::Screen::main().setProfile(profile);
-        window = platform::Window::make();
-        auto bitmap = cameraFrame(0)->bitmap();
-        const cv::Mat rgba = bitmap->rgba();
-        auto cameraView =
-            std::make_shared<platform::ImageView>(platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data));
-        cameraView->contentMode = platform::ContentMode::scaleAspectFill;
-        cameraView->setFrame(window->bounds());
-        window->addSubview(cameraView);
-    }
     void draw(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service, const std::string& name,
               const platform::DeviceProfile& profile) {
         show(overlay, service);

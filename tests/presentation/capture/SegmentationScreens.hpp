@@ -14,6 +14,8 @@
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/media/FrameConversion.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriTextService.hpp"
@@ -74,6 +76,18 @@ protected:
         runUntilIdle();
         EXPECT_EQ(segmentation->getOwnState(), ServiceState::WAITING_FOR_INPUT);
         return still;
+    }
+    /// A window of the profile with the live camera picture filling it.
+    void cameraWindow(const platform::DeviceProfile& profile) {
+        platform::Screen::main().setProfile(profile);  // the test puts the profile back
+        window = platform::Window::make();
+        auto bitmap = cameraFrame(0)->bitmap();
+        const cv::Mat rgba = bitmap->rgba();
+        auto cameraView =
+            std::make_shared<platform::ImageView>(platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data));
+        cameraView->contentMode = platform::ContentMode::scaleAspectFill;
+        cameraView->setFrame(window->bounds());
+        window->addSubview(cameraView);
     }
     /// Builds and shows `overlay` in the window as the presenter does, for `service`.
     void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {

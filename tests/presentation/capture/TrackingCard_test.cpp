@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "FakeCaptureService.hpp"
+#include "ListeningTracker.hpp"
 #include "ManualClockFixture.hpp"
 #include "ProfilePicture.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
@@ -205,35 +206,6 @@ TEST(TrackingCardGeometry, CornersAreNamedByAStableSortOnY) {
     }
 }
 
-/// A tracking service that hands the results a test gives it to its listeners, as the real
-/// one does, on the calling thread.
-class FakeTrackingService : public KavriTrackingServiceProtocol {
-public:
-    void startTracking(const std::shared_ptr<KavriImage>&, const Corners&, std::function<void(bool)>) override {}
-    void stopTracking() override {}
-    bool isTrackingActive() const override { return true; }
-    void addListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override {
-        std::lock_guard lock(mutex);
-        if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
-    }
-    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override {
-        std::lock_guard lock(mutex);
-        std::erase(listeners, listener);
-    }
-    void deliver(const std::shared_ptr<KavriTrackingResult>& result) {
-        std::lock_guard lock(mutex);
-        for (const auto& listener : listeners) listener->onTrackerResult(result);
-    }
-    size_t listenerCount() {
-        std::lock_guard lock(mutex);
-        return listeners.size();
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::shared_ptr<KavriTrackingServiceListener>> listeners;
-};
-
 /// Counts the tracker results that reach the card.
 class CountingCard : public KavriStateObserverTrackingCardOverlay {
 public:
@@ -279,7 +251,7 @@ protected:
                 view->isLeftBottomCornerHighlighted, view->isRightBottomCornerHighlighted};
     }
 
-    std::shared_ptr<FakeTrackingService> tracking = std::make_shared<FakeTrackingService>();
+    std::shared_ptr<test::ListeningTracker> tracking = std::make_shared<test::ListeningTracker>();
     std::shared_ptr<KavriMotionService> motion = std::make_shared<KavriMotionService>();
     std::shared_ptr<test::FakeCaptureService> camera = std::make_shared<test::FakeCaptureService>();
     std::shared_ptr<KavriServiceBase> service = std::make_shared<KavriServiceBase>(nullptr);

@@ -199,5 +199,22 @@ TEST_F(BottomViewsTest, AViewWithoutItsLayoutIsAProgrammingError) {
     EXPECT_THROW(KavriBaseView::make<KavriUnlaidView>(), std::logic_error);
 }
 
+TEST_F(BottomViewsTest, BubbleTextIsCentredWhenItsIconIsHidden) {
+    auto bubble = KavriBaseView::make<KavriBubbleView>();
+    bubble->setFrame({0, 0, 300, 80});
+    bubble->setMessage("Tilt the card");
+    for (bool hidden : {true, false, true}) {
+        SCOPED_TRACE(hidden ? "icon hidden" : "icon shown");
+        bubble->setIconHidden(hidden);
+        bubble->layoutIfNeeded();
+        const auto text = bubble->titleView->convertRect(bubble->titleView->bounds(), bubble.get());
+        if (hidden) {
+            EXPECT_DOUBLE_EQ(text.minX(), 300 - text.maxX());
+        } else {
+            EXPECT_GE(text.minX(), bubble->iconView->convertRect(bubble->iconView->bounds(), bubble.get()).maxX());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kavri

@@ -5,6 +5,7 @@
 
 #include "AnalyticsCapture.hpp"
 #include "FakeCaptureService.hpp"
+#include "ListeningTracker.hpp"
 #include "RecordingSender.hpp"
 #include "RouterDouble.hpp"
 #include "platform/ui/Animator.hpp"
@@ -24,36 +25,6 @@ namespace kavri {
 namespace {
 
 using Keys = KavriTextService::Keys;
-
-/// A tracker that only keeps its listeners, so the test can hand them results.
-class ListenedTracker final : public KavriTrackingServiceProtocol {
-public:
-    void startTracking(const std::shared_ptr<KavriImage>&, const Corners&, std::function<void(bool)>) override {}
-    void stopTracking() override {}
-    bool isTrackingActive() const override { return false; }
-    void addListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override {
-        std::lock_guard lock(mutex);
-        if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
-    }
-    void removeListener(const std::shared_ptr<KavriTrackingServiceListener>& listener) override {
-        std::lock_guard lock(mutex);
-        listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
-    }
-    size_t listenerCount() {
-        std::lock_guard lock(mutex);
-        return listeners.size();
-    }
-    void deliver(bool successfull) {
-        auto result = std::make_shared<KavriTrackingResult>();
-        result->successfull = successfull;
-        std::lock_guard lock(mutex);
-        for (const auto& listener : listeners) listener->onTrackerResult(result);
-    }
-
-private:
-    std::mutex mutex;
-    std::vector<std::shared_ptr<KavriTrackingServiceListener>> listeners;
-};
 
 class SecurityFeatureScreenTest : public test::ViewsTest {
 protected:
@@ -115,7 +86,7 @@ protected:
 
     std::shared_ptr<test::RecordingSender> sender = std::make_shared<test::RecordingSender>();
     std::shared_ptr<test::FakeCaptureService> camera = std::make_shared<test::FakeCaptureService>();
-    std::shared_ptr<ListenedTracker> tracker = std::make_shared<ListenedTracker>();
+    std::shared_ptr<test::ListeningTracker> tracker = std::make_shared<test::ListeningTracker>();
     std::shared_ptr<KavriSecurityService> security;
     std::shared_ptr<KavriSecurityCompositeOverlay> screen;
     std::shared_ptr<platform::Window> window;

@@ -13,7 +13,8 @@ namespace {
 
 using nib_layout::place;
 
-/// The icon at the left, the text centred in the rest; the text sets the height.
+/// The icon at the left, the text centred in the rest (in the whole bubble while the icon is
+/// hidden); the text sets the height.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto icon = place(*content, std::make_shared<platform::ImageView>());
@@ -22,10 +23,11 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     icon->contentMode = platform::ContentMode::scaleAspectFit;
     title->setNumberOfLines(0);
     title->setTextAlignment(platform::TextAlignment::center);
+    auto besideIcon = title->leadingAnchor().constraint(icon->trailingAnchor(), 10);
+    auto alone = title->leadingAnchor().constraint(content->leadingAnchor(), 15);
     platform::LayoutConstraint::activate({icon->leadingAnchor().constraint(content->leadingAnchor(), 15),
                                           icon->widthAnchor().constraint(24), icon->heightAnchor().constraint(24),
-                                          icon->centerYAnchor().constraint(content->centerYAnchor()),
-                                          title->leadingAnchor().constraint(icon->trailingAnchor(), 10),
+                                          icon->centerYAnchor().constraint(content->centerYAnchor()), besideIcon,
                                           title->trailingAnchor().constraint(content->trailingAnchor(), -15),
                                           title->topAnchor().constraintGreaterThanOrEqual(content->topAnchor(), 12),
                                           title->centerYAnchor().constraint(content->centerYAnchor())});
@@ -33,6 +35,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
         view->contentView = content;
         view->titleView = title;
         view->iconView = icon;
+        view->titleBesideIcon = besideIcon;
+        view->titleAlone = alone;
     }
     return {content};
 }
@@ -55,7 +59,13 @@ void KavriBubbleView::setMessage(std::optional<std::string> message) {
 
 void KavriBubbleView::setIconHidden(std::optional<bool> hidden) {
     isIconHidden_ = hidden;
-    if (hidden && iconView) iconView->setHidden(*hidden);
+    if (!hidden || !iconView) return;
+    iconView->setHidden(*hidden);
+    // The text takes the icon's room, so it stays centred in the bubble.
+    if (titleBesideIcon && titleAlone) {
+        titleBesideIcon->setActive(!*hidden);
+        titleAlone->setActive(*hidden);
+    }
 }
 
 }  // namespace kavri

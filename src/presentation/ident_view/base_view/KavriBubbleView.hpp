@@ -31,6 +31,11 @@ public:
 
     void initCommon() override;
 
+    // Layout outlets: the text's leading edge beside the icon, or at the bubble's edge while the
+    // icon is hidden; one of the two is active.
+    std::shared_ptr<platform::LayoutConstraint> titleBesideIcon;
+    std::shared_ptr<platform::LayoutConstraint> titleAlone;
+
 private:
     std::optional<std::string> message_;
     std::optional<bool> isIconHidden_;

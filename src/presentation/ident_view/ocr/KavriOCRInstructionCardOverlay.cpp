@@ -12,6 +12,8 @@ namespace kavri {
 
 namespace {
 
+using Keys = KavriTextService::Keys;
+
 /// Where the drawn paper lies in the paper-back animation.
 const CardDesignInfo paperBackDesign{{446, 332}, {670, 670}, {144, 54}};
 
@@ -65,15 +67,16 @@ void KavriOCRInstructionCardOverlay::applyTexts() {
     const auto& texts = KavriTextService::shared();
     auto result = ocrService ? ocrService->result() : nullptr;
     if (result && result->documentNumber == 1) {
-        bottomView->setTitle(texts.text(isBackSide() ? "kavri_platform_ocr2_v4_instruction_backside_title"
-                                                     : "kavri_platform_ocr2_v4_instruction_frontside_title"));
-        bottomView->setMessage(texts.text(isBackSide() ? "kavri_platform_ocr2_v4_instruction_backside_message"
-                                                       : "kavri_platform_ocr2_v4_instruction_frontside_message"));
+        bottomView->setTitle(texts.text(isBackSide() ? Keys::kavri_platform_ocr2_v4_instruction_backside_title
+                                                     : Keys::kavri_platform_ocr2_v4_instruction_frontside_title));
+        bottomView->setMessage(texts.text(isBackSide() ? Keys::kavri_platform_ocr2_v4_instruction_backside_message
+                                                       : Keys::kavri_platform_ocr2_v4_instruction_frontside_message));
     } else if (KavriSDK::shared().config().shouldOCRSelectByUser) {
-        bottomView->setTitle(texts.text(isBackSide() ? "kavri_platform_ocr_manual_instruction_backside_title"
-                                                     : "kavri_platform_ocr_manual_instruction_frontside_title"));
-        bottomView->setMessage(texts.text(isBackSide() ? "kavri_platform_ocr_manual_instruction_backside_message"
-                                                       : "kavri_platform_ocr_manual_instruction_frontside_message"));
+        bottomView->setTitle(texts.text(isBackSide() ? Keys::kavri_platform_ocr_manual_instruction_backside_title
+                                                     : Keys::kavri_platform_ocr_manual_instruction_frontside_title));
+        bottomView->setMessage(texts.text(isBackSide()
+                                              ? Keys::kavri_platform_ocr_manual_instruction_backside_message
+                                              : Keys::kavri_platform_ocr_manual_instruction_frontside_message));
     }
 }
 

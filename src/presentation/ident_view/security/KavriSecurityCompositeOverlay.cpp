@@ -22,35 +22,7 @@ std::string text(Keys key) {
     return KavriTextService::shared().text(key);
 }
 
-/// Hands a tracker result to the screen on the main queue, holding the screen weakly; the
-/// tracking thread never owns the screen.
-void handOverTrackerResult(std::weak_ptr<KavriSecurityCompositeOverlay> screen,
-                           const std::shared_ptr<KavriTrackingResult>& result) {
-    if (!result) return;
-    platform::DispatchQueue::main().async([screen = std::move(screen), held = result->successfull] {
-        auto self = screen.lock();
-        if (!self) return;
-        if (held) {
-            self->showDefaultLoading();
-        } else {
-            self->hideLoadingView();
-        }
-    });
-}
-
 }  // namespace
-
-/// Relays the tracking service's results to the screen without keeping it alive.
-class KavriSecurityCompositeOverlay::TrackingListener : public KavriTrackingServiceListener {
-public:
-    explicit TrackingListener(std::weak_ptr<KavriSecurityCompositeOverlay> screen) : screen(std::move(screen)) {}
-    void onTrackerResult(const std::shared_ptr<KavriTrackingResult>& result) override {
-        handOverTrackerResult(screen, result);
-    }
-
-private:
-    const std::weak_ptr<KavriSecurityCompositeOverlay> screen;
-};
 
 KavriSecurityCompositeOverlay::KavriSecurityCompositeOverlay(std::shared_ptr<KavriSecurityService> securityService,
                                                              TrackingSource tracking,
@@ -60,16 +32,13 @@ KavriSecurityCompositeOverlay::KavriSecurityCompositeOverlay(std::shared_ptr<Kav
       trackingFrameOverlay(std::make_shared<KavriStateObserverTrackingCardOverlay>(this->securityService, false)),
       infoBottomOverlay(std::make_shared<KavriProgressbarTitleMessageBottomViewOverlay>(
           text(Keys::kavri_platform_securityfeature_v4_title), text(Keys::kavri_platform_securityfeature_v4_message))),
-      tracking(tracking ? std::move(tracking) : [] {
-          return std::shared_ptr<KavriTrackingServiceProtocol>(KavriIdentOrchestrator::shared().trackingService());
-      }) {
+      loadingFollowsTracker(std::move(tracking)) {
     addOverlays({trackingFrameOverlay, infoBottomOverlay, std::make_shared<KavriFlashlightOverlay>(std::move(camera)),
                  std::make_shared<KavriAbortOverlay>()});
 }
 
-KavriSecurityCompositeOverlay::~KavriSecurityCompositeOverlay() {
-    stopListeningToTracker();
-}
+// The tracker listening ends with its member.
+KavriSecurityCompositeOverlay::~KavriSecurityCompositeOverlay() = default;
 
 std::shared_ptr<platform::View> KavriSecurityCompositeOverlay::createView(const platform::Rect& frame) {
     bubbleMessages = {text(Keys::kavri_platform_securityfeature_v5_header_step1),
@@ -86,20 +55,14 @@ void KavriSecurityCompositeOverlay::onShow(const std::shared_ptr<KavriServiceBas
     ++showingGeneration;
     KavriTelvane::shared().startEvent(kStepEvent);
     KavriCompositeOverlay::onShow(service);
-    stopListeningToTracker();
-    listenedTracker = tracking();
-    if (listenedTracker) {
-        trackingListener = std::make_shared<TrackingListener>(
-            std::static_pointer_cast<KavriSecurityCompositeOverlay>(shared_from_this()));
-        listenedTracker->addListener(trackingListener);
-    }
+    loadingFollowsTracker.start(shared_from_this());
     showProgressInfo();
     currentHintMessageIndex = 0;
     showHintMessage();
 }
 
 void KavriSecurityCompositeOverlay::cleanup() {
-    stopListeningToTracker();
+    loadingFollowsTracker.stop();
     KavriTelvane::shared().endEvent(kStepEvent);
     isShowingProgressBar = false;
     ++showingGeneration;
@@ -117,7 +80,7 @@ void KavriSecurityCompositeOverlay::showProgressInfo() {
 }
 
 void KavriSecurityCompositeOverlay::onTrackerResult(const std::shared_ptr<KavriTrackingResult>& result) {
-    handOverTrackerResult(std::static_pointer_cast<KavriSecurityCompositeOverlay>(shared_from_this()), result);
+    KavriLoadingFollowsTracker::handOver(weak_from_this(), result);
 }
 
 void KavriSecurityCompositeOverlay::showHintMessage() {
@@ -146,12 +109,6 @@ void KavriSecurityCompositeOverlay::afterDelay(double delay, void (KavriSecurity
                                                    if (!self || self->showingGeneration != generation) return;
                                                    ((*self).*step)();
                                                });
-}
-
-void KavriSecurityCompositeOverlay::stopListeningToTracker() {
-    if (listenedTracker && trackingListener) listenedTracker->removeListener(trackingListener);
-    listenedTracker = nullptr;
-    trackingListener = nullptr;
 }
 
 }  // namespace kavri

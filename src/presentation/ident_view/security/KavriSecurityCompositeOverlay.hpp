@@ -9,6 +9,7 @@
 #include "presentation/ident_view/KavriFlashlightOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriProgressbarTitleMessageBottomViewOverlay.hpp"
+#include "presentation/ident_view/tracking/KavriLoadingFollowsTracker.hpp"
 #include "presentation/ident_view/tracking/KavriStateObserverTrackingCardOverlay.hpp"
 
 namespace kavri {
@@ -37,7 +38,7 @@ class KavriSecurityCompositeOverlay : public KavriCompositeOverlay {
 public:
     /// The tracking service whose results show and hide the loading animation; the
     /// orchestrator's unless a test gives another.
-    using TrackingSource = std::function<std::shared_ptr<KavriTrackingServiceProtocol>()>;
+    using TrackingSource = KavriLoadingFollowsTracker::TrackingSource;
 
     static constexpr double HINT_VISIBLE_SECONDS = 3.0;
     static constexpr double HINT_HIDDEN_SECONDS = 4.0;
@@ -77,16 +78,11 @@ public:
     void moveToNextHintMessage();
 
 private:
-    class TrackingListener;
-
     /// Runs `step` on the screen after `delay` when it still exists and the showing that asked
     /// for it has not ended.
     void afterDelay(double delay, void (KavriSecurityCompositeOverlay::*step)());
-    void stopListeningToTracker();
 
-    const TrackingSource tracking;
-    std::shared_ptr<KavriTrackingServiceProtocol> listenedTracker;
-    std::shared_ptr<TrackingListener> trackingListener;
+    KavriLoadingFollowsTracker loadingFollowsTracker;
     /// Counts showings and clean-ups; a delayed step runs only while it is unchanged.
     uint64_t showingGeneration = 0;
 };

@@ -25,6 +25,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto actions = place(*content, std::make_shared<platform::View>());
     nib_layout::pinSides(*actions, *content, 0);
     auto button = place(*actions, KavriPrimaryButton::fromLayout({}));
+    button->setButtonHeight(KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT);  // the corners for the height it gets
     nib_layout::pinSides(*button, *actions, sidePadding);
     auto retake = place(*actions, std::make_shared<platform::Control>());
     auto icon = place(*retake, KavriLottieButton::createNewButton(""));
