@@ -330,9 +330,11 @@ def layer(name, shapes, op, p=(0, 0), s=100, r=0, o=100):
 
 
 def document(name, size, op, layer_list, markers=()):
+    """A Lottie document of `size` (a side, or a (width, height) pair)."""
+    width, height = size if isinstance(size, tuple) else (size, size)
     for i, item in enumerate(layer_list):
         item["ind"] = i + 1
-    doc = {"v": "5.7.4", "fr": 30, "ip": 0, "op": op, "w": size, "h": size, "nm": name, "ddd": 0, "assets": [],
+    doc = {"v": "5.7.4", "fr": 30, "ip": 0, "op": op, "w": width, "h": height, "nm": name, "ddd": 0, "assets": [],
            "layers": layer_list, "markers": [{"tm": t, "cm": n, "dr": 0} for n, t in markers]}
     with open(os.path.join(ROOT, "animations", name + ".json"), "w") as f:
         json.dump(doc, f, separators=(",", ":"))
@@ -376,15 +378,28 @@ def draw_animations():
         layer("Tick", [group("Tick", [path([(-18, 0), (-5, 13), (20, -14)]), stroke(L_WHITE, 8),
                                       trim(anim([(8, 0), (24, 100)]))])], 30, p=(50, 50)),
         layer("Box", [group("Box", [rc(70, 70, r=8), fill([0.435, 0.804, 0.059, 1])])], 30, p=(50, 50))])
-    # Document instructions: the card slides in and a scan line passes over it.
-    scan = layer("Scan", [group("Scan", [rc(170, 4), fill(L_ORANGE)])], 90, p=anim([(20, [150, 98, 0]), (70, [150, 202, 0])]),
-                 o=anim([(15, 0), (20, 100), (70, 100), (75, 0)]))
-    for name, kind in (("cardFRONT", "front"), ("cardBACK", "back")):
-        document(name, 300, 90, [dict(scan), layer("Card", card(kind), 90, p=anim([(0, [-100, 150, 0]), (18, [150, 150, 0])]))])
+    # Document instructions: the card slides in and a scan line passes over it. The screens place
+    # each animation by where its card lies in the frame (the card's size and its distance from the
+    # frame's top and right edges, in the frame's units), so every card is drawn exactly there.
+    def placed(frame, card_size, top, right):
+        """The centre and the scale (percent) of the drawn 150-unit card for that place."""
+        centre = (frame[0] - right - card_size[0] / 2, top + card_size[1] / 2)
+        return centre, 100 * card_size[0] / 150
+
+    for name, kind, right in (("cardFRONT", "front", 104), ("cardBACK", "back", 86)):
+        (cx, cy), scale = placed((670, 444), (222, 140), 77, right)
+        scan = layer("Scan", [group("Scan", [rc(226, 5), fill(L_ORANGE)])], 90,
+                     p=anim([(20, [cx, cy - 64, 0]), (70, [cx, cy + 64, 0])]),
+                     o=anim([(15, 0), (20, 100), (70, 100), (75, 0)]))
+        document(name, (670, 444), 90, [scan, layer("Card", card(kind), 90, s=scale,
+                                                    p=anim([(0, [-150, cy, 0]), (18, [cx, cy, 0])]))])
     document("iddoc_intro", 300, 60, [layer("Card", card("front"), 60, p=(150, 150),
                                             s=anim([(0, [90, 90, 100]), (30, [100, 100, 100]), (60, [90, 90, 100])]))])
-    document("paper_ID_outside", 300, 60, [layer("Paper", card("paper"), 60, p=(150, 150),
-                                                 r=anim([(0, -4), (30, 4), (60, -4)]))])
+    # The back of a paper document: its frame holds a 446 x 332 place centred in the square hole;
+    # the upright sheet (110 x 140 units) fills that place's height, centred in it.
+    (px, py), _ = placed((670, 670), (446, 332), 144, 54)
+    document("paper_ID_outside", (670, 670), 60, [layer("Paper", card("paper"), 60, p=(px, py), s=100 * 332 / 140,
+                                                        r=anim([(0, -2), (30, 2), (60, -2)]))])
     document("DL_ZOOM", 300, 60, [layer("Card", card("front"), 60, p=(150, 150),
                                         s=anim([(0, [60, 60, 100]), (40, [140, 140, 100]), (60, [140, 140, 100])]))])
     for name, badge in (("Utility_BILL", [path([(6, -12), (-6, 2), (4, 2), (-4, 14)]), stroke(L_ORANGE, 4)]),
@@ -393,10 +408,11 @@ def draw_animations():
         document(name, 300, 60, [layer("Badge", [group("Badge", badge)], 60, p=(190, 205),
                                        s=anim([(0, [100, 100, 100]), (30, [120, 120, 100]), (60, [100, 100, 100])])),
                                  layer("Paper", card("paper"), 60, p=(150, 150))])
-    document("security_feature_instruction", 300, 90, [
-        layer("Shine", [group("Shine", [el(40, 40), fill([0.255, 0.765, 0.804, 1])])], 90,
-              p=anim([(0, [110, 140, 0]), (45, [190, 160, 0]), (90, [110, 140, 0])]), o=70),
-        layer("Card", card("front"), 90, p=(150, 150), r=anim([(0, -12), (45, 12), (90, -12)]))])
+    (sx, sy), scale = placed((670, 444), (405, 260), 64, 125)
+    document("security_feature_instruction", (670, 444), 90, [
+        layer("Shine", [group("Shine", [el(100, 100), fill([0.255, 0.765, 0.804, 1])])], 90,
+              p=anim([(0, [sx - 108, sy - 27, 0]), (45, [sx + 108, sy + 27, 0]), (90, [sx - 108, sy - 27, 0])]), o=70),
+        layer("Card", card("front"), 90, p=(sx, sy), s=scale, r=anim([(0, -4), (45, 4), (90, -4)]))])
     # Lighting: a sun whose rays turn.
     rays = [group("Ray %d" % i, [path([(0, -58), (0, -78)]), stroke(L_ORANGE, 8)], r=45 * i) for i in range(8)]
     document("lighting_intro", 200, 90, [layer("Rays", rays, 90, p=(100, 100), r=anim([(0, 0), (90, 90)])),
