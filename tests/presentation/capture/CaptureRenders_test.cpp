@@ -159,7 +159,9 @@ TEST_F(CaptureRendersTest, InstructionCardsDarkenAroundTheHoleAndShowTheirBottom
             auto overlay = card.make();
             auto image = render(profile, *overlay, card.name);
             const auto hole = overlay->maskRect();
-            if (card.name == "instruction-back-paper") EXPECT_NEAR(hole.width(), hole.height(), 0.5);
+            if (card.name == "instruction-back-paper") {
+                EXPECT_NEAR(hole.width(), hole.height(), 0.5);
+            }
             // Above the hole the mask darkens the camera; the bottom card is drawn opaque enough to read.
             EXPECT_GT(image->pixel(int(profile.size.width / 2), int(hole.minY() / 2)).alpha, 0);
             const auto bottom = overlay->bottomView->frame();
