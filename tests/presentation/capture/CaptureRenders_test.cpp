@@ -6,6 +6,7 @@
 #include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
 #include "ProfilePicture.hpp"
+#include "RecordingSender.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Renderer.hpp"
@@ -17,6 +18,10 @@
 #include "presentation/ident_view/KavriFlashlightOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "services/KavriClassificationService.hpp"
+#include "services/KavriManualClassificationService.hpp"
+#include "services/KavriSegmentationService.hpp"
+#include "services/system/KavriDataCenter.hpp"
 
 namespace kavri {
 namespace {
@@ -59,10 +64,22 @@ protected:
         window->addSubview(root);
         root->layoutIfNeeded();
         overlay.onShow(nullptr);
-        advanceSeconds(1);  // loads come to rest
+        advanceSeconds(4);  // loads and one-shot animations come to rest
         window->layoutIfNeeded();
         test::writeGalleryPicture(*window, "capture-renders", name, profile);
         return platform::Renderer::render(*root, 1);
+    }
+
+    /// A manual classification that chose a paper identity card.
+    std::shared_ptr<KavriManualClassificationService> paperChosen() {
+        auto sender = std::make_shared<test::RecordingSender>();
+        auto camera = std::make_shared<test::FakeCaptureService>();
+        auto segmentation =
+            std::make_shared<KavriSegmentationService>(sender, std::make_shared<KavriDataCenter>(), camera);
+        auto chosen = std::make_shared<KavriManualClassificationService>(
+            sender, std::make_shared<KavriClassificationService>(sender, segmentation, camera));
+        chosen->proceed("DE", DocumentType::IDCARD_PAPER);
+        return chosen;
     }
 
     const std::vector<platform::DeviceProfile> profiles = {
@@ -116,6 +133,12 @@ TEST_F(CaptureRendersTest, InstructionCardsDarkenAroundTheHoleAndShowTheirBottom
                  SessionState::SHOW_BACK_OCR_INSTRUCTION, nullptr, nullptr, "cardBACK", "Back side",
                  "Now turn the card over.", "Ready", CardDesignInfo{{222, 140}, {670, 444}, {77, 86}});
          }},
+        {"instruction-back-paper",
+         [this] {
+             return std::make_shared<KavriOCRInstructionCardOverlay>(
+                 SessionState::SHOW_BACK_OCR_INSTRUCTION, nullptr, paperChosen(), "cardBACK", "Back side",
+                 "Now turn the card over.", "Ready", CardDesignInfo{{222, 140}, {670, 444}, {77, 86}});
+         }},
         {"instruction-security",
          [] {
              return std::make_shared<KavriSecurityInstructionCardOverlay>(
@@ -123,12 +146,22 @@ TEST_F(CaptureRendersTest, InstructionCardsDarkenAroundTheHoleAndShowTheirBottom
                  CardDesignInfo{{405, 260}, {670, 444}, {64, 125}});
          }},
     };
+    // User-selected capture is the default, so the reading cards show the manual-capture texts.
+    KavriTextService::shared().importTexts({{"kavri.platform.ocr.manual.instruction.frontside.title", "Front side"},
+                                            {"kavri.platform.ocr.manual.instruction.frontside.message",
+                                             "Place the front of your document in the frame and take a picture of it."},
+                                            {"kavri.platform.ocr.manual.instruction.backside.title", "Back side"},
+                                            {"kavri.platform.ocr.manual.instruction.backside.message",
+                                             "Now turn your document over and take a picture of the back."}});
     for (const auto& profile : profiles) {
         for (const auto& card : cards) {
             SCOPED_TRACE(profile.name + " " + card.name);
             auto overlay = card.make();
             auto image = render(profile, *overlay, card.name);
             const auto hole = overlay->maskRect();
+            if (card.name == "instruction-back-paper") {
+                EXPECT_NEAR(hole.width(), hole.height(), 0.5);
+            }
             // Above the hole the mask darkens the camera; the bottom card is drawn opaque enough to read.
             EXPECT_GT(image->pixel(int(profile.size.width / 2), int(hole.minY() / 2)).alpha, 0);
             const auto bottom = overlay->bottomView->frame();

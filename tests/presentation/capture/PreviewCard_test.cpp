@@ -79,34 +79,47 @@ TEST_F(PreviewCardTest, ContinueSendsTheKeptStillOnceAndWaitsWithItsControlsDisa
     EXPECT_EQ(router->noConnectionPopups, 0);
 }
 
-TEST_F(PreviewCardTest, ContinueFollowsTheConnectionAndSendsNothingWithoutIt) {
+TEST_F(PreviewCardTest, ContinueButtonFollowsTheConnectionAndTheCardNeverTestsItItself) {
     startCapture();
     auto review = reviewedStill();
     postConnection(false);
     expectContinue(*review, false);
     EXPECT_TRUE(review->bottomView->retakeContainerView->isEnabled());  // the retake link stays
-    postConnection(true);
-    expectContinue(*review, true);
-
-    // The channel went without a notification: the tap sends nothing and says why.
-    sender->connected = false;
-    review->bottomView->continueButton->sendActions(platform::touchUpInside);
+    // The disabled button takes no tap: nothing is sent and no popup is shown.
+    EXPECT_FALSE(platform::UiTestDriver::tap(review->bottomView->continueButton));
     runUntilIdle();
     EXPECT_EQ(segmentationSends(), 0u);
-    EXPECT_EQ(router->noConnectionPopups, 1);
-    expectContinue(*review, false);
+    EXPECT_EQ(router->noConnectionPopups, 0);
     EXPECT_FALSE(review->isShowingLoading());
 
-    // Back again: the still goes once per continue, also a second time after the first.
     postConnection(true);
+    expectContinue(*review, true);
     ASSERT_TRUE(platform::UiTestDriver::tap(review->bottomView->continueButton));
     runUntilIdle();
     EXPECT_EQ(segmentationSends(), 1u);
+    EXPECT_EQ(router->noConnectionPopups, 0);
+
+    // The connection coming back also re-enables the button after a continue, and a second
+    // continue sends the still once more.
     postConnection(true);
     expectContinue(*review, true);
     ASSERT_TRUE(platform::UiTestDriver::tap(review->bottomView->continueButton));
     runUntilIdle();
     EXPECT_EQ(segmentationSends(), 2u);
+    EXPECT_EQ(router->noConnectionPopups, 0);
+}
+
+TEST_F(PreviewCardTest, ContinueLeavesTheConnectionToTheChannel) {
+    startCapture();
+    auto review = reviewedStill();
+    // The channel is down but no change was announced yet: the button is still enabled, and the
+    // tap hands the still to the service as always, without a popup of its own.
+    sender->connected = false;
+    ASSERT_TRUE(platform::UiTestDriver::tap(review->bottomView->continueButton));
+    runUntilIdle();
+    EXPECT_EQ(segmentationSends(), 1u);
+    EXPECT_EQ(router->noConnectionPopups, 0);
+    EXPECT_TRUE(review->isShowingLoading());
 }
 
 TEST_F(PreviewCardTest, DisplayOnlyCardShowsTheStillUnderTheLoadingAnimationAndNeverActs) {

@@ -15,6 +15,10 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/KavriStyle.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/ident_view/KavriOverlayFactory.hpp"
+#include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
+#include "presentation/ident_view/security/KavriSecurityProcessingCardOverlay.hpp"
 #include "presentation/ident_view/tracking/KavriLastCardResult.hpp"
 #include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
 #include "presentation/ident_view/tracking/KavriStateObserverTrackingCardOverlay.hpp"
@@ -228,6 +232,7 @@ protected:
     }
     void TearDown() override {
         if (card) card->cleanup();
+        KavriTextService::shared().reset();
         ManualClockTest::TearDown();
     }
     void show(KavriOverlayView& overlay) {
@@ -244,6 +249,14 @@ protected:
     void changeStateOnServiceThread(ServiceState state) {
         std::thread worker([this, state] { service->changeOwnStateTo(state); });
         worker.join();
+    }
+    /// `view` lies inside the window's safe area.
+    void expectInSafeArea(const platform::View& view, const platform::DeviceProfile& profile) const {
+        const auto frame = view.convertRect(view.bounds(), window.get());
+        EXPECT_GE(frame.minX(), 0);
+        EXPECT_LE(frame.maxX(), profile.size.width);
+        EXPECT_GE(frame.minY(), profile.safeAreaInsets.top);
+        EXPECT_LE(frame.maxY(), profile.size.height - profile.safeAreaInsets.bottom);
     }
     std::array<bool, 4> litCorners() const {
         auto view = card->cardView();
@@ -442,6 +455,11 @@ TEST_F(TrackingCardTest, RendersOverTheCameraFrameAtEveryProfile) {
                               float(h.at<double>(1, 0)), float(h.at<double>(1, 1)), float(h.at<double>(1, 2)),
                               float(h.at<double>(2, 0)), float(h.at<double>(2, 1)), float(h.at<double>(2, 2)));
     const auto document = trackedResult(homography, targetWidth, targetHeight);
+    KavriTextService::shared().importTexts(
+        {{"kavri.platform.ocr.v4.instruction.frontside.message.success", "Front side captured"},
+         {"kavri.platform.securityfeature.analyzing.v4.title",
+          "We are checking the security features of your document."},
+         {"kavri.platform.securityfeature.analyzing.v4.header", "Analysing"}});
 
     for (const auto& profile :
          {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
@@ -453,7 +471,7 @@ TEST_F(TrackingCardTest, RendersOverTheCameraFrameAtEveryProfile) {
         auto camera = std::make_shared<platform::ImageView>(cameraFrame);
         camera->setFrame({(1080 * s - profile.size.width) * -0.5, 0, 1080 * s, profile.size.height});
         window->addSubview(camera);
-        const auto writeAndTakeOff = [&](KavriBaseCardViewOverlay& overlay, const std::string& name) {
+        const auto writeAndTakeOff = [&](KavriOverlayView& overlay, const std::string& name) {
             window->layoutIfNeeded();
             test::writeGalleryPicture(*window, "capture-renders", name, profile);
             root->removeFromSuperview();
@@ -478,6 +496,35 @@ TEST_F(TrackingCardTest, RendersOverTheCameraFrameAtEveryProfile) {
         auto success = std::make_shared<KavriLastSuccessTrackingCardOverlay>();
         show(*success);
         writeAndTakeOff(*success, "tracking-card-last-success");
+
+        // The last card under the screens that follow a read side and the security features,
+        // built by the factory as the presenter builds them.
+        KavriOverlayFactory factory;
+        auto readSide = KavriCompositeOverlayBuilder()
+                            .add(factory.lastSuccessTrackingCard())
+                            .add(factory.successMessageBottomView(KavriTextService::shared().text(
+                                KavriTextService::Keys::kavri_platform_ocr_v4_instruction_frontside_message_success)))
+                            .build();
+        show(*readSide);
+        window->layoutIfNeeded();
+        auto successCard = std::dynamic_pointer_cast<KavriSuccessMessageBottomViewOverlay>(readSide->children()[1]);
+        ASSERT_TRUE(successCard && successCard->bottomView);
+        expectInSafeArea(*successCard->bottomView, profile);
+        writeAndTakeOff(*readSide, "front-read-success");
+
+        auto analysing =
+            std::dynamic_pointer_cast<KavriSecurityProcessingCardOverlay>(factory.securityProcessingCard(nullptr));
+        ASSERT_TRUE(analysing);
+        show(*analysing);
+        window->layoutIfNeeded();
+        const auto header = analysing->headerView()->convertRect(analysing->headerView()->bounds(), window.get());
+        const auto hole = std::dynamic_pointer_cast<KavriBaseCardViewOverlay>(analysing->children()[0])->maskRect();
+        EXPECT_GE(header.minX(), hole.minX());
+        EXPECT_LE(header.maxX(), hole.maxX());
+        auto message = std::dynamic_pointer_cast<KavriMessageBottomViewOverlay>(analysing->children()[1]);
+        ASSERT_TRUE(message && message->bottomView);
+        expectInSafeArea(*message->bottomView, profile);
+        writeAndTakeOff(*analysing, "security-analysing");
     }
 }
 

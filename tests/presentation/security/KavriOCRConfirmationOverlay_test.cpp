@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "AnalyticsCapture.hpp"
+#include "ProfilePicture.hpp"
 #include "RouterDouble.hpp"
 #include "WireBytes.hpp"
 #include "networking/websockets/OcrConfirmationRequest.hpp"
@@ -220,6 +221,64 @@ TEST_F(OCRConfirmationTest, AnswersGoOutOnlyWhileConnected) {
         EXPECT_EQ(analytics->events(), c.events);
         EXPECT_EQ(router->noConnectionPopups, c.popups);
         EXPECT_EQ(buttonsEnabled(*overlay), c.connected);
+    }
+}
+
+/// The screen with the read data of an identity card, scrolled to its top and to its end, at the
+/// three phone profiles into capture-renders/<profile>/ below the working folder, for a person
+/// to look at; the answers stay on screen and the list is not hidden behind them.
+TEST_F(OCRConfirmationTest, RendersTheTopAndTheEndOfTheListAtEveryProfile) {
+    KavriTextService::shared().importTexts({{"kavri.platform.ocr.v2.checkscreen.hello", "Hello {0},"},
+                                            {"kavri.platform.ocr.v2.checkscreen.instructions",
+                                             "please check that we read the data of your document correctly."},
+                                            {"kavri.platform.ocr.v2.checkscreen.redoButton", "Read again"},
+                                            {"kavri.platform.ocr.v2.checkscreen.proceedButton", "All correct"},
+                                            {"person.firstName", "Given names"},
+                                            {"person.lastName", "Surname"},
+                                            {"person.birthdate", "Date of birth"},
+                                            {"person.birthplace", "Place of birth"},
+                                            {"person.nationality", "Nationality"},
+                                            {"document.number", "Document number"},
+                                            {"document.expirydate", "Date of expiry"},
+                                            {"document.issuedate", "Date of issue"},
+                                            {"address.street", "Street"},
+                                            {"address.city", "City"}});
+    const std::vector<Field> identityCard = {
+        {"person.firstName", "ERIKA MARIA"},   {"person.lastName", "MUSTERMANN-SCHÄFER"},
+        {"person.birthdate", "12.08.1964"},    {"person.birthplace", "BERLIN"},
+        {"person.nationality", "DEUTSCH"},     {"document.number", "T22000129"},
+        {"document.issuedate", "01.03.2021"},  {"document.expirydate", "28.02.2031"},
+        {"address.street", "HEIDESTRASSE 17"}, {"address.city", "51147 KÖLN"}};
+    for (const auto& profile :
+         {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
+        useProfile(profile);
+        auto overlay = makeOverlay(identityCard);
+        test::OverlayScreen screen(overlay);
+        auto table = overlay->tableView.lock();
+        auto footer = overlay->ocrConfirmationFooter.lock();
+        const auto list = screen.frameOf(*table);
+        const auto answers = screen.frameOf(*footer);
+        const auto insets = screen.window->safeAreaInsets();
+        EXPECT_GE(list.minY(), insets.top);
+        EXPECT_GE(answers.minX(), 0);
+        EXPECT_LE(answers.maxX(), profile.size.width);
+        EXPECT_LE(answers.maxY(), profile.size.height);  // its gradient may reach the edge, its buttons not
+        for (const auto& button :
+             {screen.frameOf(*footer->buttonLeft.lock()), screen.frameOf(*footer->buttonRight.lock())}) {
+            EXPECT_GE(button.minX(), 0);
+            EXPECT_LE(button.maxX(), profile.size.width);
+            EXPECT_LE(button.maxY(), profile.size.height - insets.bottom);
+        }
+        test::writeGalleryPicture(*screen.window, "capture-renders", "ocr-confirmation-top", profile);
+
+        const auto end = [&] { return std::max(0.0, table->contentSize().height - table->bounds().size.height); };
+        while (table->contentOffset().y < end()) {
+            table->setContentOffset({0, std::min(table->contentOffset().y + 40, end())});
+        }
+        screen.window->layoutIfNeeded();
+        EXPECT_TRUE(buttonsEnabled(*overlay));
+        test::writeGalleryPicture(*screen.window, "capture-renders", "ocr-confirmation-end", profile);
     }
 }
 

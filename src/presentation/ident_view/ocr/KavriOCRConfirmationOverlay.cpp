@@ -81,10 +81,12 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto footer = std::make_shared<KavriOCRConfirmationFooter>();
     footer->translatesAutoresizingMaskIntoConstraints = false;
     root->addSubview(footer);
-    LayoutConstraint::activate({table->topAnchor().constraint(labels->bottomAnchor()),
-                                footer->topAnchor().constraint(table->bottomAnchor(), -kFooterHeight / 2),
-                                footer->heightAnchor().constraint(kFooterHeight),
-                                footer->bottomAnchor().constraint(root->bottomAnchor())});
+    LayoutConstraint::activate(
+        {table->topAnchor().constraint(labels->bottomAnchor()),
+         footer->topAnchor().constraint(table->bottomAnchor(), -kFooterHeight / 2),
+         // The gradient reaches the screen's edge; the buttons stay above the home indicator.
+         footer->topAnchor().constraint(root->safeAreaLayoutGuide().bottomAnchor(), -kFooterHeight),
+         footer->bottomAnchor().constraint(root->bottomAnchor())});
     LayoutConstraint::activate(sides(*table, *root, 0));
     LayoutConstraint::activate(sides(*footer, *root, 0));
 
@@ -138,15 +140,16 @@ KavriOCRConfirmationFooter::KavriOCRConfirmationFooter() {
         button->translatesAutoresizingMaskIntoConstraints = false;
         content.addSubview(button->shared_from_this());
     }
-    LayoutConstraint::activate(
-        {gradient->topAnchor().constraint(content.topAnchor()),
-         gradient->bottomAnchor().constraint(content.bottomAnchor()),
-         left->leadingAnchor().constraint(content.leadingAnchor(), kSideInset),
-         right->leadingAnchor().constraint(left->trailingAnchor(), 12),
-         right->trailingAnchor().constraint(content.trailingAnchor(), -kSideInset),
-         left->widthAnchor().constraint(right->widthAnchor()), left->heightAnchor().constraint(kButtonHeight),
-         right->heightAnchor().constraint(kButtonHeight), left->bottomAnchor().constraint(content.bottomAnchor(), -24),
-         right->bottomAnchor().constraint(content.bottomAnchor(), -24)});
+    LayoutConstraint::activate({gradient->topAnchor().constraint(content.topAnchor()),
+                                gradient->bottomAnchor().constraint(content.bottomAnchor()),
+                                left->leadingAnchor().constraint(content.leadingAnchor(), kSideInset),
+                                right->leadingAnchor().constraint(left->trailingAnchor(), 12),
+                                right->trailingAnchor().constraint(content.trailingAnchor(), -kSideInset),
+                                left->widthAnchor().constraint(right->widthAnchor()),
+                                left->heightAnchor().constraint(kButtonHeight),
+                                right->heightAnchor().constraint(kButtonHeight),
+                                left->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24),
+                                right->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24)});
     LayoutConstraint::activate(sides(*gradient, content, 0));
     left->addTarget(
         this, [this](platform::Control& sender) { onLeftButtonClick(&sender); }, platform::touchUpInside);

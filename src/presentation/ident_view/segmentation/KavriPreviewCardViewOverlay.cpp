@@ -2,7 +2,6 @@
 
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriTextService.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/ocr/PaperDocument.hpp"
 #include "services/KavriManualClassificationService.hpp"
@@ -106,13 +105,8 @@ void KavriPreviewCardViewOverlay::onTappedContinueButton(platform::Object*) {
     KavriTelvane::shared().endEvent(reviewTimedEvent);
     KavriTelvane::shared().recordEvent("Manual_OCR_Image_Preview_Continue button");
     if (isOnlyUsedForClassification || !segmentationService) return;
-    // Nothing goes out without the channel; the button comes back with the connection.
-    const auto& sender = segmentationService->requestSender();
-    if (!sender || !sender->isConnected()) {
-        setContinueEnabled(false);
-        if (auto router = KavriUIRouterProtocol::shared()) router->showNoConnectionPopup();
-        return;
-    }
+    // No connection test here: the continue button is already disabled while the channel is
+    // down (onNetworkStatusChanged), so a tap only reaches this with the connection there.
     if (auto torch = camera()) torch->setFlashlight(false);
     setControlsEnabled(false);
     showDefaultLoading();

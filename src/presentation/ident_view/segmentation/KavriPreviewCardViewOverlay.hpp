@@ -17,10 +17,9 @@ class KavriSegmentationService;
 /// the state it had.
 ///
 /// Review mode (`isOnlyUsedForClassification` false) serves the segmentation step's review:
-/// retake returns to the capture screen, continue sends the still once the connection is there
-/// (without one it sends nothing, dims the continue button and shows the no-connection popup),
-/// and the continue button follows the connection. Display-only mode shows the same still with
-/// both controls disabled under the loading animation while a later step works with it; its
+/// retake returns to the capture screen, continue sends the still, and the continue button
+/// follows the connection (disabled and dimmed while it is down, the retake link untouched). Display-only mode shows
+/// the same still with both controls disabled under the loading animation while a later step works with it; its
 /// controls only record their analytics events. Main queue only.
 class KavriPreviewCardViewOverlay : public KavriBaseCardWithBottomViewOverlay<KavriPreviewDocMessageBottomView> {
 public:
