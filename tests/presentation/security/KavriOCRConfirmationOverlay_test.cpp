@@ -12,6 +12,7 @@
 #include "networking/websockets/OcrConfirmationRequest.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/UiTestDriver.hpp"
+#include "presentation/KavriStyle.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -149,7 +150,9 @@ TEST_F(OCRConfirmationTest, AnswersOpenOnlyOnceTheListIsSeenToItsEnd) {
     auto table = longList->tableView.lock();
     // Rows are measured as they come into view, so the list is scrolled in small steps, as a
     // finger does, up to 5.5 pt short of its end.
-    const auto end = [&] { return table->contentSize().height - table->bounds().size.height; };
+    const auto end = [&] {
+        return table->contentSize().height + table->contentInset.bottom - table->bounds().size.height;
+    };
     ASSERT_GT(end(), 100) << "the list must not fit on the screen";
     while (table->contentOffset().y < end() - 5.5) {
         table->setContentOffset({0, std::min(table->contentOffset().y + 10, end() - 5.5)});
@@ -272,7 +275,17 @@ TEST_F(OCRConfirmationTest, RendersTheTopAndTheEndOfTheListAtEveryProfile) {
         }
         test::writeGalleryPicture(*screen.window, "capture-renders", "ocr-confirmation-top", profile);
 
-        const auto end = [&] { return std::max(0.0, table->contentSize().height - table->bounds().size.height); };
+        // Both answers have the rounded ends of their kind.
+        for (auto* button : {static_cast<platform::View*>(footer->buttonLeft.lock().get()),
+                             static_cast<platform::View*>(footer->buttonRight.lock().get())}) {
+            EXPECT_EQ(button->layer()->cornerRadius, KavriStyle::buttonCornerRadius(button->frame().height()));
+            EXPECT_GT(button->layer()->cornerRadius, 0);
+        }
+
+        const auto end = [&] {
+            return std::max(0.0,
+                            table->contentSize().height + table->contentInset.bottom - table->bounds().size.height);
+        };
         while (table->contentOffset().y < end()) {
             table->setContentOffset({0, std::min(table->contentOffset().y + 40, end())});
         }

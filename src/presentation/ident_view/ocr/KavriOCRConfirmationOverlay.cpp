@@ -151,6 +151,9 @@ KavriOCRConfirmationFooter::KavriOCRConfirmationFooter() {
                                 left->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24),
                                 right->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24)});
     LayoutConstraint::activate(sides(*gradient, content, 0));
+    // The corners for the height the buttons get.
+    left->setButtonHeight(kButtonHeight, false);
+    right->setButtonHeight(kButtonHeight);
     left->addTarget(
         this, [this](platform::Control& sender) { onLeftButtonClick(&sender); }, platform::touchUpInside);
     right->addTarget(
