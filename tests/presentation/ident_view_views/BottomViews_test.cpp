@@ -3,6 +3,7 @@
 #include "ViewsFixture.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "presentation/KavriFontAssets.hpp"
+#include "presentation/KavriStyle.hpp"
 #include "presentation/ident_view/base_view/KavriBubbleView.hpp"
 #include "presentation/ident_view/base_view/KavriMessageButtonBottomView.hpp"
 #include "presentation/ident_view/base_view/KavriPrimaryActionTitleMessageBottomView.hpp"
@@ -213,6 +214,19 @@ TEST_F(BottomViewsTest, BubbleTextIsCentredWhenItsIconIsHidden) {
         } else {
             EXPECT_GE(text.minX(), bubble->iconView->convertRect(bubble->iconView->bounds(), bubble.get()).maxX());
         }
+    }
+}
+
+TEST_F(BottomViewsTest, CardButtonsHaveTheRoundedEndsOfTheirHeight) {
+    auto buttonCard = KavriBaseView::make<KavriMessageButtonBottomView>();
+    auto twoActions = KavriBaseView::make<KavriTwoBottomActionsView>();
+    for (platform::View* button : {static_cast<platform::View*>(buttonCard->continueButton.get()),
+                                   static_cast<platform::View*>(twoActions->firstButton.get()),
+                                   static_cast<platform::View*>(twoActions->secondButton.get())}) {
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->layer()->cornerRadius,
+                  KavriStyle::buttonCornerRadius(KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT));
+        EXPECT_GT(button->layer()->cornerRadius, 0);
     }
 }
 

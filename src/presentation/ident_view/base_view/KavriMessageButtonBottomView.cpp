@@ -17,6 +17,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto content = std::make_shared<platform::View>();
     auto message = nib_layout::centredText(*content, 20);
     auto button = place(*content, KavriPrimaryButton::fromLayout({}));
+    button->setButtonHeight(KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT);  // the corners for the height it gets
     pinSides(*button, *content, KavriMessageButtonBottomView::SUBVIEW_BOTTOM_PADDING);
     platform::LayoutConstraint::activate(
         {message->topAnchor().constraint(content->topAnchor(), 20),

@@ -13,10 +13,11 @@ using nib_layout::place;
 /// Two buttons of equal width, 10 points apart, filling the view.
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
-    // The ghost button takes its corner radius from the height it is made with, as from a layout.
+    // Both buttons take their corner radius from the height they are made with, as from a layout.
     auto first = place(*content, std::make_shared<KavriGhostButton>(
                                      platform::Rect(0, 0, 0, KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT)));
     auto second = place(*content, KavriPrimaryButton::fromLayout({}));
+    second->setButtonHeight(KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT);
     platform::LayoutConstraint::activate({first->leadingAnchor().constraint(content->leadingAnchor()),
                                           second->leadingAnchor().constraint(first->trailingAnchor(), 10),
                                           second->trailingAnchor().constraint(content->trailingAnchor()),
