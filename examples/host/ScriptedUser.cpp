@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/TableView.hpp"
 #include "platform/ui/UiTestDriver.hpp"
+#include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
 #include "presentation/consent/KavriConsentViewController.hpp"
@@ -33,8 +34,6 @@
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriManualClassificationService.hpp"
-#include "services/KavriOCRService.hpp"
-#include "services/KavriSecurityService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
@@ -356,28 +355,26 @@ bool ScriptedUser::actOnCaptureScreens() {
 
 void ScriptedUser::watchTrackingCard() {
     if (ended_) return;
-    // The screens on which the card follows the document the user holds: the reading screen while
-    // it reads (its success screen freezes the card with every mark lit) and the security-feature
-    // screen while it captures.
+    // The screens on which the card follows the document the user holds. Its marks light up in
+    // the tracking colour there; the success screen that follows shows every mark lit in the
+    // confirmation colour, which is not the card following anything.
     const SessionState state = broker_.lastState();
     std::string where;
-    if ((state == SessionState::FRONT_OCR || state == SessionState::BACK_OCR) &&
-        orchestrator_.ocrService()->getOwnState() == ServiceState::RUNNING) {
-        where = "the reading screen";
-    } else if (state == SessionState::FRONT_SECURITY_FEATURE &&
-               orchestrator_.securityService()->getOwnState() == ServiceState::STARTED) {
-        where = "the security-feature screen";
-    }
+    if (state == SessionState::FRONT_OCR || state == SessionState::BACK_OCR) where = "the reading screen";
+    if (state == SessionState::FRONT_SECURITY_FEATURE) where = "the security-feature screen";
     if (state != watchedState_) {
         watchedState_ = state;
         mostLitCorners_ = 0;
     }
     if (!where.empty()) {
+        const auto following = KavriStyle::color(KavriStyle::Color::Primary_Tracking);
         int lit = 0;
-        for (const auto& card : platform::UiTestDriver::findAll(*window_, [](const platform::View& view) {
-                 return dynamic_cast<const KavriTransparentCardView*>(&view) && platform::UiTestDriver::isVisible(view);
+        for (const auto& view : platform::UiTestDriver::findAll(*window_, [](const platform::View& candidate) {
+                 return dynamic_cast<const KavriTransparentCardView*>(&candidate) &&
+                        platform::UiTestDriver::isVisible(candidate);
              })) {
-            lit = std::max(lit, litCorners(static_cast<const KavriTransparentCardView&>(*card)));
+            const auto& card = static_cast<const KavriTransparentCardView&>(*view);
+            if (card.highlightedCornerColor == following) lit = std::max(lit, litCorners(card));
         }
         if (lit > mostLitCorners_) {
             if (mostLitCorners_ == 0) say_("user sees the tracking card follow the document on " + where);
@@ -386,7 +383,7 @@ void ScriptedUser::watchTrackingCard() {
         }
     }
     // The eye follows the card far more often than the user acts.
-    platform::DispatchQueue::main().asyncAfter(platform::seconds(0.05), [this] { watchTrackingCard(); });
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(0.02), [this] { watchTrackingCard(); });
 }
 
 void ScriptedUser::actOnConsent() {

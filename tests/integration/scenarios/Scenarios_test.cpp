@@ -188,6 +188,8 @@ void expectRequest(const json& sent, const json& expected, size_t index) {
 // message that comes in more than one frame. A variant names one of the scenario's
 // "capture_variants": the same road in another capture mode (see withVariant).
 struct ScenarioRun {
+    ScenarioRun(std::string name, bool compression, std::string variant = {})
+        : name(std::move(name)), compression(compression), variant(std::move(variant)) {}
     std::string name;
     bool compression = true;
     std::string variant;
@@ -204,7 +206,8 @@ json loadScenario(const std::string& name) {
 
 // The scenario as its variant plays it: the variant's "customizations" over the scenario's (the
 // server's configuration, such as who takes the document picture), its "host" options over the
-// scripted user's, and its "host_lines" and "absent_host_lines" in place of the scenario's.
+// scripted user's, its "reply_delay_ms" (reply key -> ms) holding those replies back as a server
+// that takes its time, and its "host_lines" and "absent_host_lines" in place of the scenario's.
 // Requests and session states stay as the scenario expects them. Null without such a variant.
 json withVariant(json scenario, const std::string& variant) {
     if (variant.empty()) return scenario;
@@ -212,6 +215,15 @@ json withVariant(json scenario, const std::string& variant) {
     if (!changes.is_object()) return nullptr;
     scenario["customizations"].update(changes.value("customizations", json::object()));
     scenario["host"].update(changes.value("host", json::object()));
+    const json delays = changes.value("reply_delay_ms", json::object());
+    for (const auto& [key, delay] : delays.items()) {
+        json& reply = scenario["replies"][key];
+        if (reply.is_array()) {
+            for (auto& each : reply) each["delay_ms"] = delay;
+        } else {
+            reply["delay_ms"] = delay;
+        }
+    }
     for (const char* lines : {"host_lines", "absent_host_lines"}) {
         if (changes.contains(lines)) scenario["host"]["expect"][lines] = changes[lines];
     }
