@@ -291,6 +291,9 @@ void ScriptedUser::actOnIdentification() {
         tapText("OK", "presses the failure screen's OK");
         return;
     }
+    // The user who means to close the identification at this step leaves its screen alone until
+    // the decision is made (sessionStateChanged), however soon its button shows.
+    if (options_.value("abort_at", "") == rawValue(broker_.lastState())) return;
     actOnDocumentScreens();
 }
 
