@@ -12,9 +12,11 @@
 #include "platform/ui/AlertController.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Control.hpp"
+#include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/TableView.hpp"
 #include "platform/ui/UiTestDriver.hpp"
+#include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
 #include "presentation/consent/KavriConsentViewController.hpp"
@@ -22,6 +24,7 @@
 #include "presentation/elements/popup/SessionTimeoutViewController.hpp"
 #include "presentation/ident_view/KavriViewController.hpp"
 #include "presentation/ident_view/abort/AbortReasonPopupViewController.hpp"
+#include "presentation/ident_view/base_view/KavriTransparentCardView.hpp"
 #include "presentation/intro/KavriIntroItemView.hpp"
 #include "presentation/intro/KavriIntroViewController.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
@@ -31,7 +34,6 @@
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriManualClassificationService.hpp"
-#include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
@@ -129,6 +131,23 @@ std::shared_ptr<platform::View> seenButton(platform::View& root, const std::stri
     });
 }
 
+// The control that shows `shown` in a label of its own (a link made of an icon and a text).
+std::shared_ptr<platform::View> seenLink(platform::View& root, const std::string& shown) {
+    auto text = seen(root, [&](const platform::View& view) {
+        return dynamic_cast<const platform::Label*>(&view) && view.visibleText() == shown;
+    });
+    for (auto view = text; view; view = view->superview()) {
+        if (dynamic_cast<platform::Control*>(view.get())) return view;
+    }
+    return nullptr;
+}
+
+// How many corner marks of the card are lit.
+int litCorners(const KavriTransparentCardView& card) {
+    return int(card.isLeftTopCornerHighlighted) + int(card.isRightTopCornerHighlighted) +
+           int(card.isLeftBottomCornerHighlighted) + int(card.isRightBottomCornerHighlighted);
+}
+
 bool isEnabled(const std::shared_ptr<platform::View>& view) {
     auto control = std::dynamic_pointer_cast<platform::Control>(view);
     return !control || control->isEnabled();
@@ -146,16 +165,6 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
     // One entry per step in which the user has to do something. The screen of a step that is
     // shown at STARTED is answered once the service has reached it.
     static const std::map<StepKey, Action> table{
-        // Segmentation with the user choosing the picture: the shutter, then "keep" on the preview.
-        // In automatic mode the screen has no shutter and the user just holds the document.
-        {{"SegmentationService", ServiceState::RUNNING},
-         {"holds the document in view",
-          [](Step& step) {
-              auto& segmentation = as<KavriSegmentationService>(step);
-              if (segmentation.shouldOCRSelectByUser()) segmentation.takePicture();
-          }}},
-        {{"SegmentationService", ServiceState::WAITING_FOR_INPUT},
-         {"keeps the picture", [](Step& step) { as<KavriSegmentationService>(step).keepPicture(); }}},
         {{"ManualClassificationService", ServiceState::STARTED},
          {"chooses the country and the document type",
           [](Step& step) {
@@ -164,8 +173,9 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
                                                                  type.value_or(DocumentType::PASSPORT));
           }}},
         // The instruction screen readies the camera when it shows; its button sends the request.
-        // The document instruction cards and the read-data confirmation are answered on screen
-        // (actOnDocumentScreens); the vendor liveness instruction screen opens the vendor session.
+        // The document capture screens, the document instruction cards and the read-data
+        // confirmation are answered on screen (actOnDocumentScreens); the vendor liveness
+        // instruction screen opens the vendor session.
         {{"InstructionsService", ServiceState::STARTED},
          {"reads the instruction",
           [](Step& step) {
@@ -227,6 +237,7 @@ double ScriptedUser::thinkSeconds() const {
 
 void ScriptedUser::begin() {
     look();
+    watchTrackingCard();
 }
 
 void ScriptedUser::look() {
@@ -280,6 +291,9 @@ void ScriptedUser::actOnIdentification() {
         tapText("OK", "presses the failure screen's OK");
         return;
     }
+    // The user who means to close the identification at this step leaves its screen alone until
+    // the decision is made (sessionStateChanged), however soon its button shows.
+    if (options_.value("abort_at", "") == rawValue(broker_.lastState())) return;
     actOnDocumentScreens();
 }
 
@@ -297,6 +311,7 @@ void ScriptedUser::actOnDocumentScreens() {
     // A user about to close the identification on this step does not answer its screen first.
     if (options_.value("abort_at", "") == rawValue(broker_.lastState())) return;
     const auto& texts = KavriTextService::shared();
+    if (actOnCaptureScreens()) return;
     // An instruction card's button is disabled once tapped, so it is tapped once per showing.
     for (const char* button :
          {"kavri_platform_ocr_v4_instruction_frontside_okButton", "kavri_platform_ocr_v4_instruction_backside_okButton",
@@ -315,6 +330,65 @@ void ScriptedUser::actOnDocumentScreens() {
     say_("user scrolls the read data to its end");
     platform::UiTestDriver::scroll(list, list.contentSize().height);
     if (tap(proceed, "confirms the read data")) confirmedReadData_ = proceed;
+}
+
+bool ScriptedUser::actOnCaptureScreens() {
+    // The preview card of the picture just taken. While another step works with the picture
+    // the card shows it with both controls disabled, and the user waits.
+    auto keep = seenButton(*window_, text(Keys::kavri_platform_documentcapture_v2_preview_continueButton));
+    if (keep) {
+        if (options_.value("retake_once", false) && !retook_) {
+            if (tap(seenLink(*window_, text(Keys::kavri_platform_documentcapture_v2_preview_redoButton)),
+                    "retakes the picture"))
+                retook_ = true;
+            return true;
+        }
+        // Kept once: the card stays, busy, until the server's answer moves the session on.
+        if (keep != keptPicture_.lock() && tap(keep, "keeps the picture")) keptPicture_ = keep;
+        return true;
+    }
+    // The manual capture screen: its shutter, found by its accessibility label, pressed once per
+    // showing (each showing makes a new one) once the camera shows a picture.
+    const auto captureLabel = text(Keys::kavri_platform_label_capture);
+    auto shutter = seen(*window_, [&](const platform::View& view) {
+        return view.accessibilityLabel == captureLabel || view.accessibilityLabel == "Capture";
+    });
+    if (!shutter || shutter == shutterPressed_.lock() || !orchestrator_.dataCenter()->getLastImage()) return false;
+    if (tap(shutter, "taps the shutter")) shutterPressed_ = shutter;
+    return true;
+}
+
+void ScriptedUser::watchTrackingCard() {
+    if (ended_) return;
+    // The screens on which the card follows the document the user holds. Its marks light up in
+    // the tracking colour there; the success screen that follows shows every mark lit in the
+    // confirmation colour, which is not the card following anything.
+    const SessionState state = broker_.lastState();
+    std::string where;
+    if (state == SessionState::FRONT_OCR || state == SessionState::BACK_OCR) where = "the reading screen";
+    if (state == SessionState::FRONT_SECURITY_FEATURE) where = "the security-feature screen";
+    if (state != watchedState_) {
+        watchedState_ = state;
+        mostLitCorners_ = 0;
+    }
+    if (!where.empty()) {
+        const auto following = KavriStyle::color(KavriStyle::Color::Primary_Tracking);
+        int lit = 0;
+        for (const auto& view : platform::UiTestDriver::findAll(*window_, [](const platform::View& candidate) {
+                 return dynamic_cast<const KavriTransparentCardView*>(&candidate) &&
+                        platform::UiTestDriver::isVisible(candidate);
+             })) {
+            const auto& card = static_cast<const KavriTransparentCardView&>(*view);
+            if (card.highlightedCornerColor == following) lit = std::max(lit, litCorners(card));
+        }
+        if (lit > mostLitCorners_) {
+            if (mostLitCorners_ == 0) say_("user sees the tracking card follow the document on " + where);
+            say_("user sees " + std::to_string(lit) + " corners of the card lit");
+            mostLitCorners_ = lit;
+        }
+    }
+    // The eye follows the card far more often than the user acts.
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(0.02), [this] { watchTrackingCard(); });
 }
 
 void ScriptedUser::actOnConsent() {

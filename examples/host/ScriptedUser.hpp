@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,10 +27,11 @@ class VendorLivenessScreen;
 /// show (consent, intro, the identification screen's close control, the abort and abort-reason
 /// popups, alerts, the finish screen, the failure screen's OK, the server's messages) the user
 /// finds by accessibility label or shown text and taps through the UI test driver, so a hidden,
-/// transparent or disabled control does not answer. So are the document instruction cards and
-/// the read-data confirmation. The other step screens are mostly stand-ins still: there the
-/// user reacts to what the screen would show (a step service reaching a state) by calling what
-/// the screen's buttons call.
+/// transparent or disabled control does not answer. So are the document screens: the instruction
+/// cards, the manual capture screen's shutter, the preview card, and the read-data confirmation
+/// (on the reading and security-feature screens the user just holds the document). The other
+/// step screens are mostly stand-ins still: there the user reacts to what the screen would show
+/// (a step service reaching a state) by calling what the screen's buttons call.
 ///
 /// The user looks at the screen once per think time and does one thing at a time; a step's
 /// reaction comes after the think time, and only while the screen it answers is still up (the
@@ -50,6 +52,8 @@ class VendorLivenessScreen;
 /// - "form": field type -> the value the user enters in a document component's form.
 /// - "facetec_sessions": what the user does in each vendor face-liveness session
 ///   (VendorLivenessScreen).
+/// - "retake_once": on the first preview card of a picture taken by hand the user taps the retake
+///   link, shoots again and keeps the second picture (default false: the first is kept).
 /// - "confirm_answers": the user's answer to each confirmation question of the server in turn,
 ///   "accept" or "reject" (default: accept; the last entry answers every later question).
 ///
@@ -102,9 +106,17 @@ private:
     /// The one thing the user does on the front-most screen now, if any.
     void actOn(const std::string& screen);
     void actOnIdentification();
-    /// The document screens that are real already: taps an instruction card's button, and on the
-    /// read-data confirmation scrolls the list to its end and confirms.
+    /// The document screens that are real already: the shutter and the preview card, an
+    /// instruction card's button, and on the read-data confirmation scrolls the list to its end
+    /// and confirms.
     void actOnDocumentScreens();
+    /// The manual capture screen and the preview card: presses the shutter once the camera shows a
+    /// picture, and keeps the picture (after one retake with "retake_once"). True when one of
+    /// them is up.
+    bool actOnCaptureScreens();
+    /// Watches the tracking card of the reading and security-feature screens and reports when its
+    /// corner marks light up: the card follows the document the user holds.
+    void watchTrackingCard();
     /// Whether the step of this session state is answered on its screen rather than through the
     /// actions() table.
     static bool answeredOnScreen(SessionState state);
@@ -142,6 +154,11 @@ private:
     std::shared_ptr<VendorLivenessScreen> vendorLivenessScreen_;
     size_t confirmationsAnswered_ = 0;
     std::weak_ptr<platform::View> confirmedReadData_;  // the proceed button already tapped
+    std::weak_ptr<platform::View> shutterPressed_;     // the capture screen's shutter already pressed
+    std::weak_ptr<platform::View> keptPicture_;        // the preview card's continue already tapped
+    bool retook_ = false;                              // the one retake of "retake_once" is done
+    std::optional<SessionState> watchedState_;         // the session state the card was watched in
+    int mostLitCorners_ = 0;                           // the most corners seen lit in that state
 };
 
 }  // namespace kavri::host

@@ -185,15 +185,49 @@ void expectRequest(const json& sent, const json& expected, size_t index) {
 }
 
 // A scenario and whether the server agrees to per-message deflate. The server always refuses a
-// message that comes in more than one frame.
+// message that comes in more than one frame. A variant names one of the scenario's
+// "capture_variants": the same road in another capture mode (see withVariant).
 struct ScenarioRun {
+    ScenarioRun(std::string name, bool compression, std::string variant = {})
+        : name(std::move(name)), compression(compression), variant(std::move(variant)) {}
     std::string name;
     bool compression = true;
+    std::string variant;
 };
 
+std::string scenarioPath(const std::string& name) {
+    return std::string(KAVRI_SCENARIO_DIR) + "/" + name + ".json";
+}
+
 json loadScenario(const std::string& name) {
-    std::ifstream file(std::string(KAVRI_SCENARIO_DIR) + "/" + name + ".json");
+    std::ifstream file(scenarioPath(name));
     return json::parse(file, nullptr, false);
+}
+
+// The scenario as its variant plays it: the variant's "customizations" over the scenario's (the
+// server's configuration, such as who takes the document picture), its "host" options over the
+// scripted user's, its "reply_delay_ms" (reply key -> ms) holding those replies back as a server
+// that takes its time, and its "host_lines" and "absent_host_lines" in place of the scenario's.
+// Requests and session states stay as the scenario expects them. Null without such a variant.
+json withVariant(json scenario, const std::string& variant) {
+    if (variant.empty()) return scenario;
+    const json changes = scenario.value("capture_variants", json::object()).value(variant, json());
+    if (!changes.is_object()) return nullptr;
+    scenario["customizations"].update(changes.value("customizations", json::object()));
+    scenario["host"].update(changes.value("host", json::object()));
+    const json delays = changes.value("reply_delay_ms", json::object());
+    for (const auto& [key, delay] : delays.items()) {
+        json& reply = scenario["replies"][key];
+        if (reply.is_array()) {
+            for (auto& each : reply) each["delay_ms"] = delay;
+        } else {
+            reply["delay_ms"] = delay;
+        }
+    }
+    for (const char* lines : {"host_lines", "absent_host_lines"}) {
+        if (changes.contains(lines)) scenario["host"]["expect"][lines] = changes[lines];
+    }
+    return scenario;
 }
 
 // With KAVRI_SCENARIO_TRANSCRIPTS naming a folder, every scenario run leaves what the server saw
@@ -203,7 +237,8 @@ void writeTranscript(const ScenarioRun& which, const std::vector<json>& transcri
     if (!folder || !*folder) return;
     std::filesystem::create_directories(folder);
     std::ofstream file(std::filesystem::path(folder) /
-                       (which.name + (which.compression ? "" : "-uncompressed") + ".jsonl"));
+                       (which.name + (which.variant.empty() ? "" : "-" + which.variant) +
+                        (which.compression ? "" : "-uncompressed") + ".jsonl"));
     for (const auto& entry : transcript) file << entry.dump() << "\n";
 }
 
@@ -217,9 +252,19 @@ ScenarioOutcome playScenario(const ScenarioRun& which, const json& scenario, lon
     const double timeScale = scenario["host"].contains("time_scale")
                                  ? std::max(1.0, scenario["host"]["time_scale"].get<double>() / trackingSlowdown)
                                  : defaultTimeScale;
-    const std::string caFile = (std::filesystem::temp_directory_path() /
-                                ("kavri-scenario-ca-" + std::to_string(::getpid()) + "-" + which.name + ".pem"))
-                                   .string();
+    const std::string runName = which.name + (which.variant.empty() ? "" : "-" + which.variant);
+    const auto temporary = [&](const std::string& kind, const std::string& extension) {
+        return (std::filesystem::temp_directory_path() /
+                ("kavri-scenario-" + kind + "-" + std::to_string(::getpid()) + "-" + runName + extension))
+            .string();
+    };
+    const std::string caFile = temporary("ca", ".pem");
+    // The host reads its options from the scenario file: a variant is handed over in a file of its own.
+    std::string hostScenario = scenarioPath(which.name);
+    if (!which.variant.empty()) {
+        hostScenario = temporary("variant", ".json");
+        std::ofstream(hostScenario) << scenario.dump();
+    }
     reference::ReferenceServer::Options options;
     options.mainDomain = IntegrationTest::mainDomainName;
     options.secondDomain = IntegrationTest::secondDomainName;
@@ -231,10 +276,10 @@ ScenarioOutcome playScenario(const ScenarioRun& which, const json& scenario, lon
     reference::ReferenceServer server(options);
     server.start();
     ScenarioOutcome outcome;
-    outcome.host = runHost(server, caFile, std::string(KAVRI_SCENARIO_DIR) + "/" + which.name + ".json", timeScale, 60,
-                           memoryLimitMb);
+    outcome.host = runHost(server, caFile, hostScenario, timeScale, 60, memoryLimitMb);
     server.stop();
     std::filesystem::remove(caFile);
+    if (!which.variant.empty()) std::filesystem::remove(hostScenario);
     outcome.transcript = server.transcript();
     writeTranscript(which, outcome.transcript);
     return outcome;
@@ -248,8 +293,8 @@ class ScenarioTest : public ::testing::TestWithParam<ScenarioRun> {};
 
 TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     const std::string name = GetParam().name;
-    const json scenario = loadScenario(name);
-    ASSERT_TRUE(scenario.is_object()) << name;
+    const json scenario = withVariant(loadScenario(name), GetParam().variant);
+    ASSERT_TRUE(scenario.is_object()) << name << " " << GetParam().variant;
     const json expect = scenario["host"]["expect"];
 
     // A scenario that bounds what it may cost over a "baseline" scenario (the same road without
@@ -362,6 +407,12 @@ std::vector<ScenarioRun> scenarioRuns() {
          {"messages_at_reading", "messages_at_face", "messages_at_finish_component", "confirmation_rejected"}) {
         runs.push_back({name, true});
     }
+    // The document road through its capture screens, with the user taking the picture (shutter,
+    // preview card, display-only reading) and with the camera frames taken on their own (the
+    // reading screen's tracking card following the document).
+    for (const char* name : {"identity_card", "passport_manual_classification", "messages_at_reading"}) {
+        for (const char* variant : {"manual_capture", "automatic_capture"}) runs.push_back({name, true, variant});
+    }
     // Hostile servers: a small compressed frame that inflates to a message costly to decode.
     for (const char* name : {"hostile_nested_lists", "hostile_nested_lists_flood"}) runs.push_back({name, true});
     // Without compression for the runs that send every kind of image request, and a reconnect.
@@ -373,7 +424,8 @@ std::vector<ScenarioRun> scenarioRuns() {
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest, ::testing::ValuesIn(scenarioRuns()),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) {
-                             return info.param.name + (info.param.compression ? "" : "_without_compression");
+                             return info.param.name + (info.param.compression ? "" : "_without_compression") +
+                                    (info.param.variant.empty() ? "" : "_" + info.param.variant);
                          });
 
 }  // namespace
