@@ -308,8 +308,6 @@ bool ScriptedUser::answeredOnScreen(SessionState state) {
 }
 
 void ScriptedUser::actOnDocumentScreens() {
-    // A user about to close the identification on this step does not answer its screen first.
-    if (options_.value("abort_at", "") == rawValue(broker_.lastState())) return;
     const auto& texts = KavriTextService::shared();
     if (actOnCaptureScreens()) return;
     // An instruction card's button is disabled once tapped, so it is tapped once per showing.

@@ -169,9 +169,16 @@ void expectRequest(const json& sent, const json& expected, size_t index) {
     EXPECT_EQ(sent.value("state", ""), expected.value("state", ""));
     const json data = sent.value("data", json::object());
     if (expected.contains("data_keys")) {
+        // Keys the request carries only sometimes (the security frames' corners, sent only while
+        // the tracker holds the document) count whether present or not.
+        const auto optional = expected.value("optional_data_keys", std::set<std::string>{});
         std::set<std::string> keys;
-        for (const auto& [key, value] : data.items()) keys.insert(key);
-        EXPECT_EQ(keys, expected["data_keys"].get<std::set<std::string>>());
+        for (const auto& [key, value] : data.items()) {
+            if (!optional.count(key)) keys.insert(key);
+        }
+        auto required = expected["data_keys"].get<std::set<std::string>>();
+        for (const auto& key : optional) required.erase(key);
+        EXPECT_EQ(keys, required);
     }
     const json images = expected.value("images", json::object());
     for (const auto& [key, size] : images.items()) {
