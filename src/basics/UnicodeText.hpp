@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace kavri {
+
+/// Text comparisons of the selection screens on UTF-8 strings: ordering by code point after
+/// canonical normalisation (case-sensitive, no locale collation), the locale-free Unicode lower-case
+/// mapping, and prefixes matched whole grapheme cluster by whole grapheme cluster. Invalid UTF-8 is
+/// read with replacement characters.
+namespace UnicodeText {
+
+/// The canonical composition (NFC) of `text`.
+std::string normalized(const std::string& text);
+/// `text` lower-cased with the default Unicode mapping (no locale).
+std::string lowercased(const std::string& text);
+/// True when `a` sorts before `b`: their canonical forms compared code point by code point.
+bool canonicalLess(const std::string& a, const std::string& b);
+/// True when the grapheme clusters of `prefix` are, one by one, canonically equivalent to the
+/// first clusters of `text`. An empty prefix matches every text.
+bool hasGraphemePrefix(const std::string& text, const std::string& prefix);
+/// The search rule of the lists: `text` lower-cased starts with `search` lower-cased, cluster by
+/// cluster.
+bool matchesSearchPrefix(const std::string& text, const std::string& search);
+
+}  // namespace UnicodeText
+
+}  // namespace kavri

@@ -1,0 +1,70 @@
+#include "basics/UnicodeText.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kavri {
+namespace {
+
+using namespace UnicodeText;
+
+TEST(UnicodeText, SortsByCodePointOfTheCanonicalFormCaseSensitive) {
+    std::vector<std::string> names = {"austral test", "\u00d6sterreich", "Belgium", "Austria", "Zimbabwe"};
+    std::stable_sort(names.begin(), names.end(), canonicalLess);
+    EXPECT_EQ(names, (std::vector<std::string>{"Austria", "Belgium", "Zimbabwe", "austral test", "\u00d6sterreich"}));
+    // An O followed by a combining diaeresis is the same name as the precomposed one.
+    EXPECT_FALSE(canonicalLess("O\u0308sterreich", "\u00d6sterreich"));
+    EXPECT_FALSE(canonicalLess("\u00d6sterreich", "O\u0308sterreich"));
+    // Beyond the basic plane by code point, not by UTF-16 unit.
+    EXPECT_TRUE(canonicalLess("\uffe0", "\U0001F600"));
+}
+
+TEST(UnicodeText, SearchPrefixTable) {
+    struct Case {
+        std::string name;
+        std::string search;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Austria", "AUS", true},
+        {"austral test", "AUS", true},
+        {"Belgium", "AUS", false},
+        {"Belgium", "bel", true},
+        {"Austria", "", true},
+        {"Berlin", "ber", true},
+        {"Bern", "BER", true},
+        {"Oberhausen", "ber", false},  // a prefix, not a substring
+        {"austral test", "austral ", true},
+        {"Austria", "austria ", false},        // nothing is trimmed
+        {"\u00d6sterreich", "\u00f6s", true},  // lower-casing beyond ASCII
+        {"O\u0308sterreich", "\u00f6", true},  // canonical equivalence
+        {"\u00d6sterreich", "o", false},       // whole clusters: O with diaeresis is not O
+        {"I\u0307stanbul", "i", false},
+        {"\u0130stanbul", "i\u0307", true},  // the locale-free mapping of dotted capital I
+        {"\u00c5land", "\u00e5", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " / " + c.search);
+        EXPECT_EQ(matchesSearchPrefix(c.name, c.search), c.matches);
+    }
+}
+
+TEST(UnicodeText, LowerCasingUsesNoLocale) {
+    EXPECT_EQ(lowercased("ISTANBUL"), "istanbul");  // no Turkish dotless i
+    EXPECT_EQ(lowercased("\u00c4RGER"), "\u00e4rger");
+    EXPECT_EQ(normalized("A\u030a"), "\u00c5");
+}
+
+TEST(UnicodeText, InvalidUtf8IsReadWithReplacementCharacters) {
+    const std::string broken =
+        "Ber\xff"
+        "lin";
+    EXPECT_TRUE(matchesSearchPrefix(broken, "ber"));
+    EXPECT_FALSE(matchesSearchPrefix(broken, "berl"));
+}
+
+}  // namespace
+}  // namespace kavri
