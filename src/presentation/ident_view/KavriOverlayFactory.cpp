@@ -46,7 +46,7 @@ std::string text(const std::string& value) {
 std::string flag(bool value) {
     return value ? "flag:true" : "flag:false";
 }
-std::string state(SessionState value) {
+[[maybe_unused]] std::string state(SessionState value) {
     return "state:" + std::string(rawValue(value));
 }
 std::string number(double value) {
