@@ -10,6 +10,7 @@
 #include "presentation/ident_view/KavriFlashlightOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
+#include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
@@ -20,6 +21,7 @@
 #include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
 #include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
 #include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
+#include "services/KavriClassificationService.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
@@ -132,7 +134,9 @@ Overlay KavriOverlayFactory::previewAdditionalDocumentSuccess(Service startDocum
                 {arg(startDocumentComponent), arg(documentImageCapture), arg(finishDocumentComponent)});
 }
 Overlay KavriOverlayFactory::classificationV2(Service classification, Service manualClassification) {
-    return stub("KavriClassificationV2Overlay", {arg(classification), arg(manualClassification)});
+    return std::make_shared<KavriClassificationV2Overlay>(
+        std::dynamic_pointer_cast<KavriClassificationService>(classification),
+        std::dynamic_pointer_cast<KavriManualClassificationService>(manualClassification));
 }
 Overlay KavriOverlayFactory::flashlight() {
     return std::make_shared<KavriFlashlightOverlay>();
