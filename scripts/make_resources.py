@@ -161,6 +161,48 @@ def draw_images():
     image("img_card_back_side", back, 320, 200)
 
 
+def stripes(colours, vertical, w=32, h=24):
+    """A flag of equal stripes with softly rounded corners."""
+    n = len(colours)
+    band = (w if vertical else h) / n
+    frame = rect(0.5, 0.5, w - 0.5, h - 0.5, 3)
+
+    def stripe(i):
+        lo, hi = i * band, (i + 1) * band
+        return lambda x, y: lo <= (x if vertical else y) <= hi and frame(x, y)
+
+    items = [(stripe(i), colour) for i, colour in enumerate(colours)]
+    return layers(*items)
+
+
+def draw_selection_images():
+    # Flags of the country lists, drawn in their own colours (shown untinted).
+    red, white, black = (0.85, 0.1, 0.15, 1), (0.97, 0.97, 0.97, 1), (0.08, 0.08, 0.08, 1)
+    gold, blue, green = (1.0, 0.8, 0.0, 1), (0.0, 0.2, 0.6, 1), (0.0, 0.55, 0.27, 1)
+    flags = {"at": ([red, white, red], False), "be": ([black, gold, red], True), "de": ([black, red, gold], False),
+             "fr": ([blue, white, red], True), "it": ([green, white, red], True), "nl": ([red, white, blue], False),
+             "pl": ([white, red], False), "ie": ([green, white, (1.0, 0.5, 0.1, 1)], True)}
+    for code, (colours, vertical) in flags.items():
+        image("country_" + code, stripes(colours, vertical), 32, 24)
+    # Document-type icons and the group arrows, in ink (shown untinted).
+    image("icon-passport", layers((rect(5, 2, 19, 22, 2), INK), (ring(12, 10, 3.6, 1.4), WHITE),
+                                  (segment(8, 17.5, 16, 17.5, 1.4), WHITE)), 24, 24)
+    image("icon-drivecars", layers((rect(3, 11, 21, 18, 3), INK), (polygon([(6, 11), (8, 6), (16, 6), (18, 11)]), INK),
+                                   (circle(7.5, 18, 2.5), INK), (circle(16.5, 18, 2.5), INK),
+                                   (rect(8.5, 7.5, 15.5, 10.5, 1), WHITE)), 24, 24)
+    image("icon-residencepermit", layers((rect(2, 5, 22, 19, 2.5), INK), (polygon([(6, 12), (9, 9), (12, 12)]), WHITE),
+                                         (rect(7, 12, 11, 15.5), WHITE), (segment(14, 10, 19, 10, 1.4), WHITE),
+                                         (segment(14, 14, 19, 14, 1.4), WHITE)), 24, 24)
+    image("icon-iddoc", layers((rect(2, 5, 22, 19, 2.5), INK), (circle(8, 10.5, 2.2), WHITE),
+                               (ellipse(8, 16, 3.5, 2), WHITE), (segment(13.5, 10, 19, 10, 1.4), WHITE),
+                               (segment(13.5, 14, 19, 14, 1.4), WHITE)), 24, 24)
+    image("arrow-right", layers((polyline([(6, 3), (11, 8), (6, 13)], 1.8), GREY)), 16, 16)
+    image("arrow-down", layers((polyline([(3, 6), (8, 11), (13, 6)], 1.8), GREY)), 16, 16)
+    # Template: the views tint it.
+    image("edit_field", layers((polygon([(4, 13), (13, 4), (16, 7), (7, 16), (3.5, 16.5)]), BLACK),
+                               (segment(14.5, 2.5, 17.5, 5.5, 2), BLACK)), 20, 20)
+
+
 # ---------------------------------------------------------------------------------------------
 # GIF: a global palette of at most 256 colours, one image per frame, literal LZW codes with a
 # clear code before the table would widen (so every code stays 9 bits).
@@ -462,5 +504,6 @@ if __name__ == "__main__":
     for folder in ("images", "assets", "animations"):
         os.makedirs(os.path.join(ROOT, folder), exist_ok=True)
     draw_images()
+    draw_selection_images()
     draw_gifs()
     draw_animations()
