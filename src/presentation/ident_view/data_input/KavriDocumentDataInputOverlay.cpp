@@ -67,8 +67,8 @@ std::pair<std::shared_ptr<platform::View>, std::shared_ptr<KavriPrimaryButton>> 
         button->heightAnchor().constraint(kButtonHeight),
         button->bottomAnchor().constraint(container.safeAreaLayoutGuide().bottomAnchor(), -20),
     });
-    for (platform::View* view : {static_cast<platform::View*>(title.get()), card.get(),
-                                 static_cast<platform::View*>(button.get())}) {
+    for (platform::View* view :
+         {static_cast<platform::View*>(title.get()), card.get(), static_cast<platform::View*>(button.get())}) {
         LayoutConstraint::activate(sides(*view, container, kSideInset));
     }
     return {card, button};
@@ -332,12 +332,11 @@ std::shared_ptr<platform::TableViewCell> KavriDocumentDataInputOverlay::cellForR
     }
     auto cell = table.dequeueReusableCell(KavriClassificationCountryCell::IDENTIFIER, indexPath);
     auto optionCell = std::dynamic_pointer_cast<KavriClassificationCountryCell>(cell);
-    const auto label = indexPath.row < 0 ? std::nullopt : getOptionLabel(row);
-    const auto value = indexPath.row < 0 ? std::nullopt : getOptionValue(row);
-    if (!optionCell || !label || !value) return cell;
-    const bool chosen = selectedOptionValue_ && *selectedOptionValue_ == *value;
+    if (!optionCell || indexPath.row < 0 || row >= optionCount()) return cell;
+    const auto& option = *shownOptions()[row];
+    const bool chosen = selectedOptionValue_ == option.value;
     if (auto name = optionCell->name.lock()) {
-        name->setText(*label);
+        name->setText(option.label);
         name->setTextColor(chosen ? KavriStyle::color(KavriStyle::Color::Primary)
                                   : UIColorExtension::fromHex(kOptionTextColor));
     }
@@ -361,7 +360,8 @@ void KavriDocumentDataInputOverlay::didSelectRow(platform::TableView& table, pla
     if (!label || !value || !addressSelectedIndex_) return;
     auto form = addressTableView.lock();
     const platform::IndexPath fieldRow{0, static_cast<int>(*addressSelectedIndex_)};
-    if (auto cell = form ? std::dynamic_pointer_cast<KavriDocumentDataInputCell>(form->cellForRow(fieldRow)) : nullptr) {
+    if (auto cell =
+            form ? std::dynamic_pointer_cast<KavriDocumentDataInputCell>(form->cellForRow(fieldRow)) : nullptr) {
         cell->setValueForDropdownField(*label, *value);
     }
     showAddressView(true);
@@ -373,8 +373,9 @@ bool KavriDocumentDataInputOverlay::textFieldShouldChangeCharacters(platform::Te
     searchString_ = platform::replacingCharacters(field.text(), range, replacement);
     if (!searchString_.empty()) {
         filteredOptionViewModels_.clear();
-        std::copy_if(optionViewModels_.begin(), optionViewModels_.end(), std::back_inserter(filteredOptionViewModels_),
-                     [this](const auto& option) { return UnicodeText::matchesSearchPrefix(option->label, searchString_); });
+        std::copy_if(
+            optionViewModels_.begin(), optionViewModels_.end(), std::back_inserter(filteredOptionViewModels_),
+            [this](const auto& option) { return UnicodeText::matchesSearchPrefix(option->label, searchString_); });
     }
     if (auto table = optionTableView.lock()) table->reloadData();
     return true;
