@@ -109,6 +109,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     search->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
     search->layer()->cornerRadius = 6;
     search->returnKeyType = platform::ReturnKeyType::search;
+    search->setLeftView(std::make_shared<platform::View>(platform::Rect{0, 0, 10, 10}));
+    search->leftViewMode = platform::TextFieldViewMode::always;
     auto optionTable = place(*optionCard, std::make_shared<platform::TableView>());
     optionTable->setBackgroundColor(platform::Color::clear());
     auto topDistance = option->topAnchor().constraint(root->topAnchor());
