@@ -3,6 +3,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <memory>
@@ -90,6 +91,20 @@ bool matchesSearchPrefix(const std::string& text, const std::string& search) {
     name.toLower(icu::Locale::getRoot());
     typed.toLower(icu::Locale::getRoot());
     return prefixOf(name, typed);
+}
+
+std::string trimmedWhitespace(const std::string& text) {
+    const icu::UnicodeString value = fromUtf8(text);
+    int32_t start = 0;
+    int32_t end = value.length();
+    while (start < end && u_isUWhiteSpace(value.char32At(start))) start = value.moveIndex32(start, 1);
+    while (end > start) {
+        const int32_t previous = value.moveIndex32(end, -1);
+        if (!u_isUWhiteSpace(value.char32At(previous))) break;
+        end = previous;
+    }
+    if (start == 0 && end == value.length()) return text;
+    return toUtf8(icu::UnicodeString(value, start, end - start));
 }
 
 }  // namespace kavri::UnicodeText

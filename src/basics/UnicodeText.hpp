@@ -22,6 +22,9 @@ bool hasGraphemePrefix(const std::string& text, const std::string& prefix);
 /// The search rule of the lists: `text` lower-cased starts with `search` lower-cased, cluster by
 /// cluster.
 bool matchesSearchPrefix(const std::string& text, const std::string& search);
+/// `text` without the white space and line breaks of every script (the Unicode White_Space
+/// property: no-break and ideographic spaces, line and paragraph separators too) at either end.
+std::string trimmedWhitespace(const std::string& text);
 
 }  // namespace UnicodeText
 

@@ -19,6 +19,7 @@
 #include "presentation/KavriTextService.hpp"
 #include "presentation/KavriUIRouter.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
+#include "presentation/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriTelvane.hpp"
 
@@ -137,6 +138,9 @@ void KavriSDK::finish(IdentResult identResult, const std::string& message) {
     std::printf("KAVRI SDK shutting down ... \n");
     std::fflush(stdout);
     KavriIdentOrchestrator::shared().shutDown();
+    // Every end of a session (finished, aborted, failed) comes here: what this user typed into a
+    // data-input form must not prefill the next user's.
+    KavriDocumentDataInputOverlay::clearDraftValues();
     std::printf("KAVRI SDK finished %s %s\n", resultName(identResult), message.c_str());
     std::fflush(stdout);
     // Taken out of the field first, so a listener that starts the next session keeps its own.

@@ -58,6 +58,23 @@ TEST(UnicodeText, LowerCasingUsesNoLocale) {
     EXPECT_EQ(normalized("A\u030a"), "\u00c5");
 }
 
+TEST(UnicodeText, TrimsWhiteSpaceOfEveryScriptAtBothEndsOnly) {
+    struct Case {
+        std::string text;
+        std::string trimmed;
+    };
+    const Case cases[] = {
+        {"  Berlin \t\n", "Berlin"}, {"\u00a0\u3000Bern\u2028", "Bern"},  // no-break, ideographic space, line separator
+        {"New  York", "New  York"},                                       // inner space stays
+        {" \u00a0 \r\n", ""},        {"", ""},
+        {"\u200bX", "\u200bX"},  // a zero-width space is no white space
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(trimmedWhitespace(c.text), c.trimmed);
+    }
+}
+
 TEST(UnicodeText, InvalidUtf8IsReadWithReplacementCharacters) {
     const std::string broken =
         "Ber\xff"

@@ -11,6 +11,7 @@
 #include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
+#include "presentation/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
@@ -22,12 +23,14 @@
 #include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
 #include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
 #include "services/KavriClassificationService.hpp"
+#include "services/KavriDocumentDataInputService.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriSecurityService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
+#include "services/KavriStartDocumentComponentService.hpp"
 #include "services/ServiceStateObserver.hpp"
 
 namespace kavri {
@@ -113,7 +116,9 @@ Overlay KavriOverlayFactory::instructionAdditionalDocument(Service startDocument
     return stub("KavriInstructionAdditionalDocumentViewOverlay", {arg(startDocumentComponent)});
 }
 Overlay KavriOverlayFactory::documentDataInput(Service startDocumentComponent, Service documentDataInput) {
-    return stub("KavriDocumentDataInputOverlay", {arg(startDocumentComponent), arg(documentDataInput)});
+    return std::make_shared<KavriDocumentDataInputOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent),
+        std::dynamic_pointer_cast<KavriDocumentDataInputService>(documentDataInput));
 }
 Overlay KavriOverlayFactory::captureAdditionalDocument(Service startDocumentComponent, Service documentImageCapture) {
     return stub("KavriCaptureAdditionalDocumentViewOverlay", {arg(startDocumentComponent), arg(documentImageCapture)});
