@@ -8,6 +8,9 @@
 #include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/finish/KavriResultOverlay.hpp"
 #include "presentation/ident_view/KavriFlashlightOverlay.hpp"
+#include "presentation/ident_view/additional_document/KavriCaptureAdditionalDocumentViewOverlay.hpp"
+#include "presentation/ident_view/additional_document/KavriInstructionAdditionalDocumentViewOverlay.hpp"
+#include "presentation/ident_view/additional_document/KavriPreviewAdditionalDocumentViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
@@ -20,12 +23,16 @@
 #include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
 #include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
 #include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
+#include "services/KavriAdditionalDocumentImageCaptureService.hpp"
+#include "services/KavriDocumentImageConfirmationService.hpp"
+#include "services/KavriFinishDocumentComponentService.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriSecurityService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
+#include "services/KavriStartDocumentComponentService.hpp"
 #include "services/ServiceStateObserver.hpp"
 
 namespace kavri {
@@ -111,28 +118,37 @@ void KavriStubOverlay::cleanup() {
 }
 
 Overlay KavriOverlayFactory::instructionAdditionalDocument(Service startDocumentComponent) {
-    return stub("KavriInstructionAdditionalDocumentViewOverlay", {arg(startDocumentComponent)});
+    return std::make_shared<KavriInstructionAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent));
 }
 Overlay KavriOverlayFactory::documentDataInput(Service startDocumentComponent, Service documentDataInput) {
     return stub("KavriDocumentDataInputOverlay", {arg(startDocumentComponent), arg(documentDataInput)});
 }
 Overlay KavriOverlayFactory::captureAdditionalDocument(Service startDocumentComponent, Service documentImageCapture) {
-    return stub("KavriCaptureAdditionalDocumentViewOverlay", {arg(startDocumentComponent), arg(documentImageCapture)});
+    return std::make_shared<KavriCaptureAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent),
+        std::dynamic_pointer_cast<KavriAdditionalDocumentImageCaptureService>(documentImageCapture));
 }
 Overlay KavriOverlayFactory::previewAdditionalDocument(Service startDocumentComponent, Service documentImageCapture) {
-    return stub("KavriPreviewAdditionalDocumentViewOverlay", {arg(startDocumentComponent), arg(documentImageCapture)});
+    return std::make_shared<KavriPreviewAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent),
+        std::dynamic_pointer_cast<KavriAdditionalDocumentImageCaptureService>(documentImageCapture));
 }
 Overlay KavriOverlayFactory::previewAdditionalDocumentConfirmation(Service startDocumentComponent,
                                                                    Service documentImageCapture,
                                                                    Service documentImageConfirmation) {
-    return stub("KavriPreviewAdditionalDocumentViewOverlay",
-                {arg(startDocumentComponent), arg(documentImageCapture), arg(documentImageConfirmation)});
+    return std::make_shared<KavriPreviewAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent),
+        std::dynamic_pointer_cast<KavriAdditionalDocumentImageCaptureService>(documentImageCapture),
+        std::dynamic_pointer_cast<KavriDocumentImageConfirmationService>(documentImageConfirmation));
 }
 Overlay KavriOverlayFactory::previewAdditionalDocumentSuccess(Service startDocumentComponent,
                                                               Service documentImageCapture,
                                                               Service finishDocumentComponent) {
-    return stub("KavriPreviewAdditionalDocumentViewOverlay",
-                {arg(startDocumentComponent), arg(documentImageCapture), arg(finishDocumentComponent)});
+    return std::make_shared<KavriPreviewAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent),
+        std::dynamic_pointer_cast<KavriAdditionalDocumentImageCaptureService>(documentImageCapture),
+        std::dynamic_pointer_cast<KavriFinishDocumentComponentService>(finishDocumentComponent));
 }
 Overlay KavriOverlayFactory::classificationV2(Service classification, Service manualClassification) {
     return stub("KavriClassificationV2Overlay", {arg(classification), arg(manualClassification)});
