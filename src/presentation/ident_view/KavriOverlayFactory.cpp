@@ -51,9 +51,6 @@ std::string text(const std::string& value) {
 std::string flag(bool value) {
     return value ? "flag:true" : "flag:false";
 }
-std::string state(SessionState value) {
-    return "state:" + std::string(rawValue(value));
-}
 std::string number(double value) {
     std::ostringstream out;
     out << "number:" << value;

@@ -90,7 +90,9 @@ TEST_F(AdditionalDocumentInstructionTest, EachDocumentKindHasItsHoleDesignAnimat
         screen->view->layoutIfNeeded();
         EXPECT_EQ(screen->introImageView->frame(), c.design.zoomRect(screen->maskRect()));
         // Bundle animations arrive at once; the stored one is read from its file later.
-        if (c.animation != stored) EXPECT_TRUE(screen->introImageView->animation());
+        if (c.animation != stored) {
+            EXPECT_TRUE(screen->introImageView->animation());
+        }
         EXPECT_EQ(screen->bottomView->messageView->text(), c.message);
         EXPECT_EQ(screen->bottomView->continueButton->title(platform::stateNormal),
                   "kavri_platform_documentcapture_v2_instruction_startButton");
