@@ -111,17 +111,9 @@ void KavriPreviewAdditionalDocumentViewOverlay::onShow(const std::shared_ptr<Kav
 
 void KavriPreviewAdditionalDocumentViewOverlay::showPreviewImage() {
     if (!view) return;
-    auto imageView = std::make_shared<platform::ImageView>(AdditionalDocumentScreens::imageOf(
-        documentImageCaptureService ? documentImageCaptureService->capturedImage() : nullptr));
-    imageView->contentMode = platform::ContentMode::scaleAspectFill;
-    imageView->translatesAutoresizingMaskIntoConstraints = false;
-    view->addSubview(imageView);
-    view->sendSubviewToBack(imageView);
-    platform::LayoutConstraint::activate({imageView->centerXAnchor().constraint(view->centerXAnchor()),
-                                          imageView->centerYAnchor().constraint(view->centerYAnchor()),
-                                          imageView->leadingAnchor().constraint(view->leadingAnchor()),
-                                          imageView->topAnchor().constraint(view->topAnchor())});
-    previewImageView = imageView;
+    previewImageView = OverlayLayouts::addBackdropImage(
+        *view, AdditionalDocumentScreens::imageOf(
+                   documentImageCaptureService ? documentImageCaptureService->capturedImage() : nullptr));
 }
 
 void KavriPreviewAdditionalDocumentViewOverlay::onTappedRetakeButton(platform::Object*) {
