@@ -8,6 +8,9 @@
 #include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/finish/KavriResultOverlay.hpp"
 #include "presentation/ident_view/KavriFlashlightOverlay.hpp"
+#include "presentation/ident_view/additional_document/KavriCaptureAdditionalDocumentViewOverlay.hpp"
+#include "presentation/ident_view/additional_document/KavriInstructionAdditionalDocumentViewOverlay.hpp"
+#include "presentation/ident_view/additional_document/KavriPreviewAdditionalDocumentViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
@@ -22,8 +25,11 @@
 #include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
 #include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
 #include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
+#include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriDocumentDataInputService.hpp"
+#include "services/KavriDocumentImageConfirmationService.hpp"
+#include "services/KavriFinishDocumentComponentService.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
@@ -113,7 +119,8 @@ void KavriStubOverlay::cleanup() {
 }
 
 Overlay KavriOverlayFactory::instructionAdditionalDocument(Service startDocumentComponent) {
-    return stub("KavriInstructionAdditionalDocumentViewOverlay", {arg(startDocumentComponent)});
+    return std::make_shared<KavriInstructionAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent));
 }
 Overlay KavriOverlayFactory::documentDataInput(Service startDocumentComponent, Service documentDataInput) {
     return std::make_shared<KavriDocumentDataInputOverlay>(
@@ -121,22 +128,30 @@ Overlay KavriOverlayFactory::documentDataInput(Service startDocumentComponent, S
         std::dynamic_pointer_cast<KavriDocumentDataInputService>(documentDataInput));
 }
 Overlay KavriOverlayFactory::captureAdditionalDocument(Service startDocumentComponent, Service documentImageCapture) {
-    return stub("KavriCaptureAdditionalDocumentViewOverlay", {arg(startDocumentComponent), arg(documentImageCapture)});
+    return std::make_shared<KavriCaptureAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent),
+        std::dynamic_pointer_cast<KavriAdditionalDocumentImageCaptureService>(documentImageCapture));
 }
 Overlay KavriOverlayFactory::previewAdditionalDocument(Service startDocumentComponent, Service documentImageCapture) {
-    return stub("KavriPreviewAdditionalDocumentViewOverlay", {arg(startDocumentComponent), arg(documentImageCapture)});
+    return std::make_shared<KavriPreviewAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent),
+        std::dynamic_pointer_cast<KavriAdditionalDocumentImageCaptureService>(documentImageCapture));
 }
 Overlay KavriOverlayFactory::previewAdditionalDocumentConfirmation(Service startDocumentComponent,
                                                                    Service documentImageCapture,
                                                                    Service documentImageConfirmation) {
-    return stub("KavriPreviewAdditionalDocumentViewOverlay",
-                {arg(startDocumentComponent), arg(documentImageCapture), arg(documentImageConfirmation)});
+    return std::make_shared<KavriPreviewAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent),
+        std::dynamic_pointer_cast<KavriAdditionalDocumentImageCaptureService>(documentImageCapture),
+        std::dynamic_pointer_cast<KavriDocumentImageConfirmationService>(documentImageConfirmation));
 }
 Overlay KavriOverlayFactory::previewAdditionalDocumentSuccess(Service startDocumentComponent,
                                                               Service documentImageCapture,
                                                               Service finishDocumentComponent) {
-    return stub("KavriPreviewAdditionalDocumentViewOverlay",
-                {arg(startDocumentComponent), arg(documentImageCapture), arg(finishDocumentComponent)});
+    return std::make_shared<KavriPreviewAdditionalDocumentViewOverlay>(
+        std::dynamic_pointer_cast<KavriStartDocumentComponentService>(startDocumentComponent),
+        std::dynamic_pointer_cast<KavriAdditionalDocumentImageCaptureService>(documentImageCapture),
+        std::dynamic_pointer_cast<KavriFinishDocumentComponentService>(finishDocumentComponent));
 }
 Overlay KavriOverlayFactory::classificationV2(Service classification, Service manualClassification) {
     return std::make_shared<KavriClassificationV2Overlay>(

@@ -33,14 +33,6 @@ protected:
         window->layoutIfNeeded();
         test::writeGalleryPicture(*window, "capture-renders", name, profile);
     }
-    /// `view` lies inside the window's safe area.
-    void expectInSafeArea(const platform::View& view, const platform::DeviceProfile& profile) {
-        const auto frame = view.convertRect(view.bounds(), window.get());
-        EXPECT_GE(frame.minX(), 0);
-        EXPECT_LE(frame.maxX(), profile.size.width);
-        EXPECT_GE(frame.minY(), profile.safeAreaInsets.top);
-        EXPECT_LE(frame.maxY(), profile.size.height - profile.safeAreaInsets.bottom);
-    }
 
     const std::vector<platform::DeviceProfile> profiles = {
         platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()};

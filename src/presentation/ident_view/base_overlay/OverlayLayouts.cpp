@@ -74,4 +74,18 @@ void OverlayLayouts::registerLayout(
     if (!platform::Nib::exists(name)) platform::Nib::registerNib(name, builder);
 }
 
+std::shared_ptr<platform::ImageView> OverlayLayouts::addBackdropImage(platform::View& root,
+                                                                      std::shared_ptr<platform::Image> image) {
+    auto imageView = std::make_shared<platform::ImageView>(std::move(image));
+    imageView->contentMode = platform::ContentMode::scaleAspectFill;
+    imageView->translatesAutoresizingMaskIntoConstraints = false;
+    root.addSubview(imageView);
+    root.sendSubviewToBack(imageView);
+    platform::LayoutConstraint::activate({imageView->centerXAnchor().constraint(root.centerXAnchor()),
+                                          imageView->centerYAnchor().constraint(root.centerYAnchor()),
+                                          imageView->leadingAnchor().constraint(root.leadingAnchor()),
+                                          imageView->topAnchor().constraint(root.topAnchor())});
+    return imageView;
+}
+
 }  // namespace kavri

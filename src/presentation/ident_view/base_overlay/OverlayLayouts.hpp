@@ -48,6 +48,10 @@ struct OverlayLayouts {
             },
             platform::touchUpInside);
     }
+    /// A new image view showing `image` aspect-filled, behind every other subview of `root` and
+    /// covering it (by constraints).
+    static std::shared_ptr<platform::ImageView> addBackdropImage(platform::View& root,
+                                                                 std::shared_ptr<platform::Image> image);
     /// A rounded, dark, semi-transparent panel across `root` (`inset` points from its sides)
     /// holding one centred white text; the earlier instruction screens' look.
     static std::pair<std::shared_ptr<platform::View>, std::shared_ptr<platform::Label>> darkTextPanel(

@@ -80,17 +80,8 @@ void KavriPreviewCardViewOverlay::onShow(const std::shared_ptr<KavriServiceBase>
 
 void KavriPreviewCardViewOverlay::showPreviewImage() {
     if (!view) return;
-    auto imageView = std::make_shared<platform::ImageView>(
-        imageOf(segmentationService ? segmentationService->lastImage() : nullptr));
-    imageView->contentMode = platform::ContentMode::scaleAspectFill;
-    imageView->translatesAutoresizingMaskIntoConstraints = false;
-    view->addSubview(imageView);
-    view->sendSubviewToBack(imageView);
-    platform::LayoutConstraint::activate({imageView->centerXAnchor().constraint(view->centerXAnchor()),
-                                          imageView->centerYAnchor().constraint(view->centerYAnchor()),
-                                          imageView->leadingAnchor().constraint(view->leadingAnchor()),
-                                          imageView->topAnchor().constraint(view->topAnchor())});
-    previewImageView = imageView;
+    previewImageView = OverlayLayouts::addBackdropImage(
+        *view, imageOf(segmentationService ? segmentationService->lastImage() : nullptr));
 }
 
 void KavriPreviewCardViewOverlay::onTappedRetakeButton(platform::Object*) {
