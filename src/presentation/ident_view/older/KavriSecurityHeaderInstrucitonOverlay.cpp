@@ -29,7 +29,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     image->contentMode = platform::ContentMode::scaleAspectFit;
     auto height = image->heightAnchor().constraint(133);
     platform::LayoutConstraint::activate({title->topAnchor().constraint(root->safeAreaLayoutGuide().topAnchor(), 20),
-                                          image->topAnchor().constraint(title->bottomAnchor(), 8),
+                                          image->topAnchor().constraint(title->bottomAnchor()),
                                           image->centerXAnchor().constraint(root->centerXAnchor()), height,
                                           image->widthAnchor().constraint(image->heightAnchor(), 1.2, 0)});
     if (auto* overlay = dynamic_cast<KavriSecurityHeaderInstrucitonOverlay*>(owner)) {
