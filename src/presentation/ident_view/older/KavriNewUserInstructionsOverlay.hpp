@@ -12,7 +12,7 @@
 
 namespace kavri {
 
-/// An instruction banner near the top of the camera picture: one instruction card with a text for
+/// An instruction banner near the bottom of the camera picture: one instruction card with a text for
 /// each of its four states, a progress countdown of `progressDuration` seconds (the scanning
 /// sweep instead when there is none) and a check mark for success. The overlay is the card's
 /// delegate: a finished countdown closes it; subclasses hear the countdown through
@@ -43,7 +43,8 @@ public:
 
     // Outlets.
     std::weak_ptr<KavriNewUserInstructionsView> instructionsView;
-    /// Top of the card's background below the safe area; kept for hosts that move the banner.
+    /// The least distance of the card from the top of the safe area; kept for hosts that move
+    /// the banner.
     std::weak_ptr<platform::LayoutConstraint> backgroundTopConstraint;
 
     std::string normalText;
