@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include "OlderScreens.hpp"
 #include "ProfilePicture.hpp"
-#include "platform/camera/SyntheticDocumentScene.hpp"
-#include "platform/ui/ImageView.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 #include "presentation/ident_view/older/KavriNewOCRUserInstructionsOverlay.hpp"
 #include "presentation/ident_view/older/KavriNewSecurityUserInstructionsOverlay.hpp"
@@ -27,13 +24,7 @@ protected:
     /// A window of the current profile with the camera picture filling it.
     void cameraWindow() {
         window = platform::Window::make();
-        const auto bounds = window->bounds();
-        platform::SyntheticDocumentScene scene(3);
-        const cv::Mat bgr = scene.renderFrame(0, cv::Size(int(bounds.width()), int(bounds.height())));
-        cv::Mat rgba;
-        cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-        auto picture = std::make_shared<platform::ImageView>(bounds);
-        picture->setImage(platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data));
+        auto picture = test::cameraPicture(window->bounds());
         window->addSubview(picture);
     }
     void picture(const std::string& name, const platform::DeviceProfile& profile) {

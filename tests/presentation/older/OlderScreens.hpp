@@ -4,6 +4,7 @@
 
 #include "FakeCaptureService.hpp"
 #include "ListeningTracker.hpp"
+#include "OverlayShowing.hpp"
 #include "RecordingSender.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
@@ -41,16 +42,12 @@ protected:
     /// Builds and shows `overlay` as the presenter does, registered with the presenter double.
     void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {
         overlay.presenter = presenter;
-        auto root = overlay.createView(window->bounds());
-        window->addSubview(root);
-        root->layoutIfNeeded();
-        overlay.onShow(service);
+        showOverlay(*window, overlay, service);
         runUntilIdle();
     }
     /// Takes `overlay` off the screen as the presenter does.
     void hide(KavriOverlayView& overlay) {
-        overlay.view->removeFromSuperview();
-        overlay.cleanup();
+        hideOverlay(overlay);
         runUntilIdle();
     }
     size_t closeRequests() const { return presenter->removed.size(); }
