@@ -184,7 +184,9 @@ TEST_F(SecurityHeaderTest, TheTrackerShowsAndStopsTheAnimation) {
         SCOPED_TRACE(gif ? "gif" : "vector animation");
         show(*header, security);
         if (gif) useGif();
-        header->onTrackerResult(std::make_shared<KavriTrackingResult>(KavriTrackingResult{.successfull = true}));
+        auto held = std::make_shared<KavriTrackingResult>();
+        held->successfull = true;
+        header->onTrackerResult(held);
         runUntilIdle();
         auto image = header->imageView.lock();
         if (gif) {
