@@ -7,6 +7,7 @@
 
 #include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
+#include "OverlayShowing.hpp"
 #include "RecordingSender.hpp"
 #include "RouterDouble.hpp"
 #include "kavri/KavriSDK.hpp"
@@ -99,16 +100,12 @@ protected:
     }
     /// Builds and shows `overlay` in the window as the presenter does, for `service`.
     void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {
-        auto root = overlay.createView(window->bounds());
-        window->addSubview(root);
-        root->layoutIfNeeded();
-        overlay.onShow(service);
+        showOverlay(*window, overlay, service);
         runUntilIdle();
     }
     /// Takes `overlay` off the screen as the presenter does.
     void hide(KavriOverlayView& overlay) {
-        overlay.view->removeFromSuperview();
-        overlay.cleanup();
+        hideOverlay(overlay);
         runUntilIdle();
     }
     /// The segmentation requests sent so far.

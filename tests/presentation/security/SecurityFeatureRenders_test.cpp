@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include "FakeCaptureService.hpp"
+#include "OverlayShowing.hpp"
 #include "ProfilePicture.hpp"
 #include "RecordingSender.hpp"
-#include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Window.hpp"
@@ -27,13 +26,7 @@ class SecurityFeatureRendersTest : public test::ViewsTest {
 protected:
     /// The camera picture filling the window, as the preview shows it under the overlays.
     static std::shared_ptr<platform::ImageView> cameraBehind(const platform::Rect& bounds) {
-        platform::SyntheticDocumentScene scene(3);
-        const cv::Mat bgr = scene.renderFrame(0, cv::Size(int(bounds.width()), int(bounds.height())));
-        cv::Mat rgba;
-        cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-        auto picture = std::make_shared<platform::ImageView>(bounds);
-        picture->setImage(platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data));
-        return picture;
+        return test::cameraPicture(bounds);
     }
     /// Texts of the length the server sends, so the pictures show real line breaks.
     const nlohmann::json texts = {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/camera/SyntheticDocumentScene.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "platform/ui/Window.hpp"
+#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+
+namespace kavri::test {
+
+/// Builds `overlay` for the window's bounds, adds its root view and shows it for `service`, as
+/// the presenter does.
+inline void showOverlay(platform::Window& window, KavriOverlayView& overlay,
+                        const std::shared_ptr<KavriServiceBase>& service) {
+    auto root = overlay.createView(window.bounds());
+    window.addSubview(root);
+    root->layoutIfNeeded();
+    overlay.onShow(service);
+}
+
+/// Takes `overlay` off the screen as the presenter does.
+inline void hideOverlay(KavriOverlayView& overlay) {
+    overlay.view->removeFromSuperview();
+    overlay.cleanup();
+}
+
+/// A synthetic camera picture filling `bounds`, as the preview shows it under the overlays.
+inline std::shared_ptr<platform::ImageView> cameraPicture(const platform::Rect& bounds) {
+    platform::SyntheticDocumentScene scene(3);
+    const cv::Mat bgr = scene.renderFrame(0, cv::Size(int(bounds.width()), int(bounds.height())));
+    cv::Mat rgba;
+    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+    auto picture = std::make_shared<platform::ImageView>(bounds);
+    picture->setImage(platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data));
+    return picture;
+}
+
+}  // namespace kavri::test
