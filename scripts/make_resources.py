@@ -149,6 +149,8 @@ def draw_images():
     image("Kavri_flashOn", layers((bolt, WHITE)), 48, 48)
     image("Kavri_flashOff", layers((bolt, WHITE), (segment(8, 8, 40, 40, 7.5), (0, 0, 0, 0)),
                                    (segment(8, 8, 40, 40, 3), WHITE)), 48, 48)
+    # The older capture screens' still shutter: a ring around a disc, tinted by the view.
+    image("Camera_Capture", layers((ring(36, 36, 32, 4), BLACK), (circle(36, 36, 25), BLACK)), 72, 72)
     for step in range(1, 5):
         dots = [(circle(6 + 12 * i, 6, 4 if i == step - 1 else 2.5), BLACK) for i in range(4)]
         image("KAVRI_PROGRESS_%d" % step, layers(*dots), 48, 12)

@@ -2,7 +2,9 @@
 
 #include "AdditionalDocumentScreensFixture.hpp"
 #include "networking/websockets/DocumentImageConfirmationRequest.hpp"
+#include "platform/ui/Screen.hpp"
 #include "platform/ui/UiTestDriver.hpp"
+#include "presentation/ident_view/additional_document/KavriDocumentImageCaptureOverlay.hpp"
 #include "presentation/ident_view/additional_document/KavriDocumentImageConfirmationOverlay.hpp"
 #include "presentation/ident_view/additional_document/KavriFinishDocumentConfirmationOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
@@ -100,6 +102,92 @@ TEST_F(OlderAdditionalDocumentScreensTest, TheFinishCheckMarkClosesOnlyWhenTheFi
     finish->changeOwnStateTo(ServiceState::STOPPED);
     runUntilIdle();
     EXPECT_FALSE(checkMark->view->superview());
+}
+
+TEST_F(OlderAdditionalDocumentScreensTest, TheStillShutterSendsOnlyWhileConnectedAndShowsTheProgressCover) {
+    // An empty shutter animation counts as none: the still icon stands in.
+    openComponent("utilityBill");
+    startCaptureWithFrame();
+    auto screen = std::make_shared<KavriDocumentImageCaptureOverlay>(start, capture,
+                                                                     [] { return std::optional<std::string>(""); });
+    show(*screen, capture);
+    auto shutter = screen->manulalCaptureOverlay;
+    auto icon = shutter->captureIcon.lock();
+    ASSERT_TRUE(icon);
+    EXPECT_FALSE(shutter->isUsingLottieCaptureButton);
+    EXPECT_FALSE(shutter->lottieCaptureButton);
+    EXPECT_FALSE(icon->isHidden());
+    EXPECT_TRUE(icon->image());
+    auto cover = screen->progressOverlay->view;
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(cover->isHidden());
+    EXPECT_DOUBLE_EQ(cover->alpha(), 0.7);
+
+    sender->connected = false;
+    ASSERT_TRUE(platform::UiTestDriver::tap(icon));
+    EXPECT_TRUE(sentPhotos().empty());
+    EXPECT_EQ(router->noConnectionPopups, 1);
+    EXPECT_FALSE(icon->isUserInteractionEnabled);
+    EXPECT_DOUBLE_EQ(icon->alpha(), 0.3);
+    EXPECT_TRUE(cover->isHidden());
+
+    postConnection(true);
+    EXPECT_TRUE(icon->isUserInteractionEnabled);
+    EXPECT_DOUBLE_EQ(icon->alpha(), 1.0);
+    ASSERT_TRUE(platform::UiTestDriver::tap(icon));
+    EXPECT_EQ(sentPhotos().size(), 1u);
+    EXPECT_TRUE(capture->capturedImage());
+    EXPECT_FALSE(cover->isHidden());
+}
+
+TEST_F(OlderAdditionalDocumentScreensTest, TheAnimatedShutterFollowsTheConnectionWithoutDimming) {
+    openComponent("utilityBill");
+    startCaptureWithFrame();
+    auto screen = std::make_shared<KavriDocumentImageCaptureOverlay>(start, capture);
+    show(*screen, capture);
+    auto shutter = screen->manulalCaptureOverlay;
+    ASSERT_TRUE(shutter->isUsingLottieCaptureButton);
+    auto button = shutter->lottieCaptureButton;
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(shutter->captureIcon.lock()->isHidden());
+
+    postConnection(false);
+    EXPECT_FALSE(button->isUserInteractionEnabled);
+    EXPECT_DOUBLE_EQ(button->alpha(), 1.0);
+    postConnection(true);
+    ASSERT_TRUE(platform::UiTestDriver::tap(button));
+    EXPECT_EQ(sentPhotos().size(), 1u);
+    EXPECT_FALSE(screen->progressOverlay->view->isHidden());
+}
+
+TEST_F(OlderAdditionalDocumentScreensTest, TheShutterSitsAboveTheInstructionAndTheOutlineBetweenTorchAndShutter) {
+    openComponent("utilityBill");
+    KavriTextService::shared().importTexts(
+        {{"kavri.platform.documentcapture.v2.utilityBill.initial", "Place the whole bill inside the frame."}});
+    for (const auto& profile :
+         {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
+        platform::Screen::main().setProfile(profile);
+        window = platform::Window::make();
+        auto screen = std::make_shared<KavriDocumentImageCaptureOverlay>(start, capture);
+        show(*screen, capture);
+        window->layoutIfNeeded();
+        auto panel = screen->instructionOverlay->containerView.lock();
+        auto shutter = screen->manulalCaptureOverlay->lottieCaptureButton;
+        auto torch = screen->flashlightOverlay->flashButton.lock();
+        auto outline = screen->cardFrameOverlay->dottedLineImage;
+        ASSERT_TRUE(panel && shutter && torch && outline);
+        const auto inWindow = [this](const platform::View& view) {
+            return view.convertRect(view.bounds(), window.get());
+        };
+        EXPECT_NEAR(inWindow(*shutter).maxY(), inWindow(*panel).minY() - 10, 0.01);
+        expectInSafeArea(*shutter, profile);
+        EXPECT_GT(outline->frame().height(), 0);
+        EXPECT_GE(inWindow(*outline).minY(), inWindow(*torch).maxY() - 0.01);
+        EXPECT_LE(inWindow(*outline).maxY(), inWindow(*shutter).minY() + 0.01);
+        hide(*screen);
+    }
+    platform::Screen::main().setProfile(platform::DeviceProfile::tall());
 }
 
 }  // namespace
