@@ -69,6 +69,27 @@ TEST_F(ClassificationV2Test, ListsTheCountriesInOrderWithTheirFlagsAndFiltersThe
     EXPECT_EQ(countryRows(), std::vector<std::string>{});
 }
 
+TEST_F(ClassificationV2Test, TheSearchFieldIconStaysClearOfTheFieldsRoundedEnd) {
+    show(kThree);
+    // The icon in field coordinates, whether the right view is the icon or holds it.
+    auto iconFrame = [this] {
+        auto right = field()->rightView();
+        std::shared_ptr<platform::View> icon = right;
+        if (!std::dynamic_pointer_cast<platform::ImageView>(right) && !right->subviews().empty()) {
+            icon = right->subviews().front();
+        }
+        return icon->convertRect(icon->bounds(), field().get());
+    };
+    const double corner = field()->layer()->cornerRadius;
+    screen->window->layoutIfNeeded();
+    EXPECT_GT(iconFrame().width(), 0);
+    EXPECT_LE(iconFrame().maxX(), field()->bounds().width() - corner);
+    // The edit icon that replaces it once a country is chosen sits the same way.
+    tapCountry("Austria");
+    screen->window->layoutIfNeeded();
+    EXPECT_LE(iconFrame().maxX(), field()->bounds().width() - corner);
+}
+
 TEST_F(ClassificationV2Test, SelectOpensOnceACountryIsChosenAndFollowsTheConnection) {
     show({});
     EXPECT_EQ(countryRows(), std::vector<std::string>{});

@@ -74,6 +74,17 @@ void OverlayLayouts::registerLayout(
     if (!platform::Nib::exists(name)) platform::Nib::registerNib(name, builder);
 }
 
+std::shared_ptr<platform::View> OverlayLayouts::paddedRightView(const std::shared_ptr<platform::View>& view,
+                                                                double trailingPadding) {
+    const double width = view->frame().width();
+    const double height = view->frame().height();
+    auto holder = std::make_shared<platform::View>(platform::Rect{0, 0, width + trailingPadding, height});
+    holder->setBackgroundColor(platform::Color::clear());
+    view->setFrame({0, 0, width, height});
+    holder->addSubview(view);
+    return holder;
+}
+
 std::shared_ptr<platform::ImageView> OverlayLayouts::addBackdropImage(platform::View& root,
                                                                       std::shared_ptr<platform::Image> image) {
     auto imageView = std::make_shared<platform::ImageView>(std::move(image));

@@ -48,6 +48,10 @@ struct OverlayLayouts {
             },
             platform::touchUpInside);
     }
+    /// `view` in a clear holder `trailingPadding` points wider, for a text field's right view:
+    /// the field puts its right view flush with its edge, where a rounded field would cut it.
+    static std::shared_ptr<platform::View> paddedRightView(const std::shared_ptr<platform::View>& view,
+                                                           double trailingPadding);
     /// A new image view showing `image` aspect-filled, behind every other subview of `root` and
     /// covering it (by constraints).
     static std::shared_ptr<platform::ImageView> addBackdropImage(platform::View& root,

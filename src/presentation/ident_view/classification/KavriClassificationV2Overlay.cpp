@@ -32,6 +32,8 @@ constexpr double kSide = 20;
 constexpr double kFieldHeight = 44;
 constexpr double kCornerRadius = 10;
 constexpr double kIconSize = 20;
+/// Room between the search field's icon and the field's rounded right end.
+constexpr double kIconTrailingPadding = 12;
 constexpr double kAnimationSeconds = 0.3;
 
 std::shared_ptr<platform::Label> caption(platform::View& parent, double size) {
@@ -492,7 +494,7 @@ void KavriClassificationV2Overlay::setSearchFieldIcon(const std::string& imageNa
     auto icon = std::make_shared<platform::ImageView>(platform::Rect{0, 0, kIconSize, kIconSize});
     icon->contentMode = platform::ContentMode::center;
     UIImageViewExtension::loadStyledImage(*icon, imageName, Role::Primary);
-    field->setRightView(icon);
+    field->setRightView(OverlayLayouts::paddedRightView(icon, kIconTrailingPadding));
 }
 
 }  // namespace kavri
