@@ -166,6 +166,14 @@ TEST_F(DataInputFormTest, ThePickerSearchesByLowerCasedPrefix) {
     }
     search->pressReturn();
     EXPECT_FALSE(search->isFirstResponder());
+    // The search icon stays clear of the field's right end.
+    search->window()->layoutIfNeeded();
+    auto right = search->rightView();
+    ASSERT_TRUE(right);
+    auto icon = right->subviews().empty() ? right : right->subviews().front();
+    const auto frame = icon->convertRect(icon->bounds(), search.get());
+    EXPECT_GT(frame.width(), 0);
+    EXPECT_LE(frame.maxX(), search->bounds().width() - 8);
 }
 
 TEST_F(DataInputFormTest, ThePickerMarksTheFieldsValueAndClosesOnAPick) {

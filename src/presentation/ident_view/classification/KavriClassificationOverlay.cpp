@@ -203,7 +203,7 @@ std::shared_ptr<platform::View> KavriClassificationOverlay::createView(const pla
     if (auto field = searchField.lock()) {
         auto icon = std::make_shared<platform::ImageView>(platform::Rect{0, 0, 20, 20});
         UIImageViewExtension::loadStyledImage(*icon, "KAVRI_Search_Icon", Role::Primary);
-        field->setRightView(icon);
+        field->setRightView(OverlayLayouts::paddedRightView(icon, 12));  // clear of the field's rounded end
         field->rightViewMode = platform::TextFieldViewMode::always;
         field->delegate = std::static_pointer_cast<platform::TextFieldDelegate>(self);
         field->setClipsToBounds(true);

@@ -33,6 +33,7 @@ constexpr double kPickerAnimationSeconds = 0.3;
 constexpr double kSideInset = 20;
 constexpr double kTopInset = 56;  // below the close cross
 constexpr double kButtonHeight = 50;
+constexpr double kSearchIconTrailingPadding = 12;  // clear of the field's rounded end
 constexpr double kSearchIconSize = 20;
 
 template <class View>
@@ -236,7 +237,7 @@ std::shared_ptr<platform::View> KavriDocumentDataInputOverlay::createView(const 
         auto icon = std::make_shared<platform::ImageView>(platform::Rect{0, 0, kSearchIconSize, kSearchIconSize});
         icon->contentMode = platform::ContentMode::scaleAspectFit;
         UIImageViewExtension::loadStyledImage(*icon, "KAVRI_Search_Icon", KavriStyle::Color::Primary);
-        search->setRightView(icon);
+        search->setRightView(OverlayLayouts::paddedRightView(icon, kSearchIconTrailingPadding));
         search->rightViewMode = platform::TextFieldViewMode::always;
         search->delegate = std::static_pointer_cast<platform::TextFieldDelegate>(self);
         search->setClipsToBounds(true);
