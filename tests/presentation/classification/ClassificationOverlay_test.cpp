@@ -104,6 +104,17 @@ TEST_F(OlderClassificationTest, ProceedWithoutConnectionStaysDisabledUntilTheCon
 }
 
 TEST_F(OlderClassificationTest, TheCardFillsTheScreenToChooseACountryAndShrinksToTheTypes) {
+    // The server's texts, so that the pictures read as a person sees them.
+    KavriTextService::shared().importTexts(
+        {{"kavri.platform.classification.idselection", "Which document do you have?"},
+         {"kavri.platform.classification.idselection.userfeedback", "We could not recognise it."},
+         {"kavri.platform.classification.idselection.country", "Issuing country"},
+         {"kavri.platform.classification.idselection.idtype", "Document type"},
+         {"kavri.platform.classification.idselection.proceed", "Continue"},
+         {"kavri.platform.classification.idselection.idtype.passport", "Passport"},
+         {"kavri.platform.classification.idselection.idtype.idcard", "Identity card"},
+         {"kavri.platform.classification.idselection.idtype.dl", "Driving licence"},
+         {"kavri.platform.classification.idselection.idtype.residencepermit", "Residence permit"}});
     for (const auto& profile : {platform::DeviceProfile::small(), platform::DeviceProfile::tall()}) {
         useProfile(profile);
         show();
