@@ -6,8 +6,6 @@
 #include "kavri/KavriSDK.hpp"
 #include "networking/websockets/data/ConfirmMessage.hpp"
 #include "networking/websockets/data/Message.hpp"
-#include "networking/websockets/data/UserInputField.hpp"
-#include "networking/websockets/data/UserInputResult.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/AlertController.hpp"
 #include "platform/ui/Application.hpp"
@@ -15,6 +13,7 @@
 #include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/TableView.hpp"
+#include "platform/ui/TextField.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
@@ -25,48 +24,19 @@
 #include "presentation/ident_view/KavriViewController.hpp"
 #include "presentation/ident_view/abort/AbortReasonPopupViewController.hpp"
 #include "presentation/ident_view/base_view/KavriTransparentCardView.hpp"
+#include "presentation/ident_view/classification/KavriClassificationCells.hpp"
+#include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
+#include "presentation/ident_view/data_input/KavriDocumentDataInputCell.hpp"
 #include "presentation/intro/KavriIntroItemView.hpp"
 #include "presentation/intro/KavriIntroViewController.hpp"
-#include "services/KavriAdditionalDocumentImageCaptureService.hpp"
-#include "services/KavriDocumentDataInputService.hpp"
-#include "services/KavriDocumentImageConfirmationService.hpp"
 #include "services/KavriFaceComparisonService.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriInstructionsService.hpp"
-#include "services/KavriManualClassificationService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
-#include "services/KavriStartDocumentComponentService.hpp"
 
 namespace kavri::host {
 namespace {
-
-// The document component's form: one entry per field the server asked for, with the value the
-// scenario gives for its field type (left empty when it gives none).
-std::vector<std::shared_ptr<UserInputResult>> filledForm(const ScriptedUser::Step& step) {
-    const auto form = step.options.value("form", nlohmann::json::object());
-    std::vector<std::shared_ptr<UserInputResult>> results;
-    for (const auto& field : step.orchestrator.startDocumentComponentService()->userInputFields()) {
-        auto result = std::make_shared<UserInputResult>();
-        result->fieldType = field->fieldType;
-        const auto value = form.find(field->fieldType);
-        if (value != form.end() && value->is_string()) result->value = value->get<std::string>();
-        results.push_back(std::move(result));
-    }
-    return results;
-}
-
-// The capture button is pressed once the camera shows a picture: the camera may still be
-// starting when the capture screen comes up.
-void photographWhenThePictureShows(KavriIdentOrchestrator& orchestrator, SessionState state) {
-    if (KavriServiceBroker::shared().lastState() != state) return;
-    if (orchestrator.dataCenter()->getLastImage()) {
-        orchestrator.documentImageCaptureService()->previewPhoto();
-        return;
-    }
-    platform::DispatchQueue::main().asyncAfter(
-        platform::seconds(0.5), [&orchestrator, state] { photographWhenThePictureShows(orchestrator, state); });
-}
 
 // The visible control with this accessibility identifier in the tree of `view`, front-most first.
 std::shared_ptr<platform::Control> visibleControl(const std::shared_ptr<platform::View>& view,
@@ -148,6 +118,29 @@ int litCorners(const KavriTransparentCardView& card) {
            int(card.isLeftBottomCornerHighlighted) + int(card.isRightBottomCornerHighlighted);
 }
 
+// The front-most visible view showing `shown` inside `root`.
+std::shared_ptr<platform::View> seenTextIn(const std::shared_ptr<platform::View>& root, const std::string& shown) {
+    if (!root) return nullptr;
+    return seen(*root, [&](const platform::View& view) {
+        return dynamic_cast<const platform::Label*>(&view) && view.visibleText() == shown;
+    });
+}
+
+std::shared_ptr<platform::View> seenIdentifier(platform::View& root, const std::string& identifier) {
+    return seen(root, [&](const platform::View& view) { return view.accessibilityIdentifier == identifier; });
+}
+
+// The first letters a person types to search a list: up to `count` characters of `name`, cut
+// between characters rather than inside one.
+std::string firstLetters(const std::string& name, size_t count) {
+    size_t end = 0;
+    for (size_t letters = 0; end < name.size(); ++end) {
+        const bool startsCharacter = (static_cast<unsigned char>(name[end]) & 0xC0) != 0x80;
+        if (startsCharacter && letters++ == count) break;
+    }
+    return name.substr(0, end);
+}
+
 bool isEnabled(const std::shared_ptr<platform::View>& view) {
     auto control = std::dynamic_pointer_cast<platform::Control>(view);
     return !control || control->isEnabled();
@@ -165,16 +158,10 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
     // One entry per step in which the user has to do something. The screen of a step that is
     // shown at STARTED is answered once the service has reached it.
     static const std::map<StepKey, Action> table{
-        {{"ManualClassificationService", ServiceState::STARTED},
-         {"chooses the country and the document type",
-          [](Step& step) {
-              const auto type = documentTypeFromRawValue(step.options.value("document_type", "PASSPORT"));
-              as<KavriManualClassificationService>(step).proceed(step.options.value("country", "DE"),
-                                                                 type.value_or(DocumentType::PASSPORT));
-          }}},
         // The instruction screen readies the camera when it shows; its button sends the request.
-        // The document capture screens, the document instruction cards and the read-data
-        // confirmation are answered on screen (actOnDocumentScreens); the vendor liveness
+        // The document capture screens, the document instruction cards, the read-data
+        // confirmation, the manual classification, the additional document's screens and the
+        // data-input form are answered on screen (actOnDocumentScreens); the vendor liveness
         // instruction screen opens the vendor session.
         {{"InstructionsService", ServiceState::STARTED},
          {"reads the instruction",
@@ -187,20 +174,6 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
               instructions.proceed();
               instructions.sendRequest();
           }}},
-        {{"DocumentInstructionsService", ServiceState::STARTED},
-         {"reads the document instruction",
-          [](Step& step) {
-              auto& instructions = as<KavriInstructionsService>(step);
-              instructions.proceed();
-              instructions.sendRequest();
-          }}},
-        {{"AdditionalDocumentImageCaptureService", ServiceState::STARTED},
-         {"photographs the document",
-          [](Step& step) { photographWhenThePictureShows(step.orchestrator, step.sessionState); }}},
-        {{"AdditionalDocumentImageCaptureService", ServiceState::WAITING_FOR_INPUT},
-         {"keeps the photo", [](Step& step) { step.orchestrator.documentImageCaptureService()->confirmPhoto(); }}},
-        {{"DocumentImageConfirmationService", ServiceState::STARTED},
-         {"confirms the photo", [](Step& step) { step.orchestrator.documentImageConfirmationService()->confirm(); }}},
         // The selfie screen: the user takes the picture only where the server lets the user choose
         // it; otherwise the first frame goes out on its own.
         {{"FaceComparisonService", ServiceState::STARTED},
@@ -214,9 +187,6 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
           }}},
         {{"FaceComparisonService", ServiceState::WAITING_FOR_INPUT},
          {"keeps the selfie", [](Step& step) { step.orchestrator.faceComparisonService()->keepPicture(); }}},
-        {{"DocumentDataInputService", ServiceState::STARTED},
-         {"fills in the form",
-          [](Step& step) { step.orchestrator.documentDataInputService()->proceed(filledForm(step)); }}},
     };
     return table;
 }
@@ -309,7 +279,16 @@ bool ScriptedUser::answeredOnScreen(SessionState state) {
 
 void ScriptedUser::actOnDocumentScreens() {
     const auto& texts = KavriTextService::shared();
-    if (actOnCaptureScreens()) return;
+    if (actOnCaptureScreens() || actOnClassificationScreen() || actOnDataInputForm()) return;
+    // The additional document's instruction slides away after its button is tapped: tapped once
+    // per showing of the step.
+    auto start = seenButton(*window_, text(Keys::kavri_platform_documentcapture_v2_instruction_startButton));
+    if (start && !(start == startedCapture_.lock() && startedIn_ == broker_.lastState()) &&
+        tap(start, "reads the document instruction and taps its button")) {
+        startedCapture_ = start;
+        startedIn_ = broker_.lastState();
+        return;
+    }
     // An instruction card's button is disabled once tapped, so it is tapped once per showing.
     for (const char* button :
          {"kavri_platform_ocr_v4_instruction_frontside_okButton", "kavri_platform_ocr_v4_instruction_backside_okButton",
@@ -328,6 +307,107 @@ void ScriptedUser::actOnDocumentScreens() {
     say_("user scrolls the read data to its end");
     platform::UiTestDriver::scroll(list, list.contentSize().height);
     if (tap(proceed, "confirms the read data")) confirmedReadData_ = proceed;
+}
+
+bool ScriptedUser::actOnClassificationScreen() {
+    auto search = std::dynamic_pointer_cast<platform::TextField>(
+        seenIdentifier(*window_, "KavriClassificationV2Overlay.searchField"));
+    if (!search) return false;
+    if (classification_.screen.lock() != search) {
+        classification_ = ClassificationProgress{};
+        classification_.screen = search;
+    }
+    if (classification_.typeChosen) return true;
+    const std::string country = options_.value("country_name", "");
+    auto countries = seenIdentifier(*window_, "KavriClassificationV2Overlay.countriesTableView");
+    if (countries) {
+        // Choosing the country: its first letters in the search field, its row among those found,
+        // then the select button.
+        if (classification_.countryChosen) {
+            const auto select = text(Keys::kavri_platform_classification_idselection_button_select);
+            tap(seenButton(*window_, select), "taps select");
+            return true;
+        }
+        if (search->text().empty()) {
+            const auto letters = firstLetters(country, 3);
+            say_("user searches the country list for \"" + letters + "\"");
+            platform::UiTestDriver::type(search, letters);
+        } else if (tap(seenTextIn(countries, country), "chooses " + country + " in the country list")) {
+            classification_.countryChosen = true;
+        }
+        return true;
+    }
+    // Choosing the document type; a type in a collapsed group shows once its header is tapped.
+    auto documents = seenIdentifier(*window_, "KavriClassificationV2Overlay.documentsTableView");
+    if (!documents) return true;
+    const auto type = documentTypeFromRawValue(options_.value("document_type", "PASSPORT"));
+    const auto title = documentTypeTitle(type.value_or(DocumentType::PASSPORT));
+    if (auto row = seenTextIn(documents, title)) {
+        if (tap(row, "chooses the document type " + title)) classification_.typeChosen = true;
+        return true;
+    }
+    for (const auto& header : platform::UiTestDriver::findAll(*documents, [](const platform::View& view) {
+             return dynamic_cast<const KavriClassificationDocumentTypeHeaderCell*>(&view) &&
+                    platform::UiTestDriver::isVisible(view);
+         })) {
+        auto& group = static_cast<KavriClassificationDocumentTypeHeaderCell&>(*header);
+        const auto name = group.titleView.lock() ? group.titleView.lock()->text() : "";
+        if (!classification_.openedGroups.insert(name).second) continue;
+        tap(header, "opens the group " + name);
+        return true;
+    }
+    return true;
+}
+
+bool ScriptedUser::actOnDataInputForm() {
+    const auto form = options_.value("form", nlohmann::json::object());
+    const auto wanted = [&](const std::string& fieldType) { return form.value(fieldType, ""); };
+    auto rows = platform::UiTestDriver::findAll(*window_, [](const platform::View& view) {
+        return dynamic_cast<const KavriDocumentDataInputCell*>(&view) && platform::UiTestDriver::isVisible(view);
+    });
+    const auto top = [this](const std::shared_ptr<platform::View>& view) {
+        return view->convertRect(view->bounds(), window_.get()).origin.y;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return top(a) < top(b); });
+    if (rows.empty()) {
+        // The option picker covers the form: the user picks the value of the field it opened for,
+        // searching for it by its first letters when its row does not show.
+        if (pickingField_.empty()) return false;
+        const auto label = wanted(pickingField_);
+        if (tapText(label, "picks \"" + label + "\" in the option picker")) {
+            pickingField_.clear();
+            return true;
+        }
+        auto searchField = seen(*window_, [](const platform::View& view) {
+            return dynamic_cast<const platform::TextField*>(&view) && view.isUserInteractionEnabled;
+        });
+        auto field = std::dynamic_pointer_cast<platform::TextField>(searchField);
+        if (!field || !field->text().empty()) return false;
+        const auto letters = firstLetters(label, 3);
+        say_("user searches the options for \"" + letters + "\"");
+        platform::UiTestDriver::type(field, letters);
+        return true;
+    }
+    // One field per look, from the top: typed into its text field, or picked from the options.
+    for (const auto& view : rows) {
+        auto& row = static_cast<KavriDocumentDataInputCell&>(*view);
+        auto field = row.textField.lock();
+        if (!row.viewModel || !field || !field->text().empty()) continue;
+        const auto value = wanted(row.viewModel->fieldType);
+        if (value.empty()) continue;
+        const auto& label = row.viewModel->fieldLabel;
+        if (row.viewModel->isDropdown()) {
+            if (tap(view, "opens the option picker of \"" + label + "\"")) pickingField_ = row.viewModel->fieldType;
+        } else {
+            say_("user types \"" + value + "\" into \"" + label + "\"");
+            platform::UiTestDriver::type(field, value);
+        }
+        return true;
+    }
+    // Sent once: the form stays, veiled, until the server's answer moves the session on.
+    auto send = seenButton(*window_, text(Keys::kavri_platform_documentcapture_v2_userInput_continueButton));
+    if (send && send != sentForm_.lock() && tap(send, "sends the form")) sentForm_ = send;
+    return true;
 }
 
 bool ScriptedUser::actOnCaptureScreens() {

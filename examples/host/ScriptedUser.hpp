@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -28,10 +29,12 @@ class VendorLivenessScreen;
 /// popups, alerts, the finish screen, the failure screen's OK, the server's messages) the user
 /// finds by accessibility label or shown text and taps through the UI test driver, so a hidden,
 /// transparent or disabled control does not answer. So are the document screens: the instruction
-/// cards, the manual capture screen's shutter, the preview card, and the read-data confirmation
-/// (on the reading and security-feature screens the user just holds the document). The other
-/// step screens are mostly stand-ins still: there the user reacts to what the screen would show
-/// (a step service reaching a state) by calling what the screen's buttons call.
+/// cards, the manual capture screen's shutter, the preview card, the read-data confirmation (on
+/// the reading and security-feature screens the user just holds the document), the manual
+/// classification's country list and document types, the additional document's instruction,
+/// shutter and preview, and the data-input form with its option picker. The other step screens
+/// are mostly stand-ins still: there the user reacts to what the screen would show (a step
+/// service reaching a state) by calling what the screen's buttons call.
 ///
 /// The user looks at the screen once per think time and does one thing at a time; a step's
 /// reaction comes after the think time, and only while the screen it answers is still up (the
@@ -49,7 +52,10 @@ class VendorLivenessScreen;
 ///   abort popup: a session state (on the identification screen), "consent" or "intro".
 /// - "abort_reason": the shown text of the reason the user picks in the abort-reason popup;
 ///   without it the user submits the popup without a reason.
-/// - "form": field type -> the value the user enters in a document component's form.
+/// - "country_name": the country the user searches for and taps in the manual classification's
+///   list; "document_type": the raw name of the document type tapped there (default PASSPORT).
+/// - "form": field type -> the value the user types into a document component's form, or for a
+///   dropdown field the shown label of the option picked.
 /// - "facetec_sessions": what the user does in each vendor face-liveness session
 ///   (VendorLivenessScreen).
 /// - "retake_once": on the first preview card of a picture taken by hand the user taps the retake
@@ -114,6 +120,14 @@ private:
     /// picture, and keeps the picture (after one retake with "retake_once"). True when one of
     /// them is up.
     bool actOnCaptureScreens();
+    /// The manual classification: searches the country list for "country_name", taps its row and
+    /// select, then taps "document_type" (opening the groups one by one until it shows). True
+    /// while the screen is up.
+    bool actOnClassificationScreen();
+    /// The data-input form: types each "form" value into its field, picks a dropdown field's value
+    /// in the option picker, and sends the form once every field is filled. True while the form
+    /// or its picker is up.
+    bool actOnDataInputForm();
     /// Watches the tracking card of the reading and security-feature screens and reports when its
     /// corner marks light up: the card follows the document the user holds.
     void watchTrackingCard();
@@ -156,9 +170,21 @@ private:
     std::weak_ptr<platform::View> confirmedReadData_;  // the proceed button already tapped
     std::weak_ptr<platform::View> shutterPressed_;     // the capture screen's shutter already pressed
     std::weak_ptr<platform::View> keptPicture_;        // the preview card's continue already tapped
-    bool retook_ = false;                              // the one retake of "retake_once" is done
-    std::optional<SessionState> watchedState_;         // the session state the card was watched in
-    int mostLitCorners_ = 0;                           // the most corners seen lit in that state
+    /// What the user has done on the manual classification screen now showing.
+    struct ClassificationProgress {
+        std::weak_ptr<platform::View> screen;  // its search field
+        bool countryChosen = false;
+        bool typeChosen = false;
+        std::set<std::string> openedGroups;  // document-type groups already tapped open
+    };
+    ClassificationProgress classification_;
+    std::string pickingField_;                      // the field type whose option picker the user opened
+    std::weak_ptr<platform::View> sentForm_;        // the data-input form's continue already tapped
+    std::weak_ptr<platform::View> startedCapture_;  // the additional document instruction's button
+    std::optional<SessionState> startedIn_;         // and the session state it was tapped in
+    bool retook_ = false;                           // the one retake of "retake_once" is done
+    std::optional<SessionState> watchedState_;      // the session state the card was watched in
+    int mostLitCorners_ = 0;                        // the most corners seen lit in that state
 };
 
 }  // namespace kavri::host

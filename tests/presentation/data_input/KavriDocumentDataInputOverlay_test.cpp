@@ -46,6 +46,16 @@ TEST_F(DataInputFormTest, ContinueIsEnabledExactlyWhenEveryTrimmedValueIsFilledA
     }
 }
 
+TEST_F(DataInputFormTest, ShownByThePresenterEveryFieldHasItsRow) {
+    // The presenter adds the screen and shows it; nothing lays the window out afterwards.
+    serverAsks({street, city});
+    auto window = platform::Window::make();
+    window->addSubview(overlay->createView(window->bounds()));
+    overlay->onShow(nullptr);
+    EXPECT_EQ(overlay->addressTableView.lock()->visibleCells().size(), 2u);
+    overlay->cleanup();
+}
+
 TEST_F(DataInputFormTest, TheConnectionSwitchesContinue) {
     serverAsks({street});
     show();

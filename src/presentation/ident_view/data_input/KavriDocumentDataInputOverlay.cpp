@@ -261,6 +261,9 @@ void KavriDocumentDataInputOverlay::onShow(const std::shared_ptr<KavriServiceBas
         startDocumentComponentService ? startDocumentComponentService->userInputFields()
                                       : std::vector<std::shared_ptr<UserInputField>>{});
     recoveryDraftValues();
+    // Nothing else lays the screen out before the user sees it: without a frame the list would
+    // make no rows.
+    if (view) view->layoutIfNeeded();
     if (auto table = addressTableView.lock()) table->reloadData();
     checkAddressButtonState();
 }
