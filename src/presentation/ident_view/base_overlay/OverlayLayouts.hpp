@@ -9,6 +9,7 @@
 #include "platform/ui/Control.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
+#include "platform/ui/TableView.hpp"
 #include "platform/ui/View.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/components/KavriLottieButton.hpp"
@@ -47,6 +48,13 @@ struct OverlayLayouts {
                 if (auto self = std::dynamic_pointer_cast<Overlay>(weakOverlay.lock())) ((*self).*action)(&sender);
             },
             platform::touchUpInside);
+    }
+    /// Makes `owner` the data source and both delegates of `table`.
+    template <typename Owner>
+    static void serveTable(platform::TableView& table, const std::shared_ptr<Owner>& owner) {
+        table.dataSource = std::static_pointer_cast<platform::TableViewDataSource>(owner);
+        table.tableDelegate = std::static_pointer_cast<platform::TableViewDelegate>(owner);
+        table.delegate = std::static_pointer_cast<platform::TableViewDelegate>(owner);
     }
     /// `view` in a clear holder `trailingPadding` points wider, for a text field's right view:
     /// the field puts its right view flush with its edge, where a rounded field would cut it.

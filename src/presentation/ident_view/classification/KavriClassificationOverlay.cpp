@@ -194,9 +194,7 @@ std::shared_ptr<platform::View> KavriClassificationOverlay::createView(const pla
     auto& texts = KavriTextService::shared();
     for (const auto& table : {countriesTableView.lock(), documentsTableView.lock()}) {
         if (!table) continue;
-        table->dataSource = std::static_pointer_cast<platform::TableViewDataSource>(self);
-        table->tableDelegate = std::static_pointer_cast<platform::TableViewDelegate>(self);
-        table->delegate = std::static_pointer_cast<platform::TableViewDelegate>(self);
+        OverlayLayouts::serveTable(*table, self);
         table->separatorStyle = platform::TableViewSeparatorStyle::none;
         KavriClassificationCountryCell::registerIn(*table);
     }

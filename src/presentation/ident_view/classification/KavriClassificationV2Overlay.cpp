@@ -196,9 +196,7 @@ std::shared_ptr<platform::View> KavriClassificationV2Overlay::createView(const p
 
     for (const auto& table : {countriesTableView.lock(), documentsTableView.lock()}) {
         if (!table) continue;
-        table->dataSource = std::static_pointer_cast<platform::TableViewDataSource>(self);
-        table->tableDelegate = std::static_pointer_cast<platform::TableViewDelegate>(self);
-        table->delegate = std::static_pointer_cast<platform::TableViewDelegate>(self);
+        OverlayLayouts::serveTable(*table, self);
         table->separatorStyle = platform::TableViewSeparatorStyle::none;
     }
     if (auto countries = countriesTableView.lock()) {

@@ -200,9 +200,7 @@ std::shared_ptr<platform::View> KavriDocumentDataInputOverlay::createView(const 
 
     auto self = std::static_pointer_cast<KavriDocumentDataInputOverlay>(shared_from_this());
     const auto attach = [&self](platform::TableView& table, double estimatedRowHeight) {
-        table.dataSource = std::static_pointer_cast<platform::TableViewDataSource>(self);
-        table.tableDelegate = std::static_pointer_cast<platform::TableViewDelegate>(self);
-        table.delegate = std::static_pointer_cast<platform::TableViewDelegate>(self);
+        OverlayLayouts::serveTable(table, self);
         table.rowHeight = platform::TableView::automaticDimension;
         table.estimatedRowHeight = estimatedRowHeight;
         table.separatorStyle = platform::TableViewSeparatorStyle::none;

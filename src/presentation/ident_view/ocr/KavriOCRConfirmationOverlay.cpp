@@ -239,9 +239,7 @@ std::shared_ptr<platform::View> KavriOCRConfirmationOverlay::createView(const pl
         table->registerNib(kCellLayoutName, CELL_IDENTIFIER);
         setupFooter();
         auto self = std::static_pointer_cast<KavriOCRConfirmationOverlay>(shared_from_this());
-        table->tableDelegate = std::static_pointer_cast<platform::TableViewDelegate>(self);
-        table->delegate = std::static_pointer_cast<platform::TableViewDelegate>(self);
-        table->dataSource = std::static_pointer_cast<platform::TableViewDataSource>(self);
+        OverlayLayouts::serveTable(*table, self);
         table->rowHeight = platform::TableView::automaticDimension;
         table->estimatedRowHeight = 60;
         table->setTableFooterView(std::make_shared<platform::View>(platform::Rect{}));
