@@ -3,18 +3,15 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
 #include "presentation/extension/UIImageViewExtension.hpp"
 #include "presentation/helper/UIScreenExtension.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/base_view/NibLayout.hpp"
 #include "presentation/ident_view/classification/KavriClassificationCells.hpp"
 #include "services/KavriClassificationService.hpp"
-#include "services/KavriManualClassificationService.hpp"
 
 namespace kavri {
 
@@ -30,15 +27,8 @@ constexpr double kCardInset = 16;
 constexpr double kInner = 20;
 constexpr double kSearchFieldHeight = 40;
 constexpr double kWhitespaceUnderSearchField = 8;
+constexpr double kCaptionSize = 14;
 constexpr double kAnimationSeconds = 0.3;
-constexpr double kTapFollowUpSeconds = 0.01;
-
-std::shared_ptr<platform::Label> label(platform::View& parent) {
-    auto made = place(parent, std::make_shared<platform::Label>());
-    made->setNumberOfLines(0);
-    made->setFont(platform::Font::systemFont(14));
-    return made;
-}
 
 std::shared_ptr<platform::Label> line(platform::View& parent) {
     auto made = place(parent, std::make_shared<platform::Label>());
@@ -62,14 +52,14 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     LayoutConstraint::activate({top, popupHeight});
     nib_layout::pinSides(*card, *root, kCardInset);
 
-    auto title = label(*card);
-    auto feedback = label(*card);
+    auto title = KavriClassificationScreen::placeCaption(*card, kCaptionSize);
+    auto feedback = KavriClassificationScreen::placeCaption(*card, kCaptionSize);
     auto titleHeight = title->heightAnchor().constraint(0);
     auto feedbackHeight = feedback->heightAnchor().constraint(0);
 
     auto countryPart = place(*card, std::make_shared<platform::View>());
     auto countryHeight = countryPart->heightAnchor().constraint(0);
-    auto countryCaption = label(*countryPart);
+    auto countryCaption = KavriClassificationScreen::placeCaption(*countryPart, kCaptionSize);
     auto dropDown = place(*countryPart, std::make_shared<platform::ImageView>());
     auto field = place(*countryPart, std::make_shared<platform::TextField>());
     auto underline = line(*countryPart);
@@ -80,7 +70,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto typePart = place(*card, std::make_shared<platform::View>());
     auto typeHeight = typePart->heightAnchor().constraint(0);
     auto divider = line(*typePart);
-    auto typeCaption = label(*typePart);
+    auto typeCaption = KavriClassificationScreen::placeCaption(*typePart, kCaptionSize);
     auto documents = place(*typePart, std::make_shared<platform::TableView>());
     auto proceed = place(*card, std::make_shared<KavriPrimaryButton>());
 
@@ -183,29 +173,16 @@ double textHeight(const std::shared_ptr<platform::Label>& label) {
 KavriClassificationOverlay::KavriClassificationOverlay(
     std::shared_ptr<KavriClassificationService> classificationService,
     std::shared_ptr<KavriManualClassificationService> manualClassificationService)
-    : classificationService(std::move(classificationService)),
-      manualClassificationService(std::move(manualClassificationService)) {}
+    : KavriClassificationScreen(std::move(classificationService), std::move(manualClassificationService)) {}
 
 std::shared_ptr<platform::View> KavriClassificationOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout(kLayoutName, buildLayout);
-    auto root = OverlayLayouts::loadRoot(*this, frame);
+    auto root = loadLayout(kLayoutName, buildLayout, frame);
     if (!root) return root;
-    auto self = std::static_pointer_cast<KavriClassificationOverlay>(shared_from_this());
     auto& texts = KavriTextService::shared();
     for (const auto& table : {countriesTableView.lock(), documentsTableView.lock()}) {
-        if (!table) continue;
-        OverlayLayouts::serveTable(*table, self);
-        table->separatorStyle = platform::TableViewSeparatorStyle::none;
-        KavriClassificationCountryCell::registerIn(*table);
+        if (table) KavriClassificationCountryCell::registerIn(*table);
     }
-    if (auto field = searchField.lock()) {
-        auto icon = std::make_shared<platform::ImageView>(platform::Rect{0, 0, 20, 20});
-        UIImageViewExtension::loadStyledImage(*icon, "KAVRI_Search_Icon", Role::Primary);
-        field->setRightView(OverlayLayouts::paddedRightView(icon, 12));  // clear of the field's rounded end
-        field->rightViewMode = platform::TextFieldViewMode::always;
-        field->delegate = std::static_pointer_cast<platform::TextFieldDelegate>(self);
-        field->setClipsToBounds(true);
-    }
+    setSearchFieldIcon("KAVRI_Search_Icon");
     if (auto dropDown = buttonDropDown.lock()) {
         UIImageViewExtension::loadStyledImage(*dropDown, "KAVRI_DropDown_Arrow", Role::Primary);
         dropDown->setHidden(true);
@@ -221,16 +198,8 @@ std::shared_ptr<platform::View> KavriClassificationOverlay::createView(const pla
             heading->setText(texts.text(key));
         }
     }
-    const std::pair<std::weak_ptr<platform::Label>, Keys> captions[] = {
-        {titleCountryList, Keys::kavri_platform_classification_idselection_country},
-        {titleDocumentList, Keys::kavri_platform_classification_idselection_idtype}};
-    for (const auto& [weakLabel, key] : captions) {
-        if (auto caption = weakLabel.lock()) {
-            caption->setTextColor(KavriStyle::color(Role::Gray1));
-            caption->setFont(FontFaces::toFont(FontFace::Regular, caption->font().pointSize));
-            caption->setText(texts.text(key));
-        }
-    }
+    setCaption(titleCountryList, Keys::kavri_platform_classification_idselection_country, Role::Gray1);
+    setCaption(titleDocumentList, Keys::kavri_platform_classification_idselection_idtype, Role::Gray1);
     for (const auto& weakLine : {separator, searchFieldUnderline}) {
         if (auto drawn = weakLine.lock()) drawn->setBackgroundColor(KavriStyle::color(Role::Gray2));
     }
@@ -251,21 +220,10 @@ void KavriClassificationOverlay::onShow(const std::shared_ptr<KavriServiceBase>&
     switchToFullMode();
 }
 
-void KavriClassificationOverlay::onNetworkStatusChanged(bool status) {
-    if (auto button = actionButton.lock()) button->setEnabled(status);
-}
-
 void KavriClassificationOverlay::onContinueClick(platform::Object*) {
-    const auto& sender = manualClassificationService ? manualClassificationService->requestSender() : nullptr;
-    if (!sender || !sender->isConnected()) {
-        if (auto button = actionButton.lock()) button->setEnabled(false);
-        if (auto router = KavriUIRouterProtocol::shared()) router->showNoConnectionPopup();
-        return;
-    }
-    const auto type = model.selectedDocumentType();
-    if (!type) return;
-    manualClassificationService->proceed(model.selectedCountryCode(), *type);
-    close();
+    // Without a connection the button stays disabled until the connection state changes.
+    if (sendChoice()) return;
+    if (auto button = actionButton.lock()) button->setEnabled(false);
 }
 
 void KavriClassificationOverlay::onCountryDropDownClick(platform::Object*) {
@@ -277,13 +235,8 @@ void KavriClassificationOverlay::onCountryDropDownClick(platform::Object*) {
 
 bool KavriClassificationOverlay::textFieldShouldChangeCharacters(platform::TextField& field, platform::TextRange range,
                                                                  const std::string& replacement) {
-    model.setSearchString(platform::replacingCharacters(field.text(), range, replacement));
-    if (auto countries = countriesTableView.lock()) countries->reloadData();
+    searchCountries(field, range, replacement);
     return true;
-}
-
-bool KavriClassificationOverlay::isCountryList(const platform::TableView& table) const {
-    return countriesTableView.lock().get() == &table;
 }
 
 int KavriClassificationOverlay::numberOfRows(platform::TableView& table, int) {
@@ -295,19 +248,14 @@ std::shared_ptr<platform::TableViewCell> KavriClassificationOverlay::cellForRow(
     auto cell = table.dequeueReusableCell(KavriClassificationCountryCell::IDENTIFIER, indexPath);
     auto row = std::dynamic_pointer_cast<KavriClassificationCountryCell>(cell);
     if (!row) return cell;
-    std::string text;
-    bool chosen = false;
     if (isCountryList(table)) {
-        text = model.getCountryName(indexPath.row).value_or("");
-        const auto code = model.getCountryCode(indexPath.row);
-        chosen = code && model.isCountrySelected() && *code == model.selectedCountryCode();
-    } else {
-        const auto type = model.documentType(indexPath.row);
-        text = ClassificationOverlayViewModel::documentTypeName(type);
-        chosen = model.selectedDocumentType() == type;
+        row->setCheck(showCountry(*row, indexPath.row));
+        return cell;
     }
+    const auto type = model.documentType(indexPath.row);
+    const bool chosen = model.selectedDocumentType() == type;
     if (auto name = row->name.lock()) {
-        name->setText(text);
+        name->setText(ClassificationOverlayViewModel::documentTypeName(type));
         name->setTextColor(KavriStyle::color(chosen ? Role::Primary : Role::Text));
     }
     row->setCheck(chosen);
@@ -323,28 +271,19 @@ void KavriClassificationOverlay::didSelectRow(platform::TableView& table, platfo
         for (const auto& list : {countriesTableView.lock(), documentsTableView.lock()}) {
             if (list) list->reloadData();
         }
-        later([indexPath](KavriClassificationOverlay& screen) {
-            screen.switchToShortMode(indexPath);
-            screen.updateStatus();
-            if (auto documents = screen.documentsTableView.lock()) documents->flashScrollIndicators();
+        later([this, indexPath] {
+            switchToShortMode(indexPath);
+            updateStatus();
+            if (auto documents = documentsTableView.lock()) documents->flashScrollIndicators();
         });
         return;
     }
     model.selectDocument(model.documentType(indexPath.row));
     if (auto documents = documentsTableView.lock()) documents->reloadData();
-    later([](KavriClassificationOverlay& screen) {
-        screen.updateStatus();
-        if (auto documents = screen.documentsTableView.lock()) documents->flashScrollIndicators();
+    later([this] {
+        updateStatus();
+        if (auto documents = documentsTableView.lock()) documents->flashScrollIndicators();
     });
-}
-
-void KavriClassificationOverlay::later(std::function<void(KavriClassificationOverlay&)> step) {
-    std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
-    platform::DispatchQueue::main().asyncAfter(
-        platform::seconds(kTapFollowUpSeconds), [weakSelf, step = std::move(step)] {
-            auto screen = std::static_pointer_cast<KavriClassificationOverlay>(weakSelf.lock());
-            if (screen) step(*screen);
-        });
 }
 
 void KavriClassificationOverlay::updateStatus() {

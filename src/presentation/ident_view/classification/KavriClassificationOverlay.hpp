@@ -6,16 +6,9 @@
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/LayoutConstraint.hpp"
-#include "platform/ui/TableView.hpp"
-#include "platform/ui/TextField.hpp"
-#include "presentation/components/KavriPrimaryButton.hpp"
-#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
-#include "presentation/view_model/ClassificationOverlayViewModel.hpp"
+#include "presentation/ident_view/classification/KavriClassificationScreen.hpp"
 
 namespace kavri {
-
-class KavriClassificationService;
-class KavriManualClassificationService;
 
 /// The earlier form of the manual classification screen, on one card: the searchable country
 /// list, which collapses to the chosen country (a drop-down arrow reopens it and forgets the
@@ -25,29 +18,17 @@ class KavriManualClassificationService;
 ///
 /// The card's geometry comes from the layout values below and the heights of its two texts.
 /// Main queue only; the deferred steps after a tap and the animations hold the screen weakly.
-class KavriClassificationOverlay : public KavriOverlayView,
-                                   public platform::TableViewDataSource,
-                                   public platform::TableViewDelegate,
-                                   public platform::TextFieldDelegate {
+class KavriClassificationOverlay : public KavriClassificationScreen {
 public:
     KavriClassificationOverlay(std::shared_ptr<KavriClassificationService> classificationService,
                                std::shared_ptr<KavriManualClassificationService> manualClassificationService);
 
-    ClassificationOverlayViewModel model;
-
-    // Outlets of the layout.
+    // Outlets of this layout besides the shared ones.
     std::weak_ptr<platform::ImageView> buttonDropDown;
     std::weak_ptr<platform::Label> searchFieldUnderline;
     std::weak_ptr<platform::Label> separator;
     std::weak_ptr<platform::LayoutConstraint> searchFieldHeight;
-    std::weak_ptr<platform::Label> titleCountryList;
-    std::weak_ptr<platform::Label> titleDocumentList;
-    std::weak_ptr<platform::Label> feedBackLabel;
     std::weak_ptr<platform::Label> titleLabel;
-    std::weak_ptr<platform::TextField> searchField;
-    std::weak_ptr<platform::TableView> countriesTableView;
-    std::weak_ptr<KavriPrimaryButton> actionButton;
-    std::weak_ptr<platform::TableView> documentsTableView;
     std::weak_ptr<platform::LayoutConstraint> constraintPopupHeight;
     std::weak_ptr<platform::LayoutConstraint> constraintWhitespaceUnderSearchField;
     std::weak_ptr<platform::LayoutConstraint> constraintCountrySelectorHeight;
@@ -70,7 +51,6 @@ public:
 
     std::shared_ptr<platform::View> createView(const platform::Rect& frame) override;
     void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
-    void onNetworkStatusChanged(bool status) override;
 
     /// The proceed button.
     void onContinueClick(platform::Object* sender);
@@ -85,14 +65,9 @@ public:
     void didSelectRow(platform::TableView& table, platform::IndexPath indexPath) override;
 
 private:
-    bool isCountryList(const platform::TableView& table) const;
     void updateStatus();
     void switchToShortMode(platform::IndexPath indexPath);
     void switchToFullMode();
-    void later(std::function<void(KavriClassificationOverlay&)> step);
-
-    const std::shared_ptr<KavriClassificationService> classificationService;
-    const std::shared_ptr<KavriManualClassificationService> manualClassificationService;
 };
 
 }  // namespace kavri

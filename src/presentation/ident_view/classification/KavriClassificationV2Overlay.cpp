@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
 #include "presentation/extension/UIColorExtension.hpp"
-#include "presentation/extension/UIImageViewExtension.hpp"
 #include "presentation/helper/KavriBundleHelper.hpp"
 #include "presentation/helper/UIScreenExtension.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/base_view/NibLayout.hpp"
 #include "services/KavriClassificationService.hpp"
-#include "services/KavriManualClassificationService.hpp"
 #include "services/KavriTelvane.hpp"
 
 namespace kavri {
@@ -31,17 +27,7 @@ constexpr const char* kLayoutName = "KavriClassificationV2Overlay";
 constexpr double kSide = 20;
 constexpr double kFieldHeight = 44;
 constexpr double kCornerRadius = 10;
-constexpr double kIconSize = 20;
-/// Room between the search field's icon and the field's rounded right end.
-constexpr double kIconTrailingPadding = 12;
 constexpr double kAnimationSeconds = 0.3;
-
-std::shared_ptr<platform::Label> caption(platform::View& parent, double size) {
-    auto label = place(parent, std::make_shared<platform::Label>());
-    label->setNumberOfLines(0);
-    label->setFont(platform::Font::systemFont(size));
-    return label;
-}
 
 std::shared_ptr<platform::TableView> list(platform::View& parent) {
     auto table = place(parent, std::make_shared<platform::TableView>());
@@ -57,8 +43,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     root->setBackgroundColor(KavriStyle::color(Role::White));
     auto safe = root->safeAreaLayoutGuide();
 
-    auto feedback = caption(*root, 20);
-    auto countryCaption = caption(*root, 14);
+    auto feedback = KavriClassificationScreen::placeCaption(*root, 20);
+    auto countryCaption = KavriClassificationScreen::placeCaption(*root, 14);
     auto field = place(*root, std::make_shared<platform::TextField>());
     field->font = FontFaces::toFont(FontFace::Regular, 16);
     LayoutConstraint::activate({feedback->topAnchor().constraint(safe.topAnchor(), 64),
@@ -82,7 +68,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     nib_layout::pinSides(*select, *countryPart, 0);
 
     auto documentPart = place(*root, std::make_shared<platform::View>());
-    auto documentCaption = caption(*documentPart, 14);
+    auto documentCaption = KavriClassificationScreen::placeCaption(*documentPart, 14);
     auto documents = list(*documentPart);
     LayoutConstraint::activate({documentCaption->topAnchor().constraint(documentPart->topAnchor(), 8),
                                 documents->topAnchor().constraint(documentCaption->bottomAnchor(), 8),
@@ -184,21 +170,13 @@ void KavriClassificationV2Overlay::DocumentTypeGroup::removeDocumentType(Documen
 KavriClassificationV2Overlay::KavriClassificationV2Overlay(
     std::shared_ptr<KavriClassificationService> classificationService,
     std::shared_ptr<KavriManualClassificationService> manualClassificationService)
-    : classificationService(std::move(classificationService)),
-      manualClassificationService(std::move(manualClassificationService)) {}
+    : KavriClassificationScreen(std::move(classificationService), std::move(manualClassificationService)) {}
 
 std::shared_ptr<platform::View> KavriClassificationV2Overlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout(kLayoutName, buildLayout);
-    auto root = OverlayLayouts::loadRoot(*this, frame);
+    auto root = loadLayout(kLayoutName, buildLayout, frame);
     if (!root) return root;
-    auto self = std::static_pointer_cast<KavriClassificationV2Overlay>(shared_from_this());
     auto& texts = KavriTextService::shared();
 
-    for (const auto& table : {countriesTableView.lock(), documentsTableView.lock()}) {
-        if (!table) continue;
-        OverlayLayouts::serveTable(*table, self);
-        table->separatorStyle = platform::TableViewSeparatorStyle::none;
-    }
     if (auto countries = countriesTableView.lock()) {
         KavriClassificationCountryCell::registerIn(*countries);
         countries->estimatedSectionHeaderHeight = 0;
@@ -210,9 +188,6 @@ std::shared_ptr<platform::View> KavriClassificationV2Overlay::createView(const p
         documents->estimatedSectionHeaderHeight = 1;
     }
     if (auto field = searchField.lock()) {
-        field->rightViewMode = platform::TextFieldViewMode::always;
-        field->delegate = std::static_pointer_cast<platform::TextFieldDelegate>(self);
-        field->setClipsToBounds(true);
         field->placeholder = texts.text(Keys::kavri_platform_classification_idselection_select_issuing_country_hint);
         std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
         field->addTarget(
@@ -232,16 +207,8 @@ std::shared_ptr<platform::View> KavriClassificationV2Overlay::createView(const p
         feedback->setText(texts.text(Keys::kavri_platform_classification_idselection_userfeedback));
         feedback->setFont(FontFaces::toFont(FontFace::Regular, UIScreenExtension::isSmallPhoneScreen() ? 18 : 20.01));
     }
-    const std::pair<std::weak_ptr<platform::Label>, Keys> captions[] = {
-        {titleCountryList, Keys::kavri_platform_classification_idselection_select_issuing_country},
-        {titleDocumentList, Keys::kavri_platform_classification_idselection_select_idtype}};
-    for (const auto& [weakLabel, key] : captions) {
-        auto label = weakLabel.lock();
-        if (!label) continue;
-        label->setTextColor(KavriStyle::color(Role::Primary));
-        label->setText(texts.text(key));
-        label->setFont(FontFaces::toFont(FontFace::Regular, label->font().pointSize));
-    }
+    setCaption(titleCountryList, Keys::kavri_platform_classification_idselection_select_issuing_country, Role::Primary);
+    setCaption(titleDocumentList, Keys::kavri_platform_classification_idselection_select_idtype, Role::Primary);
     return root;
 }
 
@@ -251,10 +218,6 @@ void KavriClassificationV2Overlay::onShow(const std::shared_ptr<KavriServiceBase
     telvane.startEvent(SCREEN_TIMED_EVENT);
     if (classificationService) model.configure(*classificationService);
     switchToFullMode();
-}
-
-void KavriClassificationV2Overlay::onNetworkStatusChanged(bool status) {
-    if (auto button = actionButton.lock()) button->setEnabled(status);
 }
 
 void KavriClassificationV2Overlay::onContinueClick(platform::Object*) {
@@ -270,9 +233,7 @@ bool KavriClassificationV2Overlay::textFieldShouldChangeCharacters(platform::Tex
                                                                    const std::string& replacement) {
     // In short mode the field shows the chosen country; only a touch brings the search back.
     if (!isSelectingCountry_) return false;
-    // A range beyond the text is clamped to its end.
-    model.setSearchString(platform::replacingCharacters(field.text(), range, replacement));
-    if (auto countries = countriesTableView.lock()) countries->reloadData();
+    searchCountries(field, range, replacement);
     return true;
 }
 
@@ -283,10 +244,6 @@ void KavriClassificationV2Overlay::toggleSection(KavriClassificationDocumentType
     if (auto documents = documentsTableView.lock()) {
         documents->reloadSections({section}, platform::TableViewRowAnimation::fade);
     }
-}
-
-bool KavriClassificationV2Overlay::isCountryList(const platform::TableView& table) const {
-    return countriesTableView.lock().get() == &table;
 }
 
 int KavriClassificationV2Overlay::numberOfSections(platform::TableView& table) {
@@ -306,14 +263,9 @@ std::shared_ptr<platform::TableViewCell> KavriClassificationV2Overlay::cellForRo
         auto cell = table.dequeueReusableCell(KavriClassificationCountryCell::IDENTIFIER, indexPath);
         auto row = std::dynamic_pointer_cast<KavriClassificationCountryCell>(cell);
         if (!row) return cell;
-        const auto code = model.getCountryCode(indexPath.row);
-        if (auto name = row->name.lock()) {
-            name->setText(model.getCountryName(indexPath.row).value_or(""));
-            const bool chosen = code && model.isCountrySelected() && *code == model.selectedCountryCode();
-            name->setTextColor(KavriStyle::color(chosen ? Role::Primary : Role::Text));
-        }
+        showCountry(*row, indexPath.row);
         row->setBackgroundColor(platform::Color::clear());
-        row->setCountryImage(code);
+        row->setCountryImage(model.getCountryCode(indexPath.row));
         return cell;
     }
     auto cell = table.dequeueReusableCell(KavriClassificationDocumentTypeCell::IDENTIFIER, indexPath);
@@ -361,9 +313,9 @@ void KavriClassificationV2Overlay::didSelectRow(platform::TableView& table, plat
         for (const auto& list : {countriesTableView.lock(), documentsTableView.lock()}) {
             if (list) list->reloadData();
         }
-        later([](KavriClassificationV2Overlay& screen) {
-            if (auto button = screen.actionButton.lock()) button->setEnabled(screen.model.isCountrySelected());
-            if (auto documents = screen.documentsTableView.lock()) documents->flashScrollIndicators();
+        later([this] {
+            if (auto button = actionButton.lock()) button->setEnabled(model.isCountrySelected());
+            if (auto documents = documentsTableView.lock()) documents->flashScrollIndicators();
         });
         return;
     }
@@ -371,16 +323,7 @@ void KavriClassificationV2Overlay::didSelectRow(platform::TableView& table, plat
     const auto& types = documentTypeGroupList_[static_cast<size_t>(indexPath.section)].documentTypes;
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= types.size()) return;
     model.selectDocument(types[static_cast<size_t>(indexPath.row)]);
-    later([](KavriClassificationV2Overlay& screen) { screen.doNextStep(); });
-}
-
-void KavriClassificationV2Overlay::later(std::function<void(KavriClassificationV2Overlay&)> step) {
-    std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
-    platform::DispatchQueue::main().asyncAfter(
-        platform::seconds(TAP_FOLLOW_UP_SECONDS), [weakSelf, step = std::move(step)] {
-            auto screen = std::static_pointer_cast<KavriClassificationV2Overlay>(weakSelf.lock());
-            if (screen) step(*screen);
-        });
+    later([this] { doNextStep(); });
 }
 
 void KavriClassificationV2Overlay::groupDocumentTypes() {
@@ -400,16 +343,7 @@ void KavriClassificationV2Overlay::doNextStep() {
     auto& telvane = KavriTelvane::shared();
     telvane.endEvent(SCREEN_TIMED_EVENT);
     telvane.recordEvent(CONTINUE_EVENT);
-    const auto& sender = manualClassificationService ? manualClassificationService->requestSender() : nullptr;
-    if (!sender || !sender->isConnected()) {
-        if (auto router = KavriUIRouterProtocol::shared()) router->showNoConnectionPopup();
-        return;
-    }
-    const auto type = model.selectedDocumentType();
-    if (!type) return;
-    telvane.recordEvent(FINISHED_EVENT);
-    manualClassificationService->proceed(model.selectedCountryCode(), *type);
-    close();
+    sendChoice([&telvane] { telvane.recordEvent(FINISHED_EVENT); });
 }
 
 void KavriClassificationV2Overlay::switchToFullMode() {
@@ -484,15 +418,6 @@ void KavriClassificationV2Overlay::switchToSearchIcon() {
 
 void KavriClassificationV2Overlay::switchToEditIcon() {
     setSearchFieldIcon("edit_field");
-}
-
-void KavriClassificationV2Overlay::setSearchFieldIcon(const std::string& imageName) {
-    auto field = searchField.lock();
-    if (!field) return;
-    auto icon = std::make_shared<platform::ImageView>(platform::Rect{0, 0, kIconSize, kIconSize});
-    icon->contentMode = platform::ContentMode::center;
-    UIImageViewExtension::loadStyledImage(*icon, imageName, Role::Primary);
-    field->setRightView(OverlayLayouts::paddedRightView(icon, kIconTrailingPadding));
 }
 
 }  // namespace kavri

@@ -6,18 +6,10 @@
 #include <vector>
 
 #include "networking/websockets/data/DocumentType.hpp"
-#include "platform/ui/Label.hpp"
-#include "platform/ui/TableView.hpp"
-#include "platform/ui/TextField.hpp"
-#include "presentation/components/KavriPrimaryButton.hpp"
-#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
 #include "presentation/ident_view/classification/KavriClassificationCells.hpp"
-#include "presentation/view_model/ClassificationOverlayViewModel.hpp"
+#include "presentation/ident_view/classification/KavriClassificationScreen.hpp"
 
 namespace kavri {
-
-class KavriClassificationService;
-class KavriManualClassificationService;
 
 /// The title of a document-type row of the classification screen: its text, or the key itself.
 std::string documentTypeTitle(DocumentType type);
@@ -29,13 +21,8 @@ std::string documentTypeTitle(DocumentType type);
 /// sends the choice through the manual classification service and closes the screen; without a
 /// connection it sends nothing and asks for the no-connection popup, and the user may tap again.
 ///
-/// The screen is the data source and delegate of both lists, the search field's delegate and the
-/// group headers' delegate; each holds it weakly, and the deferred steps after a tap hold it
-/// weakly too. Main queue only.
-class KavriClassificationV2Overlay : public KavriOverlayView,
-                                     public platform::TableViewDataSource,
-                                     public platform::TableViewDelegate,
-                                     public platform::TextFieldDelegate,
+/// The screen is also the group headers' delegate, which hold it weakly. Main queue only.
+class KavriClassificationV2Overlay : public KavriClassificationScreen,
                                      public KavriClassificationDocumentTypeHeaderViewDelegate {
 public:
     /// One section of the document-type list: a fixed group of types, cut down to those the
@@ -61,22 +48,11 @@ public:
     static constexpr const char* FINISHED_EVENT = "Manual Classification finished*";
     /// Background of the country list and the search field (not a theme role).
     static constexpr uint32_t FIELD_BACKGROUND = 0xEEEEEE;
-    /// How long after a tap its follow-up step runs.
-    static constexpr double TAP_FOLLOW_UP_SECONDS = 0.01;
 
     KavriClassificationV2Overlay(std::shared_ptr<KavriClassificationService> classificationService,
                                  std::shared_ptr<KavriManualClassificationService> manualClassificationService);
 
-    ClassificationOverlayViewModel model;
-
-    // Outlets of the layout.
-    std::weak_ptr<platform::Label> titleCountryList;
-    std::weak_ptr<platform::Label> titleDocumentList;
-    std::weak_ptr<platform::Label> feedBackLabel;
-    std::weak_ptr<platform::TextField> searchField;
-    std::weak_ptr<platform::TableView> countriesTableView;
-    std::weak_ptr<KavriPrimaryButton> actionButton;
-    std::weak_ptr<platform::TableView> documentsTableView;
+    // Outlets of this layout besides the shared ones.
     std::weak_ptr<platform::View> countrySelectorView;
     std::weak_ptr<platform::View> documentTypeSelectorView;
 
@@ -86,7 +62,6 @@ public:
 
     std::shared_ptr<platform::View> createView(const platform::Rect& frame) override;
     void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
-    void onNetworkStatusChanged(bool status) override;
 
     /// The select button: on to short mode.
     void onContinueClick(platform::Object* sender);
@@ -105,19 +80,13 @@ public:
     void didSelectRow(platform::TableView& table, platform::IndexPath indexPath) override;
 
 private:
-    bool isCountryList(const platform::TableView& table) const;
     void groupDocumentTypes();
     void doNextStep();
     void switchToShortMode();
     void switchToFullMode();
     void switchToSearchIcon();
     void switchToEditIcon();
-    void setSearchFieldIcon(const std::string& imageName);
-    /// Runs `step` on the main queue a moment later, while the screen still exists.
-    void later(std::function<void(KavriClassificationV2Overlay&)> step);
 
-    const std::shared_ptr<KavriClassificationService> classificationService;
-    const std::shared_ptr<KavriManualClassificationService> manualClassificationService;
     bool isSelectingCountry_ = true;
     std::vector<DocumentTypeGroup> documentTypeGroupList_;
 };
