@@ -193,7 +193,8 @@ void expectRequest(const json& sent, const json& expected, size_t index) {
 
 // A scenario and whether the server agrees to per-message deflate. The server always refuses a
 // message that comes in more than one frame. A variant names one of the scenario's
-// "capture_variants": the same road in another capture mode (see withVariant).
+// "capture_variants": the same road in another capture mode or with another choice of the user
+// (see withVariant).
 struct ScenarioRun {
     ScenarioRun(std::string name, bool compression, std::string variant = {})
         : name(std::move(name)), compression(compression), variant(std::move(variant)) {}
@@ -420,6 +421,8 @@ std::vector<ScenarioRun> scenarioRuns() {
     for (const char* name : {"identity_card", "passport_manual_classification", "messages_at_reading"}) {
         for (const char* variant : {"manual_capture", "automatic_capture"}) runs.push_back({name, true, variant});
     }
+    // The manual classification with a type the user finds only by opening its collapsed group.
+    runs.push_back({"passport_manual_classification", true, "licence_in_collapsed_group"});
     // Hostile servers: a small compressed frame that inflates to a message costly to decode.
     for (const char* name : {"hostile_nested_lists", "hostile_nested_lists_flood"}) runs.push_back({name, true});
     // Without compression for the runs that send every kind of image request, and a reconnect.
