@@ -115,7 +115,8 @@ TEST_F(OlderClassificationTest, TheCardFillsTheScreenToChooseACountryAndShrinksT
          {"kavri.platform.classification.idselection.idtype.idcard", "Identity card"},
          {"kavri.platform.classification.idselection.idtype.dl", "Driving licence"},
          {"kavri.platform.classification.idselection.idtype.residencepermit", "Residence permit"}});
-    for (const auto& profile : {platform::DeviceProfile::small(), platform::DeviceProfile::tall()}) {
+    for (const auto& profile :
+         {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
         useProfile(profile);
         show();
         const double height = profile.size.height;
@@ -133,6 +134,27 @@ TEST_F(OlderClassificationTest, TheCardFillsTheScreenToChooseACountryAndShrinksT
         EXPECT_EQ(overlay->searchFieldHeight.lock()->constant(), 0);
         test::writeGalleryPicture(*screen->window, "screen-renders", "older-classification-types", profile);
     }
+}
+
+TEST_F(OlderClassificationTest, NothingOfTheTypeSelectorShowsWhileChoosingTheCountry) {
+    useProfile(platform::DeviceProfile::small());
+    show();
+    auto window = screen->window;
+    // The type selector has no height in full mode; its divider and caption sit just inside the
+    // card's lower edge, where they would peek out unless the selector clips them.
+    platform::Rect area = overlay->separator.lock()->convertRect(overlay->separator.lock()->bounds(), window.get());
+    const auto caption = overlay->titleDocumentList.lock();
+    const auto captionArea = caption->convertRect(caption->bounds(), window.get());
+    area.size.height = captionArea.maxY() - area.minY();
+    const auto picture = platform::Renderer::render(*window, 1);
+    int drawn = 0;
+    for (int y = int(area.minY()); y < int(area.maxY()); ++y) {
+        for (int x = int(area.minX()); x < int(area.maxX()); ++x) {
+            const auto colour = picture->pixel(x, y);
+            if (colour.alpha > 0.5 && colour.red < 0.9) ++drawn;
+        }
+    }
+    EXPECT_EQ(drawn, 0) << "pixels of the type selector in " << area.minY() << ".." << area.maxY();
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 
     auto typePart = place(*card, std::make_shared<platform::View>());
     auto typeHeight = typePart->heightAnchor().constraint(0);
+    // While choosing the country the type selector has no height: nothing of it may show.
+    typePart->setClipsToBounds(true);
     auto divider = line(*typePart);
     auto typeCaption = KavriClassificationScreen::placeCaption(*typePart, kCaptionSize);
     auto documents = place(*typePart, std::make_shared<platform::TableView>());
