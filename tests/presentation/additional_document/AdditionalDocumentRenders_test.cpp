@@ -23,6 +23,8 @@ protected:
         KavriTextService::shared().importTexts(
             {{"kavri.platform.documentcapture.v2.utilityBill.instruction.message",
               "Have a utility bill of the last three months at hand."},
+             {"kavri.platform.documentcapture.v2.driversLicense.instruction.message",
+              "Have your driving licence at hand."},
              {"kavri.platform.documentcapture.v2.instruction.startButton", "Start"},
              {"kavri.platform.documentcapture.v2.utilityBill.capture.message", "Place the bill inside the frame."},
              {"kavri.platform.documentcapture.v2.utilityBill.capture.hint", "Avoid glare"},
