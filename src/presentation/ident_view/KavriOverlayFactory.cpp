@@ -16,6 +16,7 @@
 #include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
 #include "presentation/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
 #include "presentation/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
+#include "presentation/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
@@ -243,7 +244,7 @@ Overlay KavriOverlayFactory::selfieSuccessComposite(Service faceComparison) {
     return stub("KavriSelfieSuccessCompositeOverlayView", {arg(faceComparison)});
 }
 Overlay KavriOverlayFactory::livenessInstruction() {
-    return stub("KavriLivenessInstructionViewOverlay");
+    return std::make_shared<KavriLivenessInstructionViewOverlay>();
 }
 Overlay KavriOverlayFactory::prepareLivenessFaceMask(LivenessOrientation orientation, double displayTime) {
     return std::make_shared<KavriPrepareLivenessFaceMaskViewV2Overlay>(orientation, displayTime);
