@@ -161,7 +161,8 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
         // The instruction screen readies the camera when it shows; its button sends the request.
         // The document capture screens, the document instruction cards, the read-data
         // confirmation, the manual classification, the additional document's screens and the
-        // data-input form are answered on screen (actOnDocumentScreens); the vendor liveness
+        // data-input form are answered on screen (actOnDocumentScreens), the liveness instruction
+        // too (actOnLivenessScreens); the vendor liveness
         // instruction screen opens the vendor session.
         {{"InstructionsService", ServiceState::STARTED},
          {"reads the instruction",
@@ -264,7 +265,15 @@ void ScriptedUser::actOnIdentification() {
     // The user who means to close the identification at this step leaves its screen alone until
     // the decision is made (sessionStateChanged), however soon its button shows.
     if (options_.value("abort_at", "") == rawValue(broker_.lastState())) return;
+    if (actOnLivenessScreens()) return;
     actOnDocumentScreens();
+}
+
+bool ScriptedUser::actOnLivenessScreens() {
+    // The instruction's button is disabled once tapped, so it is tapped once per showing; the
+    // head turns themselves are the front camera's.
+    return tap(seenButton(*window_, text(Keys::kavri_platform_liveness_v4_instruction_button)),
+               "reads the liveness instruction and taps its button");
 }
 
 bool ScriptedUser::answeredOnScreen(SessionState state) {
@@ -272,6 +281,7 @@ bool ScriptedUser::answeredOnScreen(SessionState state) {
         case SessionState::SHOW_FRONT_OCR_INSTRUCTION:
         case SessionState::SHOW_BACK_OCR_INSTRUCTION:
         case SessionState::SHOW_FRONT_SECURITY_INSTRUCTION:
+        case SessionState::SHOW_LIVENESS_INSTRUCTION:
         case SessionState::OCR_CONFIRMATION: return true;
         default: return false;
     }

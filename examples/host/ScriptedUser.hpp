@@ -116,6 +116,7 @@ private:
     /// instruction card's button, and on the read-data confirmation scrolls the list to its end
     /// and confirms.
     void actOnDocumentScreens();
+    bool actOnLivenessScreens();
     /// The manual capture screen and the preview card: presses the shutter once the camera shows a
     /// picture, and keeps the picture (after one retake with "retake_once"). True when one of
     /// them is up.

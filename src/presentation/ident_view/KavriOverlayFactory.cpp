@@ -15,6 +15,8 @@
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
 #include "presentation/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
+#include "presentation/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
+#include "presentation/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
@@ -30,6 +32,7 @@
 #include "services/KavriDocumentDataInputService.hpp"
 #include "services/KavriDocumentImageConfirmationService.hpp"
 #include "services/KavriFinishDocumentComponentService.hpp"
+#include "services/KavriLivenessDetectionService.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
@@ -49,19 +52,8 @@ using Service = KavriOverlayFactory::Service;
 std::string arg(const Service& service) {
     return "service:" + (service ? service->name() : std::string("none"));
 }
-std::string text(const std::string& value) {
-    return "text:" + value;
-}
 std::string flag(bool value) {
     return value ? "flag:true" : "flag:false";
-}
-std::string number(double value) {
-    std::ostringstream out;
-    out << "number:" << value;
-    return out.str();
-}
-std::string orientation(LivenessOrientation value) {
-    return value == LivenessOrientation::LEFT ? "orientation:LEFT" : "orientation:RIGHT";
 }
 
 Overlay stub(std::string standsFor, std::vector<std::string> arguments = {}) {
@@ -252,16 +244,17 @@ Overlay KavriOverlayFactory::selfieSuccessComposite(Service faceComparison) {
     return stub("KavriSelfieSuccessCompositeOverlayView", {arg(faceComparison)});
 }
 Overlay KavriOverlayFactory::livenessInstruction() {
-    return stub("KavriLivenessInstructionViewOverlay");
+    return std::make_shared<KavriLivenessInstructionViewOverlay>();
 }
-Overlay KavriOverlayFactory::prepareLivenessFaceMask(LivenessOrientation value, double displayTime) {
-    return stub("KavriPrepareLivenessFaceMaskViewV2Overlay", {orientation(value), number(displayTime)});
+Overlay KavriOverlayFactory::prepareLivenessFaceMask(LivenessOrientation orientation, double displayTime) {
+    return std::make_shared<KavriPrepareLivenessFaceMaskViewV2Overlay>(orientation, displayTime);
 }
-Overlay KavriOverlayFactory::livenessComposite(Service livenessDetection, LivenessOrientation value) {
-    return stub("KavriLivenessCompositeOverlay", {arg(livenessDetection), orientation(value)});
+Overlay KavriOverlayFactory::livenessComposite(Service livenessDetection, LivenessOrientation orientation) {
+    return std::make_shared<KavriLivenessCompositeOverlay>(
+        std::dynamic_pointer_cast<KavriLivenessDetectionService>(livenessDetection), orientation);
 }
 Overlay KavriOverlayFactory::livenessSuccess(const std::string& message) {
-    return stub("KavriLivenessSuccessViewOverlay", {text(message)});
+    return std::make_shared<KavriLivenessSuccessViewOverlay>(message);
 }
 Overlay KavriOverlayFactory::successMessageBottomView(const std::string& message) {
     return std::make_shared<KavriSuccessMessageBottomViewOverlay>(message);

@@ -11,6 +11,7 @@
 #include "presentation/finish/KavriResultOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "presentation/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
 #include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
 #include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
 #include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
@@ -41,13 +42,6 @@ void collectCloseOverlays(const std::shared_ptr<KavriOverlayView>& overlay, std:
     if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay)) {
         for (const auto& child : composite->children()) collectCloseOverlays(child, out);
     }
-}
-
-std::vector<std::string> argumentsOf(const std::shared_ptr<KavriOverlayView>& overlay, size_t child = 0) {
-    auto target = overlay;
-    if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay))
-        target = composite->children()[child];
-    return std::dynamic_pointer_cast<KavriStubOverlay>(target)->arguments;
 }
 
 using PresenterTableTest = test::PresenterTest;
@@ -138,9 +132,9 @@ TEST_F(PresenterTableTest, EveryRowWithItsOverlayBlockingAndExpiry) {
         EXPECT_TRUE(overlays.insert(entry->overlay.get()).second) << where << " registered twice";
         collectCloseOverlays(entry->overlay, closes);
     }
-    // The capture, security-feature and analysing screens hold a close button each.
-    EXPECT_EQ(std::set<const KavriOverlayView*>(closes.begin(), closes.end()).size(), 29u);
-    EXPECT_EQ(closes.size(), 29u);
+    // The capture, security-feature, analysing and head-turn screens hold a close button each.
+    EXPECT_EQ(std::set<const KavriOverlayView*>(closes.begin(), closes.end()).size(), 31u);
+    EXPECT_EQ(closes.size(), 31u);
     EXPECT_FALSE(presenter->entryFor(SS::FRONT_OCR, VS::STARTED));
     EXPECT_FALSE(presenter->entryFor(SS::FRONT_CLASSIFICATION, VS::STARTED));
 
@@ -200,17 +194,30 @@ TEST_F(PresenterTableTest, ArgumentsComeFromTheTextsAnimationsAndServicesOfTheMo
     EXPECT_TRUE(std::dynamic_pointer_cast<KavriFinishOverlay>(overlayOf(SS::FINISHED, VS::STARTED))->result);
 
     // The liveness preparation time is the screens' display time and the entries' expiry.
-    for (const auto& [side, orientation] : {std::pair{SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, "orientation:LEFT"},
-                                            std::pair{SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, "orientation:RIGHT"}}) {
+    for (const auto& [side, orientation] :
+         {std::pair{SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, LivenessOrientation::LEFT},
+          std::pair{SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, LivenessOrientation::RIGHT}}) {
         const auto entry = presenter->entryFor(side, VS::PREPARE_FOR_RUNNING);
         EXPECT_DOUBLE_EQ(entry->expiring, 2.5);
         EXPECT_TRUE(entry->blocking);
-        EXPECT_EQ(argumentsOf(entry->overlay), (std::vector<std::string>{orientation, "number:2.5"}));
+        auto prepare = std::dynamic_pointer_cast<KavriPrepareLivenessFaceMaskViewV2Overlay>(entry->overlay);
+        ASSERT_TRUE(prepare);
+        EXPECT_EQ(prepare->orientation, orientation);
+        EXPECT_DOUBLE_EQ(prepare->displayTime, 2.5);
+        auto capture = std::dynamic_pointer_cast<KavriLivenessCompositeOverlay>(overlayOf(side, VS::RUNNING));
+        ASSERT_TRUE(capture);
+        auto turn = std::dynamic_pointer_cast<KavriLivenessFaceMaskViewV2Overlay>(capture->children().at(0));
+        ASSERT_TRUE(turn);
+        EXPECT_EQ(turn->livenessOrientation, orientation);
         // Two success screens per side, distinct objects with the same text.
-        const auto received = overlayOf(side, VS::RESPONSE_RECEIVED);
-        const auto waiting = overlayOf(side, VS::WAITING_FOR_INPUT);
+        const auto received =
+            std::dynamic_pointer_cast<KavriLivenessSuccessViewOverlay>(overlayOf(side, VS::RESPONSE_RECEIVED));
+        const auto waiting =
+            std::dynamic_pointer_cast<KavriLivenessSuccessViewOverlay>(overlayOf(side, VS::WAITING_FOR_INPUT));
+        ASSERT_TRUE(received && waiting);
         EXPECT_NE(received, waiting);
-        EXPECT_EQ(argumentsOf(received), argumentsOf(waiting));
+        EXPECT_EQ(received->message, "kavri_platform_liveness_v4_success_message");
+        EXPECT_EQ(waiting->message, received->message);
     }
     presenter->shutdown();
     presenter = makePresenter(0);

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "LivenessScreensFixture.hpp"
+#include "presentation/ident_view/face/liveness/KavriBaseFaceWithDotAndBottomViewOverlay.hpp"
+
+namespace kavri {
+namespace {
+
+using Card = KavriLivenessMessageBottomView;
+
+class LivenessBasesTest : public test::LivenessScreensTest {
+protected:
+    /// A dot-and-card overlay shown in the window; its card is the newest one.
+    std::shared_ptr<KavriBaseFaceWithDotAndBottomViewOverlay> showDotOverlay() {
+        auto overlay = std::make_shared<KavriBaseFaceWithDotAndBottomViewOverlay>();
+        show(*overlay, nullptr);
+        return overlay;
+    }
+};
+
+TEST_F(LivenessBasesTest, TheStopBlockSitsOnTheSideTheArrowPointsToAndTheRunningArrowKeepsRunning) {
+    auto overlay = showDotOverlay();
+    auto card = overlay->bottomView;
+    card->setStopSignalMode(Card::StopSignalMode::SHOW);
+
+    card->setLivenessOrientation(LivenessOrientation::LEFT);
+    auto arrow = frameInWindow(*card->arrowAnimationView);
+    auto stop = frameInWindow(*card->stopViewContainer);
+    EXPECT_EQ(card->arrowAnimationView->transform(), platform::AffineTransform::mirrored());
+    EXPECT_DOUBLE_EQ(stop.maxX(), arrow.minX() - Card::STOP_SIGN_MARGIN);
+    ASSERT_TRUE(card->arrowAnimationView->isAnimationPlaying());
+    const auto arrowAnimation = card->arrowAnimationView->animation();
+    ASSERT_TRUE(arrowAnimation);
+    advanceSeconds(0.25);
+    const double frameBefore = card->arrowAnimationView->currentFrame();
+    EXPECT_GT(frameBefore, 0);
+
+    card->setLivenessOrientation(LivenessOrientation::RIGHT);
+    arrow = frameInWindow(*card->arrowAnimationView);
+    stop = frameInWindow(*card->stopViewContainer);
+    EXPECT_TRUE(card->arrowAnimationView->transform().isIdentity());
+    EXPECT_DOUBLE_EQ(stop.minX(), arrow.maxX() + Card::STOP_SIGN_MARGIN);
+    EXPECT_EQ(card->animationUrlKey(), AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowRight);
+    EXPECT_EQ(card->arrowAnimationView->animation(), arrowAnimation);
+    EXPECT_TRUE(card->arrowAnimationView->isAnimationPlaying());
+    EXPECT_EQ(card->arrowAnimationView->currentFrame(), frameBefore);  // not restarted at frame 0
+}
+
+TEST_F(LivenessBasesTest, EveryStopModeReplaysTheStopSignAndOnlyShowShowsTheBlock) {
+    auto card = showDotOverlay()->bottomView;
+    for (auto mode : {Card::StopSignalMode::HIDE, Card::StopSignalMode::SHOW, Card::StopSignalMode::SHOW}) {
+        advanceSeconds(0.3);
+        card->setStopSignalMode(mode);
+        EXPECT_EQ(card->stopViewContainer->isHidden(), mode == Card::StopSignalMode::HIDE);
+        EXPECT_TRUE(card->stopAnimationView->animation());
+        EXPECT_TRUE(card->stopAnimationView->isAnimationPlaying());
+        EXPECT_EQ(card->stopAnimationView->currentFrame(), 0);
+    }
+}
+
+TEST_F(LivenessBasesTest, HidingTheButtonAreaCollapsesItAndShowingRestoresTheLayoutsHeight) {
+    auto card = showDotOverlay()->bottomView;
+    const double layoutHeight = card->bottomViewConstraint->constant();
+    ASSERT_GT(layoutHeight, 0);
+    const double fullCard = frameInWindow(*card).height();
+
+    card->setIsBottomViewHidden(true);
+    EXPECT_TRUE(card->bottomView->isHidden());
+    EXPECT_EQ(card->bottomViewConstraint->constant(), 0);
+    EXPECT_EQ(frameInWindow(*card->bottomView).height(), 0);
+    EXPECT_LE(frameInWindow(*card).height(), fullCard);
+
+    card->setIsBottomViewHidden(false);
+    EXPECT_FALSE(card->bottomView->isHidden());
+    EXPECT_EQ(card->bottomViewConstraint->constant(), layoutHeight);
+    EXPECT_EQ(card->orignal_bottom_view_height, static_cast<int>(layoutHeight));
+
+    // A layout that gives the area no height leaves nothing to restore.
+    auto flat = showDotOverlay()->bottomView;
+    flat->bottomViewConstraint->setConstant(0);
+    flat->setIsBottomViewHidden(true);
+    flat->setIsBottomViewHidden(false);
+    EXPECT_EQ(flat->bottomViewConstraint->constant(), 0);
+    EXPECT_EQ(flat->orignal_bottom_view_height, 0);
+}
+
+TEST_F(LivenessBasesTest, TheButtonCallsTheActionWithItselfAndDoesNothingWithoutOne) {
+    auto card = showDotOverlay()->bottomView;
+    card->setActionMessage("Start");
+    EXPECT_EQ(card->actionButton->title(platform::stateNormal), "Start");
+    const auto button = frameInWindow(*card->actionButton);
+    const auto area = frameInWindow(*card->bottomView);
+    EXPECT_DOUBLE_EQ(button.minX(), area.minX() + Card::SUBVIEW_BOTTOM_PADDING);
+    EXPECT_DOUBLE_EQ(button.width(), area.width() - 2 * Card::SUBVIEW_BOTTOM_PADDING);
+    EXPECT_DOUBLE_EQ(button.height(), KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT);
+
+    card->actionButton->sendActions(platform::touchUpInside);  // no action set: nothing happens
+    platform::Control* tappedWith = nullptr;
+    card->onTappedAction = [&](platform::Control& sender) { tappedWith = &sender; };
+    card->actionButton->sendActions(platform::touchUpInside);
+    EXPECT_EQ(tappedWith, card->actionButton.get());
+}
+
+TEST_F(LivenessBasesTest, ADotOverlayWithoutServiceShowsOneDotOverTheOvalsTopAndTheStopText) {
+    KavriTextService::shared().importTexts({{"kavri.platform.liveness.v4.instruction.stop", "Stop"}});
+    auto overlay = std::make_shared<KavriBaseFaceWithDotAndBottomViewOverlay>();
+    for (int showing = 0; showing < 2; ++showing) {
+        show(*overlay, nullptr);
+        EXPECT_FALSE(overlay->calledService);
+        EXPECT_EQ(overlay->bottomView->stopLabelView->text(), "Stop");
+        const auto oval = overlay->maskRect();
+        const auto dot = frameInWindow(*overlay->dotImageView);
+        EXPECT_DOUBLE_EQ(dot.midX(), oval.midX());
+        EXPECT_DOUBLE_EQ(dot.minY(), oval.minY() - 60);
+        EXPECT_DOUBLE_EQ(dot.width(), 160);
+        EXPECT_TRUE(overlay->dotImageView->isAnimationPlaying());
+        if (showing == 0) hide(*overlay);
+    }
+    // A new dot replaces the one before it.
+    overlay->addDotView();
+    int dots = 0;
+    for (const auto& subview : overlay->maskView.lock()->subviews()) {
+        dots += std::dynamic_pointer_cast<platform::AnimationView>(subview) != nullptr;
+    }
+    EXPECT_EQ(dots, 1);
+}
+
+}  // namespace
+}  // namespace kavri

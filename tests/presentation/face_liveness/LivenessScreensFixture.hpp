@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <opencv2/imgproc.hpp>
+#include <string>
+
+#include "ManualClockFixture.hpp"
+#include "OverlayShowing.hpp"
+#include "RecordingSender.hpp"
+#include "RouterDouble.hpp"
+#include "platform/camera/SyntheticFaceScene.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/ImageView.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/Window.hpp"
+#include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriStyle.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "services/KavriServiceBroker.hpp"
+
+namespace kavri::test {
+
+/// Manual clock, built-in theme, texts and animations, a recording channel and a router double,
+/// and a window of the chosen profile; the default profile comes back afterwards.
+class LivenessScreensTest : public ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        KavriStyle::reset();
+        KavriTextService::shared().reset();
+        KavriAnimationAssets::reset();
+        router = std::make_shared<RouterDouble>();
+        KavriUIRouterProtocol::sharedInstance() = router;
+        window = platform::Window::make();
+    }
+    void TearDown() override {
+        runUntilIdle();
+        RouterDouble::uninstall();
+        platform::Screen::main().setProfile(platform::DeviceProfile::tall());
+        KavriAnimationAssets::reset();
+        KavriTextService::shared().reset();
+        ManualClockTest::TearDown();
+    }
+
+    /// A window of `profile` with the front camera's face picture filling it.
+    void faceCameraWindow(const platform::DeviceProfile& profile, uint64_t frame = 0) {
+        platform::Screen::main().setProfile(profile);
+        window = platform::Window::make();
+        const auto bounds = window->bounds();
+        platform::SyntheticFaceScene scene;
+        const cv::Mat bgr = scene.renderFrame(frame, cv::Size(int(bounds.width()), int(bounds.height())));
+        cv::Mat rgba;
+        cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+        auto picture = std::make_shared<platform::ImageView>(bounds);
+        picture->setImage(platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data));
+        window->addSubview(picture);
+    }
+    /// Builds and shows `overlay` in the window as the presenter does, for `service`.
+    void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {
+        showOverlay(*window, overlay, service);
+        runUntilIdle();
+    }
+    void hide(KavriOverlayView& overlay) {
+        hideOverlay(overlay);
+        runUntilIdle();
+    }
+    /// `view`'s frame in window coordinates.
+    platform::Rect frameInWindow(const platform::View& view) const {
+        window->layoutIfNeeded();
+        return view.convertRect(view.bounds(), window.get());
+    }
+    void postConnection(bool status) {
+        sender->connected = status;
+        platform::NotificationCenter::defaultCenter().post(Notifications::websocketConnectionChanged, nullptr,
+                                                           {{"status", status}});
+        runUntilIdle();
+    }
+
+    std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
+    std::shared_ptr<RouterDouble> router;
+    std::shared_ptr<platform::Window> window;
+};
+
+}  // namespace kavri::test
