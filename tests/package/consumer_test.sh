@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the framework from a build tree into a prefix, builds the example host on its own
-# against the installed package (find_package(kavri CONFIG REQUIRED)), and runs one short session
-# of it against the reference server with the installed resource bundle.
+# Installs the framework from a build tree into a prefix and builds two hosts on their own against
+# the installed package (find_package(kavri CONFIG REQUIRED)): public_host/, which has the public
+# headers and kavri::kavri alone and checks the installed resource bundle, and the example host,
+# which runs one short session against the reference server with the installed resources.
 #
 #   consumer_test.sh BUILD_DIR SOURCE_DIR BUILD_TYPE CXX_COMPILER COMPILER_LAUNCHER SERVER
 #
@@ -30,14 +31,23 @@ mkdir -p "$work"
 echo "=== install into $prefix"
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 
-echo "=== configure and build the example host against the installed package"
-cmake -S "$source_dir/examples/host" -B "$work/host" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
-  -DCMAKE_CXX_COMPILER="$cxx" ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$work/configure.log" 2>&1 ||
-  { cat "$work/configure.log"; exit 1; }
-# The host must have found the installed package, not a build tree.
-grep -q "^kavri_DIR:PATH=$prefix/" "$work/host/CMakeCache.txt" ||
-  { echo "the host did not take the package from $prefix"; grep '^kavri_DIR' "$work/host/CMakeCache.txt"; exit 1; }
+# configure_consumer SOURCE BINARY: configures a consumer project against the installed package
+# and makes sure it found the package there, not in a build tree.
+configure_consumer() {
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_COMPILER="$cxx" \
+    ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$2.configure.log" 2>&1 || { cat "$2.configure.log"; return 1; }
+  grep -q "^kavri_DIR:PATH=$prefix/" "$2/CMakeCache.txt" ||
+    { echo "$1 did not take the package from $prefix"; grep '^kavri_DIR' "$2/CMakeCache.txt"; return 1; }
+}
+
+echo "=== a host with the public headers and kavri::kavri alone"
+configure_consumer "$source_dir/tests/package/public_host" "$work/public_host"
+cmake --build "$work/public_host" -j 2
+env -u KAVRI_RESOURCE_DIR "$work/public_host/public_host"
+
+echo "=== the example host against the installed package"
+configure_consumer "$source_dir/examples/host" "$work/host"
 cmake --build "$work/host" -j 2
 
 echo "=== one session (consent and intro) against the reference server"
