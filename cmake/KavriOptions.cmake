@@ -1,8 +1,9 @@
-# Compile options shared by every target of the project.
+# Compile options shared by every target of the project. The installed package carries the
+# sanitizer options (a host must link the sanitizer runtime of a sanitized build), not our warnings.
 add_library(kavri_options INTERFACE)
-target_compile_options(kavri_options INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(kavri_options INTERFACE "$<BUILD_INTERFACE:-Wall;-Wextra;-Wpedantic>")
 if(KAVRI_WERROR)
-  target_compile_options(kavri_options INTERFACE -Werror)
+  target_compile_options(kavri_options INTERFACE $<BUILD_INTERFACE:-Werror>)
 endif()
 if(KAVRI_SANITIZE)
   # -O1 keeps the sanitizer build's image-heavy tests fast without hiding what the sanitizers find.
