@@ -133,6 +133,8 @@ def draw_images():
     image("icon-checkbox-checked", layers((rect(2, 2, 22, 22, 4), BLACK),
                                           (polyline([(6.5, 12.5), (10.5, 16.5), (17.5, 8)], 2.6), (0, 0, 0, 0))), 24, 24)
     image("KAVRI_DropDown_Arrow", layers((polyline([(4, 7), (10, 13), (16, 7)], 2.6), BLACK)), 20, 20)
+    # The back chevron of the face-liveness session's cancel button.
+    image("single_chevron_left_black", layers((polyline([(13, 4), (7, 10), (13, 16)], 2.6), BLACK)), 20, 20)
     image("KAVRI_Forward_Arrow", layers((polyline([(7, 4), (13, 10), (7, 16)], 2.6), BLACK)), 20, 20)
     image("KAVRI_Warning", layers((ring(12, 12, 10, 2.2), BLACK), (segment(12, 6.5, 12, 13.5, 2.6), BLACK),
                                   (circle(12, 17.5, 1.5), BLACK)), 24, 24)

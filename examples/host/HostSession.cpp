@@ -1,5 +1,9 @@
 #include "HostSession.hpp"
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -9,6 +13,7 @@
 
 #include "ScriptedUser.hpp"
 #include "basics/KavriNotificationCenter.hpp"
+#include "libraries/FaceTecGlobalState.hpp"
 #include "platform/camera/CaptureDevice.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/camera/SyntheticFaceScene.hpp"
@@ -122,9 +127,27 @@ HostWindow openWindow(const nlohmann::json& options) {
     return host;
 }
 
+// The face-liveness SDK stand-in takes any RSA public key as its face-scan key; a host without
+// one configured (KAVRI_FACESCAN_ENCRYPTION_KEY) makes its own.
+void provideFaceScanEncryptionKey() {
+    if (!FaceTecGlobalState::faceScanEncryptionKey().empty()) return;
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    if (!key) return;
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (bio && PEM_write_bio_PUBKEY(bio, key) == 1) {
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(bio, &data);
+        if (data && size > 0)
+            FaceTecGlobalState::setFaceScanEncryptionKey(std::string(data, static_cast<size_t>(size)));
+    }
+    BIO_free(bio);
+    EVP_PKEY_free(key);
+}
+
 }  // namespace
 
 std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
+    provideFaceScanEncryptionKey();
     installCameras(settings.options);
     const HostWindow host = openWindow(settings.options);
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "VendorLivenessScreen.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "networking/websockets/data/ConfirmMessage.hpp"
 #include "networking/websockets/data/Message.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/facetec/FaceTecSDK.hpp"
+#include "platform/facetec/FaceTecSessionScript.hpp"
 #include "platform/ui/AlertController.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Control.hpp"
@@ -27,6 +28,7 @@
 #include "presentation/ident_view/classification/KavriClassificationCells.hpp"
 #include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
 #include "presentation/ident_view/data_input/KavriDocumentDataInputCell.hpp"
+#include "presentation/ident_view/face/vendor/KavriFacetecMaskView.hpp"
 #include "presentation/intro/KavriIntroItemView.hpp"
 #include "presentation/intro/KavriIntroViewController.hpp"
 #include "services/KavriFaceComparisonService.hpp"
@@ -162,16 +164,11 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
         // The document capture screens, the document instruction cards, the read-data
         // confirmation, the manual classification, the additional document's screens and the
         // data-input form are answered on screen (actOnDocumentScreens), the liveness instruction
-        // too (actOnLivenessScreens); the vendor liveness
-        // instruction screen opens the vendor session.
+        // (actOnLivenessScreens) and the vendor liveness instruction (actOnVendorLivenessScreen) too.
         {{"InstructionsService", ServiceState::STARTED},
          {"reads the instruction",
           [](Step& step) {
               auto& instructions = as<KavriInstructionsService>(step);
-              if (step.sessionState == SessionState::SHOW_FACETEC_INSTRUCTION) {
-                  step.vendorLivenessScreen.show(instructions);
-                  return;
-              }
               instructions.proceed();
               instructions.sendRequest();
           }}},
@@ -198,9 +195,7 @@ ScriptedUser::ScriptedUser(nlohmann::json options, KavriIdentOrchestrator& orche
       orchestrator_(orchestrator),
       broker_(broker),
       say_(std::move(say)),
-      window_(std::move(window)),
-      vendorLivenessScreen_(std::make_shared<VendorLivenessScreen>(options_, orchestrator, broker, say_,
-                                                                   [this] { closeVendorLivenessScreen(); })) {}
+      window_(std::move(window)) {}
 
 double ScriptedUser::thinkSeconds() const {
     return options_.value("think_seconds", 1.0);
@@ -265,7 +260,7 @@ void ScriptedUser::actOnIdentification() {
     // The user who means to close the identification at this step leaves its screen alone until
     // the decision is made (sessionStateChanged), however soon its button shows.
     if (options_.value("abort_at", "") == rawValue(broker_.lastState())) return;
-    if (actOnLivenessScreens()) return;
+    if (actOnLivenessScreens() || actOnVendorLivenessScreen()) return;
     actOnDocumentScreens();
 }
 
@@ -276,12 +271,44 @@ bool ScriptedUser::actOnLivenessScreens() {
                "reads the liveness instruction and taps its button");
 }
 
+bool ScriptedUser::actOnVendorLivenessScreen() {
+    const SessionState state = broker_.lastState();
+    if (state != SessionState::SHOW_FACETEC_INSTRUCTION && state != SessionState::FACETEC_LIVENESS) return false;
+    // The start button shows as long as the instruction is up, under the gray cover of a vendor
+    // session too; the cover alone lingers a moment after the screen closed on a success.
+    auto start = seenButton(*window_, text(Keys::kavri_platform_facetec_instruction_startButton));
+    if (!start) return true;
+    const bool covered = seen(*window_, [](const platform::View& view) {
+                             return view.backgroundColor() == KavriFacetecMaskView::maskGray;
+                         }) != nullptr;
+    const auto scripts = options_.value("facetec_sessions", nlohmann::json::array());
+    const size_t planned = scripts.is_array() && !scripts.empty() ? scripts.size() : 1;
+    if (vendorSessionsOpened_ >= planned) {
+        closeVendorLivenessScreen();
+        return true;
+    }
+    if (covered) return true;
+    std::string name;
+    if (vendorSessionsOpened_ < scripts.size() && scripts[vendorSessionsOpened_].is_string()) {
+        name = scripts[vendorSessionsOpened_].get<std::string>();
+        // What the person in front of the camera does in the session this tap opens.
+        if (auto script = platform::FaceTecSessionScript::named(name))
+            platform::FaceTecSDK::sdk().setSessionScript(*script);
+    }
+    if (!tap(start, "starts the vendor face-liveness session" + (name.empty() ? "" : " (" + name + ")"))) return true;
+    ++vendorSessionsOpened_;
+    // Cancelling the vendor session is the user's way out: its abort popup is confirmed.
+    if (name == "cancel_2") aborted_ = true;
+    return true;
+}
+
 bool ScriptedUser::answeredOnScreen(SessionState state) {
     switch (state) {
         case SessionState::SHOW_FRONT_OCR_INSTRUCTION:
         case SessionState::SHOW_BACK_OCR_INSTRUCTION:
         case SessionState::SHOW_FRONT_SECURITY_INSTRUCTION:
         case SessionState::SHOW_LIVENESS_INSTRUCTION:
+        case SessionState::SHOW_FACETEC_INSTRUCTION:
         case SessionState::OCR_CONFIRMATION: return true;
         default: return false;
     }
@@ -527,7 +554,7 @@ void ScriptedUser::serviceStateChanged(const std::shared_ptr<KavriServiceBase>& 
     const Action& action = found->second;
     afterThinking(sessionState, [this, service, sessionState, &action] {
         say_("user " + action.description);
-        Step step{*service, sessionState, orchestrator_, options_, *vendorLivenessScreen_};
+        Step step{*service, sessionState, orchestrator_, options_};
         action.act(step);
     });
 }

@@ -22,8 +22,6 @@ class KavriServiceBroker;
 
 namespace kavri::host {
 
-class VendorLivenessScreen;
-
 /// A person in front of the framework's screens, in the host's window. What the flow's screens
 /// show (consent, intro, the identification screen's close control, the abort and abort-reason
 /// popups, alerts, the finish screen, the failure screen's OK, the server's messages) the user
@@ -56,8 +54,11 @@ class VendorLivenessScreen;
 ///   list; "document_type": the raw name of the document type tapped there (default PASSPORT).
 /// - "form": field type -> the value the user types into a document component's form, or for a
 ///   dropdown field the shown label of the option picked.
-/// - "facetec_sessions": what the user does in each vendor face-liveness session
-///   (VendorLivenessScreen).
+/// - "facetec_sessions": what the user does in each vendor face-liveness session, one script
+///   name of the SDK stand-in per tap of the instruction's start button ("success",
+///   "retry_then_success", "cancel_2", "cancel_5", "cancel_8", "closed_before_scan"). Without it
+///   the SDK's own choice (KAVRI_FACETEC_SESSION) plays once. When no session is left to play and
+///   the instruction stays up, the user closes the identification.
 /// - "retake_once": on the first preview card of a picture taken by hand the user taps the retake
 ///   link, shoots again and keeps the second picture (default false: the first is kept).
 /// - "confirm_answers": the user's answer to each confirmation question of the server in turn,
@@ -72,8 +73,6 @@ public:
         SessionState sessionState;
         KavriIdentOrchestrator& orchestrator;
         const nlohmann::json& options;
-        /// The vendor face-liveness instruction screen, which outlives a single step.
-        VendorLivenessScreen& vendorLivenessScreen;
     };
     struct Action {
         /// What the user does, in words, for the progress output.
@@ -141,7 +140,11 @@ private:
     /// The user decides to close the identification and taps the screen's close control; the
     /// abort popup is answered on the next looks.
     void closeIdentification();
-    /// The vendor face-liveness screen's own close: it opens the abort popup itself, whose
+    /// The vendor face-liveness instruction: taps its start button once per scripted session
+    /// while it shows uncovered; closes the identification when it stays up (covered or not) with
+    /// no session left. False when the screen is not up.
+    bool actOnVendorLivenessScreen();
+    /// The user leaves a vendor face-liveness instruction that stays up: the abort popup whose
     /// confirmation also cancels the session with the server.
     void closeVendorLivenessScreen();
     /// Answers the confirmation question on screen as the scenario says.
@@ -166,7 +169,7 @@ private:
     bool ended_ = false;
     std::string shownScreen_;   // the front-most screen at the last look
     std::string chosenReason_;  // the reason ticked in the abort-reason popup
-    std::shared_ptr<VendorLivenessScreen> vendorLivenessScreen_;
+    size_t vendorSessionsOpened_ = 0;
     size_t confirmationsAnswered_ = 0;
     std::weak_ptr<platform::View> confirmedReadData_;  // the proceed button already tapped
     std::weak_ptr<platform::View> shutterPressed_;     // the capture screen's shutter already pressed

@@ -17,6 +17,7 @@
 #include "presentation/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
 #include "presentation/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
 #include "presentation/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
+#include "presentation/ident_view/face/vendor/KavriFacetecInstructionCompositeOverlayView.hpp"
 #include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
@@ -216,7 +217,7 @@ Overlay KavriOverlayFactory::securityProcessingCard(Service) {
             KavriTextService::Keys::kavri_platform_securityfeature_analyzing_v4_title)));
 }
 Overlay KavriOverlayFactory::facetecInstructionComposite() {
-    return stub("KavriFacetecInstructionCompositeOverlayView");
+    return std::make_shared<KavriFacetecInstructionCompositeOverlayView>();
 }
 Overlay KavriOverlayFactory::selfieInstructionComposite() {
     return stub("KavriSelfieInstructionCompositeOverlayView");

@@ -31,6 +31,7 @@ public:
         platform::BezierPath hole;
         double strokeWidth = 0;
         std::optional<platform::Color> strokeColor;
+        platform::Color fillColor;
         bool operator==(const Geometry&) const = default;
     };
 
@@ -83,10 +84,11 @@ int KavriBaseMaskView::maskImagesDrawn() {
     return maskImagesDrawnSoFar;
 }
 
-std::shared_ptr<platform::Image> KavriBaseMaskView::drawMaskImage(
-    const platform::BezierPath& hole, double strokeWidth, const std::optional<platform::Color>& strokeColor) const {
-    const SharedMaskImages::Geometry geometry{bounds().size, platform::Screen::main().scale(), hole, strokeWidth,
-                                              strokeColor};
+std::shared_ptr<platform::Image> KavriBaseMaskView::drawMaskImage(const platform::BezierPath& hole, double strokeWidth,
+                                                                  const std::optional<platform::Color>& strokeColor,
+                                                                  const platform::Color& fillColor) const {
+    const SharedMaskImages::Geometry geometry{
+        bounds().size, platform::Screen::main().scale(), hole, strokeWidth, strokeColor, fillColor};
     return sharedImages_->image(geometry, [&] {
         return KavriImageDrawing::draw(geometry.size, geometry.scale, [&](platform::GraphicsContext& context) {
             if (strokeColor) {
@@ -98,7 +100,7 @@ std::shared_ptr<platform::Image> KavriBaseMaskView::drawMaskImage(
             auto outside = platform::BezierPath::rect({0, 0, geometry.size.width, geometry.size.height});
             outside.append(hole);
             outside.usesEvenOddFillRule = true;
-            context.setFillColor(maskColor);
+            context.setFillColor(fillColor);
             context.fill(outside);
         });
     });

@@ -56,10 +56,11 @@ protected:
     /// Pins `view` over `hole`, as addViewAtMaskShape describes.
     void addViewAtRect(const std::shared_ptr<platform::View>& view, const platform::Rect& hole, double marginLeft,
                        double marginTop, double marginRight, double marginBottom);
-    /// Fills the view's bounds with the mask colour outside `hole`, after outlining the hole in
+    /// Fills the view's bounds with `fillColor` outside `hole`, after outlining the hole in
     /// `strokeColor` when one is given; the image of an equal geometry when one is kept.
     std::shared_ptr<platform::Image> drawMaskImage(const platform::BezierPath& hole, double strokeWidth,
-                                                   const std::optional<platform::Color>& strokeColor) const;
+                                                   const std::optional<platform::Color>& strokeColor,
+                                                   const platform::Color& fillColor = maskColor) const;
 
 private:
     /// A cached mask image and the geometry it was built for.

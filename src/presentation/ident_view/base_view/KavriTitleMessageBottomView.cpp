@@ -53,12 +53,7 @@ void KavriTitleMessageBottomView::setMessage(std::optional<std::string> message)
 }
 
 void KavriTitleMessageBottomView::addViewAtBottom(const std::shared_ptr<platform::View>& subView, double height) {
-    subView->translatesAutoresizingMaskIntoConstraints = false;
-    bottomView->addSubview(subView);
-    platform::LayoutConstraint::activate(
-        {subView->heightAnchor().constraint(height), subView->centerYAnchor().constraint(bottomView->centerYAnchor()),
-         subView->centerXAnchor().constraint(bottomView->centerXAnchor()),
-         subView->leadingAnchor().constraint(bottomView->leadingAnchor(), SUBVIEW_BOTTOM_PADDING)});
+    nib_layout::centreInSlot(*bottomView, subView, height, SUBVIEW_BOTTOM_PADDING);
 }
 
 void KavriTitleMessageBottomView::addSquareViewAtBottom(const std::shared_ptr<platform::View>& subView, double size) {

@@ -50,6 +50,17 @@ inline void setText(std::optional<std::string>& stored, std::optional<std::strin
     if (label) label->setText(stored.value_or(""));
 }
 
+/// Adds `subView` to `slot`, `height` points high, centred, `padding` points in from each side:
+/// how a bottom card takes its full-width button.
+inline void centreInSlot(platform::View& slot, const std::shared_ptr<platform::View>& subView, double height,
+                         double padding) {
+    place(slot, subView);
+    platform::LayoutConstraint::activate({subView->heightAnchor().constraint(height),
+                                          subView->centerYAnchor().constraint(slot.centerYAnchor()),
+                                          subView->centerXAnchor().constraint(slot.centerXAnchor()),
+                                          subView->leadingAnchor().constraint(slot.leadingAnchor(), padding)});
+}
+
 /// The skeleton of the bottom cards with a title and a message: both at the top, 20 pt in, and a
 /// full-width slot at the bottom, 10 pt above the card's edge; spare height opens above the slot.
 struct TitleMessageSlot {
