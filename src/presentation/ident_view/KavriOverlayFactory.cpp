@@ -15,6 +15,10 @@
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
 #include "presentation/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
+#include "presentation/ident_view/face/selfie/KavriFrontalFaceComparisonCompositeOverlay.hpp"
+#include "presentation/ident_view/face/selfie/KavriSelfieInstructionCompositeOverlayView.hpp"
+#include "presentation/ident_view/face/selfie/KavriSelfiePreviewManualOverlayView.hpp"
+#include "presentation/ident_view/face/selfie/KavriSelfieSuccessCompositeOverlayView.hpp"
 #include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
@@ -29,6 +33,7 @@
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriDocumentDataInputService.hpp"
 #include "services/KavriDocumentImageConfirmationService.hpp"
+#include "services/KavriFaceComparisonService.hpp"
 #include "services/KavriFinishDocumentComponentService.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
@@ -52,9 +57,6 @@ std::string arg(const Service& service) {
 std::string text(const std::string& value) {
     return "text:" + value;
 }
-std::string flag(bool value) {
-    return value ? "flag:true" : "flag:false";
-}
 std::string number(double value) {
     std::ostringstream out;
     out << "number:" << value;
@@ -70,25 +72,8 @@ Overlay stub(std::string standsFor, std::vector<std::string> arguments = {}) {
 
 }  // namespace
 
-/// Tells a shown stub of its service's states on the main queue; holds the stub weakly.
-class KavriStubOverlay::ServiceFollower : public ServiceStateObserver {
-public:
-    explicit ServiceFollower(std::weak_ptr<KavriStubOverlay> stub) : stub(std::move(stub)) {}
-    void update(const ServiceState& key) override {
-        platform::DispatchQueue::main().async([stub = stub, key] {
-            auto self = stub.lock();
-            if (!self || !self->followed || !self->closesWhen(key, *self->followed)) return;
-            self->cleanup();
-            self->close();
-        });
-    }
-
-private:
-    const std::weak_ptr<KavriStubOverlay> stub;
-};
-
-KavriStubOverlay::KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, ClosesWhen closesWhen)
-    : standsFor(std::move(standsFor)), arguments(std::move(arguments)), closesWhen(std::move(closesWhen)) {}
+KavriStubOverlay::KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments)
+    : standsFor(std::move(standsFor)), arguments(std::move(arguments)) {}
 
 std::shared_ptr<platform::View> KavriStubOverlay::createView(const platform::Rect& frame) {
     view = OverlayLayouts::makeRoot();
@@ -100,22 +85,6 @@ std::shared_ptr<platform::View> KavriStubOverlay::createView(const platform::Rec
     name->setTextColor(platform::Color::whiteColor());
     view->addSubview(name);
     return view;
-}
-
-void KavriStubOverlay::onShow(const std::shared_ptr<KavriServiceBase>& service) {
-    if (closesWhen && service) {
-        cleanup();
-        followed = service;
-        follower = std::make_shared<ServiceFollower>(std::static_pointer_cast<KavriStubOverlay>(shared_from_this()));
-        service->addObserver(follower);
-    }
-}
-
-void KavriStubOverlay::cleanup() {
-    KavriOverlayView::cleanup();
-    if (followed && follower) followed->removeObserver(follower);
-    followed = nullptr;
-    follower = nullptr;
 }
 
 Overlay KavriOverlayFactory::instructionAdditionalDocument(Service startDocumentComponent) {
@@ -227,29 +196,19 @@ Overlay KavriOverlayFactory::facetecInstructionComposite() {
     return stub("KavriFacetecInstructionCompositeOverlayView");
 }
 Overlay KavriOverlayFactory::selfieInstructionComposite() {
-    return stub("KavriSelfieInstructionCompositeOverlayView");
+    return std::make_shared<KavriSelfieInstructionCompositeOverlayView>();
 }
 Overlay KavriOverlayFactory::frontalFaceComparisonComposite(Service faceComparison) {
-    return stub("KavriFrontalFaceComparisonCompositeOverlay", {arg(faceComparison)});
+    return std::make_shared<KavriFrontalFaceComparisonCompositeOverlay>(
+        std::dynamic_pointer_cast<KavriFaceComparisonService>(faceComparison));
 }
 Overlay KavriOverlayFactory::selfiePreviewManual(Service faceComparison, bool isShowLoading) {
-    // The review screen holds the overlay queue until it goes: on a redo, or once the kept
-    // picture's verdict is in (a comparison still to come keeps it up).
-    auto closesWhen = [](ServiceState state, KavriServiceBase& service) {
-        switch (state) {
-            case ServiceState::WAITING_FOR_INPUT:
-            case ServiceState::STOPPED:
-            case ServiceState::RESPONSE_RECEIVED: return false;
-            case ServiceState::STARTED: return service.sessionState() != SessionState::FACE_COMPARISON;
-            default: return true;
-        }
-    };
-    return std::make_shared<KavriStubOverlay>("KavriSelfiePreviewManualOverlayView",
-                                              std::vector<std::string>{arg(faceComparison), flag(isShowLoading)},
-                                              closesWhen);
+    return std::make_shared<KavriSelfiePreviewManualOverlayView>(
+        std::dynamic_pointer_cast<KavriFaceComparisonService>(faceComparison), isShowLoading);
 }
 Overlay KavriOverlayFactory::selfieSuccessComposite(Service faceComparison) {
-    return stub("KavriSelfieSuccessCompositeOverlayView", {arg(faceComparison)});
+    return std::make_shared<KavriSelfieSuccessCompositeOverlayView>(
+        std::dynamic_pointer_cast<KavriFaceComparisonService>(faceComparison));
 }
 Overlay KavriOverlayFactory::livenessInstruction() {
     return stub("KavriLivenessInstructionViewOverlay");

@@ -86,26 +86,15 @@ public:
 
 /// Stands for a screen that is not built yet: a clear, full-size view naming the class it
 /// stands for, and the arguments it was made with ("service:OCR", "text:...", "number:2.5",
-/// "flag:true", "state:FRONT_OCR", "overlay:<class>"). A stub made with
-/// `closesWhen` follows the service it is shown with and closes, on the main queue, at the first state for which the
-/// predicate holds: it stands for a screen that holds the overlay queue until it removes itself.
+/// "state:FRONT_OCR", "overlay:<class>").
 class KavriStubOverlay : public KavriOverlayView {
 public:
-    using ClosesWhen = std::function<bool(ServiceState state, KavriServiceBase& service)>;
-    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, ClosesWhen closesWhen = nullptr);
+    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments);
 
     const std::string standsFor;
     const std::vector<std::string> arguments;
 
     std::shared_ptr<platform::View> createView(const platform::Rect& frame) override;
-    void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
-    void cleanup() override;
-
-private:
-    class ServiceFollower;
-    const ClosesWhen closesWhen;
-    std::shared_ptr<KavriServiceBase> followed;
-    std::shared_ptr<ServiceFollower> follower;
 };
 
 }  // namespace kavri
