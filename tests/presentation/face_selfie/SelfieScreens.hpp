@@ -97,6 +97,11 @@ protected:
         const auto all = faceComparison->observers();
         return observer && std::find(all.begin(), all.end(), observer) != all.end();
     }
+    /// How often the channel saw `call` ("send SHOW_INSTRUCTION").
+    size_t callsOf(const std::string& call) const {
+        const auto calls = sender->calls();
+        return size_t(std::count(calls.begin(), calls.end(), call));
+    }
     void postConnection(bool status) {
         sender->connected = status;
         platform::NotificationCenter::defaultCenter().post(Notifications::websocketConnectionChanged, nullptr,

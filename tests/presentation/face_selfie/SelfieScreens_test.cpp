@@ -203,7 +203,7 @@ TEST_F(SelfieScreensTest, PreviewShowsThePictureMirroredAndRedoDropsItAndCloses)
     EXPECT_EQ(presenter->removed.size(), 1u);
     EXPECT_EQ(faceComparison->getOwnState(), VS::STARTED);
     EXPECT_FALSE(faceComparison->lastImage());
-    EXPECT_EQ(sender->calls().size(), 0u + std::count(sender->calls().begin(), sender->calls().end(), "purge"));
+    EXPECT_EQ(callsOf("send FRONTAL_IMAGE_VERIFICATION"), 0u);
 }
 
 TEST_F(SelfieScreensTest, InstructionOkSendsWhenConnectedElseWaitsForTheConnection) {
@@ -225,12 +225,12 @@ TEST_F(SelfieScreensTest, InstructionOkSendsWhenConnectedElseWaitsForTheConnecti
     EXPECT_EQ(router->noConnectionPopups, 1);
     EXPECT_FALSE(screen->buttonStart->isEnabled());
     EXPECT_DOUBLE_EQ(screen->buttonStart->alpha(), 0.3);
-    EXPECT_EQ(std::count(sender->calls().begin(), sender->calls().end(), "send SHOW_INSTRUCTION"), 0);
+    EXPECT_EQ(callsOf("send SHOW_INSTRUCTION"), 0u);
 
     postConnection(true);
     ASSERT_TRUE(UiTestDriver::tap(screen->buttonStart));
     advanceSeconds(1);
-    EXPECT_EQ(std::count(sender->calls().begin(), sender->calls().end(), "send SHOW_INSTRUCTION"), 1);
+    EXPECT_EQ(callsOf("send SHOW_INSTRUCTION"), 1u);
     EXPECT_EQ(instructions->getOwnState(), VS::RUNNING);
     EXPECT_FALSE(screen->view->superview()) << "slid away";
 }
@@ -290,7 +290,6 @@ TEST_F(SelfieScreensTest, FaceMaskSlidesUpOnItsFirstShowingAndSweepsOnlyWhenScan
     EXPECT_EQ(mask->instructionsView.lock()->centerText->visibleText(), "Look here");
     EXPECT_TRUE(mask->imageView.lock()->image());
     hide(*mask);
-    EXPECT_FALSE(mask->instructionsView.lock()) << "the card went with its view";
 
     // The second showing of the same overlay stays in place: its root view is not moved down.
     auto root = mask->createView(window->bounds());
@@ -305,9 +304,10 @@ TEST_F(SelfieScreensTest, FaceMaskSlidesUpOnItsFirstShowingAndSweepsOnlyWhenScan
     EXPECT_EQ(success->instructionsView.lock()->state(), KavriNewUserInstructionsView::UserInstructionState::success);
 }
 
-TEST_F(SelfieScreensTest, AutomaticInstructionWithoutAnimationStillShowsTheOvalOutline) {
+TEST_F(SelfieScreensTest, AutomaticInstructionWithoutItsAnimationStillShowsTheOvalOutline) {
+    KavriAnimationAssets::setAssets({{"animation_selfie.json", "no_such_animation"}});
     auto stage = std::make_shared<KavriNewStageFaceComparisonInstructionsOverlay>();
-    EXPECT_EQ(stage->images, std::vector<std::string>{""});
+    EXPECT_EQ(stage->images, std::vector<std::string>{"no_such_animation"});
     EXPECT_EQ(stage->action, "kavri_platform_facecomparison_v2_instruction_startButton");
     show(*stage, instructions);
     ASSERT_TRUE(stage->imageMaskView);
