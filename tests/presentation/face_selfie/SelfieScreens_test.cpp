@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/ui/UiTestDriver.hpp"
+#include "presentation/ident_view/face/selfie/KavriFaceComparisonCompositeOverlay.hpp"
 #include "presentation/ident_view/face/selfie/KavriFaceMaskOverlay.hpp"
 #include "presentation/ident_view/face/selfie/KavriFrontalFaceComparisonCompositeOverlay.hpp"
 #include "presentation/ident_view/face/selfie/KavriNewStageFaceComparisonInstructionsOverlay.hpp"
@@ -334,6 +335,51 @@ TEST_F(SelfieScreensTest, SuccessShowsTheKeptPictureUnderTheHighlightedMaskWithT
     auto picture = std::dynamic_pointer_cast<platform::ImageView>(screen->view->subviews().front());
     ASSERT_TRUE(picture);
     EXPECT_TRUE(picture->image());
+}
+
+TEST_F(SelfieScreensTest, EarlierCompositeShowsTheBusyReviewOrNestsTheFrontalOneAndLeavesWithIt) {
+    for (const VS leavingOn : {VS::WAITING_FOR_INPUT, VS::SUCCESS}) {
+        SCOPED_TRACE(std::string(rawValue(leavingOn)));
+        // The user-taken road: the review, busy from the start, and the close control.
+        setSelectByUser(true);
+        presenter->removed.clear();
+        startFrontal();
+        auto composite = registered(std::make_shared<KavriFaceComparisonCompositeOverlay>(faceComparison));
+        show(*composite, faceComparison);
+        EXPECT_EQ(childClasses(*composite),
+                  (std::vector<std::string>{"KavriSelfiePreviewManualOverlayView", "KavriAbortOverlay"}));
+        auto review = std::dynamic_pointer_cast<KavriSelfiePreviewManualOverlayView>(composite->children().front());
+        EXPECT_TRUE(review->isShowingLoading());
+        EXPECT_FALSE(review->bottomActionsView->secondButton->isEnabled());
+        moveService(SS::FACE_FRONTAL_IMAGE_VERIFICATION, VS::RESPONSE_RECEIVED);
+        EXPECT_TRUE(presenter->removed.empty());
+        moveService(SS::FACE_FRONTAL_IMAGE_VERIFICATION, leavingOn);
+        ASSERT_EQ(presenter->removed.size(), 1u);
+        EXPECT_EQ(presenter->removed[0], composite);
+        EXPECT_FALSE(review->view->superview());
+        faceComparison->reset();
+        runUntilIdle();
+
+        // The automatic road: the frontal composite nested, with its own observation.
+        setSelectByUser(false);
+        presenter->removed.clear();
+        startFrontal();
+        show(*composite, faceComparison);
+        auto nested =
+            std::dynamic_pointer_cast<KavriFrontalFaceComparisonCompositeOverlay>(composite->children().front());
+        ASSERT_TRUE(nested);
+        EXPECT_EQ(composite->children().size(), 1u);
+        EXPECT_TRUE(isObserving(nested->serviceObserver));
+        EXPECT_TRUE(isObserving(composite->serviceObserver));
+        auto oval = nested->children().front()->view;
+        moveService(SS::FACE_FRONTAL_IMAGE_VERIFICATION, leavingOn);
+        ASSERT_EQ(presenter->removed.size(), 1u) << "the nested composite has no presenter of its own";
+        EXPECT_EQ(presenter->removed[0], composite);
+        EXPECT_FALSE(oval->superview());
+        EXPECT_TRUE(faceComparison->observers().empty());
+        faceComparison->reset();
+        runUntilIdle();
+    }
 }
 
 }  // namespace

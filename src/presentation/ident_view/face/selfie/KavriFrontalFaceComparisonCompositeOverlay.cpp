@@ -10,31 +10,49 @@
 
 namespace kavri {
 
-void removeSelfieComposite(KavriCompositeOverlay& composite) {
-    for (const auto& child : composite.children()) {
-        if (child->view) child->view->removeFromSuperview();
-    }
-    if (auto presenter = composite.presenter.lock())
-        presenter->removeOverlay(std::static_pointer_cast<KavriOverlayView>(composite.shared_from_this()));
-}
-
-void KavriFrontalFaceComparisonCompositeOverlay::FaceComparisonServiceObserver::update(const ServiceState& key) {
+void KavriFaceComparisonFollowingComposite::FaceComparisonServiceObserver::update(const ServiceState& key) {
     if (key != ServiceState::WAITING_FOR_INPUT && key != ServiceState::SUCCESS) return;
     platform::DispatchQueue::main().async([overlay = overlay] {
-        if (auto self = overlay.lock()) removeSelfieComposite(*self);
+        if (auto self = overlay.lock()) self->leave();
     });
 }
 
-KavriFrontalFaceComparisonCompositeOverlay::KavriFrontalFaceComparisonCompositeOverlay(
+KavriFaceComparisonFollowingComposite::KavriFaceComparisonFollowingComposite(
     std::shared_ptr<KavriFaceComparisonService> faceComparisonService)
     : KavriCompositeOverlay({}), faceComparisonService(std::move(faceComparisonService)) {}
 
-KavriFrontalFaceComparisonCompositeOverlay::~KavriFrontalFaceComparisonCompositeOverlay() {
+KavriFaceComparisonFollowingComposite::~KavriFaceComparisonFollowingComposite() {
     stopObserving();
 }
 
-std::shared_ptr<platform::View> KavriFrontalFaceComparisonCompositeOverlay::createView(const platform::Rect& frame) {
+std::shared_ptr<platform::View> KavriFaceComparisonFollowingComposite::createView(const platform::Rect& frame) {
     removeAllOverlays();
+    addChildren();
+    auto root = KavriCompositeOverlay::createView(frame);
+    stopObserving();
+    serviceObserver = std::make_shared<FaceComparisonServiceObserver>(
+        std::static_pointer_cast<KavriFaceComparisonFollowingComposite>(shared_from_this()));
+    if (faceComparisonService) faceComparisonService->addObserver(serviceObserver);
+    return root;
+}
+
+void KavriFaceComparisonFollowingComposite::cleanup() {
+    KavriCompositeOverlay::cleanup();
+    stopObserving();
+}
+
+void KavriFaceComparisonFollowingComposite::leave() {
+    for (const auto& child : children()) {
+        if (child->view) child->view->removeFromSuperview();
+    }
+    if (auto registeredWith = presenter.lock()) registeredWith->removeOverlay(shared_from_this());
+}
+
+void KavriFaceComparisonFollowingComposite::stopObserving() {
+    if (faceComparisonService && serviceObserver) faceComparisonService->removeObserver(serviceObserver.get());
+}
+
+void KavriFrontalFaceComparisonCompositeOverlay::addChildren() {
     if (KavriSDK::shared().config().shouldSelfieSelectByUser) {
         addOverlay(std::make_shared<KavriSelfieTakePictureManualOverlayView>(faceComparisonService));
     } else {
@@ -44,21 +62,6 @@ std::shared_ptr<platform::View> KavriFrontalFaceComparisonCompositeOverlay::crea
             true));
     }
     addOverlay(std::make_shared<KavriAbortOverlay>());
-    auto root = KavriCompositeOverlay::createView(frame);
-    stopObserving();
-    serviceObserver = std::make_shared<FaceComparisonServiceObserver>(
-        std::static_pointer_cast<KavriFrontalFaceComparisonCompositeOverlay>(shared_from_this()));
-    if (faceComparisonService) faceComparisonService->addObserver(serviceObserver);
-    return root;
-}
-
-void KavriFrontalFaceComparisonCompositeOverlay::cleanup() {
-    KavriCompositeOverlay::cleanup();
-    stopObserving();
-}
-
-void KavriFrontalFaceComparisonCompositeOverlay::stopObserving() {
-    if (faceComparisonService && serviceObserver) faceComparisonService->removeObserver(serviceObserver.get());
 }
 
 }  // namespace kavri
