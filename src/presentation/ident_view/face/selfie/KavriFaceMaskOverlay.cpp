@@ -24,30 +24,36 @@ double ovalTop() {
     return UIScreenExtension::isSmallPhoneScreen() ? 60 : UIScreenExtension::isMediumPhoneScreen() ? 70 : 90;
 }
 
-/// The oval image where the face masks put their hole, and the card 20 points below it, 20 in
-/// from the sides (never closer than 20 to the safe area's bottom).
 std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
-    auto oval = place(*root, std::make_shared<platform::ImageView>());
+    KavriFaceMaskOverlay::addOvalAndCard(*root, owner);
+    return {root};
+}
+
+}  // namespace
+
+/// The oval image where the face masks put their hole, and the card 20 points below it, 20 in
+/// from the sides (never closer than 20 to the safe area's bottom).
+std::shared_ptr<platform::ImageView> KavriFaceMaskOverlay::addOvalAndCard(platform::View& root,
+                                                                          platform::Object* owner) {
+    auto oval = place(root, std::make_shared<platform::ImageView>());
     oval->contentMode = platform::ContentMode::scaleToFill;
-    auto card = place(*root, KavriNewUserInstructionsView::make());
-    pinSides(*card, *root, 20);
+    auto card = place(root, KavriNewUserInstructionsView::make());
+    pinSides(*card, root, 20);
     platform::LayoutConstraint::activate(
-        {oval->centerXAnchor().constraint(root->centerXAnchor()),
-         oval->topAnchor().constraint(root->topAnchor(), ovalTop()),
-         oval->widthAnchor().constraint(root->widthAnchor(), ovalWidthPerScreenWidth, 0),
+        {oval->centerXAnchor().constraint(root.centerXAnchor()),
+         oval->topAnchor().constraint(root.topAnchor(), ovalTop()),
+         oval->widthAnchor().constraint(root.widthAnchor(), ovalWidthPerScreenWidth, 0),
          oval->heightAnchor().constraint(oval->widthAnchor(), ovalHeightPerWidth, 0),
          card->topAnchor().constraint(oval->bottomAnchor(), 20),
-         card->bottomAnchor().constraintLessThanOrEqual(root->safeAreaLayoutGuide().bottomAnchor(), -20),
+         card->bottomAnchor().constraintLessThanOrEqual(root.safeAreaLayoutGuide().bottomAnchor(), -20),
          card->heightAnchor().constraint(card->centerText->heightAnchor(), 1, cardPaddingAroundText)});
     if (auto* overlay = dynamic_cast<KavriFaceMaskOverlay*>(owner)) {
         overlay->imageView = oval;
         overlay->instructionsView = card;
     }
-    return {root};
+    return oval;
 }
-
-}  // namespace
 
 KavriFaceMaskOverlay::KavriFaceMaskOverlay(std::string image, std::string instructions, bool isSuccess,
                                            bool shouldAnimate)

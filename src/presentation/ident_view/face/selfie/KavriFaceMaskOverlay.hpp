@@ -32,6 +32,10 @@ public:
     void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
     /// Stops the card's sweep.
     void cleanup() override;
+
+    /// Lays the oval and the card out in `root` and connects them to `owner` when it is a face
+    /// mask overlay; layouts of subclasses build on it. Returns the oval.
+    static std::shared_ptr<platform::ImageView> addOvalAndCard(platform::View& root, platform::Object* owner);
 };
 
 }  // namespace kavri
