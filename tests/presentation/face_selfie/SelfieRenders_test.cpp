@@ -8,6 +8,9 @@
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Screen.hpp"
 #include "presentation/KavriStyle.hpp"
+#include "presentation/ident_view/face/older/KavriLivenessFaceMaskOverlay.hpp"
+#include "presentation/ident_view/face/older/KavriNewStageLivenessInstructionsOverlay.hpp"
+#include "presentation/ident_view/face/selfie/KavriFaceComparisonCompositeOverlay.hpp"
 #include "presentation/ident_view/face/selfie/KavriFaceMaskOverlay.hpp"
 #include "presentation/ident_view/face/selfie/KavriFrontalFaceComparisonCompositeOverlay.hpp"
 #include "presentation/ident_view/face/selfie/KavriSelfieInstructionCompositeOverlayView.hpp"
@@ -142,6 +145,35 @@ TEST_F(SelfieRendersTest, AutomaticRoadAtEveryProfile) {
         auto success = std::make_shared<KavriSelfieSuccessCompositeOverlayView>(faceComparison);
         draw(*success, faceComparison, "selfie-face-oval-success", profile);
         hide(*success);
+    }
+}
+
+TEST_F(SelfieRendersTest, EarlierFaceScreensAtEveryProfile) {
+    for (const auto& profile :
+         {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
+        for (const bool isLeft : {true, false}) {
+            auto turn = std::make_shared<KavriLivenessFaceMaskOverlay>(isLeft, "KAVRI_User_Oval", std::nullopt,
+                                                                       "Turn your head slowly", false, true);
+            draw(*turn, faceComparison, std::string("older-liveness-face-mask-") + (isLeft ? "left" : "right"),
+                 profile);
+            expectInSafeArea(*turn->instructionsView.lock(), profile);
+            hide(*turn);
+        }
+        instructions->start(SessionState::SHOW_LIVENESS_INSTRUCTION);
+        auto stage = std::make_shared<KavriNewStageLivenessInstructionsOverlay>();
+        draw(*stage, instructions, "older-liveness-instruction", profile);
+        hide(*stage);
+
+        setSelectByUser(true);
+        startFrontal();
+        faceComparison->takePicture();
+        deliverFrame();
+        auto review = std::make_shared<KavriFaceComparisonCompositeOverlay>(faceComparison);
+        draw(*review, faceComparison, "older-face-comparison-review", profile);
+        hide(*review);
+        faceComparison->reset();
+        runUntilIdle();
     }
 }
 
