@@ -75,13 +75,6 @@ protected:
         window->layoutIfNeeded();
         test::writeGalleryPicture(*window, "screen-renders", name, profile);
     }
-    void expectInSafeArea(const platform::View& view, const platform::DeviceProfile& profile) {
-        const auto frame = view.convertRect(view.bounds(), window.get());
-        EXPECT_GE(frame.minX(), 0);
-        EXPECT_LE(frame.maxX(), profile.size.width);
-        EXPECT_GE(frame.minY(), profile.safeAreaInsets.top);
-        EXPECT_LE(frame.maxY(), profile.size.height - profile.safeAreaInsets.bottom);
-    }
     /// The card of a selfie screen lies below the face oval.
     void expectBelowOval(const platform::View& card, const KavriSelfieManualOverlay& screen) {
         const auto frame = card.convertRect(card.bounds(), window.get());
@@ -105,7 +98,7 @@ TEST_F(SelfieRendersTest, UserTakenRoadAtEveryProfile) {
         draw(*capture, faceComparison, "selfie-manual-capture", profile);
         auto takePicture =
             std::dynamic_pointer_cast<KavriSelfieTakePictureManualOverlayView>(capture->children().front());
-        expectInSafeArea(*takePicture->selfieBottomView, profile);
+        test::expectInSafeArea(*window, *takePicture->selfieBottomView, profile);
         expectBelowOval(*takePicture->selfieBottomView, *takePicture);
         hide(*capture);
 
@@ -113,7 +106,7 @@ TEST_F(SelfieRendersTest, UserTakenRoadAtEveryProfile) {
         deliverFrame();
         auto preview = std::make_shared<KavriSelfiePreviewManualOverlayView>(faceComparison, false);
         draw(*preview, faceComparison, "selfie-manual-preview", profile);
-        expectInSafeArea(*preview->selfieBottomView, profile);
+        test::expectInSafeArea(*window, *preview->selfieBottomView, profile);
         expectBelowOval(*preview->selfieBottomView, *preview);
         hide(*preview);
 
@@ -139,7 +132,7 @@ TEST_F(SelfieRendersTest, AutomaticRoadAtEveryProfile) {
         draw(*scanning, faceComparison, "selfie-face-oval-scanning", profile);
         auto card =
             std::dynamic_pointer_cast<KavriFaceMaskOverlay>(scanning->children().front())->instructionsView.lock();
-        expectInSafeArea(*card, profile);
+        test::expectInSafeArea(*window, *card, profile);
         hide(*scanning);
 
         auto success = std::make_shared<KavriSelfieSuccessCompositeOverlayView>(faceComparison);
@@ -157,7 +150,7 @@ TEST_F(SelfieRendersTest, EarlierFaceScreensAtEveryProfile) {
                                                                        "Turn your head slowly", false, true);
             draw(*turn, faceComparison, std::string("older-liveness-face-mask-") + (isLeft ? "left" : "right"),
                  profile);
-            expectInSafeArea(*turn->instructionsView.lock(), profile);
+            test::expectInSafeArea(*window, *turn->instructionsView.lock(), profile);
             hide(*turn);
         }
         instructions->start(SessionState::SHOW_LIVENESS_INSTRUCTION);

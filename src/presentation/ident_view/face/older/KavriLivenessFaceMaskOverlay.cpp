@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriFontAssets.hpp"
 #include "presentation/KavriStyle.hpp"
@@ -66,12 +65,6 @@ std::optional<std::string> storedDocument(AssetAnimationKey key) {
 }
 
 }  // namespace
-
-void KavriLivenessFaceMaskOverlay::LivenessServiceObserver::update(const ServiceState& key) {
-    platform::DispatchQueue::main().async([overlay = overlay, key] {
-        if (auto self = overlay.lock()) self->updateIndicator(key);
-    });
-}
 
 KavriLivenessFaceMaskOverlay::KavriLivenessFaceMaskOverlay(bool isLeft, std::string image,
                                                            std::optional<std::string> headerTitle,

@@ -10,7 +10,7 @@
 #include "platform/ui/Label.hpp"
 #include "platform/ui/StackView.hpp"
 #include "presentation/ident_view/face/selfie/KavriFaceMaskOverlay.hpp"
-#include "services/ServiceStateObserver.hpp"
+#include "presentation/ident_view/face/selfie/ScreenStateObserver.hpp"
 
 namespace kavri {
 
@@ -21,14 +21,7 @@ namespace kavri {
 /// Main queue only.
 class KavriLivenessFaceMaskOverlay : public KavriFaceMaskOverlay {
 public:
-    /// Hands the states to the screen on the main queue; holds it weakly.
-    class LivenessServiceObserver : public ServiceStateObserver {
-    public:
-        explicit LivenessServiceObserver(std::weak_ptr<KavriLivenessFaceMaskOverlay> overlay)
-            : overlay(std::move(overlay)) {}
-        void update(const ServiceState& key) override;
-        const std::weak_ptr<KavriLivenessFaceMaskOverlay> overlay;
-    };
+    using LivenessServiceObserver = ScreenStateObserver<KavriLivenessFaceMaskOverlay>;
 
     KavriLivenessFaceMaskOverlay(bool isLeft, std::string image, std::optional<std::string> headerTitle,
                                  std::string instructions, bool isSuccess, bool shouldAnimate);
@@ -54,6 +47,7 @@ public:
     void cleanup() override;
 
     void updateIndicator(ServiceState serviceState);
+    void followServiceState(ServiceState state) { updateIndicator(state); }
     void showNewMessageView();
     void hideMessageView();
 

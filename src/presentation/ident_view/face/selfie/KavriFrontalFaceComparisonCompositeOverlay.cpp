@@ -1,7 +1,6 @@
 #include "presentation/ident_view/face/selfie/KavriFrontalFaceComparisonCompositeOverlay.hpp"
 
 #include "kavri/KavriSDK.hpp"
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "presentation/ident_view/face/selfie/KavriFaceMaskOverlay.hpp"
@@ -9,13 +8,6 @@
 #include "services/KavriFaceComparisonService.hpp"
 
 namespace kavri {
-
-void KavriFaceComparisonFollowingComposite::FaceComparisonServiceObserver::update(const ServiceState& key) {
-    if (key != ServiceState::WAITING_FOR_INPUT && key != ServiceState::SUCCESS) return;
-    platform::DispatchQueue::main().async([overlay = overlay] {
-        if (auto self = overlay.lock()) self->leave();
-    });
-}
 
 KavriFaceComparisonFollowingComposite::KavriFaceComparisonFollowingComposite(
     std::shared_ptr<KavriFaceComparisonService> faceComparisonService)
@@ -41,7 +33,8 @@ void KavriFaceComparisonFollowingComposite::cleanup() {
     stopObserving();
 }
 
-void KavriFaceComparisonFollowingComposite::leave() {
+void KavriFaceComparisonFollowingComposite::followServiceState(ServiceState state) {
+    if (state != ServiceState::WAITING_FOR_INPUT && state != ServiceState::SUCCESS) return;
     for (const auto& child : children()) {
         if (child->view) child->view->removeFromSuperview();
     }

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
-#include "services/ServiceStateObserver.hpp"
+#include "presentation/ident_view/face/selfie/ScreenStateObserver.hpp"
 
 namespace kavri {
 
@@ -15,14 +15,7 @@ class KavriFaceComparisonService;
 /// registered; a nested composite has no presenter). Main queue only.
 class KavriFaceComparisonFollowingComposite : public KavriCompositeOverlay {
 public:
-    /// Hands the states to the composite on the main queue; holds it weakly.
-    class FaceComparisonServiceObserver : public ServiceStateObserver {
-    public:
-        explicit FaceComparisonServiceObserver(std::weak_ptr<KavriFaceComparisonFollowingComposite> overlay)
-            : overlay(std::move(overlay)) {}
-        void update(const ServiceState& key) override;
-        const std::weak_ptr<KavriFaceComparisonFollowingComposite> overlay;
-    };
+    using FaceComparisonServiceObserver = ScreenStateObserver<KavriFaceComparisonFollowingComposite>;
 
     explicit KavriFaceComparisonFollowingComposite(std::shared_ptr<KavriFaceComparisonService> faceComparisonService);
     ~KavriFaceComparisonFollowingComposite() override;
@@ -33,13 +26,14 @@ public:
     /// The children for the configuration of this showing, their views, then the observation.
     std::shared_ptr<platform::View> createView(const platform::Rect& frame) override;
     void cleanup() override;
+    /// A picture waiting for review or a verified one takes the composite away.
+    void followServiceState(ServiceState state);
 
 protected:
     /// Fills the emptied child list.
     virtual void addChildren() = 0;
 
 private:
-    void leave();
     void stopObserving();
 };
 

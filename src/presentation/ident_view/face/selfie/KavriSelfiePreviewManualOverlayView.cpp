@@ -1,18 +1,11 @@
 #include "presentation/ident_view/face/selfie/KavriSelfiePreviewManualOverlayView.hpp"
 
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/base_view/KavriRoundedBottomView.hpp"
 #include "services/KavriFaceComparisonService.hpp"
 
 namespace kavri {
-
-void KavriSelfiePreviewManualOverlayView::FaceComparisonServiceObserver::update(const ServiceState& key) {
-    platform::DispatchQueue::main().async([overlay = overlay, key] {
-        if (auto self = overlay.lock()) self->followServiceState(key);
-    });
-}
 
 KavriSelfiePreviewManualOverlayView::KavriSelfiePreviewManualOverlayView(
     std::shared_ptr<KavriFaceComparisonService> faceComparisonService, bool isShowLoading)

@@ -5,7 +5,7 @@
 #include "presentation/ident_view/base_view/KavriTitleMessageBottomView.hpp"
 #include "presentation/ident_view/base_view/KavriTwoBottomActionsView.hpp"
 #include "presentation/ident_view/face/selfie/KavriSelfieBaseManualOverlayView.hpp"
-#include "services/ServiceStateObserver.hpp"
+#include "presentation/ident_view/face/selfie/ScreenStateObserver.hpp"
 
 namespace kavri {
 
@@ -18,14 +18,7 @@ class KavriFaceComparisonService;
 /// service only from a keep to its clean-up. With `isShowLoading` it starts busy. Main queue only.
 class KavriSelfiePreviewManualOverlayView : public KavriSelfieBaseManualOverlayView<KavriTitleMessageBottomView> {
 public:
-    /// Hands the states to the screen on the main queue; holds it weakly.
-    class FaceComparisonServiceObserver : public ServiceStateObserver {
-    public:
-        explicit FaceComparisonServiceObserver(std::weak_ptr<KavriSelfiePreviewManualOverlayView> overlay)
-            : overlay(std::move(overlay)) {}
-        void update(const ServiceState& key) override;
-        const std::weak_ptr<KavriSelfiePreviewManualOverlayView> overlay;
-    };
+    using FaceComparisonServiceObserver = ScreenStateObserver<KavriSelfiePreviewManualOverlayView>;
 
     KavriSelfiePreviewManualOverlayView(std::shared_ptr<KavriFaceComparisonService> faceComparisonService,
                                         bool isShowLoading);
@@ -41,10 +34,10 @@ public:
 
     void onTappedRedoButton(platform::Object* sender);
     void onTappedKeepPhotoButton(platform::Object* sender);
-
-private:
     /// What a state of the service does to the screen after a keep.
     void followServiceState(ServiceState state);
+
+private:
     void setButtonsEnabled(bool enabled);
     void stopObserving();
 };

@@ -1,6 +1,5 @@
 #include "presentation/ident_view/face/selfie/KavriSelfieTakePictureManualOverlayView.hpp"
 
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
@@ -16,11 +15,8 @@ constexpr const char* captureTimedEvent = "TS_Manual_Selfie capture Screen";
 
 }  // namespace
 
-void KavriSelfieTakePictureManualOverlayView::FaceComparisonServiceObserver::update(const ServiceState& key) {
-    if (key != ServiceState::WAITING_FOR_INPUT) return;
-    platform::DispatchQueue::main().async([overlay = overlay] {
-        if (auto self = overlay.lock()) self->close();
-    });
+void KavriSelfieTakePictureManualOverlayView::followServiceState(ServiceState state) {
+    if (state == ServiceState::WAITING_FOR_INPUT) close();
 }
 
 KavriSelfieTakePictureManualOverlayView::KavriSelfieTakePictureManualOverlayView(

@@ -6,7 +6,7 @@
 #include "presentation/components/KavriLottieButton.hpp"
 #include "presentation/ident_view/base_view/KavriTitleMessageBottomView.hpp"
 #include "presentation/ident_view/face/selfie/KavriSelfieBaseManualOverlayView.hpp"
-#include "services/ServiceStateObserver.hpp"
+#include "presentation/ident_view/face/selfie/ScreenStateObserver.hpp"
 
 namespace kavri {
 
@@ -19,14 +19,7 @@ class KavriFaceComparisonService;
 /// clean-up. Main queue only.
 class KavriSelfieTakePictureManualOverlayView : public KavriSelfieBaseManualOverlayView<KavriTitleMessageBottomView> {
 public:
-    /// Hands the states to the screen on the main queue; holds it weakly.
-    class FaceComparisonServiceObserver : public ServiceStateObserver {
-    public:
-        explicit FaceComparisonServiceObserver(std::weak_ptr<KavriSelfieTakePictureManualOverlayView> overlay)
-            : overlay(std::move(overlay)) {}
-        void update(const ServiceState& key) override;
-        const std::weak_ptr<KavriSelfieTakePictureManualOverlayView> overlay;
-    };
+    using FaceComparisonServiceObserver = ScreenStateObserver<KavriSelfieTakePictureManualOverlayView>;
 
     explicit KavriSelfieTakePictureManualOverlayView(std::shared_ptr<KavriFaceComparisonService> faceComparisonService);
     ~KavriSelfieTakePictureManualOverlayView() override;
@@ -41,6 +34,8 @@ public:
     void cleanup() override;
 
     void onTappedCaptureButton(platform::Object* sender);
+    /// A picture waiting for review closes the screen.
+    void followServiceState(ServiceState state);
 
 private:
     void stopObserving();
