@@ -91,7 +91,7 @@ protected:
         overlay->presenter = presenter;
         return overlay;
     }
-    /// Whether `observerOwner`'s observer is among the service's.
+    /// Whether `observer` is among the service's observers.
     template <typename Observer>
     bool isObserving(const std::shared_ptr<Observer>& observer) const {
         const auto all = faceComparison->observers();
