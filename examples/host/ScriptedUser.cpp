@@ -31,7 +31,6 @@
 #include "presentation/ident_view/face/vendor/KavriFacetecMaskView.hpp"
 #include "presentation/intro/KavriIntroItemView.hpp"
 #include "presentation/intro/KavriIntroViewController.hpp"
-#include "services/KavriFaceComparisonService.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriServiceBase.hpp"
@@ -163,8 +162,9 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
         // The instruction screen readies the camera when it shows; its button sends the request.
         // The document capture screens, the document instruction cards, the read-data
         // confirmation, the manual classification, the additional document's screens and the
-        // data-input form are answered on screen (actOnDocumentScreens), the liveness instruction
-        // (actOnLivenessScreens) and the vendor liveness instruction (actOnVendorLivenessScreen) too.
+        // data-input form are answered on screen (actOnDocumentScreens), and so are the selfie
+        // screens (actOnSelfieScreens), the liveness instruction (actOnLivenessScreens) and the
+        // vendor liveness instruction (actOnVendorLivenessScreen).
         {{"InstructionsService", ServiceState::STARTED},
          {"reads the instruction",
           [](Step& step) {
@@ -172,19 +172,6 @@ const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actio
               instructions.proceed();
               instructions.sendRequest();
           }}},
-        // The selfie screen: the user takes the picture only where the server lets the user choose
-        // it; otherwise the first frame goes out on its own.
-        {{"FaceComparisonService", ServiceState::STARTED},
-         {"looks into the front camera",
-          [](Step& step) {
-              if (step.sessionState != SessionState::FACE_FRONTAL_IMAGE_VERIFICATION ||
-                  !KavriSDK::shared().config().shouldSelfieSelectByUser) {
-                  return;
-              }
-              step.orchestrator.faceComparisonService()->takePicture();
-          }}},
-        {{"FaceComparisonService", ServiceState::WAITING_FOR_INPUT},
-         {"keeps the selfie", [](Step& step) { step.orchestrator.faceComparisonService()->keepPicture(); }}},
     };
     return table;
 }
@@ -260,7 +247,7 @@ void ScriptedUser::actOnIdentification() {
     // The user who means to close the identification at this step leaves its screen alone until
     // the decision is made (sessionStateChanged), however soon its button shows.
     if (options_.value("abort_at", "") == rawValue(broker_.lastState())) return;
-    if (actOnLivenessScreens() || actOnVendorLivenessScreen()) return;
+    if (actOnSelfieScreens() || actOnLivenessScreens() || actOnVendorLivenessScreen()) return;
     actOnDocumentScreens();
 }
 
@@ -302,8 +289,55 @@ bool ScriptedUser::actOnVendorLivenessScreen() {
     return true;
 }
 
+bool ScriptedUser::actOnSelfieScreens() {
+    const SessionState state = broker_.lastState();
+    if (state == SessionState::SHOW_FACE_COMPARISON_INSTRUCTION) {
+        // Either road's instruction slides away once its button is tapped: tapped once per showing.
+        for (const auto key : {Keys::kavri_platform_facecomparison_v2_instruction_startButton,
+                               Keys::kavri_platform_selfie_manual_instruction_okButton}) {
+            auto start = seenButton(*window_, text(key));
+            if (!start) continue;
+            if (start != startedSelfie_.lock() && tap(start, "reads the selfie instruction and taps its button"))
+                startedSelfie_ = start;
+            return true;
+        }
+        return false;
+    }
+    // The face oval of the automatic road, up from the frontal picture until the comparison's
+    // verdict: the user looks into the camera and the step takes the picture by itself.
+    auto oval = seenText(*window_, text(Keys::kavri_platform_facecomparison_v2_initial));
+    if (oval) {
+        if (oval != lookedIntoCamera_.lock()) {
+            say_("user looks into the front camera");
+            lookedIntoCamera_ = oval;
+        }
+        return true;
+    }
+    if (state != SessionState::FACE_FRONTAL_IMAGE_VERIFICATION) return false;
+    // The review of the selfie just taken: kept once; the screen stays, busy, until the verdict.
+    auto keep = seenButton(*window_, text(Keys::kavri_platform_selfie_manual_preview_yesButton));
+    if (keep) {
+        if (keep != keptPicture_.lock() && tap(keep, "keeps the selfie")) keptPicture_ = keep;
+        return true;
+    }
+    // The capture screen's button, found by its accessibility label, pressed once per showing
+    // once the front camera shows a picture.
+    const auto captureLabel = text(Keys::kavri_platform_label_capture);
+    auto shutter = seen(*window_, [&](const platform::View& view) {
+        return view.accessibilityLabel == captureLabel || view.accessibilityLabel == "Capture";
+    });
+    if (shutter) {
+        if (shutter != shutterPressed_.lock() && orchestrator_.dataCenter()->getLastImage() &&
+            tap(shutter, "takes the selfie"))
+            shutterPressed_ = shutter;
+        return true;
+    }
+    return false;
+}
+
 bool ScriptedUser::answeredOnScreen(SessionState state) {
     switch (state) {
+        case SessionState::SHOW_FACE_COMPARISON_INSTRUCTION:
         case SessionState::SHOW_FRONT_OCR_INSTRUCTION:
         case SessionState::SHOW_BACK_OCR_INSTRUCTION:
         case SessionState::SHOW_FRONT_SECURITY_INSTRUCTION:

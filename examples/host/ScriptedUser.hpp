@@ -30,7 +30,8 @@ namespace kavri::host {
 /// cards, the manual capture screen's shutter, the preview card, the read-data confirmation (on
 /// the reading and security-feature screens the user just holds the document), the manual
 /// classification's country list and document types, the additional document's instruction,
-/// shutter and preview, and the data-input form with its option picker. The other step screens
+/// shutter and preview, the data-input form with its option picker, and the selfie screens of
+/// both roads (instruction, capture button and review, or the face oval). The other step screens
 /// are mostly stand-ins still: there the user reacts to what the screen would show (a step
 /// service reaching a state) by calling what the screen's buttons call.
 ///
@@ -116,6 +117,10 @@ private:
     /// and confirms.
     void actOnDocumentScreens();
     bool actOnLivenessScreens();
+    /// The selfie screens of both roads: the instruction's button, the capture button once the
+    /// front camera shows a picture and the review's keep; on the automatic road the user looks
+    /// into the camera. True while one of them is up.
+    bool actOnSelfieScreens();
     /// The manual capture screen and the preview card: presses the shutter once the camera shows a
     /// picture, and keeps the picture (after one retake with "retake_once"). True when one of
     /// them is up.
@@ -174,6 +179,8 @@ private:
     std::weak_ptr<platform::View> confirmedReadData_;  // the proceed button already tapped
     std::weak_ptr<platform::View> shutterPressed_;     // the capture screen's shutter already pressed
     std::weak_ptr<platform::View> keptPicture_;        // the preview card's continue already tapped
+    std::weak_ptr<platform::View> startedSelfie_;      // the selfie instruction's button already tapped
+    std::weak_ptr<platform::View> lookedIntoCamera_;   // the face oval the user looked into
     /// What the user has done on the manual classification screen now showing.
     struct ClassificationProgress {
         std::weak_ptr<platform::View> screen;  // its search field

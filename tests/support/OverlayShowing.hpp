@@ -1,10 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/ui/ImageView.hpp"
+#include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
 
@@ -24,6 +27,16 @@ inline void showOverlay(platform::Window& window, KavriOverlayView& overlay,
 inline void hideOverlay(KavriOverlayView& overlay) {
     overlay.view->removeFromSuperview();
     overlay.cleanup();
+}
+
+/// `view` lies inside the safe area of `window`, a window of `profile`.
+inline void expectInSafeArea(const platform::Window& window, const platform::View& view,
+                             const platform::DeviceProfile& profile) {
+    const auto frame = view.convertRect(view.bounds(), &window);
+    EXPECT_GE(frame.minX(), 0);
+    EXPECT_LE(frame.maxX(), profile.size.width);
+    EXPECT_GE(frame.minY(), profile.safeAreaInsets.top);
+    EXPECT_LE(frame.maxY(), profile.size.height - profile.safeAreaInsets.bottom);
 }
 
 /// A synthetic camera picture filling `bounds`, as the preview shows it under the overlays.

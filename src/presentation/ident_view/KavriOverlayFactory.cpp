@@ -1,9 +1,5 @@
 #include "presentation/ident_view/KavriOverlayFactory.hpp"
 
-#include <sstream>
-
-#include "platform/dispatch/DispatchQueue.hpp"
-#include "platform/ui/Label.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "presentation/finish/KavriFinishOverlay.hpp"
 #include "presentation/finish/KavriResultOverlay.hpp"
@@ -12,11 +8,14 @@
 #include "presentation/ident_view/additional_document/KavriInstructionAdditionalDocumentViewOverlay.hpp"
 #include "presentation/ident_view/additional_document/KavriPreviewAdditionalDocumentViewOverlay.hpp"
 #include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
-#include "presentation/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
 #include "presentation/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
 #include "presentation/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
 #include "presentation/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
+#include "presentation/ident_view/face/selfie/KavriFrontalFaceComparisonCompositeOverlay.hpp"
+#include "presentation/ident_view/face/selfie/KavriSelfieInstructionCompositeOverlayView.hpp"
+#include "presentation/ident_view/face/selfie/KavriSelfiePreviewManualOverlayView.hpp"
+#include "presentation/ident_view/face/selfie/KavriSelfieSuccessCompositeOverlayView.hpp"
 #include "presentation/ident_view/face/vendor/KavriFacetecInstructionCompositeOverlayView.hpp"
 #include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
 #include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
@@ -32,6 +31,7 @@
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriDocumentDataInputService.hpp"
 #include "services/KavriDocumentImageConfirmationService.hpp"
+#include "services/KavriFaceComparisonService.hpp"
 #include "services/KavriFinishDocumentComponentService.hpp"
 #include "services/KavriLivenessDetectionService.hpp"
 #include "services/KavriManualClassificationService.hpp"
@@ -41,7 +41,6 @@
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
-#include "services/ServiceStateObserver.hpp"
 
 namespace kavri {
 
@@ -50,66 +49,7 @@ namespace {
 using Overlay = KavriOverlayFactory::Overlay;
 using Service = KavriOverlayFactory::Service;
 
-std::string arg(const Service& service) {
-    return "service:" + (service ? service->name() : std::string("none"));
-}
-std::string flag(bool value) {
-    return value ? "flag:true" : "flag:false";
-}
-
-Overlay stub(std::string standsFor, std::vector<std::string> arguments = {}) {
-    return std::make_shared<KavriStubOverlay>(std::move(standsFor), std::move(arguments));
-}
-
 }  // namespace
-
-/// Tells a shown stub of its service's states on the main queue; holds the stub weakly.
-class KavriStubOverlay::ServiceFollower : public ServiceStateObserver {
-public:
-    explicit ServiceFollower(std::weak_ptr<KavriStubOverlay> stub) : stub(std::move(stub)) {}
-    void update(const ServiceState& key) override {
-        platform::DispatchQueue::main().async([stub = stub, key] {
-            auto self = stub.lock();
-            if (!self || !self->followed || !self->closesWhen(key, *self->followed)) return;
-            self->cleanup();
-            self->close();
-        });
-    }
-
-private:
-    const std::weak_ptr<KavriStubOverlay> stub;
-};
-
-KavriStubOverlay::KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, ClosesWhen closesWhen)
-    : standsFor(std::move(standsFor)), arguments(std::move(arguments)), closesWhen(std::move(closesWhen)) {}
-
-std::shared_ptr<platform::View> KavriStubOverlay::createView(const platform::Rect& frame) {
-    view = OverlayLayouts::makeRoot();
-    view->setFrame(frame);
-    view->accessibilityIdentifier = standsFor;
-    auto name =
-        std::make_shared<platform::Label>(platform::Rect{20, frame.size.height / 2 - 20, frame.size.width - 40, 40});
-    name->setText(standsFor);
-    name->setTextColor(platform::Color::whiteColor());
-    view->addSubview(name);
-    return view;
-}
-
-void KavriStubOverlay::onShow(const std::shared_ptr<KavriServiceBase>& service) {
-    if (closesWhen && service) {
-        cleanup();
-        followed = service;
-        follower = std::make_shared<ServiceFollower>(std::static_pointer_cast<KavriStubOverlay>(shared_from_this()));
-        service->addObserver(follower);
-    }
-}
-
-void KavriStubOverlay::cleanup() {
-    KavriOverlayView::cleanup();
-    if (followed && follower) followed->removeObserver(follower);
-    followed = nullptr;
-    follower = nullptr;
-}
 
 Overlay KavriOverlayFactory::instructionAdditionalDocument(Service startDocumentComponent) {
     return std::make_shared<KavriInstructionAdditionalDocumentViewOverlay>(
@@ -220,29 +160,19 @@ Overlay KavriOverlayFactory::facetecInstructionComposite() {
     return std::make_shared<KavriFacetecInstructionCompositeOverlayView>();
 }
 Overlay KavriOverlayFactory::selfieInstructionComposite() {
-    return stub("KavriSelfieInstructionCompositeOverlayView");
+    return std::make_shared<KavriSelfieInstructionCompositeOverlayView>();
 }
 Overlay KavriOverlayFactory::frontalFaceComparisonComposite(Service faceComparison) {
-    return stub("KavriFrontalFaceComparisonCompositeOverlay", {arg(faceComparison)});
+    return std::make_shared<KavriFrontalFaceComparisonCompositeOverlay>(
+        std::dynamic_pointer_cast<KavriFaceComparisonService>(faceComparison));
 }
 Overlay KavriOverlayFactory::selfiePreviewManual(Service faceComparison, bool isShowLoading) {
-    // The review screen holds the overlay queue until it goes: on a redo, or once the kept
-    // picture's verdict is in (a comparison still to come keeps it up).
-    auto closesWhen = [](ServiceState state, KavriServiceBase& service) {
-        switch (state) {
-            case ServiceState::WAITING_FOR_INPUT:
-            case ServiceState::STOPPED:
-            case ServiceState::RESPONSE_RECEIVED: return false;
-            case ServiceState::STARTED: return service.sessionState() != SessionState::FACE_COMPARISON;
-            default: return true;
-        }
-    };
-    return std::make_shared<KavriStubOverlay>("KavriSelfiePreviewManualOverlayView",
-                                              std::vector<std::string>{arg(faceComparison), flag(isShowLoading)},
-                                              closesWhen);
+    return std::make_shared<KavriSelfiePreviewManualOverlayView>(
+        std::dynamic_pointer_cast<KavriFaceComparisonService>(faceComparison), isShowLoading);
 }
 Overlay KavriOverlayFactory::selfieSuccessComposite(Service faceComparison) {
-    return stub("KavriSelfieSuccessCompositeOverlayView", {arg(faceComparison)});
+    return std::make_shared<KavriSelfieSuccessCompositeOverlayView>(
+        std::dynamic_pointer_cast<KavriFaceComparisonService>(faceComparison));
 }
 Overlay KavriOverlayFactory::livenessInstruction() {
     return std::make_shared<KavriLivenessInstructionViewOverlay>();

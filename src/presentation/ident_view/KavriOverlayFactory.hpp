@@ -18,9 +18,7 @@ class KavriServiceBase;
 
 /// Makes the overlays of the capture, selection, data, face and result screens that the
 /// state-to-overlay table shows. Each operation stands for one screen class and takes that
-/// class's arguments. The screens that are not built yet come out as KavriStubOverlay, which
-/// records its class and arguments; the built ones (the result and finish screens) come out as
-/// themselves.
+/// class's arguments.
 ///
 /// Called once per table row, on the main thread, while the presenter is built.
 class KavriOverlayFactory {
@@ -82,30 +80,6 @@ public:
     virtual Overlay resultProgress();
     virtual Overlay result(bool withResult, bool showButton, const std::string& withText, bool isProcessing);
     virtual Overlay finish(bool withResult);
-};
-
-/// Stands for a screen that is not built yet: a clear, full-size view naming the class it
-/// stands for, and the arguments it was made with ("service:OCR", "text:...", "number:2.5",
-/// "flag:true", "state:FRONT_OCR", "overlay:<class>"). A stub made with
-/// `closesWhen` follows the service it is shown with and closes, on the main queue, at the first state for which the
-/// predicate holds: it stands for a screen that holds the overlay queue until it removes itself.
-class KavriStubOverlay : public KavriOverlayView {
-public:
-    using ClosesWhen = std::function<bool(ServiceState state, KavriServiceBase& service)>;
-    KavriStubOverlay(std::string standsFor, std::vector<std::string> arguments, ClosesWhen closesWhen = nullptr);
-
-    const std::string standsFor;
-    const std::vector<std::string> arguments;
-
-    std::shared_ptr<platform::View> createView(const platform::Rect& frame) override;
-    void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
-    void cleanup() override;
-
-private:
-    class ServiceFollower;
-    const ClosesWhen closesWhen;
-    std::shared_ptr<KavriServiceBase> followed;
-    std::shared_ptr<ServiceFollower> follower;
 };
 
 }  // namespace kavri

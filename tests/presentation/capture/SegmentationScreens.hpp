@@ -92,11 +92,7 @@ protected:
     }
     /// `view` lies inside the window's safe area.
     void expectInSafeArea(const platform::View& view, const platform::DeviceProfile& profile) {
-        const auto frame = view.convertRect(view.bounds(), window.get());
-        EXPECT_GE(frame.minX(), 0);
-        EXPECT_LE(frame.maxX(), profile.size.width);
-        EXPECT_GE(frame.minY(), profile.safeAreaInsets.top);
-        EXPECT_LE(frame.maxY(), profile.size.height - profile.safeAreaInsets.bottom);
+        test::expectInSafeArea(*window, view, profile);
     }
     /// Builds and shows `overlay` in the window as the presenter does, for `service`.
     void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {

@@ -22,10 +22,9 @@ namespace {
 using SS = SessionState;
 using VS = ServiceState;
 
-/// A table row as the tests see it: the overlay's class (a stub's stands-for name, a
-/// recording overlay's name, a screen's class) and, for a plain composite, its children's in order.
+/// A table row as the tests see it: the overlay's class (a recording overlay's name,
+/// a screen's class) and, for a plain composite, its children's in order.
 std::string describe(const std::shared_ptr<KavriOverlayView>& overlay) {
-    if (auto stub = std::dynamic_pointer_cast<KavriStubOverlay>(overlay)) return stub->standsFor;
     if (auto recording = std::dynamic_pointer_cast<test::RecordingOverlay>(overlay)) return recording->name;
     if (std::dynamic_pointer_cast<KavriAbortOverlay>(overlay)) return "close";
     if (auto composite = std::dynamic_pointer_cast<KavriCompositeOverlay>(overlay);

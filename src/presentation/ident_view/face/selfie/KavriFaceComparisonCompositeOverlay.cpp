@@ -1,0 +1,18 @@
+#include "presentation/ident_view/face/selfie/KavriFaceComparisonCompositeOverlay.hpp"
+
+#include "kavri/KavriSDK.hpp"
+#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "presentation/ident_view/face/selfie/KavriSelfiePreviewManualOverlayView.hpp"
+
+namespace kavri {
+
+void KavriFaceComparisonCompositeOverlay::addChildren() {
+    if (KavriSDK::shared().config().shouldSelfieSelectByUser) {
+        addOverlay(std::make_shared<KavriSelfiePreviewManualOverlayView>(faceComparisonService, true));
+        addOverlay(std::make_shared<KavriAbortOverlay>());
+    } else {
+        addOverlay(std::make_shared<KavriFrontalFaceComparisonCompositeOverlay>(faceComparisonService));
+    }
+}
+
+}  // namespace kavri

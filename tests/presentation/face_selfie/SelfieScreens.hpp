@@ -1,0 +1,133 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../services/StepServiceFixtures.hpp"
+#include "FakeCaptureService.hpp"
+#include "ManualClockFixture.hpp"
+#include "OverlayShowing.hpp"
+#include "RecordingSender.hpp"
+#include "RouterDouble.hpp"
+#include "kavri/KavriSDK.hpp"
+#include "networking/websockets/core/RequestFactory.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/Window.hpp"
+#include "presentation/KavriAnimationAssets.hpp"
+#include "presentation/KavriTextService.hpp"
+#include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "services/KavriFaceComparisonService.hpp"
+#include "services/KavriInstructionsService.hpp"
+#include "services/KavriServiceBroker.hpp"
+#include "services/system/KavriDataCenter.hpp"
+
+namespace kavri::test {
+
+/// Records the removals an overlay asks of its presenter, cleaning the overlay up as the
+/// presenter does.
+class RemovalRecorder : public KavriOverlayPresenting {
+public:
+    void removeOverlay(const std::shared_ptr<KavriOverlayView>& overlay) override {
+        removed.push_back(overlay);
+        if (overlay->view) overlay->view->removeFromSuperview();
+        overlay->cleanup();
+    }
+    std::vector<std::shared_ptr<KavriOverlayView>> removed;
+};
+
+/// The selfie step's services on a recording channel and a fake camera: the user's picture
+/// comes from the synthetic face scene through the frame store, as the front camera delivers it.
+class SelfieScreensTest : public ManualClockTest {
+protected:
+    void SetUp() override {
+        ManualClockTest::SetUp();
+        RequestFactory::setSessionKey("SESSION");
+        KavriAnimationAssets::reset();
+        KavriTextService::shared().reset();
+        savedSelectByUser = KavriSDK::shared().config().shouldSelfieSelectByUser;
+        setSelectByUser(true);
+        router = RouterDouble::install();
+        window = platform::Window::make();
+    }
+    void TearDown() override {
+        faceComparison->stop();
+        runUntilIdle();
+        dataCenter->shutdown();
+        setSelectByUser(savedSelectByUser);
+        RouterDouble::uninstall();
+        KavriAnimationAssets::reset();
+        ManualClockTest::TearDown();
+    }
+
+    static void setSelectByUser(bool value) { KavriSDK::shared().config().shouldSelfieSelectByUser = value; }
+
+    /// The frontal picture step waiting for the user.
+    void startFrontal() {
+        faceComparison->start(SessionState::FACE_FRONTAL_IMAGE_VERIFICATION);
+        runUntilIdle();
+    }
+    /// The front camera delivers its next frame.
+    void deliverFrame() {
+        dataCenter->pushNewImage(faceFrame(++frames));
+        runUntilIdle();
+    }
+    /// Builds and shows `overlay` in the window as the presenter does, for `service`.
+    void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {
+        showOverlay(*window, overlay, service);
+        runUntilIdle();
+    }
+    /// Takes `overlay` off the screen as the presenter does.
+    void hide(KavriOverlayView& overlay) {
+        hideOverlay(overlay);
+        runUntilIdle();
+    }
+    /// `overlay` registered with a presenter that records its removals.
+    template <typename Overlay>
+    std::shared_ptr<Overlay> registered(std::shared_ptr<Overlay> overlay) {
+        overlay->presenter = presenter;
+        return overlay;
+    }
+    /// Whether `observer` is among the service's observers.
+    template <typename Observer>
+    bool isObserving(const std::shared_ptr<Observer>& observer) const {
+        const auto all = faceComparison->observers();
+        return observer && std::find(all.begin(), all.end(), observer) != all.end();
+    }
+    /// How often the channel saw `call` ("send SHOW_INSTRUCTION").
+    size_t callsOf(const std::string& call) const {
+        const auto calls = sender->calls();
+        return size_t(std::count(calls.begin(), calls.end(), call));
+    }
+    void postConnection(bool status) {
+        sender->connected = status;
+        platform::NotificationCenter::defaultCenter().post(Notifications::websocketConnectionChanged, nullptr,
+                                                           {{"status", status}});
+        runUntilIdle();
+    }
+    /// The children of a composite by class name.
+    static std::vector<std::string> childClasses(const KavriCompositeOverlay& composite) {
+        std::vector<std::string> names;
+        for (const auto& child : composite.children())
+            names.push_back(KavriOverlayView::layoutNameOf(child->className()).value_or(""));
+        return names;
+    }
+
+    bool savedSelectByUser = false;
+    uint64_t frames = 0;
+    std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
+    std::shared_ptr<FakeCaptureService> camera = std::make_shared<FakeCaptureService>();
+    std::shared_ptr<KavriDataCenter> dataCenter = std::make_shared<KavriDataCenter>();
+    std::shared_ptr<KavriFaceComparisonService> faceComparison =
+        std::make_shared<KavriFaceComparisonService>(sender, dataCenter, nullptr, camera);
+    std::shared_ptr<KavriInstructionsService> instructions =
+        std::make_shared<KavriInstructionsService>(sender, nullptr, camera);
+    std::shared_ptr<RemovalRecorder> presenter = std::make_shared<RemovalRecorder>();
+    std::shared_ptr<RouterDouble> router;
+    std::shared_ptr<platform::Window> window;
+};
+
+}  // namespace kavri::test
