@@ -144,23 +144,24 @@ TEST_P(TexturedFloorTest, SequenceMeetsItsFloor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TexturedScene, TexturedFloorTest,
-                         ::testing::Values(TexturedFloor{"slow", 1, 2.8, 4.5}, TexturedFloor{"fast", 1, 4.8, 11.5},
-                                           TexturedFloor{"tilt", 1, 5.6, 9.5}, TexturedFloor{"noise", 1, 3.8, 6.2},
-                                           TexturedFloor{"blur", 1, 3.1, 4}, TexturedFloor{"lighting", 1, 2.7, 4.7},
-                                           TexturedFloor{"occlusion", 1, 7.8, 12},
-                                           TexturedFloor{"out_of_frame", 1, 4.5, 7}, TexturedFloor{"empty", 1, 3, 4.7},
-                                           TexturedFloor{"comeback", 0.95, 2.9, 6.2}),
+                         ::testing::Values(TexturedFloor{"slow", 1, 1, 1.5}, TexturedFloor{"fast", 1, 1.4, 2.4},
+                                           TexturedFloor{"tilt", 1, 1.1, 1.8}, TexturedFloor{"noise", 1, 1, 1.5},
+                                           TexturedFloor{"blur", 1, 1.4, 2}, TexturedFloor{"lighting", 1, 1, 1.5},
+                                           TexturedFloor{"occlusion", 1, 8, 12},
+                                           TexturedFloor{"out_of_frame", 1, 1, 1.8}, TexturedFloor{"empty", 1, 1, 1.5},
+                                           TexturedFloor{"comeback", 0.95, 1, 1.6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Between 0.6 and 1.3 times the learned size: features find the card from about 0.85 times the
-// learned size up, flow follows it down to about two thirds; the frames lost lie at the small end.
+// learned size up, flow follows it down to about 0.7; the frames lost lie at the small end.
 TEST(TrackerAccuracyTest, ZoomIsTrackedWithinTheDetectorsRange) {
     SKIP_UNDER_SANITIZERS();
     const auto sequence = test::makeTexturedSequence("zoom");
     const auto report = runTextured("zoom");
     print(report);
-    EXPECT_GE(report.trackedShare(), 0.7);
-    EXPECT_LE(report.percentile(0.5), 5.2);
+    EXPECT_GE(report.trackedShare(), 0.68);
+    EXPECT_LE(report.percentile(0.5), 1.5);
+    EXPECT_LE(report.percentile(0.95), 2.5);
     EXPECT_EQ(report.falsePositives, 0);
     for (size_t i = 1; i < sequence.steps.size(); ++i) {
         const float factor = sequence.steps[i].pose.width / sequence.steps[0].pose.width;

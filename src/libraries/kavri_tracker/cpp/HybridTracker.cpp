@@ -174,7 +174,9 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     targetHeight = static_cast<int>(static_cast<double>(static_cast<float>(_targetHeight) * scale) + 0.5);
 
     const cv::Mat M = cv::getPerspectiveTransform(corners, targetCorners());
-    return initializeAKAZE(rectifyTarget(frameFullRes.getMat(), M));
+    const cv::Mat target = rectifyTarget(frameFullRes.getMat(), M);
+    cv::resize(target, targetHalf, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    return initializeAKAZE(target);
 }
 
 cv::Mat HybridTracker::rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget) const {
@@ -296,7 +298,10 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
     // as the flow road needs its seed: the next frame takes features around it, with all its
     // keypoints, and seeds the flow road.
     provisional = road == kModeAKAZE && sane && searchWhileLost;
-    if (road == kModeAKAZE && sane && !provisional) initializeLK(frame, frameKeypoints, estimate);
+    if (road == kModeAKAZE && sane && !provisional) {
+        alignToTarget(frame, estimate);
+        initializeLK(frame, frameKeypoints, estimate);
+    }
 
     framesInMode = road == lastMode ? framesInMode + 1 : 1;
     tracked = sane;
@@ -439,6 +444,48 @@ cv::Rect HybridTracker::searchRegion(cv::Size frame) const {
 
 bool HybridTracker::skipsWhileLost() const {
     return !tracked && framesLost >= lostSearchInterval && framesLost % lostSearchInterval != 0;
+}
+
+void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const {
+    // Keypoints are found at whole pixels of a coarse scale space, so a feature frame's estimate
+    // is off by a working pixel or so, and the flow frames that follow inherit it. An alignment
+    // of the whole target image onto the frame (enhanced correlation, which ignores gain and
+    // offset of the lighting) brings it well under a pixel. It runs at half the working scale on
+    // the part of the frame around the estimate, which keeps it to a few milliseconds, and is kept
+    // only when it converges close to the estimate, correlates well and is sane. Flow frames are
+    // aligned too: their estimate is that of points carried through several frames.
+    std::vector<cv::Point2f> before;
+    cv::perspectiveTransform(targetCorners(), before, estimate);
+    const cv::Rect region =
+        (cv::boundingRect(before) + cv::Size(16, 16) - cv::Point(8, 8)) & cv::Rect(cv::Point(0, 0), frame.size());
+    if (region.width < 16 || region.height < 16) return;
+    cv::Mat input;
+    cv::resize(frame(region), input, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    // Half scale as INTER_AREA maps pixel centres, and the region's offset.
+    const cv::Matx33d half(0.5, 0, -0.25, 0, 0.5, -0.25, 0, 0, 1);
+    const cv::Matx33d shift(1, 0, -region.x, 0, 1, -region.y, 0, 0, 1);
+    cv::Matx33d start = half * shift * cv::Matx33d(estimate) * half.inv();
+    start *= 1.0 / start(2, 2);
+    cv::Mat warp;
+    cv::Mat(start).convertTo(warp, CV_32F);
+    try {
+        const double cc = cv::findTransformECC(
+            targetHalf, input, warp, cv::MOTION_HOMOGRAPHY,
+            cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 1e-4), cv::noArray(), 1);
+        // A hidden part of the document lowers the correlation and can pull the alignment off.
+        if (cc < minAlignmentCorrelation) return;
+    } catch (const cv::Exception&) {
+        return;
+    }
+    cv::Matx33d back = (half * shift).inv() * cv::Matx33d(warp) * half;
+    back *= 1.0 / back(2, 2);
+    const cv::Mat aligned(back);
+    if (!isSane(aligned)) return;
+    std::vector<cv::Point2f> after;
+    cv::perspectiveTransform(targetCorners(), after, aligned);
+    for (size_t i = 0; i < 4; ++i)
+        if (cv::norm(before[i] - after[i]) > maxAlignmentShift) return;
+    aligned.copyTo(estimate);
 }
 
 bool HybridTracker::isSane(const cv::Mat& homography) const {
@@ -598,6 +645,7 @@ cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
     keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses,
                 supportKeyPoints.empty() ? nullptr : &supportKeyPoints);
     keepAsPreviousFrame(frame);
+    alignToTarget(frame, H);
     return H;
 }
 

@@ -89,6 +89,12 @@ public:
     /// only, once the loss has lasted that many frames; the frames between are reported untracked
     /// at once.
     static constexpr int lostSearchInterval = 3;
+    /// Largest move of a target corner, in working pixels, that the alignment of the target image
+    /// may make to a feature frame's estimate.
+    static constexpr double maxAlignmentShift = 3.0;
+    /// Smallest correlation of target and frame for which the alignment is kept (a clear view of
+    /// the document reaches 0.95 and more, one with a hand over 40 % of it about 0.7).
+    static constexpr double minAlignmentCorrelation = 0.9;
 
     /// Largest target side accepted by setTarget, in multiples of the frame's longer side.
     static constexpr int maxTargetSideFrames = 4;
@@ -141,6 +147,8 @@ private:
                            const std::vector<cv::Point2f>& supportFrame, const std::vector<double>& responses,
                            bool propagate);
     cv::Mat trackWithLK(const cv::Mat& frame);
+    /// Refines an estimate by aligning the target image onto the frame.
+    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const;
     /// Keypoints and descriptors of the working frame, within `region` when it is not empty.
     void detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors);
     /// Where the document can be in the next frame, from the last sane estimate.
@@ -174,6 +182,7 @@ private:
     std::vector<cv::KeyPoint> targetKeypoints;
     std::vector<cv::KeyPoint> frameKeypoints;
     cv::Mat targetDescriptors;
+    cv::Mat targetHalf;  // the rectified target at half the working scale, for alignments
     // Flow road: the working frame on which the support frame positions were measured, and the
     // support points (target position, frame position, AKAZE response), index-aligned.
     cv::Mat previousFrame;
