@@ -471,7 +471,7 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const
     try {
         const double cc = cv::findTransformECC(
             targetHalf, input, warp, cv::MOTION_HOMOGRAPHY,
-            cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 10, 1e-4), cv::noArray(), 1);
+            cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 5, 1e-4), cv::noArray(), 1);
         // A hidden part of the document lowers the correlation and can pull the alignment off.
         if (cc < minAlignmentCorrelation) return;
     } catch (const cv::Exception&) {
