@@ -90,7 +90,7 @@ public:
     /// at once.
     static constexpr int lostSearchInterval = 3;
     /// Largest move of a target corner, in working pixels, that the alignment of the target image
-    /// may make to a feature frame's estimate.
+    /// may make to an estimate.
     static constexpr double maxAlignmentShift = 3.0;
     /// Smallest correlation of target and frame for which the alignment is kept (a clear view of
     /// the document reaches 0.95 and more, one with a hand over 40 % of it about 0.7).
