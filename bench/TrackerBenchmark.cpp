@@ -1,7 +1,8 @@
-// Tracker speed per road on 1080 × 1920 grayscale frames with a document about 800 pixels wide,
-// on one thread, next to a plain baseline that on every frame reduces the frame to the same
-// working scale, detects and matches AKAZE features against the target and estimates with
-// cv::findHomography. Prints a side-by-side table with accuracy and the speed ratio at the end.
+// Tracker speed and accuracy on 1080 × 1920 grayscale frames with a document about 800 pixels
+// wide, on the textured scene (real photographs), the camera layer's scene and the drawn scene,
+// with one and with two threads inside a frame, next to a per-frame baseline that detects and
+// matches AKAZE features afresh on every frame at the same working scale. Prints a table per
+// sequence at the end. Run it pinned (taskset) on a quiet machine: the figures are wall times.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,7 @@
 #include <opencv2/features2d.hpp>
 
 #include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
+#include "tests/libraries/kavri_tracker/TexturedDocumentScene.hpp"
 #include "tests/libraries/kavri_tracker/TrackerSequences.hpp"
 
 namespace {
@@ -28,30 +30,40 @@ double millisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Per-frame AKAZE matching against the rectified target, as a tracker would do without a flow
-// road, support points or its own estimator.
+// The per-frame baseline: AKAZE detected afresh on every frame at the tracker's working scale
+// (same reduction of the frame, same rectified target), the same ratio-test matching and the same
+// RANSAC estimate with the same inlier floor; no flow road, no support points. Its homography is
+// reported in the tracker's target units, so that both are judged on the same corners.
 class BaselineTracker {
 public:
     bool setTarget(const cv::Mat& frameFullRes, const std::array<cv::Point2f, 4>& corners, cv::Size target) {
         scale_ = 240.0f / static_cast<float>(std::max(target.width, target.height));
-        cv::Mat frame;
-        cv::resize(frameFullRes, frame, cv::Size(), scale_, scale_, cv::INTER_LINEAR);
-        const int tw = static_cast<int>(target.width * scale_ + 0.5),
-                  th = static_cast<int>(target.height * scale_ + 0.5);
-        std::vector<cv::Point2f> src(corners.begin(), corners.end());
-        for (auto& p : src) p *= scale_;
-        const std::vector<cv::Point2f> R = {{0, 0}, {tw - 1.0f, 0}, {tw - 1.0f, th - 1.0f}, {0, th - 1.0f}};
-        cv::Mat rectified;
-        cv::warpPerspective(frame, rectified, cv::getPerspectiveTransform(src, R), cv::Size(tw, th));
+        tw_ = static_cast<int>(static_cast<double>(static_cast<float>(target.width) * scale_) + 0.5);
+        th_ = static_cast<int>(static_cast<double>(static_cast<float>(target.height) * scale_) + 0.5);
+        // Rectified at full resolution and reduced like a frame, as the tracker learns its target.
+        std::vector<cv::Point2f> scaled(corners.begin(), corners.end());
+        for (auto& p : scaled) p *= scale_;
+        const float right = static_cast<float>(tw_ - 1), bottom = static_cast<float>(th_ - 1);
+        const std::vector<cv::Point2f> R = {{0, 0}, {right, 0}, {right, bottom}, {0, bottom}};
+        const double s = scale_, offset = (s - 1) / 2;
+        const cv::Matx33d toWorking(s, 0, offset, 0, s, offset, 0, 0, 1);
+        const cv::Mat fullResToTarget =
+            cv::Mat(toWorking.inv()) * cv::getPerspectiveTransform(scaled, R) * cv::Mat(toWorking);
+        cv::Mat rectified, reduced;
+        cv::warpPerspective(
+            frameFullRes, rectified, fullResToTarget,
+            cv::Size(static_cast<int>(std::ceil((tw_ + 2) / s)), static_cast<int>(std::ceil((th_ + 2) / s))));
+        HybridTracker::reduceToWorkingScale(rectified, scale_, reduced);
+        reduced = reduced(cv::Rect(0, 0, std::min(tw_, reduced.cols), std::min(th_, reduced.rows))).clone();
         akaze_ = cv::AKAZE::create(cv::AKAZE::DESCRIPTOR_MLDB, 0, 3, 0.0001f, 2, 1, cv::KAZE::DIFF_CHARBONNIER);
-        akaze_->detectAndCompute(rectified, cv::noArray(), targetKeypoints_, targetDescriptors_);
+        akaze_->detectAndCompute(reduced, cv::noArray(), targetKeypoints_, targetDescriptors_);
         matcher_ = cv::BFMatcher::create(cv::NORM_HAMMING);
         return targetKeypoints_.size() >= 4;
     }
 
     bool track(const cv::Mat& frameFullRes, cv::Mat& H) {
         cv::Mat frame, descriptors;
-        cv::resize(frameFullRes, frame, cv::Size(), scale_, scale_, cv::INTER_LINEAR);
+        HybridTracker::reduceToWorkingScale(frameFullRes, scale_, frame);
         std::vector<cv::KeyPoint> keypoints;
         akaze_->detectAndCompute(frame, cv::noArray(), keypoints, descriptors);
         if (descriptors.empty()) return false;
@@ -67,12 +79,20 @@ public:
         cv::Mat mask;
         H = cv::findHomography(src, dst, cv::RANSAC, 2.0, mask, 300, 0.995);
         if (H.empty() || cv::countNonZero(mask) < 35) return false;
+        // Into the tracker's target units, as the tracker reports its homography.
         HybridTracker::scaleHomography(H, 1.0f / scale_);
+        const auto stretch = [this](int working) {
+            const int reported = static_cast<int>(static_cast<float>(working) / scale_ + 0.5);
+            return reported > 1 ? (working - 1) / static_cast<double>(scale_) / (reported - 1) : 1.0;
+        };
+        H.col(0) *= stretch(tw_);
+        H.col(1) *= stretch(th_);
         return true;
     }
 
 private:
     float scale_ = 1;
+    int tw_ = 0, th_ = 0;
     cv::Ptr<cv::Feature2D> akaze_;
     cv::Ptr<cv::BFMatcher> matcher_;
     std::vector<cv::KeyPoint> targetKeypoints_;
@@ -97,6 +117,7 @@ double p95(std::vector<double> v) {
     return v[std::min(v.size() - 1, static_cast<size_t>(0.95 * static_cast<double>(v.size() - 1) + 0.5))];
 }
 
+// Results by "threads/sequence", e.g. "1/textured/slow".
 std::map<std::string, Timings>& hybridResults() {
     static std::map<std::string, Timings> results;
     return results;
@@ -106,7 +127,6 @@ std::map<std::string, Timings>& baselineResults() {
     return results;
 }
 
-// One pass over a sequence through `setTarget` and `track`, timing every call.
 template <typename Tracker, typename Make>
 Timings runSequence(const std::vector<test::SceneFrame>& frames, const std::string& name, Make make) {
     Timings timings;
@@ -138,44 +158,64 @@ Timings runSequence(const std::vector<test::SceneFrame>& frames, const std::stri
     return timings;
 }
 
-// A sequence of the camera layer's document scene ("camera/…") or of the tests' own scene.
+// A sequence of the camera layer's document scene ("camera/…"), of the textured scene
+// ("textured/…") or of the tests' own drawn scene.
 std::vector<test::SceneFrame> framesOf(const std::string& key) {
-    const std::string prefix = "camera/";
-    if (key.starts_with(prefix)) return test::renderCameraSceneSequence(key.substr(prefix.size()));
+    const std::string camera = "camera/", textured = "textured/";
+    if (key.starts_with(camera)) return test::renderCameraSceneSequence(key.substr(camera.size()));
+    if (key.starts_with(textured)) return test::renderTexturedSequence(key.substr(textured.size()));
     return test::renderSequence(scene(), test::makeSequence(key));
 }
 
 std::vector<std::string> sequenceKeys() {
     std::vector<std::string> keys;
+    for (const auto& name : test::texturedSequenceNames()) keys.push_back("textured/" + name);
     for (const auto& name : test::sequenceNames()) keys.push_back("camera/" + name);
     for (const auto& name : test::sequenceNames()) keys.push_back(name);
     return keys;
 }
 
+const int threadCounts[] = {1, 2};
+
+std::string resultKey(int threads, const std::string& name) {
+    return std::to_string(threads) + "/" + name;
+}
+
+// Frames are rendered once per sequence and shared by every run over it.
+const std::vector<test::SceneFrame>& cachedFrames(const std::string& name) {
+    static std::map<std::string, std::vector<test::SceneFrame>> cache;
+    auto found = cache.find(name);
+    if (found == cache.end()) found = cache.emplace(name, framesOf(name)).first;
+    return found->second;
+}
+
+// `threads` is the number of threads OpenCV may use inside a frame (AKAZE's scale space, flow).
 template <typename Tracker, typename Make>
-void sequenceBenchmark(benchmark::State& state, const std::string& name, std::map<std::string, Timings>& results,
-                       Make make) {
-    const auto frames = framesOf(name);
+void sequenceBenchmark(benchmark::State& state, const std::string& name, int threads,
+                       std::map<std::string, Timings>& results, Make make) {
+    const auto& frames = cachedFrames(name);
+    cv::setNumThreads(threads);
     Timings last;
     for (auto _ : state) {
         last = runSequence<Tracker>(frames, name, make);
         benchmark::DoNotOptimize(last.frame.data());
     }
+    cv::setNumThreads(1);
     state.counters["frame_mean_ms"] = mean(last.frame);
     state.counters["frame_p95_ms"] = p95(last.frame);
-    state.counters["feature_ms"] = mean(last.feature);
+    state.counters["feature_p95_ms"] = p95(last.feature);
     state.counters["flow_ms"] = mean(last.flow);
-    state.counters["setTarget_ms"] = last.setTarget;
     state.counters["tracked_pct"] = 100 * last.report.trackedShare();
-    results[name] = std::move(last);
+    results[resultKey(threads, name)] = std::move(last);
 }
 
-void BM_Hybrid(benchmark::State& state, std::string name) {
-    sequenceBenchmark<HybridTracker>(state, name, hybridResults(), [] { return HybridTracker::forMobileDevice(); });
+void BM_Hybrid(benchmark::State& state, std::string name, int threads) {
+    sequenceBenchmark<HybridTracker>(state, name, threads, hybridResults(),
+                                     [] { return HybridTracker::forMobileDevice(); });
 }
 
-void BM_Baseline(benchmark::State& state, std::string name) {
-    sequenceBenchmark<BaselineTracker>(state, name, baselineResults(),
+void BM_Baseline(benchmark::State& state, std::string name, int threads) {
+    sequenceBenchmark<BaselineTracker>(state, name, threads, baselineResults(),
                                        [] { return std::make_unique<BaselineTracker>(); });
 }
 
@@ -228,72 +268,53 @@ void BM_FlowFrame(benchmark::State& state) {
     }
 }
 
+// One row per sequence and thread count: time per frame (mean, p95, p95 of feature frames) and
+// accuracy (median and p95 corner error in frame pixels, share of visible frames tracked, false
+// positives on frames without the document), for the tracker and the per-frame baseline.
 void printTable() {
-    std::printf("\nAccuracy (corner error in frame pixels) and time per frame (ms, one thread)\n");
-    std::printf("%-20s | %-70s | %-44s | %s\n", "sequence",
-                "hybrid: tracked <=5px median p95 fp loss feature/flow | mean p95 feature flow",
-                "baseline: tracked <=5px median p95 fp | mean p95", "speed-up");
-    double hybridSum = 0, baselineSum = 0;
-    for (const auto& name : sequenceKeys()) {
-        const auto& h = hybridResults()[name];
-        const auto& b = baselineResults()[name];
-        const auto& hr = h.report;
-        const auto& br = b.report;
-        hybridSum += mean(h.frame);
-        baselineSum += mean(b.frame);
-        std::printf(
-            "%-20s | %5.1f%% %5.1f%% %5.2f %6.2f %d/%d %2d %2d/%2d | %5.2f %5.2f %5.2f %5.2f | %5.1f%% %5.1f%% %5.2f "
-            "%6.2f "
-            "%d/%d | %5.2f %5.2f | %4.1fx\n",
-            name.c_str(), 100 * hr.trackedShare(), 100 * hr.within5pxShare(), hr.percentile(0.5), hr.percentile(0.95),
-            hr.falsePositives, hr.emptyFrames, hr.longestLoss, hr.featureFrames, hr.flowFrames, mean(h.frame),
-            p95(h.frame), mean(h.feature), mean(h.flow), 100 * br.trackedShare(), 100 * br.within5pxShare(),
-            br.percentile(0.5), br.percentile(0.95), br.falsePositives, br.emptyFrames, mean(b.frame), p95(b.frame),
-            mean(b.frame) / mean(h.frame));
+    std::printf("\n%-22s %2s | %-57s | %-46s\n", "sequence", "th",
+                "tracker: mean  p95  featP95 | median  p95 tracked  fp",
+                "baseline: mean  p95 | median  p95 tracked  fp");
+    for (const int threads : threadCounts) {
+        for (const auto& name : sequenceKeys()) {
+            const auto key = resultKey(threads, name);
+            const auto h = hybridResults().find(key);
+            const auto b = baselineResults().find(key);
+            if (h == hybridResults().end() || b == baselineResults().end()) continue;
+            const auto& hr = h->second.report;
+            const auto& br = b->second.report;
+            std::printf(
+                "%-22s %2d | %6.2f %6.2f %6.2f | %6.2f %6.2f %5.1f%% %2d/%-2d | %6.2f %6.2f | %6.2f %6.2f %5.1f%% "
+                "%2d/%-2d\n",
+                name.c_str(), threads, mean(h->second.frame), p95(h->second.frame), p95(h->second.feature),
+                hr.percentile(0.5), hr.percentile(0.95), 100 * hr.trackedShare(), hr.falsePositives, hr.emptyFrames,
+                mean(b->second.frame), p95(b->second.frame), br.percentile(0.5), br.percentile(0.95),
+                100 * br.trackedShare(), br.falsePositives, br.emptyFrames);
+        }
     }
-    std::printf("average speed-up over all sequences: %.1fx\n", baselineSum / hybridSum);
-
-    // Per road, averaged over the camera scene's sequences. The baseline has one road: each of
-    // its frames is compared with each of ours.
-    std::vector<double> ours[5], theirs[5];
-    for (const auto& name : sequenceKeys()) {
-        if (!name.starts_with("camera/")) continue;
-        const auto& h = hybridResults()[name];
-        const auto& b = baselineResults()[name];
-        const double baselineFrame = mean(b.frame);
-        const double rows[5][2] = {{h.setTarget, b.setTarget},
-                                   {mean(h.feature), baselineFrame},
-                                   {mean(h.flow), baselineFrame},
-                                   {mean(h.frame), baselineFrame},
-                                   {p95(h.frame), p95(b.frame)}};
-        for (int i = 0; i < 5; ++i) ours[i].push_back(rows[i][0]), theirs[i].push_back(rows[i][1]);
-    }
-    const char* labels[5] = {"setTarget", "feature frame", "flow frame", "every frame (mean)", "every frame (p95)"};
-    std::printf("\nCamera scene, mean over its sequences (ms) | hybrid | baseline | baseline / hybrid\n");
-    for (int i = 0; i < 5; ++i)
-        std::printf("%-20s | %6.2f | %6.2f | %4.1fx\n", labels[i], mean(ours[i]), mean(theirs[i]),
-                    mean(theirs[i]) / mean(ours[i]));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     cv::setNumThreads(1);
-    for (const auto& name : sequenceKeys()) {
-        benchmark::RegisterBenchmark(("Hybrid/" + name).c_str(), BM_Hybrid, name)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Baseline/" + name).c_str(), BM_Baseline, name)
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+    for (const int threads : threadCounts) {
+        for (const auto& name : sequenceKeys()) {
+            const auto suffix = "/t" + std::to_string(threads) + "/" + name;
+            benchmark::RegisterBenchmark(("Hybrid" + suffix).c_str(), BM_Hybrid, name, threads)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("Baseline" + suffix).c_str(), BM_Baseline, name, threads)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     benchmark::RegisterBenchmark("Road/setTarget", BM_SetTarget)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Road/featureFrame", BM_FeatureFrame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Road/flowFrame", BM_FlowFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (hybridResults().size() == sequenceKeys().size() && baselineResults().size() == sequenceKeys().size())
-        printTable();
+    printTable();
     benchmark::Shutdown();
     return 0;
 }

@@ -287,6 +287,39 @@ TEST(HybridTrackerTest, FailedFlowFrameFallsBackToFeaturesOnTheSameFrame) {
     EXPECT_EQ(tracker->getLastMode(), 0);
 }
 
+TEST(HybridTrackerTest, LostTrackerSearchesEveryThirdFrameOnceTheLossLasts) {
+    test::SceneFrame card;
+    auto tracker = trackerOnCard(&card);
+    cv::Mat H;
+    ASSERT_TRUE(tracker->track(card.gray, H));
+
+    test::FrameEffects none;
+    none.documentVisible = false;
+    const auto empty = scene().render(test::DocumentPose{}, none, 1);
+    // Frames 1 … 3 of the loss are searched, and so is frame 3 of every three after.
+    for (int lost = 0; lost < HybridTracker::lostSearchInterval + 1; ++lost)
+        EXPECT_FALSE(tracker->track(empty.gray, H));
+    // The card is back, but the next two frames are not searched: unsuccessful without a
+    // homography; the third finds it.
+    EXPECT_FALSE(tracker->track(card.gray, H));
+    EXPECT_TRUE(H.empty());
+    EXPECT_FALSE(tracker->track(card.gray, H));
+    ASSERT_TRUE(tracker->track(card.gray, H));
+    EXPECT_LT(test::cornerError(H, {800, 505}, card.corners), 4.0);
+    EXPECT_EQ(tracker->getLastMode(), 0);
+
+    // Found again by the reduced search, the card is taken once more by features around it before
+    // flow follows it.
+    ASSERT_TRUE(tracker->track(card.gray, H));
+    EXPECT_EQ(tracker->getLastMode(), 0);
+    ASSERT_TRUE(tracker->track(card.gray, H));
+    EXPECT_EQ(tracker->getLastMode(), 1);
+
+    // A short loss (fewer frames than the interval) is searched on every frame.
+    EXPECT_FALSE(tracker->track(empty.gray, H));
+    EXPECT_TRUE(tracker->track(card.gray, H));
+}
+
 TEST(HybridTrackerTest, FramesOfAnotherResolutionAreReportedInTheirOwnPixels) {
     test::SceneFrame first;
     auto tracker = trackerOnCard(&first);

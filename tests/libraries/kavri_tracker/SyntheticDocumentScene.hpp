@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kavri::test {
@@ -49,6 +50,11 @@ public:
         background_ = makeBackground(seed + 1000);
     }
 
+    /// A scene of a given card texture (any resolution with the card's aspect ratio) on a given
+    /// frameWidth × frameHeight background.
+    SyntheticDocumentScene(cv::Mat card, cv::Mat background, uint64_t seed)
+        : seed_(seed), card_(std::move(card)), background_(std::move(background)) {}
+
     const cv::Mat& card() const { return card_; }
 
     /// Corners of the card for a pose (pinhole camera, focal length 1500 px, card at the distance
@@ -82,14 +88,14 @@ public:
             cv::Mat card = card_;
             if (!effects.occluder.empty()) {
                 card = card_.clone();
+                const float cw = static_cast<float>(card.cols), ch = static_cast<float>(card.rows);
                 const cv::Rect area(
-                    cv::Point(cvRound(effects.occluder.x * cardWidth), cvRound(effects.occluder.y * cardHeight)),
-                    cv::Size(cvRound(effects.occluder.width * cardWidth),
-                             cvRound(effects.occluder.height * cardHeight)));
+                    cv::Point(cvRound(effects.occluder.x * cw), cvRound(effects.occluder.y * ch)),
+                    cv::Size(cvRound(effects.occluder.width * cw), cvRound(effects.occluder.height * ch)));
                 cv::rectangle(card, area, cv::Scalar(150), cv::FILLED);  // a thumb: flat skin tone
             }
-            const std::vector<cv::Point2f> src = {
-                {0, 0}, {cardWidth - 1.0f, 0}, {cardWidth - 1.0f, cardHeight - 1.0f}, {0, cardHeight - 1.0f}};
+            const float right = static_cast<float>(card_.cols - 1), bottom = static_cast<float>(card_.rows - 1);
+            const std::vector<cv::Point2f> src = {{0, 0}, {right, 0}, {right, bottom}, {0, bottom}};
             const std::vector<cv::Point2f> dst(out.corners.begin(), out.corners.end());
             const cv::Mat H = cv::getPerspectiveTransform(src, dst);
             cv::warpPerspective(card, frame, H, frame.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);

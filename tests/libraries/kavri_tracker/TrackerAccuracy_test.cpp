@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TexturedDocumentScene.hpp"
 #include "TrackerSequences.hpp"
 #include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
 
@@ -94,10 +95,7 @@ TEST(TrackerAccuracyTest, NoFalsePositiveWithoutTheDocumentAndRecovery) {
     EXPECT_GE(report.trackedShare(), 0.9);
 }
 
-TEST(TrackerAccuracyTest, TwoRunsGiveIdenticalResults) {
-    SKIP_UNDER_SANITIZERS();
-    const auto first = run("noise", 30);
-    const auto second = run("noise", 30);
+void expectIdentical(const SequenceReport& first, const SequenceReport& second) {
     ASSERT_EQ(first.homographies.size(), second.homographies.size());
     for (size_t i = 0; i < first.homographies.size(); ++i) {
         const auto& a = first.homographies[i];
@@ -107,6 +105,85 @@ TEST(TrackerAccuracyTest, TwoRunsGiveIdenticalResults) {
             EXPECT_EQ(cv::norm(a, b, cv::NORM_INF), 0.0) << i;
         }
     }
+}
+
+TEST(TrackerAccuracyTest, TwoRunsGiveIdenticalResults) {
+    SKIP_UNDER_SANITIZERS();
+    expectIdentical(run("noise", 30), run("noise", 30));
+}
+
+SequenceReport runTextured(const std::string& name, int frameCount = 80) {
+    const auto frames = test::renderTexturedSequence(name, frameCount);
+    std::unique_ptr<HybridTracker> tracker;
+    auto under = hybrid(tracker);
+    return test::evaluate(name, frames, under);
+}
+
+// The textured scene: an identity card on a desk of real photographs. Floors a little under what
+// the tracker reaches; the zoom sequence leaves the detector's range at its smallest sizes, and
+// the comeback sequence loses at most the frames a lost tracker does not search.
+struct TexturedFloor {
+    const char* name;
+    double minTracked;
+    double maxMedian;  // frame pixels
+    double maxP95;
+};
+
+class TexturedFloorTest : public ::testing::TestWithParam<TexturedFloor> {};
+
+TEST_P(TexturedFloorTest, SequenceMeetsItsFloor) {
+    SKIP_UNDER_SANITIZERS();
+    const TexturedFloor floor = GetParam();
+    const auto report = runTextured(floor.name);
+    print(report);
+    EXPECT_GE(report.trackedShare(), floor.minTracked);
+    EXPECT_LE(report.percentile(0.5), floor.maxMedian);
+    EXPECT_LE(report.percentile(0.95), floor.maxP95);
+    EXPECT_EQ(report.falsePositives, 0);
+    EXPECT_LT(report.longestLoss, HybridTracker::lostSearchInterval);
+}
+
+INSTANTIATE_TEST_SUITE_P(TexturedScene, TexturedFloorTest,
+                         ::testing::Values(TexturedFloor{"slow", 1, 1, 1.5}, TexturedFloor{"fast", 1, 1.4, 2.4},
+                                           TexturedFloor{"tilt", 1, 1.1, 1.8}, TexturedFloor{"noise", 1, 1, 1.5},
+                                           TexturedFloor{"blur", 1, 1.4, 2}, TexturedFloor{"lighting", 1, 1, 1.5},
+                                           TexturedFloor{"occlusion", 1, 8, 12},
+                                           TexturedFloor{"out_of_frame", 1, 1, 1.8}, TexturedFloor{"empty", 1, 1, 1.5},
+                                           TexturedFloor{"comeback", 0.95, 1, 1.6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Between 0.6 and 1.3 times the learned size: features find the card from about 0.85 times the
+// learned size up, flow follows it down to about 0.7; the frames lost lie at the small end.
+TEST(TrackerAccuracyTest, ZoomIsTrackedWithinTheDetectorsRange) {
+    SKIP_UNDER_SANITIZERS();
+    const auto sequence = test::makeTexturedSequence("zoom");
+    const auto report = runTextured("zoom");
+    print(report);
+    EXPECT_GE(report.trackedShare(), 0.68);
+    EXPECT_LE(report.percentile(0.5), 1.5);
+    EXPECT_LE(report.percentile(0.95), 2.5);
+    EXPECT_EQ(report.falsePositives, 0);
+    for (size_t i = 1; i < sequence.steps.size(); ++i) {
+        const float factor = sequence.steps[i].pose.width / sequence.steps[0].pose.width;
+        if (factor >= 0.86f) {
+            EXPECT_FALSE(report.homographies[i - 1].empty()) << "frame " << i << " at " << factor;
+        }
+    }
+}
+
+// Feature frames may run AKAZE on two threads: the homographies stay those of one thread, run
+// after run.
+TEST(TrackerAccuracyTest, TexturedRunsAreIdenticalOnOneAndTwoThreads) {
+    SKIP_UNDER_SANITIZERS();
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const auto one = runTextured("fast", 30);
+    expectIdentical(one, runTextured("fast", 30));
+    cv::setNumThreads(2);
+    const auto two = runTextured("fast", 30);
+    expectIdentical(two, runTextured("fast", 30));
+    cv::setNumThreads(threads);
+    expectIdentical(one, two);
 }
 
 }  // namespace

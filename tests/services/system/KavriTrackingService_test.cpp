@@ -12,6 +12,7 @@
 #include "BreadcrumbRecorder.hpp"
 #include "ManualClockFixture.hpp"
 #include "basics/ExtLog.hpp"
+#include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
 #include "tests/libraries/kavri_tracker/SyntheticDocumentScene.hpp"
 
 namespace kavri {
@@ -180,6 +181,38 @@ TEST_F(KavriTrackingServiceTest, TracksEveryAnnouncedPlaneAndTellsEachListener) 
     ASSERT_TRUE(listener->waitFor(4));
     EXPECT_EQ(listener->results()[3]->imageIdentifier, 1004u);
     EXPECT_EQ(second->results().size(), 2u);
+}
+
+// A tracker that has lost the document searches only some frames; a frame it skips still reaches
+// every listener as an untracked result with its colour image.
+TEST_F(KavriTrackingServiceTest, FramesSkippedWhileLostStillReachTheListeners) {
+    const auto card = scene().render(test::DocumentPose{}, {}, 0);
+    ASSERT_TRUE(start(cameraFrame(card.gray, 1), cornersOf(card.corners)));
+    test::FrameEffects none;
+    none.documentVisible = false;
+    const auto empty = scene().render(test::DocumentPose{}, none, 1);
+    uint64_t identifier = 2000;
+    size_t expected = 0;
+    const auto pushAndWait = [&](const test::SceneFrame& frame) {
+        const auto image = push(frame, ++identifier);
+        EXPECT_TRUE(listener->waitFor(++expected));
+        const auto result = listener->results().back();
+        EXPECT_EQ(result->image, image);
+        return result;
+    };
+    ASSERT_TRUE(pushAndWait(card)->successfull);
+    for (int lost = 0; lost < HybridTracker::lostSearchInterval + 1; ++lost)
+        EXPECT_FALSE(pushAndWait(empty)->successfull);
+    // The card is back on two skipped frames, then found.
+    for (int skipped = 0; skipped < 2; ++skipped) {
+        const auto result = pushAndWait(card);
+        EXPECT_FALSE(result->successfull);
+        EXPECT_EQ(result->imageIdentifier, 0u);
+        EXPECT_EQ(result->homography.getAt(0, 0), 0.0f);
+    }
+    const auto found = pushAndWait(card);
+    EXPECT_TRUE(found->successfull);
+    EXPECT_EQ(found->imageIdentifier, identifier);
 }
 
 // The identification screen starts the service: from then on it hears the frame store's planes

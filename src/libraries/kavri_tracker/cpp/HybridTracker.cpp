@@ -20,20 +20,24 @@ bool isFinite(const cv::Point2f& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// Keeps the elements of the three index-aligned support lists whose flag is set, in order.
+// Keeps the elements of the index-aligned support lists whose flag is set, in order; `keyPoints`
+// (the positions in the key frame) is filtered alike when it is given.
 void keepFlagged(const std::vector<uchar>& flags, std::vector<cv::Point2f>& targetPoints,
-                 std::vector<cv::Point2f>& framePoints, std::vector<double>& responses) {
+                 std::vector<cv::Point2f>& framePoints, std::vector<double>& responses,
+                 std::vector<cv::Point2f>* keyPoints = nullptr) {
     size_t kept = 0;
     for (size_t i = 0; i < flags.size(); ++i) {
         if (!flags[i]) continue;
         targetPoints[kept] = targetPoints[i];
         framePoints[kept] = framePoints[i];
         responses[kept] = responses[i];
+        if (keyPoints) (*keyPoints)[kept] = (*keyPoints)[i];
         ++kept;
     }
     targetPoints.resize(kept);
     framePoints.resize(kept);
     responses.resize(kept);
+    if (keyPoints) keyPoints->resize(kept);
 }
 
 // Working coordinates of a frame reduced by `scale`: pixel centres map as in cv::resize, so the
@@ -148,6 +152,9 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
 
     results.keypointCount = 0;
     tracked = false;
+    framesLost = 0;
+    provisional = false;
+    lastEstimate.release();
     lastMode = kModeAKAZE;
     framesInMode = 0;
     matcher.release();
@@ -167,7 +174,9 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     targetHeight = static_cast<int>(static_cast<double>(static_cast<float>(_targetHeight) * scale) + 0.5);
 
     const cv::Mat M = cv::getPerspectiveTransform(corners, targetCorners());
-    return initializeAKAZE(rectifyTarget(frameFullRes.getMat(), M));
+    const cv::Mat target = rectifyTarget(frameFullRes.getMat(), M);
+    cv::resize(target, targetHalf, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    return initializeAKAZE(target);
 }
 
 cv::Mat HybridTracker::rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget) const {
@@ -238,33 +247,67 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
     // This frame's flow pyramid is built when a flow search first needs it.
     framePyramid.clear();
 
+    if (skipsWhileLost()) {
+        // A skipped frame counts as a failed feature frame.
+        framesInMode = lastMode == kModeAKAZE ? framesInMode + 1 : 1;
+        lastMode = kModeAKAZE;
+        ++framesLost;
+        homography.release();
+        return false;
+    }
+    detectionRegion = tracked ? searchRegion(frame.size()) : cv::Rect();
+
+    // Feature frames take support points as given (the positions a failed flow step measured in
+    // this frame), propagated by flow from the previous frame, or none.
+    enum class Support { none, given, propagated };
+    const auto features = [&](Support support) {
+        if (support == Support::none) return trackWithAKAZE(frame);
+        return trackWithAKAZE(frame, supportTargetPoints, supportFramePoints, supportPointResponses,
+                              support == Support::propagated);
+    };
     const int maxFramesLK = parametersLK.maxFramesLK;
     int road = kModeAKAZE;
-    cv::Mat estimate;
-    if (lastMode == kModeAKAZE && tracked) {
+    Support support = Support::none;
+    if (lastMode == kModeAKAZE && tracked && !provisional) {
         road = kModeLK;
-        estimate = trackWithLK(frame);
     } else if (lastMode == kModeLK && framesInMode == maxFramesLK && tracked) {
-        estimate = trackWithAKAZE(frame, supportTargetPoints, supportFramePoints, supportPointResponses, true);
+        support = Support::propagated;
     } else if (lastMode == kModeLK && framesInMode < maxFramesLK && tracked) {
         road = kModeLK;
-        estimate = trackWithLK(frame);
-    } else {
-        estimate = trackWithAKAZE(frame);
     }
+    // Only a search of the whole frame after a loss keeps just the strongest keypoints.
+    const bool searchWhileLost = road == kModeAKAZE && detectionRegion.empty() && framesLost > 0;
+    cv::Mat estimate = road == kModeLK ? trackWithLK(frame) : features(support);
     bool sane = !estimate.empty() && isSane(estimate);
 
     if (road == kModeLK && !sane) {
-        // The support lists now hold the positions the flow step measured in this frame.
-        estimate = trackWithAKAZE(frame, supportTargetPoints, supportFramePoints, supportPointResponses, false);
+        // Flow lost the document: it may have moved far; the whole frame is searched.
+        detectionRegion = cv::Rect();
+        support = Support::given;
+        estimate = features(support);
         road = kModeAKAZE;
         sane = !estimate.empty() && isSane(estimate);
     }
-    if (road == kModeAKAZE && sane) initializeLK(frame, frameKeypoints, estimate);
+    if (!sane && !detectionRegion.empty()) {
+        // Nothing sane around the last pose: the document may have jumped; search everywhere.
+        detectionRegion = cv::Rect();
+        estimate = features(support);
+        sane = !estimate.empty() && isSane(estimate);
+    }
+    // A document found again by the reduced search after a loss is located, but not as precisely
+    // as the flow road needs its seed: the next frame takes features around it, with all its
+    // keypoints, and seeds the flow road.
+    provisional = road == kModeAKAZE && sane && searchWhileLost;
+    if (road == kModeAKAZE && sane && !provisional) {
+        alignToTarget(frame, estimate);
+        initializeLK(frame, frameKeypoints, estimate);
+    }
 
     framesInMode = road == lastMode ? framesInMode + 1 : 1;
     tracked = sane;
     lastMode = road;
+    framesLost = sane ? 0 : framesLost + 1;
+    if (sane) estimate.copyTo(lastEstimate);
 
     if (sane) {
         scaleHomography(estimate, 1.0f / scale);
@@ -287,7 +330,7 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
                                       const std::vector<cv::Point2f>& supportFrame,
                                       const std::vector<double>& responses, bool propagate) {
     cv::Mat descriptors;
-    detector->detectAndCompute(frame, cv::noArray(), frameKeypoints, descriptors);
+    detectFeatures(frame, detectionRegion, descriptors);
     if (descriptors.empty()) return {};
 
     std::vector<std::vector<cv::DMatch>> knnMatches;
@@ -313,7 +356,10 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
         calcFlow(frame, supportFrame, carriedFrame, status);
         carriedTarget = supportTarget;
         carriedResponses = responses;
-        keepFlagged(status, carriedTarget, carriedFrame, carriedResponses);
+        std::vector<cv::Point2f> carriedKey = supportKeyPoints;
+        const bool fromKeyFrame = carriedKey.size() == supportFrame.size();
+        keepFlagged(status, carriedTarget, carriedFrame, carriedResponses, fromKeyFrame ? &carriedKey : nullptr);
+        if (fromKeyFrame) refineFromKeyFrame(carriedKey, carriedFrame);
         target = &carriedTarget;
         framePositions = &carriedFrame;
         weights = &carriedResponses;
@@ -340,6 +386,106 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
                                    parameters.ransacMaxIters, parameters.ransacConfidence);
     if (H.empty() || cv::countNonZero(mask) < parameters.minInliers) return {};
     return H;
+}
+
+void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors) {
+    if (!region.empty()) {
+        // The scale space is built on the whole frame, so that keypoints are those a whole-frame
+        // detection finds there (a crop would change the diffusion's contrast and move them);
+        // descriptors and matching, the bulk of the cost on a textured scene, are spent on the
+        // region alone.
+        detectionMask.create(frame.size(), CV_8U);
+        detectionMask.setTo(0);
+        detectionMask(region).setTo(255);
+        detector->detectAndCompute(frame, detectionMask, frameKeypoints, descriptors);
+        return;
+    }
+    if (framesLost == 0) {
+        detector->detectAndCompute(frame, cv::noArray(), frameKeypoints, descriptors);
+        return;
+    }
+    // Lost: the search runs on the strongest keypoints only, so that it stays within a camera
+    // interval on any background. Sorted by response, ties by position, so that the choice does
+    // not depend on the detector's order of output.
+    detector->detect(frame, frameKeypoints);
+    if (frameKeypoints.size() > static_cast<size_t>(maxFrameKeypoints)) {
+        std::stable_sort(frameKeypoints.begin(), frameKeypoints.end(),
+                         [](const cv::KeyPoint& a, const cv::KeyPoint& b) {
+                             if (a.response != b.response) return a.response > b.response;
+                             return a.pt.y != b.pt.y ? a.pt.y < b.pt.y : a.pt.x < b.pt.x;
+                         });
+        frameKeypoints.resize(static_cast<size_t>(maxFrameKeypoints));
+    }
+    detector->compute(frame, frameKeypoints, descriptors);
+}
+
+cv::Rect HybridTracker::searchRegion(cv::Size frame) const {
+    if (lastEstimate.empty()) return {};
+    std::vector<cv::Point2f> corners;
+    cv::perspectiveTransform(targetCorners(), corners, lastEstimate);
+    if (!std::all_of(corners.begin(), corners.end(), isFinite)) return {};
+    float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const auto& c : corners) {
+        left = std::min(left, c.x), right = std::max(right, c.x);
+        top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+    }
+    // Far outside the frame (or absurdly large) the document cannot be searched for around its pose.
+    const float limit = 4.0f * static_cast<float>(std::max(frame.width, frame.height));
+    if (std::max({std::abs(left), std::abs(right), std::abs(top), std::abs(bottom)}) > limit) return {};
+    const float widen = static_cast<float>(searchMarginFraction) * std::max(right - left, bottom - top);
+    const cv::Rect region = cv::Rect(cv::Point(cvFloor(left - widen), cvFloor(top - widen)),
+                                     cv::Point(cvCeil(right + widen), cvCeil(bottom + widen))) &
+                            cv::Rect(cv::Point(0, 0), frame);
+    // A region that covers most of the frame saves nothing; one too thin to hold a keypoint's
+    // neighbourhood finds nothing.
+    if (region.area() > frame.area() * 3 / 4 || region.width < 48 || region.height < 48) return {};
+    return region;
+}
+
+bool HybridTracker::skipsWhileLost() const {
+    return !tracked && framesLost >= lostSearchInterval && framesLost % lostSearchInterval != 0;
+}
+
+void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const {
+    // Keypoints are found at whole pixels of a coarse scale space, so a feature frame's estimate
+    // is off by a working pixel or so, and the flow frames that follow inherit it. An alignment
+    // of the whole target image onto the frame (enhanced correlation, which ignores gain and
+    // offset of the lighting) brings it well under a pixel. It runs at half the working scale on
+    // the part of the frame around the estimate, which keeps it to a few milliseconds, and is kept
+    // only when it converges close to the estimate, correlates well and is sane. Flow frames are
+    // aligned too: their estimate is that of points carried through several frames.
+    std::vector<cv::Point2f> before;
+    cv::perspectiveTransform(targetCorners(), before, estimate);
+    const cv::Rect region =
+        (cv::boundingRect(before) + cv::Size(16, 16) - cv::Point(8, 8)) & cv::Rect(cv::Point(0, 0), frame.size());
+    if (region.width < 16 || region.height < 16) return;
+    cv::Mat input;
+    cv::resize(frame(region), input, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    // Half scale as INTER_AREA maps pixel centres, and the region's offset.
+    const cv::Matx33d half(0.5, 0, -0.25, 0, 0.5, -0.25, 0, 0, 1);
+    const cv::Matx33d shift(1, 0, -region.x, 0, 1, -region.y, 0, 0, 1);
+    cv::Matx33d start = half * shift * cv::Matx33d(estimate) * half.inv();
+    start *= 1.0 / start(2, 2);
+    cv::Mat warp;
+    cv::Mat(start).convertTo(warp, CV_32F);
+    try {
+        const double cc = cv::findTransformECC(
+            targetHalf, input, warp, cv::MOTION_HOMOGRAPHY,
+            cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 5, 1e-4), cv::noArray(), 1);
+        // A hidden part of the document lowers the correlation and can pull the alignment off.
+        if (cc < minAlignmentCorrelation) return;
+    } catch (const cv::Exception&) {
+        return;
+    }
+    cv::Matx33d back = (half * shift).inv() * cv::Matx33d(warp) * half;
+    back *= 1.0 / back(2, 2);
+    const cv::Mat aligned(back);
+    if (!isSane(aligned)) return;
+    std::vector<cv::Point2f> after;
+    cv::perspectiveTransform(targetCorners(), after, aligned);
+    for (size_t i = 0; i < 4; ++i)
+        if (cv::norm(before[i] - after[i]) > maxAlignmentShift) return;
+    aligned.copyTo(estimate);
 }
 
 bool HybridTracker::isSane(const cv::Mat& homography) const {
@@ -441,6 +587,29 @@ void HybridTracker::initializeLK(const cv::Mat& frame, const std::vector<cv::Key
         supportPointResponses.push_back(keypoints[i].response);
     }
     keepStrongestSupport();
+    keyFrame = previousFrame;
+    keyPyramid = previousPyramid;
+    supportKeyPoints = supportFramePoints;
+}
+
+void HybridTracker::refineFromKeyFrame(const std::vector<cv::Point2f>& keyPoints, std::vector<cv::Point2f>& carried) {
+    // Frame-to-frame flow adds the error of every step to the points' positions, so that the
+    // homography drifts until the next feature frame. Measured again from the key frame (where
+    // the points were detected), with the carried positions as the starting guess, the error no
+    // longer adds up. A point whose two measurements disagree keeps its carried position.
+    if (keyPoints.empty() || framePyramid.empty() || keyFrame.empty()) return;
+    const auto& p = parametersLK;
+    const cv::Size window(p.winWidth, p.winHeight);
+    if (keyPyramid.empty()) cv::buildOpticalFlowPyramid(keyFrame, keyPyramid, window, p.maxLevel, true);
+    std::vector<cv::Point2f> refined = carried;
+    std::vector<uchar> status;
+    cv::calcOpticalFlowPyrLK(keyPyramid, framePyramid, keyPoints, refined, status, cv::noArray(), window, p.maxLevel,
+                             cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, p.maxCount, p.epsilon),
+                             cv::OPTFLOW_USE_INITIAL_FLOW, flowMinEigThreshold);
+    for (size_t i = 0; i < carried.size(); ++i) {
+        const cv::Point2f change = refined[i] - carried[i];
+        if (status[i] && change.dot(change) <= keyFrameAgreement * keyFrameAgreement) carried[i] = refined[i];
+    }
 }
 
 void HybridTracker::keepStrongestSupport() {
@@ -462,7 +631,10 @@ cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
     std::vector<uchar> status;
     calcFlow(frame, supportFramePoints, carried, status);
     supportFramePoints = carried;
-    keepFlagged(status, supportTargetPoints, supportFramePoints, supportPointResponses);
+    std::vector<cv::Point2f>* key = supportKeyPoints.size() == status.size() ? &supportKeyPoints : nullptr;
+    keepFlagged(status, supportTargetPoints, supportFramePoints, supportPointResponses, key);
+    if (!key) supportKeyPoints.clear();
+    refineFromKeyFrame(supportKeyPoints, supportFramePoints);
     if (static_cast<int>(supportFramePoints.size()) < minFlowPoints) return {};
 
     std::vector<uchar> inliers;
@@ -470,8 +642,10 @@ cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
                                    inliers, parameters.ransacMaxIters, parameters.ransacConfidence);
     if (H.empty() || cv::countNonZero(inliers) < parameters.minInliers) return {};
 
-    keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses);
+    keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses,
+                supportKeyPoints.empty() ? nullptr : &supportKeyPoints);
     keepAsPreviousFrame(frame);
+    alignToTarget(frame, H);
     return H;
 }
 

@@ -72,6 +72,29 @@ public:
     static constexpr int maxSupportPoints = 150;
     /// Minimum eigenvalue threshold of every flow search.
     static constexpr double flowMinEigThreshold = 0.0001;
+    /// Largest distance, in working pixels, between a point's frame-to-frame position and its
+    /// position measured from the key frame for the latter to replace the former.
+    static constexpr float keyFrameAgreement = 1.5f;
+
+    /// While the document's pose is known (the last frame was tracked), a feature frame detects
+    /// only around it: the bounding box of the last projected target, widened on every side by
+    /// this fraction of its longer side for the motion since. Only when nothing sane is found
+    /// there is the whole frame searched.
+    static constexpr double searchMarginFraction = 0.3;
+    /// A whole-frame search while the document is lost keeps at most this many keypoints, the
+    /// strongest: on a cluttered background the descriptors and the matching of every weak corner
+    /// would cost more than a camera interval.
+    static constexpr int maxFrameKeypoints = 900;
+    /// While nothing is found, the whole frame is searched on every `lostSearchInterval`-th frame
+    /// only, once the loss has lasted that many frames; the frames between are reported untracked
+    /// at once.
+    static constexpr int lostSearchInterval = 3;
+    /// Largest move of a target corner, in working pixels, that the alignment of the target image
+    /// may make to an estimate.
+    static constexpr double maxAlignmentShift = 3.0;
+    /// Smallest correlation of target and frame for which the alignment is kept (a clear view of
+    /// the document reaches 0.95 and more, one with a hand over 40 % of it about 0.7).
+    static constexpr double minAlignmentCorrelation = 0.9;
 
     /// Largest target side accepted by setTarget, in multiples of the frame's longer side.
     static constexpr int maxTargetSideFrames = 4;
@@ -124,10 +147,20 @@ private:
                            const std::vector<cv::Point2f>& supportFrame, const std::vector<double>& responses,
                            bool propagate);
     cv::Mat trackWithLK(const cv::Mat& frame);
+    /// Refines an estimate by aligning the target image onto the frame.
+    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const;
+    /// Keypoints and descriptors of the working frame, within `region` when it is not empty.
+    void detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors);
+    /// Where the document can be in the next frame, from the last sane estimate.
+    cv::Rect searchRegion(cv::Size frame) const;
+    /// Whether this frame is one that a lost tracker leaves without a search.
+    bool skipsWhileLost() const;
     void initializeLK(const cv::Mat& frame, const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& homography);
     void calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
                   std::vector<uchar>& status);
     void keepAsPreviousFrame(const cv::Mat& frame);
+    /// Measures carried points again from the key frame, starting at their carried positions.
+    void refineFromKeyFrame(const std::vector<cv::Point2f>& keyPoints, std::vector<cv::Point2f>& carried);
     void keepStrongestSupport();
     std::vector<cv::Point2f> targetCorners() const;
 
@@ -136,14 +169,20 @@ private:
     int margin = 0;       // ignored target border, working pixels
     int targetWidth = 0;  // working pixels
     int targetHeight = 0;
-    int lastMode = 0;      // 0 AKAZE, 1 LK
-    int framesInMode = 0;  // consecutive frames on lastMode, the last one included
-    bool tracked = false;  // the last frame gave a sane homography
+    int lastMode = 0;          // 0 AKAZE, 1 LK
+    int framesInMode = 0;      // consecutive frames on lastMode, the last one included
+    bool tracked = false;      // the last frame gave a sane homography
+    int framesLost = 0;        // frames in a row without a sane homography
+    bool provisional = false;  // the last frame was found by the reduced search after a loss
+    cv::Mat lastEstimate;      // working-scale homography of the last sane frame
+    cv::Rect detectionRegion;  // where the current feature frame detects; empty: everywhere
+    cv::Mat detectionMask;     // detectionRegion as a mask, refilled in place
     cv::Ptr<cv::Feature2D> detector;
     cv::Ptr<cv::BFMatcher> matcher;
     std::vector<cv::KeyPoint> targetKeypoints;
     std::vector<cv::KeyPoint> frameKeypoints;
     cv::Mat targetDescriptors;
+    cv::Mat targetHalf;  // the rectified target at half the working scale, for alignments
     // Flow road: the working frame on which the support frame positions were measured, and the
     // support points (target position, frame position, AKAZE response), index-aligned.
     cv::Mat previousFrame;
@@ -154,6 +193,11 @@ private:
     // is empty until a flow search needs it.
     std::vector<cv::Mat> previousPyramid;
     std::vector<cv::Mat> framePyramid;
+    // The last frame that seeded the support points, its flow pyramid (empty until needed), and
+    // the support points' positions in it, index-aligned with the support lists (or empty).
+    cv::Mat keyFrame;
+    std::vector<cv::Mat> keyPyramid;
+    std::vector<cv::Point2f> supportKeyPoints;
 };
 
 }  // namespace kavri
