@@ -7,6 +7,7 @@
 
 #include "AnalyticsCapture.hpp"
 #include "ProfilePicture.hpp"
+#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "RouterDouble.hpp"
 #include "WireBytes.hpp"
 #include "networking/websockets/OcrConfirmationRequest.hpp"
@@ -264,6 +265,11 @@ TEST_F(OCRConfirmationTest, RendersTheTopAndTheEndOfTheListAtEveryProfile) {
         const auto answers = screen.frameOf(*footer);
         const auto insets = screen.window->safeAreaInsets();
         EXPECT_GE(list.minY(), insets.top);
+        // The presenter shows the close control over the screen: the greeting stays clear of it.
+        auto close = std::make_shared<KavriAbortOverlay>();
+        screen.window->addSubview(close->createView(screen.window->bounds()));
+        screen.window->layoutIfNeeded();
+        EXPECT_GE(screen.frameOf(*overlay->labelHello.lock()).minY(), screen.frameOf(*close->iconImage.lock()).maxY());
         EXPECT_GE(answers.minX(), 0);
         EXPECT_LE(answers.maxX(), profile.size.width);
         EXPECT_LE(answers.maxY(), profile.size.height);  // its gradient may reach the edge, its buttons not

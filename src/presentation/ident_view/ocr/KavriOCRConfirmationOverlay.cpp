@@ -67,7 +67,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto hello = makeLabel(*labels);
     hello->setText("Hello");
     auto subtitle = makeLabel(*labels);
-    LayoutConstraint::activate({labels->topAnchor().constraint(root->topAnchor(), 60),
+    // Below the safe area's top, so the close control shown over the screen leaves the greeting free.
+    LayoutConstraint::activate({labels->topAnchor().constraint(root->safeAreaLayoutGuide().topAnchor(), 60),
                                 hello->topAnchor().constraint(labels->topAnchor()),
                                 subtitle->topAnchor().constraint(hello->bottomAnchor(), 8),
                                 labels->bottomAnchor().constraint(subtitle->bottomAnchor(), 12)});
