@@ -61,21 +61,11 @@ private:
 
 class ServiceStatePrinter : public ServiceStateObserver {
 public:
-    ServiceStatePrinter(const std::shared_ptr<KavriServiceBase>& service, ScriptedUser& user)
-        : service_(service), name_(service->name()), user_(user) {}
-    void update(const ServiceState& state) override {
-        say("service " + name_ + " " + std::string(rawValue(state)));
-        // Told under the service's lock, on whichever queue changed the state: the user answers
-        // on the main queue, as the screens do.
-        platform::DispatchQueue::main().async([service = service_, &user = user_, state] {
-            if (auto alive = service.lock()) user.serviceStateChanged(alive, state);
-        });
-    }
+    explicit ServiceStatePrinter(const std::shared_ptr<KavriServiceBase>& service) : name_(service->name()) {}
+    void update(const ServiceState& state) override { say("service " + name_ + " " + std::string(rawValue(state))); }
 
 private:
-    std::weak_ptr<KavriServiceBase> service_;
     std::string name_;
-    ScriptedUser& user_;
 };
 
 // Every step service, each once: the broker starts one for every state that launches one.
@@ -172,12 +162,12 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         loop.stop();
     };
 
-    ScriptedUser user(settings.options, orchestrator, broker, host.window, say);
+    ScriptedUser user(settings.options, host.window, say);
     auto sessionPrinter = std::make_shared<SessionStatePrinter>(user);
     broker.addObserver(sessionPrinter);
     std::vector<std::pair<std::shared_ptr<KavriServiceBase>, std::shared_ptr<ServiceStatePrinter>>> servicePrinters;
     for (const auto& service : stepServices(broker)) {
-        auto printer = std::make_shared<ServiceStatePrinter>(service, user);
+        auto printer = std::make_shared<ServiceStatePrinter>(service);
         service->addObserver(printer);
         servicePrinters.emplace_back(service, printer);
     }

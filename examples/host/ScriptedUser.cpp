@@ -18,7 +18,6 @@
 #include "platform/ui/UiTestDriver.hpp"
 #include "presentation/KavriStyle.hpp"
 #include "presentation/KavriTextService.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
 #include "presentation/consent/KavriConsentViewController.hpp"
 #include "presentation/elements/popup/PopupViewController.hpp"
 #include "presentation/elements/popup/SessionTimeoutViewController.hpp"
@@ -31,27 +30,9 @@
 #include "presentation/ident_view/face/vendor/KavriFacetecMaskView.hpp"
 #include "presentation/intro/KavriIntroItemView.hpp"
 #include "presentation/intro/KavriIntroViewController.hpp"
-#include "services/KavriIdentOrchestrator.hpp"
-#include "services/KavriInstructionsService.hpp"
-#include "services/KavriServiceBase.hpp"
-#include "services/KavriServiceBroker.hpp"
 
 namespace kavri::host {
 namespace {
-
-// The visible control with this accessibility identifier in the tree of `view`, front-most first.
-std::shared_ptr<platform::Control> visibleControl(const std::shared_ptr<platform::View>& view,
-                                                  const std::string& identifier) {
-    if (!view || view->isHidden()) return nullptr;
-    if (view->accessibilityIdentifier == identifier) {
-        if (auto control = std::dynamic_pointer_cast<platform::Control>(view)) return control;
-    }
-    const auto& subviews = view->subviews();
-    for (auto subview = subviews.rbegin(); subview != subviews.rend(); ++subview) {
-        if (auto control = visibleControl(*subview, identifier)) return control;
-    }
-    return nullptr;
-}
 
 using Keys = KavriTextService::Keys;
 
@@ -131,6 +112,31 @@ std::shared_ptr<platform::View> seenIdentifier(platform::View& root, const std::
     return seen(root, [&](const platform::View& view) { return view.accessibilityIdentifier == identifier; });
 }
 
+// The shutter of a capture screen, found by its accessibility label.
+std::shared_ptr<platform::View> seenShutter(platform::View& root) {
+    const auto captureLabel = text(Keys::kavri_platform_label_capture);
+    return seen(root, [&](const platform::View& view) {
+        return view.accessibilityLabel == captureLabel || view.accessibilityLabel == "Capture";
+    });
+}
+
+// The screen on which a tracking card follows the document, told by the text it shows; empty
+// on any other screen.
+std::string trackingScreen(platform::View& root) {
+    const auto shows = [&](Keys key) { return seenText(root, text(key)) != nullptr; };
+    // The reading screen shows the text of the side's instruction card (or its hint for the
+    // second document) without the card's button.
+    const bool sideText = shows(Keys::kavri_platform_ocr_v4_instruction_frontside_message) ||
+                          shows(Keys::kavri_platform_ocr_v4_instruction_backside_message) ||
+                          shows(Keys::kavri_platform_ocr2_v4_instruction_frontside_message) ||
+                          shows(Keys::kavri_platform_ocr2_v4_instruction_backside_message);
+    const bool cardButton = shows(Keys::kavri_platform_ocr_v4_instruction_frontside_okButton) ||
+                            shows(Keys::kavri_platform_ocr_v4_instruction_backside_okButton);
+    if (sideText && !cardButton) return "the reading screen";
+    if (shows(Keys::kavri_platform_securityfeature_v4_title)) return "the security-feature screen";
+    return "";
+}
+
 // The first letters a person types to search a list: up to `count` characters of `name`, cut
 // between characters rather than inside one.
 std::string firstLetters(const std::string& name, size_t count) {
@@ -147,40 +153,10 @@ bool isEnabled(const std::shared_ptr<platform::View>& view) {
     return !control || control->isEnabled();
 }
 
-// The table's entries are keyed by the service's name, so the cast cannot fail.
-template <typename Service>
-Service& as(ScriptedUser::Step& step) {
-    return dynamic_cast<Service&>(step.service);
-}
-
 }  // namespace
 
-const std::map<ScriptedUser::StepKey, ScriptedUser::Action>& ScriptedUser::actions() {
-    // One entry per step in which the user has to do something. The screen of a step that is
-    // shown at STARTED is answered once the service has reached it.
-    static const std::map<StepKey, Action> table{
-        // The instruction screen readies the camera when it shows; its button sends the request.
-        // The document capture screens, the document instruction cards, the read-data
-        // confirmation, the manual classification, the additional document's screens and the
-        // data-input form are answered on screen (actOnDocumentScreens), and so are the selfie
-        // screens (actOnSelfieScreens), the liveness instruction (actOnLivenessScreens) and the
-        // vendor liveness instruction (actOnVendorLivenessScreen).
-        {{"InstructionsService", ServiceState::STARTED},
-         {"reads the instruction",
-          [](Step& step) {
-              auto& instructions = as<KavriInstructionsService>(step);
-              instructions.proceed();
-              instructions.sendRequest();
-          }}},
-    };
-    return table;
-}
-
-ScriptedUser::ScriptedUser(nlohmann::json options, KavriIdentOrchestrator& orchestrator, KavriServiceBroker& broker,
-                           std::shared_ptr<platform::Window> window, Say say)
+ScriptedUser::ScriptedUser(nlohmann::json options, std::shared_ptr<platform::Window> window, Say say)
     : options_(options.is_object() ? std::move(options) : nlohmann::json::object()),
-      orchestrator_(orchestrator),
-      broker_(broker),
       say_(std::move(say)),
       window_(std::move(window)) {}
 
@@ -221,12 +197,8 @@ void ScriptedUser::actOn(const std::string& screen) {
     } else if (screen == "alert") {
         tapText(KavriTextService::shared().localizedText(Keys::kavri_platform_error_ok), "acknowledges the alert");
     } else if (aborted_) {
-        if (tapLabel(text(Keys::kavri_platform_label_close), "taps the close button") || screen != "identification")
-            return;
-        // A step whose screen is still a stand-in shows no close control: the user does what
-        // the step screen's close control does.
-        say_("user closes the step's stand-in screen");
-        if (auto router = KavriUIRouterProtocol::shared()) router->showAbortPopup(false);
+        // Where the close control does not show (yet), the user looks again.
+        tapLabel(text(Keys::kavri_platform_label_close), "taps the close button");
     } else if (screen == "identification") {
         actOnIdentification();
     } else if (screen == "consent") {
@@ -240,13 +212,10 @@ void ScriptedUser::actOnIdentification() {
     // The session's last screens: the finish screen's button, and the failure screen's OK (the
     // result face shows an OK only there).
     if (tapText(text(Keys::kavri_platform_finished_v3_finishButton), "closes the finish screen")) return;
-    if (broker_.lastState() == SessionState::PROCESS_FAILED) {
-        tapText("OK", "presses the failure screen's OK");
-        return;
-    }
+    if (tapIdentifier("KavriResultOverlay.buttonOk", "presses the failure screen's OK")) return;
     // The user who means to close the identification at this step leaves its screen alone until
     // the decision is made (sessionStateChanged), however soon its button shows.
-    if (options_.value("abort_at", "") == rawValue(broker_.lastState())) return;
+    if (sessionState_ && options_.value("abort_at", "") == rawValue(*sessionState_)) return;
     if (actOnSelfieScreens() || actOnLivenessScreens() || actOnVendorLivenessScreen()) return;
     actOnDocumentScreens();
 }
@@ -259,19 +228,17 @@ bool ScriptedUser::actOnLivenessScreens() {
 }
 
 bool ScriptedUser::actOnVendorLivenessScreen() {
-    const SessionState state = broker_.lastState();
-    if (state != SessionState::SHOW_FACETEC_INSTRUCTION && state != SessionState::FACETEC_LIVENESS) return false;
     // The start button shows as long as the instruction is up, under the gray cover of a vendor
     // session too; the cover alone lingers a moment after the screen closed on a success.
     auto start = seenButton(*window_, text(Keys::kavri_platform_facetec_instruction_startButton));
-    if (!start) return true;
     const bool covered = seen(*window_, [](const platform::View& view) {
                              return view.backgroundColor() == KavriFacetecMaskView::maskGray;
                          }) != nullptr;
+    if (!start) return covered;
     const auto scripts = options_.value("facetec_sessions", nlohmann::json::array());
     const size_t planned = scripts.is_array() && !scripts.empty() ? scripts.size() : 1;
     if (vendorSessionsOpened_ >= planned) {
-        closeVendorLivenessScreen();
+        closeIdentification();
         return true;
     }
     if (covered) return true;
@@ -290,18 +257,14 @@ bool ScriptedUser::actOnVendorLivenessScreen() {
 }
 
 bool ScriptedUser::actOnSelfieScreens() {
-    const SessionState state = broker_.lastState();
-    if (state == SessionState::SHOW_FACE_COMPARISON_INSTRUCTION) {
-        // Either road's instruction slides away once its button is tapped: tapped once per showing.
-        for (const auto key : {Keys::kavri_platform_facecomparison_v2_instruction_startButton,
-                               Keys::kavri_platform_selfie_manual_instruction_okButton}) {
-            auto start = seenButton(*window_, text(key));
-            if (!start) continue;
-            if (start != startedSelfie_.lock() && tap(start, "reads the selfie instruction and taps its button"))
-                startedSelfie_ = start;
-            return true;
-        }
-        return false;
+    // Either road's instruction slides away once its button is tapped: tapped once per showing.
+    for (const auto key : {Keys::kavri_platform_facecomparison_v2_instruction_startButton,
+                           Keys::kavri_platform_selfie_manual_instruction_okButton}) {
+        auto start = seenButton(*window_, text(key));
+        if (!start) continue;
+        if (start != startedSelfie_.lock() && tap(start, "reads the selfie instruction and taps its button"))
+            startedSelfie_ = start;
+        return true;
     }
     // The face oval of the automatic road, up from the frontal picture until the comparison's
     // verdict: the user looks into the camera and the step takes the picture by itself.
@@ -313,51 +276,28 @@ bool ScriptedUser::actOnSelfieScreens() {
         }
         return true;
     }
-    if (state != SessionState::FACE_FRONTAL_IMAGE_VERIFICATION) return false;
     // The review of the selfie just taken: kept once; the screen stays, busy, until the verdict.
     auto keep = seenButton(*window_, text(Keys::kavri_platform_selfie_manual_preview_yesButton));
     if (keep) {
         if (keep != keptPicture_.lock() && tap(keep, "keeps the selfie")) keptPicture_ = keep;
         return true;
     }
-    // The capture screen's button, found by its accessibility label, pressed once per showing
-    // once the front camera shows a picture.
-    const auto captureLabel = text(Keys::kavri_platform_label_capture);
-    auto shutter = seen(*window_, [&](const platform::View& view) {
-        return view.accessibilityLabel == captureLabel || view.accessibilityLabel == "Capture";
-    });
-    if (shutter) {
-        if (shutter != shutterPressed_.lock() && orchestrator_.dataCenter()->getLastImage() &&
-            tap(shutter, "takes the selfie"))
-            shutterPressed_ = shutter;
-        return true;
-    }
-    return false;
-}
-
-bool ScriptedUser::answeredOnScreen(SessionState state) {
-    switch (state) {
-        case SessionState::SHOW_FACE_COMPARISON_INSTRUCTION:
-        case SessionState::SHOW_FRONT_OCR_INSTRUCTION:
-        case SessionState::SHOW_BACK_OCR_INSTRUCTION:
-        case SessionState::SHOW_FRONT_SECURITY_INSTRUCTION:
-        case SessionState::SHOW_LIVENESS_INSTRUCTION:
-        case SessionState::SHOW_FACETEC_INSTRUCTION:
-        case SessionState::OCR_CONFIRMATION: return true;
-        default: return false;
-    }
+    // The manual road's capture screen, told by its title: its button, found by its accessibility
+    // label, pressed once per showing.
+    if (!seenText(*window_, text(Keys::kavri_platform_selfie_manual_capture_title))) return false;
+    pressShutter(seenShutter(*window_), "takes the selfie");
+    return true;
 }
 
 void ScriptedUser::actOnDocumentScreens() {
     const auto& texts = KavriTextService::shared();
     if (actOnCaptureScreens() || actOnClassificationScreen() || actOnDataInputForm()) return;
     // The additional document's instruction slides away after its button is tapped: tapped once
-    // per showing of the step.
+    // per showing (the next document's instruction may show the same button again).
     auto start = seenButton(*window_, text(Keys::kavri_platform_documentcapture_v2_instruction_startButton));
-    if (start && !(start == startedCapture_.lock() && startedIn_ == broker_.lastState()) &&
-        tap(start, "reads the document instruction and taps its button")) {
+    if (!start) startedCapture_.reset();
+    if (start && start != startedCapture_.lock() && tap(start, "reads the document instruction and taps its button")) {
         startedCapture_ = start;
-        startedIn_ = broker_.lastState();
         return;
     }
     // An instruction card's button is disabled once tapped, so it is tapped once per showing.
@@ -496,14 +436,18 @@ bool ScriptedUser::actOnCaptureScreens() {
         if (keep != keptPicture_.lock() && tap(keep, "keeps the picture")) keptPicture_ = keep;
         return true;
     }
-    // The manual capture screen: its shutter, found by its accessibility label, pressed once per
-    // showing (each showing makes a new one) once the camera shows a picture.
-    const auto captureLabel = text(Keys::kavri_platform_label_capture);
-    auto shutter = seen(*window_, [&](const platform::View& view) {
-        return view.accessibilityLabel == captureLabel || view.accessibilityLabel == "Capture";
-    });
-    if (!shutter || shutter == shutterPressed_.lock() || !orchestrator_.dataCenter()->getLastImage()) return false;
-    if (tap(shutter, "taps the shutter")) shutterPressed_ = shutter;
+    // The manual capture screen: its shutter, pressed once per showing (each showing makes a new
+    // one).
+    return pressShutter(seenShutter(*window_), "taps the shutter");
+}
+
+bool ScriptedUser::pressShutter(const std::shared_ptr<platform::View>& shutter, const std::string& doing) {
+    if (!shutter) return false;
+    // The screen draws no camera picture to wait for: a press made before the camera delivered
+    // takes nothing, and the shutter stays up. The user then presses it again on the next look.
+    const bool again = shutter == shutterPressed_.lock();
+    tap(shutter, again ? doing + " again" : doing);
+    shutterPressed_ = shutter;
     return true;
 }
 
@@ -512,12 +456,9 @@ void ScriptedUser::watchTrackingCard() {
     // The screens on which the card follows the document the user holds. Its marks light up in
     // the tracking colour there; the success screen that follows shows every mark lit in the
     // confirmation colour, which is not the card following anything.
-    const SessionState state = broker_.lastState();
-    std::string where;
-    if (state == SessionState::FRONT_OCR || state == SessionState::BACK_OCR) where = "the reading screen";
-    if (state == SessionState::FRONT_SECURITY_FEATURE) where = "the security-feature screen";
-    if (state != watchedState_) {
-        watchedState_ = state;
+    const std::string where = trackingScreen(*window_);
+    if (where != watchedScreen_) {
+        watchedScreen_ = where;
         mostLitCorners_ = 0;
     }
     if (!where.empty()) {
@@ -570,30 +511,13 @@ void ScriptedUser::actOnAbortReasonPopup() {
 
 void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) {
     platform::DispatchQueue::main().asyncAfter(platform::seconds(thinkSeconds()), [this, state, act = std::move(act)] {
-        if (ended_ || aborted_ || broker_.lastState() != state) return;
+        if (ended_ || aborted_ || sessionState_ != state) return;
         act();
     });
 }
 
-void ScriptedUser::serviceStateChanged(const std::shared_ptr<KavriServiceBase>& service, ServiceState state) {
-    const auto found = actions().find({service->name(), state});
-    if (found == actions().end()) return;
-    // These steps show a real screen: the user answers it on the next looks.
-    if (answeredOnScreen(broker_.lastState())) return;
-    // A step's screen belongs to the session states that launch its service: a service started
-    // ahead of its state (a reply with confirmation messages) shows nothing yet.
-    const SessionState sessionState = broker_.lastState();
-    const auto launchStates = service->launchStates();
-    if (std::find(launchStates.begin(), launchStates.end(), sessionState) == launchStates.end()) return;
-    const Action& action = found->second;
-    afterThinking(sessionState, [this, service, sessionState, &action] {
-        say_("user " + action.description);
-        Step step{*service, sessionState, orchestrator_, options_};
-        action.act(step);
-    });
-}
-
 void ScriptedUser::sessionStateChanged(SessionState state) {
+    sessionState_ = state;
     const std::string abortAt = options_.value("abort_at", "");
     if (abortAt.empty() || abortAt != rawValue(state)) return;
     afterThinking(state, [this] { closeIdentification(); });
@@ -607,13 +531,6 @@ void ScriptedUser::closeIdentification() {
     actOn(screenName(frontController().get()));
 }
 
-void ScriptedUser::closeVendorLivenessScreen() {
-    if (ended_ || aborted_) return;
-    say_("user closes the identification");
-    aborted_ = true;
-    if (auto router = KavriUIRouterProtocol::shared()) router->showAbortPopup(true);
-}
-
 void ScriptedUser::messageShown(const std::shared_ptr<platform::Object>& message) {
     const auto feedback = std::dynamic_pointer_cast<Message>(message);
     const auto confirm = std::dynamic_pointer_cast<ConfirmMessage>(message);
@@ -624,9 +541,8 @@ void ScriptedUser::messageShown(const std::shared_ptr<platform::Object>& message
         if (ended_ || aborted_) return;
         if (confirming) {
             answerConfirmation();
-        } else if (press("KavriOCRUserFeedbackOverlay.buttonClose")) {
+        } else if (tapIdentifier("KavriOCRUserFeedbackOverlay.buttonClose", "closes the feedback sheet")) {
             // The message queue goes on a few seconds after the sheet is closed.
-            say_("user closes the feedback sheet");
         } else {
             // A card at the bottom of the screen, which goes on by itself after its time.
             say_("user reads the message card");
@@ -641,16 +557,13 @@ void ScriptedUser::answerConfirmation() {
     ++confirmationsAnswered_;
     // The ghost button carries the accept answer, the primary button the reject answer.
     const bool accepts = answer != "reject";
-    if (press(accepts ? "KavriConfirmationMessageOverlay.rejectButton"
-                      : "KavriConfirmationMessageOverlay.confirmButton"))
-        say_(accepts ? "user accepts the confirmation" : "user rejects the confirmation");
+    tapIdentifier(
+        accepts ? "KavriConfirmationMessageOverlay.rejectButton" : "KavriConfirmationMessageOverlay.confirmButton",
+        accepts ? "accepts the confirmation" : "rejects the confirmation");
 }
 
-bool ScriptedUser::press(const std::string& identifier) {
-    auto control = visibleControl(window_, identifier);
-    if (!control) return false;
-    control->sendActions(platform::touchUpInside);
-    return true;
+bool ScriptedUser::tapIdentifier(const std::string& identifier, const std::string& doing) {
+    return tap(seenIdentifier(*window_, identifier), doing);
 }
 
 bool ScriptedUser::tap(const std::shared_ptr<platform::View>& view, const std::string& doing) {

@@ -1,49 +1,29 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 
 #include "networking/websockets/core/SessionState.hpp"
 #include "platform/foundation/Object.hpp"
 #include "platform/ui/Window.hpp"
-#include "services/ServiceState.hpp"
-
-namespace kavri {
-class KavriIdentOrchestrator;
-class KavriServiceBase;
-class KavriServiceBroker;
-}  // namespace kavri
 
 namespace kavri::host {
 
-/// A person in front of the framework's screens, in the host's window. What the flow's screens
-/// show (consent, intro, the identification screen's close control, the abort and abort-reason
-/// popups, alerts, the finish screen, the failure screen's OK, the server's messages) the user
-/// finds by accessibility label or shown text and taps through the UI test driver, so a hidden,
-/// transparent or disabled control does not answer. So are the document screens: the instruction
-/// cards, the manual capture screen's shutter, the preview card, the read-data confirmation (on
-/// the reading and security-feature screens the user just holds the document), the manual
-/// classification's country list and document types, the additional document's instruction,
-/// shutter and preview, the data-input form with its option picker, and the selfie screens of
-/// both roads (instruction, capture button and review, or the face oval). The other step screens
-/// are mostly stand-ins still: there the user reacts to what the screen would show (a step
-/// service reaching a state) by calling what the screen's buttons call.
+/// A person in front of the framework's screens, in the host's window. Everything the user does
+/// is done on screen, through the UI test driver, as a person would: controls are found by
+/// accessibility label, accessibility identifier or shown text, and a tap lands where the
+/// control is seen, so a hidden, covered, transparent or disabled control does not answer. The
+/// user scrolls where a screen asks for it and types into text fields; no service of the
+/// framework is called.
 ///
-/// The user looks at the screen once per think time and does one thing at a time; a step's
-/// reaction comes after the think time, and only while the screen it answers is still up (the
-/// session is still in the state in which it appeared). Each new front-most screen is reported
-/// as "screen <name>".
-///
-/// Teaching the user a new step is one entry in actions() (ScriptedUser.cpp): the step service's
-/// name(), the service state at which the step's screen comes up, and what the screen's button
-/// would call on the service (or the orchestrator). Options a step needs (a country, form
-/// values) come from the scenario's "host" object through Step::options.
+/// The user looks at the screen once per think time and does one thing at a time, acting on a
+/// screen from the second look on. Each new front-most screen is reported as "screen <name>".
+/// The session state is told by the host (sessionStateChanged) for the progress output and for
+/// the moment the "abort_at" option names; what the user does is decided by what shows.
 ///
 /// Options (the "host" object of a scenario):
 /// - "think_seconds": how long the user takes before each answer (default 1.0).
@@ -68,34 +48,14 @@ namespace kavri::host {
 /// Main queue only.
 class ScriptedUser {
 public:
-    /// What the user sees when a step's screen comes up.
-    struct Step {
-        KavriServiceBase& service;
-        SessionState sessionState;
-        KavriIdentOrchestrator& orchestrator;
-        const nlohmann::json& options;
-    };
-    struct Action {
-        /// What the user does, in words, for the progress output.
-        std::string description;
-        std::function<void(Step&)> act;
-    };
-    /// A step is found by the step service's name() and the service state at which its screen
-    /// shows.
-    using StepKey = std::pair<std::string, ServiceState>;
-
-    /// The user's part in every step that needs one. A step without an entry runs on its own,
-    /// or waits for the server.
-    static const std::map<StepKey, Action>& actions();
-
     using Say = std::function<void(const std::string& line)>;
     /// `window`: the host's key window, in which the framework's screens show.
-    ScriptedUser(nlohmann::json options, KavriIdentOrchestrator& orchestrator, KavriServiceBroker& broker,
-                 std::shared_ptr<platform::Window> window, Say say);
+    ScriptedUser(nlohmann::json options, std::shared_ptr<platform::Window> window, Say say);
 
     /// The user starts looking at the screen (once the host has started the session).
     void begin();
-    void serviceStateChanged(const std::shared_ptr<KavriServiceBase>& service, ServiceState state);
+    /// The session has moved to `state`: with "abort_at" naming it, the user decides to close
+    /// the identification after the think time, if the session is still there by then.
     void sessionStateChanged(SessionState state);
     /// A feedback or confirmation message of the server is on its way to the screen.
     void messageShown(const std::shared_ptr<platform::Object>& message);
@@ -133,30 +93,28 @@ private:
     /// in the option picker, and sends the form once every field is filled. True while the form
     /// or its picker is up.
     bool actOnDataInputForm();
+    /// Presses a capture screen's shutter, again on every look while it stays up (no picture was
+    /// taken). False without a shutter.
+    bool pressShutter(const std::shared_ptr<platform::View>& shutter, const std::string& doing);
     /// Watches the tracking card of the reading and security-feature screens and reports when its
     /// corner marks light up: the card follows the document the user holds.
     void watchTrackingCard();
-    /// Whether the step of this session state is answered on its screen rather than through the
-    /// actions() table.
-    static bool answeredOnScreen(SessionState state);
     void actOnConsent();
     void actOnIntro();
     void actOnAbortReasonPopup();
-    /// The user decides to close the identification and taps the screen's close control; the
-    /// abort popup is answered on the next looks.
+    /// The user decides to close the identification and taps the screen's close control, on
+    /// this look and the next ones until a popup comes; the abort popup is answered then.
     void closeIdentification();
     /// The vendor face-liveness instruction: taps its start button once per scripted session
-    /// while it shows uncovered; closes the identification when it stays up (covered or not) with
-    /// no session left. False when the screen is not up.
+    /// while it shows uncovered; closes the identification through its close control when it
+    /// stays up with no session left. False when neither the instruction nor the vendor
+    /// session's cover shows.
     bool actOnVendorLivenessScreen();
-    /// The user leaves a vendor face-liveness instruction that stays up: the abort popup whose
-    /// confirmation also cancels the session with the server.
-    void closeVendorLivenessScreen();
     /// Answers the confirmation question on screen as the scenario says.
     void answerConfirmation();
-    /// Presses the button of the message on screen with this accessibility identifier; false
-    /// when no such button shows.
-    bool press(const std::string& identifier);
+    /// Taps the front-most visible view with this accessibility identifier; false when none shows
+    /// or it is disabled.
+    bool tapIdentifier(const std::string& identifier, const std::string& doing);
     /// Taps `view` through the driver, saying what the user does; false when there is no view or
     /// it is a disabled control.
     bool tap(const std::shared_ptr<platform::View>& view, const std::string& doing);
@@ -166,14 +124,13 @@ private:
     bool tapLabel(const std::string& label, const std::string& doing);
 
     const nlohmann::json options_;
-    KavriIdentOrchestrator& orchestrator_;
-    KavriServiceBroker& broker_;
     Say say_;
     const std::shared_ptr<platform::Window> window_;
     bool aborted_ = false;  // the user has decided to close the identification
     bool ended_ = false;
-    std::string shownScreen_;   // the front-most screen at the last look
-    std::string chosenReason_;  // the reason ticked in the abort-reason popup
+    std::optional<SessionState> sessionState_;  // as the host last told it
+    std::string shownScreen_;                   // the front-most screen at the last look
+    std::string chosenReason_;                  // the reason ticked in the abort-reason popup
     size_t vendorSessionsOpened_ = 0;
     size_t confirmationsAnswered_ = 0;
     std::weak_ptr<platform::View> confirmedReadData_;  // the proceed button already tapped
@@ -191,11 +148,11 @@ private:
     ClassificationProgress classification_;
     std::string pickingField_;                      // the field type whose option picker the user opened
     std::weak_ptr<platform::View> sentForm_;        // the data-input form's continue already tapped
-    std::weak_ptr<platform::View> startedCapture_;  // the additional document instruction's button
-    std::optional<SessionState> startedIn_;         // and the session state it was tapped in
+    std::weak_ptr<platform::View> startedCapture_;  // the additional document instruction's button,
+                                                    // until it no longer shows
     bool retook_ = false;                           // the one retake of "retake_once" is done
-    std::optional<SessionState> watchedState_;      // the session state the card was watched in
-    int mostLitCorners_ = 0;                        // the most corners seen lit in that state
+    std::string watchedScreen_;                     // the screen on which the card was watched
+    int mostLitCorners_ = 0;                        // the most corners seen lit there
 };
 
 }  // namespace kavri::host
