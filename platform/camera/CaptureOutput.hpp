@@ -12,9 +12,9 @@ namespace kavri::platform {
 class CaptureSession;
 class CaptureDevice;
 
-/// The link between a session's input and one output: orientation and stabilisation of the
-/// delivered pictures. Fields are atomic: they are set on the caller's thread and read on the
-/// frame queue.
+/// The link between a session's input and one output: orientation, stabilisation and mirroring
+/// of the delivered pictures. Fields are atomic: they are set on the caller's thread and read on
+/// the frame queue.
 class CaptureConnection {
 public:
     VideoOrientation videoOrientation() const { return orientation_.load(); }
@@ -22,10 +22,19 @@ public:
     bool isVideoStabilizationSupported() const { return true; }
     VideoStabilizationMode preferredVideoStabilizationMode() const { return stabilization_.load(); }
     void setPreferredVideoStabilizationMode(VideoStabilizationMode mode) { stabilization_ = mode; }
+    /// While on (the default) the connection mirrors the picture of a camera that faces the user
+    /// by itself, and the explicit setting is ignored.
+    bool automaticallyAdjustsVideoMirroring() const { return adjustsMirroring_.load(); }
+    void setAutomaticallyAdjustsVideoMirroring(bool adjusts) { adjustsMirroring_ = adjusts; }
+    /// The explicit mirroring, read while automatic adjustment is off.
+    bool isVideoMirrored() const { return mirrored_.load(); }
+    void setVideoMirrored(bool mirrored) { mirrored_ = mirrored; }
 
 private:
     std::atomic<VideoOrientation> orientation_{VideoOrientation::landscapeRight};
     std::atomic<VideoStabilizationMode> stabilization_{VideoStabilizationMode::off};
+    std::atomic<bool> adjustsMirroring_{true};
+    std::atomic<bool> mirrored_{false};
 };
 
 /// One camera frame as the session hands it out: the picture and its presentation time on the

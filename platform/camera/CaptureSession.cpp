@@ -140,6 +140,11 @@ std::shared_ptr<CaptureDevice> CaptureSession::currentDevice() const {
     return inputs_.empty() ? nullptr : inputs_.front()->device();
 }
 
+std::shared_ptr<PixelBuffer> CaptureSession::latestFrame() const {
+    std::lock_guard lock(mutex_);
+    return latestFrame_;
+}
+
 cv::Mat CaptureSession::renderCurrentView(cv::Size size) {
     auto device = currentDevice();
     auto source = device ? device->frameSource() : nullptr;
@@ -163,11 +168,16 @@ void CaptureSession::tick(uint64_t generation) {
     auto source = device->frameSource();
     const uint64_t index = frames_++;
     if (!source) return;
+    std::shared_ptr<PixelBuffer> delivered;
     for (const auto& output : videoOutputs) {
         const auto dimensions = deliveredDimensions(device->activeFormatDimensions(), *output->connection());
         cv::Mat frame = source->renderFrame(index, cv::Size(dimensions.width, dimensions.height));
-        if (!frame.empty()) output->deliver(frame, now);
+        if (frame.empty()) continue;
+        if (auto buffer = output->deliver(frame, now); buffer && !delivered) delivered = std::move(buffer);
     }
+    if (!delivered) return;
+    std::lock_guard lock(mutex_);
+    latestFrame_ = std::move(delivered);
 }
 
 }  // namespace kavri::platform

@@ -55,6 +55,10 @@ public:
 
     /// Frames taken from the device since the session was made.
     uint64_t frameCount() const { return frames_.load(); }
+    /// The picture of the last frame a video data output delivered (the buffer its delegate got,
+    /// in that output's format and orientation), kept for the on-screen preview; nullptr before
+    /// the first. Any thread.
+    std::shared_ptr<PixelBuffer> latestFrame() const;
 
     /// The device of the first input, or nullptr.
     std::shared_ptr<CaptureDevice> currentDevice() const;
@@ -79,6 +83,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::atomic<int> configurations_{0};
     std::atomic<uint64_t> frames_{0};
+    std::shared_ptr<PixelBuffer> latestFrame_;  // guarded by mutex_
     // A frame is being rendered or waits for the frame queue: a tick that comes while one is
     // pending is dropped, as a camera drops frames its consumer cannot take, so a slow
     // consumer (or a clock that runs faster than real time) never builds a backlog.

@@ -15,7 +15,7 @@ void CaptureVideoDataOutput::setPixelFormat(OSType format) {
     if (PixelBuffer::isSupportedFormat(format)) format_ = format;
 }
 
-void CaptureVideoDataOutput::deliver(const cv::Mat& bgr, TimePoint presentationTime) {
+std::shared_ptr<PixelBuffer> CaptureVideoDataOutput::deliver(const cv::Mat& bgr, TimePoint presentationTime) {
     std::shared_ptr<DispatchQueue> queue;
     std::weak_ptr<CaptureVideoDataOutputSampleBufferDelegate> delegate;
     {
@@ -23,10 +23,10 @@ void CaptureVideoDataOutput::deliver(const cv::Mat& bgr, TimePoint presentationT
         queue = queue_;
         delegate = delegate_;
     }
-    if (!queue || delegate.expired()) return;
+    if (!queue || delegate.expired()) return nullptr;
     if (discardsLate_ && busy_->exchange(true)) {
         ++dropped_;
-        return;
+        return nullptr;
     }
     busy_->store(true);
     auto sample = std::make_shared<SampleBuffer>(FrameConversion::pixelBufferFromBGR(bgr, format_), presentationTime);
@@ -35,6 +35,7 @@ void CaptureVideoDataOutput::deliver(const cv::Mat& bgr, TimePoint presentationT
         if (auto receiver = delegate.lock()) receiver->captureOutput(*self, sample, *self->connection());
         busy->store(false);
     });
+    return sample->imageBuffer();
 }
 
 }  // namespace kavri::platform

@@ -44,8 +44,9 @@ public:
     /// Frames dropped because the delegate was still busy.
     uint64_t droppedFrameCount() const { return dropped_.load(); }
 
-    /// Called by the session on its frame queue with the rendered picture.
-    void deliver(const cv::Mat& bgr, TimePoint presentationTime);
+    /// Called by the session on its frame queue with the rendered picture. Returns the pixel
+    /// buffer handed to the delegate, or nullptr when the frame was not delivered.
+    std::shared_ptr<PixelBuffer> deliver(const cv::Mat& bgr, TimePoint presentationTime);
 
 private:
     CaptureVideoDataOutput() = default;

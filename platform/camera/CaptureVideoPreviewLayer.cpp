@@ -1,5 +1,6 @@
 #include "platform/camera/CaptureVideoPreviewLayer.hpp"
 
+#include "platform/camera/CaptureSession.hpp"
 #include "platform/camera/PreviewSurface.hpp"
 
 namespace kavri::platform {
@@ -58,6 +59,20 @@ bool CaptureVideoPreviewLayer::isHidden() const {
 void CaptureVideoPreviewLayer::setHidden(bool hidden) {
     std::lock_guard lock(mutex_);
     hidden_ = hidden;
+}
+
+bool CaptureVideoPreviewLayer::isVideoMirrored() const {
+    std::shared_ptr<CaptureSession> session;
+    std::shared_ptr<CaptureConnection> connection;
+    {
+        std::lock_guard lock(mutex_);
+        session = session_;
+        connection = connection_;
+    }
+    if (!connection) return false;
+    if (!connection->automaticallyAdjustsVideoMirroring()) return connection->isVideoMirrored();
+    auto device = session->currentDevice();
+    return device && device->position() == CaptureDevicePosition::front;
 }
 
 std::shared_ptr<PreviewSurface> CaptureVideoPreviewLayer::superlayer() const {

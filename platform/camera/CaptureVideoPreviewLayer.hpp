@@ -30,6 +30,9 @@ public:
     void setFrame(Rect frame);
     bool isHidden() const;
     void setHidden(bool hidden);
+    /// Whether the picture shows mirrored: the connection's explicit setting or, while it adjusts
+    /// by itself, whether the session's camera faces the user.
+    bool isVideoMirrored() const;
 
     std::shared_ptr<PreviewSurface> superlayer() const;
     void removeFromSuperlayer();

@@ -5,7 +5,6 @@
 #include "basics/AppLog.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDK.hpp"
-#include "platform/camera/PreviewSurface.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "presentation/KavriAnimationAssets.hpp"
 #include "presentation/KavriTextService.hpp"
@@ -62,11 +61,11 @@ std::shared_ptr<KavriOverlayView> composite(std::initializer_list<std::shared_pt
 
 // The live preview under the overlays, and the tracker on the camera's grayscale planes (the
 // reading and security steps follow the document through it).
-void startCameraOfOrchestrator(const std::shared_ptr<platform::View>& container) {
+void startCameraOfOrchestrator(const std::shared_ptr<platform::PreviewSurface>& surface) {
     auto& orchestrator = KavriIdentOrchestrator::shared();
     if (orchestrator.captureService()) {
         orchestrator.captureService()->switchMode(ImageResolutionMode::video);
-        orchestrator.captureService()->start(std::make_shared<platform::PreviewSurface>(container->bounds()));
+        orchestrator.captureService()->start(surface);
     }
     if (orchestrator.trackingService()) orchestrator.trackingService()->start();
 }
@@ -282,10 +281,11 @@ std::optional<OverlayEntry> KavriOverlayMultiPresenter::entryFor(SessionState se
     return cell->second;
 }
 
-void KavriOverlayMultiPresenter::configure(const std::shared_ptr<platform::View>& forView) {
+void KavriOverlayMultiPresenter::configure(const std::shared_ptr<platform::View>& forView,
+                                           const std::shared_ptr<platform::PreviewSurface>& previewSurface) {
     view = forView;
     displayOverlay(OverlayEntry{std::make_shared<KavriProgressOverlay>(), false, 0}, nullptr);
-    if (environment_.startCamera && forView) environment_.startCamera(forView);
+    if (environment_.startCamera && forView) environment_.startCamera(previewSurface);
 }
 
 void KavriOverlayMultiPresenter::update(const SessionState& key) {

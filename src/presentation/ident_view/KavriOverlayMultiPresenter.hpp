@@ -10,6 +10,7 @@
 #include <string>
 
 #include "networking/websockets/core/SessionState.hpp"
+#include "platform/camera/PreviewSurface.hpp"
 #include "platform/dispatch/Mutex.hpp"
 #include "platform/ui/View.hpp"
 #include "presentation/ident_view/KavriOverlayFactory.hpp"
@@ -65,8 +66,9 @@ public:
         KavriServiceBroker* broker = nullptr;  // the shared broker when null
         StepServices services;
         std::shared_ptr<KavriOverlayFactory> factory;  // the default factory when null
-        /// Lays the camera preview under the overlays once there is a container.
-        std::function<void(const std::shared_ptr<platform::View>& container)> startCamera;
+        /// Starts the camera with its preview on the screen's surface (beneath the overlays), once
+        /// there is a container.
+        std::function<void(const std::shared_ptr<platform::PreviewSurface>& surface)> startCamera;
         /// Liveness preparation time in milliseconds (the configuration's value when absent).
         std::optional<int64_t> livenessTurningFaceWaitingTime;
         /// The message layers (new ones with the shared broker and orchestrator when null).
@@ -79,8 +81,10 @@ public:
     static std::shared_ptr<KavriOverlayMultiPresenter> make(Environment environment);
     ~KavriOverlayMultiPresenter() override;
 
-    /// Keeps the container (weakly), queues the progress overlay and starts the camera.
-    void configure(const std::shared_ptr<platform::View>& forView);
+    /// Keeps the container (weakly), queues the progress overlay and starts the camera on
+    /// `previewSurface` (the screen owns it; without one the camera runs without a preview).
+    void configure(const std::shared_ptr<platform::View>& forView,
+                   const std::shared_ptr<platform::PreviewSurface>& previewSurface = nullptr);
     /// The session state changed: the service that claims it becomes the active one.
     void update(const SessionState& key) override;
     /// A service changed its own state.

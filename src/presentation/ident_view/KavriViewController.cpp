@@ -16,8 +16,12 @@ KavriViewController::~KavriViewController() {
 
 void KavriViewController::viewDidLoad() {
     platform::ViewController::viewDidLoad();
-    view()->setBackgroundColor(platform::Color::whiteColor());
-    presenter->configure(view());
+    const auto& root = view();
+    root->setBackgroundColor(platform::Color::whiteColor());
+    cameraPreview_ = std::make_shared<platform::CameraPreviewView>(root->bounds());
+    cameraPreview_->autoresizingMask = platform::flexibleWidth | platform::flexibleHeight;
+    root->insertSubview(cameraPreview_, 0);
+    presenter->configure(root, cameraPreview_->previewSurface());
 }
 
 }  // namespace kavri

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/ui/CameraPreviewView.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/ViewController.hpp"
 
@@ -21,18 +22,23 @@ public:
     explicit KavriViewController(std::shared_ptr<KavriOverlayMultiPresenter> presenter);
     ~KavriViewController() override;
 
-    /// White root view, then the presenter takes it as the container of its overlays.
+    /// White root view with the camera preview at its bottom, then the presenter takes the root
+    /// view as the container of its overlays and starts the camera on the preview's surface.
     void viewDidLoad() override;
     platform::StatusBarStyle preferredStatusBarStyle() const override { return platform::StatusBarStyle::lightContent; }
     bool prefersStatusBarHidden() const override { return true; }
 
     const std::shared_ptr<KavriOverlayMultiPresenter>& overlayPresenter() const { return presenter; }
+    /// The camera picture behind the overlays, made with the view; its surface lives as long as
+    /// the screen, so the camera's set-up can finish on it whenever it does.
+    const std::shared_ptr<platform::CameraPreviewView>& cameraPreview() const { return cameraPreview_; }
 
     std::shared_ptr<platform::ImageView> shotFull;
     std::shared_ptr<platform::ImageView> shotGrayscale;
 
 private:
     const std::shared_ptr<KavriOverlayMultiPresenter> presenter;
+    std::shared_ptr<platform::CameraPreviewView> cameraPreview_;
 };
 
 }  // namespace kavri

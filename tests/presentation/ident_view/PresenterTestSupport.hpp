@@ -103,7 +103,7 @@ protected:
         environment.broker = broker.get();
         environment.services = stepServices;
         environment.factory = factory;
-        environment.startCamera = [this](const std::shared_ptr<platform::View>&) { ++cameraStarts; };
+        environment.startCamera = [this](const std::shared_ptr<platform::PreviewSurface>&) { ++cameraStarts; };
         environment.livenessTurningFaceWaitingTime = livenessWaitingTime;
         environment.messageOverlay = std::make_shared<KavriMessageOverlay>([this] { return lastState; });
         environment.confirmationMessageOverlay = std::make_shared<KavriConfirmationMessageOverlay>([this] {

@@ -28,14 +28,18 @@ protected:
     std::shared_ptr<KavriViewController> makeScreen() {
         KavriOverlayMultiPresenter::Environment environment;
         environment.broker = broker.get();
-        environment.startCamera = [this](const std::shared_ptr<platform::View>& container) {
+        environment.startCamera = [this](const std::shared_ptr<platform::PreviewSurface>& surface) {
             ++cameraStarts;
+            surfaceAtCameraStart = surface;
+            const auto& container = loading.lock()->view();
             backgroundAtCameraStart = container->backgroundColor();
             subviewsAtCameraStart = container->subviews().size();
         };
         environment.messageOverlay = std::make_shared<KavriMessageOverlay>([] { return SessionState::NONE; });
         environment.confirmationMessageOverlay = std::make_shared<KavriConfirmationMessageOverlay>([] {});
-        return std::make_shared<KavriViewController>(KavriOverlayMultiPresenter::make(std::move(environment)));
+        auto screen = std::make_shared<KavriViewController>(KavriOverlayMultiPresenter::make(std::move(environment)));
+        loading = screen;
+        return screen;
     }
     bool brokerFollowedBy(const std::shared_ptr<KavriOverlayMultiPresenter>& presenter) const {
         for (const auto& observer : broker->observers()) {
@@ -45,7 +49,9 @@ protected:
     }
 
     std::shared_ptr<KavriServiceBroker> broker = KavriServiceBroker::make(KavriNotificationCenter::shared());
+    std::weak_ptr<KavriViewController> loading;  // the screen last made
     int cameraStarts = 0;
+    std::shared_ptr<platform::PreviewSurface> surfaceAtCameraStart;
     std::optional<platform::Color> backgroundAtCameraStart;
     size_t subviewsAtCameraStart = 0;
 };
@@ -56,15 +62,18 @@ TEST_F(IdentificationScreenTest, LoadedViewIsWhiteBeforeTheCameraAndTheProgressO
     screen->loadViewIfNeeded();
     const auto& view = screen->view();
     EXPECT_EQ(backgroundAtCameraStart, platform::Color::whiteColor());
-    EXPECT_EQ(subviewsAtCameraStart, 0u);
+    EXPECT_EQ(subviewsAtCameraStart, 1u) << "only the camera preview";
+    ASSERT_TRUE(screen->cameraPreview());
+    EXPECT_EQ(surfaceAtCameraStart, screen->cameraPreview()->previewSurface());
     EXPECT_EQ(cameraStarts, 1);
 
     runUntilIdle();
     const auto& active = screen->overlayPresenter()->activeEntry();
     ASSERT_TRUE(active);
     EXPECT_TRUE(std::dynamic_pointer_cast<KavriProgressOverlay>(active->overlay));
-    ASSERT_EQ(view->subviews().size(), 1u);
-    EXPECT_EQ(view->subviews().front(), active->overlay->view);
+    ASSERT_EQ(view->subviews().size(), 2u);
+    EXPECT_EQ(view->subviews().front(), screen->cameraPreview()) << "the camera stays beneath the overlays";
+    EXPECT_EQ(view->subviews().back(), active->overlay->view);
     EXPECT_TRUE(screen->prefersStatusBarHidden());
 }
 
