@@ -1,12 +1,16 @@
 // The example host: runs one identification session and prints its progress and result.
 //
 //   kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] [--timeout S]
+//              [--profile WxH] [--gallery DIR]
 //
 // The server is found through the framework's settings (KAVRI_MAIN_DOMAIN, KAVRI_SECOND_DOMAIN,
 // KAVRI_CA_FILE, KAVRI_CONNECT_TO). --scenario reads the scripted user's options from the
 // "host" object of a reference-server scenario. --time-scale runs the framework's clock F times
 // faster than real time (countdowns and reconnect waits; network timeouts stay real).
-// --timeout gives up after S seconds of real time.
+// --timeout gives up after S seconds of real time. --profile lays the screens out for one of the
+// platform's screen profiles (320x568, 375x667, 375x812, 414x896) instead of the host's own
+// 390x844. --gallery writes a picture of every screen the user saw into DIR, with index.html
+// showing them in order and layout-faults.txt listing what the layout check found on them.
 //
 // Exit status: 0 when the session reported a result (whatever the result), 1 when it did not
 // within the timeout, 2 for wrong arguments.
@@ -34,7 +38,7 @@ int usage(const std::string& problem) {
     std::fprintf(stderr, "kavri_host: %s\n", problem.c_str());
     std::fprintf(stderr,
                  "usage: kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] "
-                 "[--timeout S]\n");
+                 "[--timeout S] [--profile WxH] [--gallery DIR]\n");
     return 2;
 }
 
@@ -63,7 +67,8 @@ int main(int argc, char** argv) {
         arguments[flag.substr(2)] = argv[i + 1];
     }
     for (const auto& [name, value] : arguments) {
-        if (name != "token" && name != "language" && name != "scenario" && name != "time-scale" && name != "timeout")
+        if (name != "token" && name != "language" && name != "scenario" && name != "time-scale" && name != "timeout" &&
+            name != "profile" && name != "gallery")
             return usage("unknown option --" + name);
     }
     kavri::host::HostSession::Settings settings;
@@ -83,6 +88,13 @@ int main(int argc, char** argv) {
         if (!seconds || *seconds <= 0) return usage("--timeout must be a positive number of seconds");
         settings.timeout = std::chrono::seconds(static_cast<int64_t>(*seconds));
     }
+    if (arguments.count("profile")) {
+        for (const auto& profile : kavri::platform::DeviceProfile::all()) {
+            if (profile.name == arguments["profile"]) settings.profile = profile;
+        }
+        if (!settings.profile) return usage("--profile names no screen profile: " + arguments["profile"]);
+    }
+    if (arguments.count("gallery")) settings.gallery = arguments["gallery"];
     if (arguments.count("time-scale")) {
         auto factor = number(arguments["time-scale"]);
         if (!factor || !(*factor > 0)) return usage("--time-scale must be a positive number");
