@@ -38,7 +38,8 @@ void say(const std::string& line) {
 
 class SessionStatePrinter : public SessionStateObserver {
 public:
-    SessionStatePrinter(ScriptedUser& user, std::weak_ptr<Gallery> gallery) : user_(user), gallery_(std::move(gallery)) {}
+    SessionStatePrinter(ScriptedUser& user, std::weak_ptr<Gallery> gallery)
+        : user_(user), gallery_(std::move(gallery)) {}
     void update(const SessionState& state) override {
         // The broker tells its observers of every reply, also of one that stays in the state (a
         // step that streams frames gets one reply per frame): the progress shows changes only.
@@ -110,7 +111,8 @@ struct HostWindow {
 };
 
 HostWindow openWindow(const nlohmann::json& options, const std::optional<platform::DeviceProfile>& profile) {
-    const platform::DeviceProfile screen = profile.value_or(platform::DeviceProfile{"390x844", {390, 844}, 3, {47, 0, 34, 0}});
+    const platform::DeviceProfile screen =
+        profile.value_or(platform::DeviceProfile{"390x844", {390, 844}, 3, {47, 0, 34, 0}});
     auto& device = platform::Device::current();
     device.model = "KavriHost";
     device.systemVersion = "1.0";
@@ -147,9 +149,9 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     // session stays small enough for a browser.
     std::shared_ptr<Gallery> gallery;
     if (!settings.gallery.empty()) {
-        gallery = std::make_shared<Gallery>(settings.gallery, host.window,
-                                            std::min(2.0, platform::Screen::main().scale()),
-                                            [&broker] { return std::string(rawValue(broker.lastState())); });
+        gallery =
+            std::make_shared<Gallery>(settings.gallery, host.window, std::min(2.0, platform::Screen::main().scale()),
+                                      [&broker] { return std::string(rawValue(broker.lastState())); });
     }
     auto end = [&](KavriSDK::IdentResult result, const std::string& message) {
         const std::string line = "result " + std::to_string(static_cast<int>(result)) + " | " + message;

@@ -41,7 +41,7 @@ std::string typeName(const View& view) {
     const char* mangled = typeid(view).name();
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                           &std::free);
+                                                          &std::free);
     std::string name = status == 0 && demangled ? demangled.get() : mangled;
     const auto colons = name.rfind("::");
     return colons == std::string::npos ? name : name.substr(colons + 2);
@@ -98,8 +98,8 @@ struct Walk {
     std::vector<LayoutFault> faults;
 
     struct Ancestor {
-        const View* view;
         Rect content;  // contentArea() in the root's coordinates
+        bool scrollView;
     };
 
     void visit(View& view, const std::string& path, std::vector<Ancestor>& ancestors, const Rect& seenArea,
@@ -112,11 +112,14 @@ struct Walk {
         const auto* label = dynamic_cast<const platform::Label*>(&view);
         const bool control = dynamic_cast<const platform::Control*>(&view) != nullptr;
         if (control) {
+            // Up to the nearest scroll view: content beyond a scroll view's own frame is what
+            // scrolling brings into view.
             for (auto ancestor = ancestors.rbegin(); ancestor != ancestors.rend(); ++ancestor) {
                 if (!within(frame, ancestor->content)) {
                     faults.push_back({LayoutFault::Kind::outsideContainer, path, frame, ancestor->content, {}});
                     break;
                 }
+                if (ancestor->scrollView) break;
             }
         }
         if ((control || label) && !inScrollingContent && !within(frame, safeArea)) {
@@ -131,7 +134,7 @@ struct Walk {
             if (!clipped) return;
             seenInside = *clipped;
         }
-        ancestors.push_back({&view, content});
+        ancestors.push_back({content, dynamic_cast<const platform::ScrollView*>(&view) != nullptr});
         const bool scrolling = inScrollingContent || scrolls(view);
         const auto subviews = view.subviews();  // a copy: nothing here changes the tree, but be safe
         for (size_t i = 0; i < subviews.size(); ++i) {
@@ -144,7 +147,8 @@ struct Walk {
         const TextNeeds needs = measure(label);
         const auto bounds = label.bounds();
         const bool fits = needs.whole.width <= bounds.width() + kSlack &&
-                          needs.whole.height <= bounds.height() + kSlack && needs.whole.height <= needs.shownHeight + kSlack;
+                          needs.whole.height <= bounds.height() + kSlack &&
+                          needs.whole.height <= needs.shownHeight + kSlack;
         if (!fits) {
             faults.push_back({LayoutFault::Kind::textClipped, path, frame,
                               Rect{0, 0, needs.whole.width, needs.whole.height}, label.text()});

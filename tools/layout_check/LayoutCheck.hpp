@@ -40,8 +40,8 @@ struct LayoutFault {
 /// Checks a laid-out view tree as a person sees it. Looked at are the views a person can see:
 /// shown and not transparent, with some part inside the root and inside every ancestor that clips
 /// its content (a row scrolled away is not seen). Of those:
-/// - every control lies within the bounds of each of its ancestors (a scroll view's whole
-///   content counts as its bounds);
+/// - every control lies within the bounds of each of its ancestors up to the nearest scroll view,
+///   whose whole content counts as its bounds;
 /// - every control and label lies within `safeArea`, unless it sits in content that scrolls;
 /// - every label's text, as the platform's text layout measures it without a line limit, fits
 ///   its bounds and its line limit.
