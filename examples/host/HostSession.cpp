@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "Gallery.hpp"
 #include "ScriptedUser.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "libraries/FaceTecGlobalState.hpp"
@@ -21,7 +22,6 @@
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/ui/Device.hpp"
 #include "platform/ui/NavigationController.hpp"
-#include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBase.hpp"
@@ -43,7 +43,8 @@ void say(const std::string& line) {
 
 class SessionStatePrinter : public SessionStateObserver {
 public:
-    explicit SessionStatePrinter(ScriptedUser& user) : user_(user) {}
+    SessionStatePrinter(ScriptedUser& user, std::weak_ptr<Gallery> gallery)
+        : user_(user), gallery_(std::move(gallery)) {}
     void update(const SessionState& state) override {
         // The broker tells its observers of every reply, also of one that stays in the state (a
         // step that streams frames gets one reply per frame): the progress shows changes only.
@@ -51,11 +52,15 @@ public:
         shown_ = state;
         say("session " + std::string(rawValue(state)));
         // Later: the broker is still telling its observers.
-        platform::DispatchQueue::main().async([&user = user_, state] { user.sessionStateChanged(state); });
+        platform::DispatchQueue::main().async([&user = user_, gallery = gallery_, state] {
+            user.sessionStateChanged(state);
+            if (auto pictures = gallery.lock()) pictures->sessionStateChanged();
+        });
     }
 
 private:
     ScriptedUser& user_;
+    std::weak_ptr<Gallery> gallery_;
     std::optional<SessionState> shown_;  // the broker tells its observers one at a time
 };
 
@@ -92,21 +97,24 @@ void installCameras(const nlohmann::json& options) {
                                                    std::make_shared<platform::SyntheticFaceScene>(face), false)});
 }
 
-// The host's window on a 390 x 844 point screen, with the host's own first screen at its root:
-// in a navigation controller unless the scenario says "navigation_controller": false.
+// The host's window on a 390 x 844 point screen or the given one, with the host's own first
+// screen at its root: in a navigation controller unless the scenario says
+// "navigation_controller": false.
 struct HostWindow {
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<platform::ViewController> home;
 };
 
-HostWindow openWindow(const nlohmann::json& options) {
+HostWindow openWindow(const nlohmann::json& options, const std::optional<platform::DeviceProfile>& profile) {
+    const platform::DeviceProfile screen =
+        profile.value_or(platform::DeviceProfile{"390x844", {390, 844}, 3, {47, 0, 34, 0}});
     auto& device = platform::Device::current();
     device.model = "KavriHost";
     device.systemVersion = "1.0";
-    device.screenWidth = 390;
-    device.screenHeight = 844;
-    device.screenScale = 3;
-    platform::Screen::main().setProfile({"390x844", {390, 844}, 3, {47, 0, 34, 0}});
+    device.screenWidth = screen.size.width;
+    device.screenHeight = screen.size.height;
+    device.screenScale = screen.scale;
+    platform::Screen::main().setProfile(screen);
     HostWindow host{platform::Window::make(), std::make_shared<platform::ViewController>()};
     if (options.value("navigation_controller", true)) {
         host.window->setRootViewController(platform::NavigationController::make(host.home));
@@ -139,7 +147,7 @@ void provideFaceScanEncryptionKey() {
 std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     provideFaceScanEncryptionKey();
     installCameras(settings.options);
-    const HostWindow host = openWindow(settings.options);
+    const HostWindow host = openWindow(settings.options, settings.profile);
 
     auto& orchestrator = KavriIdentOrchestrator::shared();
     auto& broker = KavriServiceBroker::shared();
@@ -150,8 +158,18 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     std::optional<Outcome> outcome;
     bool over = false;  // a result came, or the loop was left without one
     // The listener: every call is shown, so a second one shows as a second result.
+    // The pictures are drawn at most at twice the points: enough to read, and a page of a whole
+    // session stays small enough for a browser.
+    std::shared_ptr<Gallery> gallery;
+    if (!settings.gallery.empty()) {
+        gallery =
+            std::make_shared<Gallery>(settings.gallery, host.window, std::min(2.0, platform::Screen::main().scale()),
+                                      [&broker] { return std::string(rawValue(broker.lastState())); });
+    }
     auto end = [&](KavriSDK::IdentResult result, const std::string& message) {
-        say("result " + std::to_string(static_cast<int>(result)) + " | " + message);
+        const std::string line = "result " + std::to_string(static_cast<int>(result)) + " | " + message;
+        if (gallery) gallery->heard(line);
+        say(line);
         {
             std::lock_guard lock(mutex);
             if (over) return;
@@ -162,8 +180,16 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         loop.stop();
     };
 
-    ScriptedUser user(settings.options, host.window, say);
-    auto sessionPrinter = std::make_shared<SessionStatePrinter>(user);
+    // The user's lines tell the gallery what the user sees and does.
+    ScriptedUser::Say userSays = say;
+    if (gallery) {
+        userSays = [&gallery](const std::string& line) {
+            gallery->heard(line);
+            say(line);
+        };
+    }
+    ScriptedUser user(settings.options, host.window, userSays);
+    auto sessionPrinter = std::make_shared<SessionStatePrinter>(user, gallery);
     broker.addObserver(sessionPrinter);
     std::vector<std::pair<std::shared_ptr<KavriServiceBase>, std::shared_ptr<ServiceStatePrinter>>> servicePrinters;
     for (const auto& service : stepServices(broker)) {
@@ -213,6 +239,12 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     KavriNotificationCenter::shared().removeObserver(&user);
     for (const auto& [service, printer] : servicePrinters) service->removeObserver(printer);
     broker.removeObserver(sessionPrinter);
+    if (gallery) {
+        gallery->finish(outcome ? std::to_string(static_cast<int>(outcome->result)) + " | " + outcome->message
+                                : "none within the time");
+        say("gallery " + gallery->folder().string() + " | " + std::to_string(gallery->pictureCount()) + " pictures, " +
+            std::to_string(gallery->layoutFaults().size()) + " layout faults");
+    }
     return outcome;
 }
 

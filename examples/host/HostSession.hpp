@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "kavri/KavriSDK.hpp"
+#include "platform/ui/Screen.hpp"
 
 namespace kavri::host {
 
@@ -18,7 +20,9 @@ namespace kavri::host {
 /// Progress goes to standard output, one line per event, each beginning "host | ": "session
 /// <STATE>" for every change of the session state, "service <name> <STATE>" for every service state,
 /// "screen <name>" for every new front-most screen, the user's actions and the server's messages,
-/// and "result <code> | <message>" for every call of the listener.
+/// and "result <code> | <message>" for every call of the listener. With a gallery folder, the
+/// screens the user saw are pictured there (Gallery) and the last line is "gallery <folder> |
+/// <pictures> pictures, <faults> layout faults".
 ///
 /// The framework's clock must be installed before run() (the host's time scale); everything
 /// runs on the calling thread as the framework's main thread.
@@ -32,6 +36,10 @@ public:
         nlohmann::json options = nlohmann::json::object();
         /// Real time after which the session is given up.
         std::chrono::seconds timeout{300};
+        /// The screen the window fills; none: the host's own 390 x 844 one.
+        std::optional<platform::DeviceProfile> profile;
+        /// Where the pictures of the screens go; empty: none are taken.
+        std::filesystem::path gallery;
     };
     struct Outcome {
         KavriSDK::IdentResult result;

@@ -1,20 +1,27 @@
 // The example host: runs one identification session and prints its progress and result.
 //
 //   kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] [--timeout S]
+//              [--profile WxH] [--gallery DIR] [--sessions N]
 //
 // The server is found through the framework's settings (KAVRI_MAIN_DOMAIN, KAVRI_SECOND_DOMAIN,
 // KAVRI_CA_FILE, KAVRI_CONNECT_TO). --scenario reads the scripted user's options from the
 // "host" object of a reference-server scenario. --time-scale runs the framework's clock F times
 // faster than real time (countdowns and reconnect waits; network timeouts stay real).
-// --timeout gives up after S seconds of real time.
+// --timeout gives up after S seconds of real time. --profile lays the screens out for one of the
+// platform's screen profiles (320x568, 375x667, 375x812, 414x896) instead of the host's own
+// 390x844. --gallery writes a picture of every screen the user saw into DIR, with index.html
+// showing them in order and layout-faults.txt listing what the layout check found on them.
+// --sessions runs N sessions one after another in the process (their galleries in DIR/session-K)
+// and prints each one's time and the process's memory after it.
 //
-// Exit status: 0 when the session reported a result (whatever the result), 1 when it did not
+// Exit status: 0 when every session reported a result (whatever the result), 1 when it did not
 // within the timeout, 2 for wrong arguments.
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -34,7 +41,7 @@ int usage(const std::string& problem) {
     std::fprintf(stderr, "kavri_host: %s\n", problem.c_str());
     std::fprintf(stderr,
                  "usage: kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] "
-                 "[--timeout S]\n");
+                 "[--timeout S] [--profile WxH] [--gallery DIR] [--sessions N]\n");
     return 2;
 }
 
@@ -46,6 +53,15 @@ std::optional<double> number(const std::string& text) {
     } catch (const std::exception&) {
     }
     return std::nullopt;
+}
+
+// The process's resident memory now, from /proc (0 where it cannot be read).
+long residentKib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    }
+    return 0;
 }
 
 }  // namespace
@@ -63,7 +79,8 @@ int main(int argc, char** argv) {
         arguments[flag.substr(2)] = argv[i + 1];
     }
     for (const auto& [name, value] : arguments) {
-        if (name != "token" && name != "language" && name != "scenario" && name != "time-scale" && name != "timeout")
+        if (name != "token" && name != "language" && name != "scenario" && name != "time-scale" && name != "timeout" &&
+            name != "profile" && name != "gallery" && name != "sessions")
             return usage("unknown option --" + name);
     }
     kavri::host::HostSession::Settings settings;
@@ -83,6 +100,13 @@ int main(int argc, char** argv) {
         if (!seconds || *seconds <= 0) return usage("--timeout must be a positive number of seconds");
         settings.timeout = std::chrono::seconds(static_cast<int64_t>(*seconds));
     }
+    if (arguments.count("profile")) {
+        for (const auto& profile : kavri::platform::DeviceProfile::all()) {
+            if (profile.name == arguments["profile"]) settings.profile = profile;
+        }
+        if (!settings.profile) return usage("--profile names no screen profile: " + arguments["profile"]);
+    }
+    if (arguments.count("gallery")) settings.gallery = arguments["gallery"];
     if (arguments.count("time-scale")) {
         auto factor = number(arguments["time-scale"]);
         if (!factor || !(*factor > 0)) return usage("--time-scale must be a positive number");
@@ -90,15 +114,34 @@ int main(int argc, char** argv) {
         kavri::platform::setCurrentClock(std::make_shared<kavri::platform::ScaledClock>(*factor));
     }
 
-    const auto started = std::chrono::steady_clock::now();
-    auto outcome = kavri::host::HostSession::run(settings);
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("host | took %lld ms, peak memory %ld KiB\n", static_cast<long long>(elapsed.count()), usage.ru_maxrss);
-    std::fflush(stdout);
+    int sessions = 1;
+    if (arguments.count("sessions")) {
+        auto count = number(arguments["sessions"]);
+        if (!count || *count < 1 || *count != static_cast<int>(*count)) return usage("--sessions must be a count");
+        sessions = static_cast<int>(*count);
+    }
+
+    bool allResults = true;
+    const std::filesystem::path gallery = settings.gallery;
+    for (int session = 1; session <= sessions; ++session) {
+        if (sessions > 1 && !gallery.empty()) settings.gallery = gallery / ("session-" + std::to_string(session));
+        const auto started = std::chrono::steady_clock::now();
+        auto outcome = kavri::host::HostSession::run(settings);
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        allResults = allResults && outcome;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        if (sessions == 1) {
+            std::printf("host | took %lld ms, peak memory %ld KiB\n", static_cast<long long>(elapsed.count()),
+                        usage.ru_maxrss);
+        } else {
+            std::printf("host | session %d took %lld ms, memory %ld KiB, peak memory %ld KiB\n", session,
+                        static_cast<long long>(elapsed.count()), residentKib(), usage.ru_maxrss);
+        }
+        std::fflush(stdout);
+    }
     // The framework's singletons outlive main; leave without running their destructors while
     // background queues may still hold work.
-    std::_Exit(outcome ? 0 : 1);
+    std::_Exit(allResults ? 0 : 1);
 }

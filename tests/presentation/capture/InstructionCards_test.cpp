@@ -323,6 +323,17 @@ TEST_F(InstructionCardsTest, SecurityAnimationLoopsWhileTheReadingAnimationsPlay
     EXPECT_GE(caption->frame().minX(), 20);
 }
 
+TEST_F(InstructionCardsTest, SecurityCaptionShowsTheServersText) {
+    KavriTextService::shared().importTexts(
+        {{"kavri.platform.securityfeature.v4.instruction.left.circle.hologram.text", "Hologram"}});
+    auto security = std::make_shared<KavriSecurityInstructionCardOverlay>(
+        "security_feature_instruction", "Title", "Message", "Start", CardDesignInfo{{405, 260}, {670, 444}, {64, 125}});
+    show(*security, SS::SHOW_FRONT_SECURITY_INSTRUCTION);
+    auto caption = security->captionLabel.lock();
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->text(), "Hologram");
+}
+
 TEST_F(InstructionCardsTest, EmptyAnimationShowsNothingAndTheCardStillWorks) {
     auto card = std::make_shared<KavriSecurityInstructionCardOverlay>("", "Title", "Message", "Start", std::nullopt);
     show(*card, SS::SHOW_FRONT_SECURITY_INSTRUCTION);

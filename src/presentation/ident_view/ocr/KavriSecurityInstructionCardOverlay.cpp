@@ -35,8 +35,8 @@ void KavriSecurityInstructionCardOverlay::onShow(const std::shared_ptr<KavriServ
     view->layoutIfNeeded();
 
     auto caption = std::make_shared<platform::Label>();
-    caption->setText(
-        KavriTextService::shared().text("kavri_platform_securityfeature_v4_instruction_left_circle_hologram_text"));
+    caption->setText(KavriTextService::shared().text(
+        KavriTextService::Keys::kavri_platform_securityfeature_v4_instruction_left_circle_hologram_text));
     caption->setTextAlignment(platform::TextAlignment::right);
     caption->setTextColor(platform::Color::whiteColor());
     caption->setFont(FontFaces::toFont(FontFace::Bold, caption->font().pointSize));

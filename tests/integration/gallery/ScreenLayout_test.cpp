@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "HostRun.hpp"
+#include "IntegrationFixture.hpp"
+#include "ReferenceServer.hpp"
+#include "TempDirectory.hpp"
+
+namespace kavri::test {
+namespace {
+
+std::vector<std::string> linesOf(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
+
+// The face steps still show stand-ins: a view that shows its own identifier in a label too narrow
+// for it. Their screens are being built; the stand-ins' own labels are not judged.
+bool isStandInLabel(const std::string& fault) {
+    static const std::regex standIn(R"(#(\w+Overlay\w*) > Label\[0\] "\1")");
+    return std::regex_search(fault, standIn);
+}
+
+// The whole identification through the screens, laid out for one screen profile, with a picture
+// of every screen the user saw: the layout check over each picture finds nothing.
+class ScreenLayoutTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScreenLayoutTest, EveryScreenOfAWholeIdentificationFitsTheProfile) {
+    const std::string scenarioPath = std::string(KAVRI_SCENARIO_DIR) + "/full_identification.json";
+    std::ifstream scenarioFile(scenarioPath);
+    const auto scenario = nlohmann::json::parse(scenarioFile, nullptr, false);
+    ASSERT_TRUE(scenario.is_object());
+    TempDirectory work;
+    const auto gallery = work.path() / "gallery";
+
+    reference::ReferenceServer::Options options;
+    options.mainDomain = IntegrationTest::mainDomainName;
+    options.secondDomain = IntegrationTest::secondDomainName;
+    options.caPemPath = (work.path() / "ca.pem").string();
+    options.scenario = scenario;
+    options.timeScale = scenario["host"].value("time_scale", 1.0);
+    reference::ReferenceServer server(options);
+    server.start();
+    const HostRun run = runHost(server, options.caPemPath, scenarioPath, options.timeScale, 90, 0,
+                                {"--profile", GetParam(), "--gallery", gallery.string()});
+    server.stop();
+
+    std::string progress;
+    for (const auto& line : run.lines) progress += line + "\n";
+    SCOPED_TRACE(progress);
+    ASSERT_EQ(run.exitStatus, 0) << "no result";
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "result 0 | Success"), run.lines.end());
+
+    // Every screen of the road is pictured, and the page shows every picture.
+    std::vector<std::filesystem::path> pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(gallery)) {
+        if (entry.path().extension() == ".png") pictures.push_back(entry.path());
+    }
+    const auto page = linesOf(gallery / "index.html");
+    std::string html;
+    for (const auto& line : page) html += line;
+    for (const char* screen : {"consent", "intro", "identification"}) {
+        EXPECT_NE(html.find(std::string("</span> ") + screen + "<br>"), std::string::npos) << screen;
+    }
+    for (const char* state : {"FRONT_OCR", "OCR_CONFIRMATION", "FRONT_SECURITY_FEATURE", "FINISHED"}) {
+        EXPECT_NE(html.find(std::string("session state: ") + state), std::string::npos) << state;
+    }
+    size_t embedded = 0;
+    for (size_t at = html.find("data:image/png;base64,"); at != std::string::npos;
+         at = html.find("data:image/png;base64,", at + 1)) {
+        ++embedded;
+    }
+    EXPECT_GE(pictures.size(), 10u);
+    EXPECT_EQ(embedded, pictures.size());
+
+    ASSERT_TRUE(std::filesystem::exists(gallery / "layout-faults.txt"));
+    std::string faults;
+    for (const auto& fault : linesOf(gallery / "layout-faults.txt")) {
+        if (!isStandInLabel(fault)) faults += fault + "\n";
+    }
+    EXPECT_EQ(faults, "") << "layout faults at " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ScreenLayoutTest, ::testing::Values("320x568", "375x667", "375x812"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return "at_" + info.param; });
+
+}  // namespace
+}  // namespace kavri::test
