@@ -349,7 +349,6 @@ bool ScriptedUser::answeredOnScreen(SessionState state) {
 }
 
 void ScriptedUser::actOnDocumentScreens() {
-    const auto& texts = KavriTextService::shared();
     if (actOnCaptureScreens() || actOnClassificationScreen() || actOnDataInputForm()) return;
     // The additional document's instruction slides away after its button is tapped: tapped once
     // per showing of the step.
@@ -361,12 +360,12 @@ void ScriptedUser::actOnDocumentScreens() {
         return;
     }
     // An instruction card's button is disabled once tapped, so it is tapped once per showing.
-    for (const char* button :
-         {"kavri_platform_ocr_v4_instruction_frontside_okButton", "kavri_platform_ocr_v4_instruction_backside_okButton",
-          "kavri_platform_securityfeature_v4_instruction_startButton"}) {
-        if (tap(seenButton(*window_, texts.text(button)), "reads the instruction card and taps its button")) return;
+    for (const auto button : {Keys::kavri_platform_ocr_v4_instruction_frontside_okButton,
+                              Keys::kavri_platform_ocr_v4_instruction_backside_okButton,
+                              Keys::kavri_platform_securityfeature_v4_instruction_startButton}) {
+        if (tap(seenButton(*window_, text(button)), "reads the instruction card and taps its button")) return;
     }
-    auto proceed = seenButton(*window_, texts.text("kavri_platform_ocr_v2_checkscreen_proceedButton"));
+    auto proceed = seenButton(*window_, text(Keys::kavri_platform_ocr_v2_checkscreen_proceedButton));
     // After the answer the screen stays, covered, until the next step's screen replaces it.
     if (!proceed || proceed == confirmedReadData_.lock()) return;
     // The user reads the list to its end first; the buttons wait until then.
