@@ -22,6 +22,7 @@
 #include <set>
 #include <thread>
 
+#include "ReferenceTexts.hpp"
 #include "TestAuthority.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "networking/websockets/core/MessagePackDecoder.hpp"
@@ -298,7 +299,7 @@ std::vector<uint8_t> generated(const json& spec) {
 }
 
 json builtInMessages() {
-    json messages = json::object();
+    json messages = englishTexts();
     for (int i = 0; i < 64; ++i) messages["kavri_text_" + std::to_string(i)] = "Text " + std::to_string(i);
     messages["kavri_platform_start_wrongFormat"] = "The ident token has the wrong format.";
     // The texts of the screens on the document and finish road, so that a person looking at the

@@ -41,7 +41,8 @@ namespace kavri::reference {
 /// - "customizations": entries added to the built-in resources reply's customisations (the
 ///   server's switches of the framework's features).
 /// - "intro_screen": the resources reply's intro items in place of the built-in single item.
-/// - "messages": texts added to the built-in resources reply's text table.
+/// - "messages": texts added to the built-in resources reply's text table (the English table of
+///   texts_en.json and a few numbered test texts), replacing those of the same key.
 /// - "rest": per "METHOD /path", {"status", "body" (JSON) or "body_text" or "body_base64" (binary
 ///   content, base64-encoded), "truncate" (announce a longer body than sent, then close),
 ///   "headers" (more reply headers, such as "Location")}; replaces the built-in reply. A

@@ -2,6 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "EnglishTexts.hpp"
 #include "ProfilePicture.hpp"
 #include "SelfieScreens.hpp"
 #include "platform/camera/SyntheticFaceScene.hpp"
@@ -30,24 +31,7 @@ protected:
     void SetUp() override {
         SelfieScreensTest::SetUp();
         KavriStyle::reset();
-        KavriTextService::shared().importTexts(
-            {{"kavri.platform.selfie.manual.instruction.title", "Take a selfie"},
-             {"kavri.platform.selfie.manual.instruction.message", "Hold the phone at eye level and look at it."},
-             {"kavri.platform.selfie.manual.instruction.okButton", "OK"},
-             {"kavri.platform.selfie.manual.capture.title", "Your face in the oval"},
-             {"kavri.platform.selfie.manual.capture.message", "Tap the button when your face fills the oval."},
-             {"kavri.platform.selfie.manual.preview.title", "Is your face clearly visible?"},
-             {"kavri.platform.selfie.manual.preview.message", "Make sure nothing covers your face."},
-             {"kavri.platform.selfie.manual.preview.yesButton", "Keep"},
-             {"kavri.platform.selfie.manual.preview.redoButton", "Take again"},
-             {"kavri.platform.selfie.manual.success.message", "Thank you, your selfie is done"},
-             {"kavri.platform.facecomparison.v2.instruction.header", "Selfie"},
-             {"kavri.platform.facecomparison.v2.instruction.action", "Look into the camera"},
-             {"kavri.platform.facecomparison.v2.instruction.message",
-              "We compare your face with the photo of your document."},
-             {"kavri.platform.facecomparison.v2.instruction.startButton", "Start"},
-             {"kavri.platform.facecomparison.v2.initial", "Keep your face inside the oval"},
-             {"kavri.platform.facecomparison.v2.finished", "Done"}});
+        test::importEnglishTexts();
     }
     void TearDown() override {
         platform::Screen::main().setProfile(platform::DeviceProfile::tall());

@@ -60,6 +60,7 @@ protected:
         setSelectByUser(savedSelectByUser);
         RouterDouble::uninstall();
         KavriAnimationAssets::reset();
+        KavriTextService::shared().reset();
         ManualClockTest::TearDown();
     }
 

@@ -5,6 +5,7 @@
 
 #include "../../services/SessionFlowFakes.hpp"
 #include "AnalyticsCapture.hpp"
+#include "EnglishTexts.hpp"
 #include "FaceTecSupport.hpp"
 #include "FakeCaptureService.hpp"
 #include "ProfilePicture.hpp"
@@ -49,6 +50,7 @@ protected:
         FaceTecSDK::sdk().reset();
         FaceTecGlobalState::setFaceScanEncryptionKey("");
         platform::Screen::main().setProfile(platform::DeviceProfile::tall());
+        KavriTextService::shared().reset();
         ManualClockTest::TearDown();
     }
 
@@ -303,6 +305,7 @@ TEST_F(FacetecInstructionTest, RendersDisabledEnabledAndCovered) {
         window = std::make_shared<platform::Window>(platform::Screen::main().bounds());
         identification = std::make_shared<platform::ViewController>();
         SetUp();
+        importEnglishTexts();
         platform::Screen::main().setProfile(profile);
         window->setFrame(platform::Screen::main().bounds());
         identification->view()->setFrame(window->bounds());

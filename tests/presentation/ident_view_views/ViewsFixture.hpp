@@ -21,6 +21,7 @@ protected:
     void TearDown() override {
         platform::Screen::main().setProfile(platform::DeviceProfile::tall());
         KavriAnimationAssets::reset();
+        KavriTextService::shared().reset();
         ManualClockTest::TearDown();
     }
     static void useProfile(const platform::DeviceProfile& profile) { platform::Screen::main().setProfile(profile); }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "EnglishTexts.hpp"
 #include "OlderScreens.hpp"
 #include "ProfilePicture.hpp"
 #include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
@@ -65,6 +66,7 @@ TEST_F(OlderRendersTest, EveryScreenInItsMainStatesAtEveryProfile) {
          {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
         SCOPED_TRACE(profile.name);
         useProfile(profile);
+        test::importEnglishTexts();
         KavriTextService::shared().importTexts(texts);
 
         // The reading banner over the camera.
