@@ -302,40 +302,6 @@ json builtInMessages() {
     json messages = englishTexts();
     for (int i = 0; i < 64; ++i) messages["kavri_text_" + std::to_string(i)] = "Text " + std::to_string(i);
     messages["kavri_platform_start_wrongFormat"] = "The ident token has the wrong format.";
-    // The texts of the screens on the document and finish road, so that a person looking at the
-    // screens (the demo's gallery) reads sentences of a usual length rather than the keys.
-    const std::pair<const char*, const char*> screenTexts[] = {
-        {"kavri.platform.consent.v2.header", "Before we start"},
-        {"kavri.platform.consent.v2.message", "I agree that my identity is verified with my document and my face."},
-        {"kavri.platform.consent.v2.privacyPolicy", "Privacy policy"},
-        {"kavri.platform.consent.v2.terms", "Terms of use"},
-        {"kavri.platform.consent.v2.proceedButton", "Agree and continue"},
-        {"kavri.platform.consent.v2.cancel", "Cancel"},
-        {"kavri.platform.intro.header", "What you need"},
-        {"kavri.platform.intro.button.ready", "I am ready"},
-        {"kavri.platform.ocr.v2.frontside.initial", "Hold the front of your document in the frame"},
-        {"kavri.platform.ocr.v4.instruction.frontside.title", "Front side"},
-        {"kavri.platform.ocr.v4.instruction.frontside.message", "Place the front of your document in the frame."},
-        {"kavri.platform.ocr.v4.instruction.frontside.message.success", "Front side captured"},
-        {"kavri.platform.ocr.v2.checkscreen.instructions",
-         "Please check that the data read from your document is right."},
-        {"kavri.platform.ocr.v2.checkscreen.redoButton", "Scan again"},
-        {"kavri.platform.ocr.v2.checkscreen.proceedButton", "Continue"},
-        {"kavri.platform.securityfeature.v4.instruction.title", "Security features"},
-        {"kavri.platform.securityfeature.v4.instruction.message",
-         "Tilt your document slowly so that its hologram shows."},
-        {"kavri.platform.securityfeature.v4.instruction.left.circle.hologram.text", "Hologram"},
-        {"kavri.platform.securityfeature.v4.instruction.startButton", "Start"},
-        {"kavri.platform.securityfeature.v4.message.success", "Security features checked"},
-        {"kavri.platform.securityfeature.v5.header.step1", "Step 1"},
-        {"kavri.platform.securityfeature.v5.title.step1", "Tilt the document"},
-        {"kavri.platform.securityfeature.v5.message.step1", "Tilt your document slowly towards you."},
-        {"kavri.platform.finished.v3.title", "All done"},
-        {"kavri.platform.finished.v3.message", "Your identification is complete."},
-        {"kavri.platform.finished.v3.ident.id", "Ident ID"},
-        {"kavri.platform.finished.v3.finishButton", "Finish"},
-    };
-    for (const auto& [key, text] : screenTexts) messages[key] = text;
     return messages;
 }
 
