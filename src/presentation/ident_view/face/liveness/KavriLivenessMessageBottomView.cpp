@@ -120,12 +120,7 @@ void KavriLivenessMessageBottomView::onTappedActionButton(platform::Control& sen
 }
 
 void KavriLivenessMessageBottomView::addViewAtBottom(const std::shared_ptr<platform::View>& subView, double height) {
-    subView->translatesAutoresizingMaskIntoConstraints = false;
-    bottomView->addSubview(subView);
-    platform::LayoutConstraint::activate(
-        {subView->heightAnchor().constraint(height), subView->centerYAnchor().constraint(bottomView->centerYAnchor()),
-         subView->centerXAnchor().constraint(bottomView->centerXAnchor()),
-         subView->leadingAnchor().constraint(bottomView->leadingAnchor(), SUBVIEW_BOTTOM_PADDING)});
+    nib_layout::centreInSlot(*bottomView, subView, height, SUBVIEW_BOTTOM_PADDING);
 }
 
 void KavriLivenessMessageBottomView::addSquareViewAtBottom(const std::shared_ptr<platform::View>& subView,
