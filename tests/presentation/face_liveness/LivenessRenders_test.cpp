@@ -18,17 +18,7 @@ class LivenessRendersTest : public test::LivenessScreensTest {
 protected:
     void SetUp() override {
         LivenessScreensTest::SetUp();
-        KavriTextService::shared().importTexts({
-            {"kavri.platform.liveness.v4.instruction.right.message", "Slowly turn your head to the right"},
-            {"kavri.platform.liveness.v4.instruction.left.message", "Slowly turn your head to the left"},
-            {"kavri.platform.liveness.v4.instruction.button", "Start"},
-            {"kavri.platform.liveness.v4.instruction.stop", "Stop"},
-            {"kavri.platform.liveness.v4.popup.eyes.focus.message", "Keep your eyes on the screen"},
-            {"kavri.platform.liveness.v4.popup.face.right.message", "Now turn your head to the right"},
-            {"kavri.platform.liveness.v4.popup.face.left.message", "Now turn your head to the left"},
-            {"kavri.platform.liveness.v4.waiting.verify.message", "One moment, we check the picture"},
-            {"kavri.platform.liveness.v4.success.message", "Well done"},
-        });
+        importLivenessTexts();
     }
     void TearDown() override {
         instructions->stop();

@@ -45,6 +45,20 @@ protected:
         OverlayScreensTest::TearDown();
     }
 
+    /// The liveness screens' texts, in English.
+    static void importLivenessTexts() {
+        KavriTextService::shared().importTexts({
+            {"kavri.platform.liveness.v4.instruction.right.message", "Slowly turn your head to the right"},
+            {"kavri.platform.liveness.v4.instruction.left.message", "Slowly turn your head to the left"},
+            {"kavri.platform.liveness.v4.instruction.button", "Start"},
+            {"kavri.platform.liveness.v4.instruction.stop", "Stop"},
+            {"kavri.platform.liveness.v4.popup.eyes.focus.message", "Keep your eyes on the screen"},
+            {"kavri.platform.liveness.v4.popup.face.right.message", "Now turn your head to the right"},
+            {"kavri.platform.liveness.v4.popup.face.left.message", "Now turn your head to the left"},
+            {"kavri.platform.liveness.v4.waiting.verify.message", "One moment, we check the picture"},
+            {"kavri.platform.liveness.v4.success.message", "Well done"},
+        });
+    }
     /// A window of `profile` with the front camera's face picture filling it.
     void faceCameraWindow(const platform::DeviceProfile& profile, uint64_t frame = 0) {
         platform::Screen::main().setProfile(profile);
