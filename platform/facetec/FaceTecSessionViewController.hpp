@@ -6,6 +6,7 @@
 #include "platform/facetec/FaceTecCustomization.hpp"
 #include "platform/facetec/FaceTecFaceScanProcessorDelegate.hpp"
 #include "platform/facetec/FaceTecSessionScript.hpp"
+#include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/ViewController.hpp"
 
@@ -20,8 +21,15 @@ public:
     FaceTecSessionViewController(std::shared_ptr<FaceTecFaceScanProcessorDelegate> processor,
                                  FaceTecSessionScript script, FaceTecCustomization customization, bool initialized);
 
+    /// The camera picture under a frame with an oval hole for the face, and the header text
+    /// above the oval, inside the safe area.
     void loadView() override;
     void viewDidAppear(bool animated) override;
+
+    /// Where the oval lies on a screen of `bounds` with `safeArea`.
+    static Rect ovalRect(const Rect& bounds, const EdgeInsets& safeArea);
+    /// The label that shows the header text (none before the view is loaded).
+    const std::shared_ptr<Label>& headerLabel() const { return header_; }
 
     /// The header text the screen shows for the step it is in.
     std::string headerText() const;
@@ -30,6 +38,12 @@ public:
     bool isFinished() const { return finished_; }
 
 private:
+    static constexpr double kHeaderInset = 20;
+    /// Room above the oval for a header of two lines.
+    static constexpr double kHeaderSpace = 110;
+    /// Height over width of the oval.
+    static constexpr double kOvalAspect = 1.3;
+
     class ScanCallback;
     enum class Answer { succeed, retry, cancel };
 
@@ -44,6 +58,7 @@ private:
     const FaceTecSessionScript script_;
     const FaceTecCustomization customization_;
     const bool initialized_;
+    std::shared_ptr<ImageView> camera_;
     std::shared_ptr<Label> header_;
     std::string headerKey_ = "kavri_facetec_ready_header";
     /// The callback of the scan the session waits on; answers of any other are ignored.

@@ -5,11 +5,15 @@
 #include <memory>
 #include <opencv2/imgproc.hpp>
 
+#include "ManualClockFixture.hpp"
+#include "RecordingSender.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "services/KavriServiceBroker.hpp"
 
 namespace kavri::test {
 
@@ -28,6 +32,32 @@ inline void hideOverlay(KavriOverlayView& overlay) {
     overlay.view->removeFromSuperview();
     overlay.cleanup();
 }
+
+/// A manual-clock test of screens: a window that the test makes, a recording channel, and the
+/// presenter's showing and hiding, each run until the main queue is idle.
+class OverlayScreensTest : public ManualClockTest {
+protected:
+    /// Builds and shows `overlay` in the window as the presenter does, for `service`.
+    void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {
+        showOverlay(*window, overlay, service);
+        runUntilIdle();
+    }
+    /// Takes `overlay` off the screen as the presenter does.
+    void hide(KavriOverlayView& overlay) {
+        hideOverlay(overlay);
+        runUntilIdle();
+    }
+    /// The channel goes up or down, and the broker says so.
+    void postConnection(bool status) {
+        sender->connected = status;
+        platform::NotificationCenter::defaultCenter().post(Notifications::websocketConnectionChanged, nullptr,
+                                                           {{"status", status}});
+        runUntilIdle();
+    }
+
+    std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
+    std::shared_ptr<platform::Window> window;
+};
 
 /// `view` lies inside the safe area of `window`, a window of `profile`.
 inline void expectInSafeArea(const platform::Window& window, const platform::View& view,

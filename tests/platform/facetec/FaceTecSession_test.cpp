@@ -4,11 +4,15 @@
 
 #include "FaceTecSupport.hpp"
 #include "ManualClockFixture.hpp"
+#include "ProfilePicture.hpp"
 #include "TempDirectory.hpp"
 #include "platform/facetec/FaceTecSDK.hpp"
 #include "platform/facetec/FaceTecSessionViewController.hpp"
 #include "platform/foundation/Base64.hpp"
 #include "platform/media/Jpeg.hpp"
+#include "platform/ui/Renderer.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/Window.hpp"
 
 namespace kavri::test {
 namespace {
@@ -195,6 +199,52 @@ TEST_F(FaceTecSessionTest, LocalisationTableFromABundle) {
     FaceTecSDK::sdk().configureLocalization("FaceTec", platform::Bundle::framework());
     auto session = present(FaceTecSessionScript::closedBeforeScan());
     EXPECT_EQ(session->headerText(), "Get ready for your video selfie");
+}
+
+TEST_F(FaceTecSessionTest, WhileItRunsTheScreenShowsTheCameraInAnOvalUnderAReadableHeader) {
+    platform::FaceTecCustomization look;
+    look.frameCustomization.backgroundColor = platform::Color::white(0.33);
+    look.ovalCustomization.strokeColor = platform::Color::whiteColor();
+    look.guidanceCustomization.foregroundColor = platform::Color::whiteColor();
+    FaceTecSDK::sdk().setCustomization(look);
+    initialize();
+    FaceTecSDK::sdk().configureLocalization("FaceTec", platform::Bundle::framework());
+    for (const auto& profile :
+         {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
+        platform::Screen::main().setProfile(profile);
+        auto window = platform::Window::make();
+        presenter = std::make_shared<platform::ViewController>();
+        window->setRootViewController(presenter);
+        auto session = present(FaceTecSessionScript::closedBeforeScan());
+        ASSERT_FALSE(session->isFinished());
+        window->layoutIfNeeded();
+        writeGalleryPicture(*window, "screen-renders", "facetec-session", profile);
+
+        // The header: inside the safe area, every line of it shown.
+        const auto& header = *session->headerLabel();
+        const auto headerFrame = header.convertRect(header.bounds(), window.get());
+        EXPECT_GE(headerFrame.minX(), 0);
+        EXPECT_LE(headerFrame.maxX(), profile.size.width);
+        EXPECT_GE(headerFrame.minY(), profile.safeAreaInsets.top + 10);
+        EXPECT_GE(header.bounds().height() + 0.5, header.sizeThatFits({header.bounds().width(), 0}).height);
+        EXPECT_FALSE(header.text().empty());
+
+        // The camera's face shows through the oval, the frame around it; the header lies above it.
+        const auto oval = platform::FaceTecSessionViewController::ovalRect(window->bounds(), profile.safeAreaInsets);
+        EXPECT_LE(headerFrame.maxY(), oval.minY());
+        EXPECT_LE(oval.maxY(), profile.size.height - profile.safeAreaInsets.bottom);
+        const auto picture = platform::Renderer::render(*window, 1);
+        const auto frame = picture->pixel(4, int(oval.midY()));
+        EXPECT_NEAR(frame.red, 0.33, 0.01);
+        const auto face = picture->pixel(int(oval.midX()), int(oval.midY()));
+        EXPECT_GT(
+            std::abs(face.red - frame.red) + std::abs(face.green - frame.green) + std::abs(face.blue - frame.blue), 0.1)
+            << "no camera picture in the oval";
+        advanceSeconds(5);
+        EXPECT_TRUE(session->isFinished());
+    }
+    platform::Screen::main().setProfile(platform::DeviceProfile::tall());
 }
 
 }  // namespace

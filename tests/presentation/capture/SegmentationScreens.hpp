@@ -32,10 +32,10 @@ namespace kavri::test {
 /// The segmentation step's services on a recording channel and a fake camera, for the capture
 /// and preview screens: the user's still comes from the synthetic document scene through the
 /// frame store, as the camera delivers it.
-class SegmentationScreensTest : public ManualClockTest {
+class SegmentationScreensTest : public OverlayScreensTest {
 protected:
     void SetUp() override {
-        ManualClockTest::SetUp();
+        OverlayScreensTest::SetUp();
         RequestFactory::setSessionKey("SESSION");
         KavriAnimationAssets::reset();
         KavriTextService::shared().reset();
@@ -52,7 +52,7 @@ protected:
         KavriSDK::shared().config().shouldOCRSelectByUser = savedSelectByUser;
         RouterDouble::uninstall();
         KavriAnimationAssets::reset();
-        ManualClockTest::TearDown();
+        OverlayScreensTest::TearDown();
     }
 
     /// The camera picture the still is taken from.
@@ -94,32 +94,15 @@ protected:
     void expectInSafeArea(const platform::View& view, const platform::DeviceProfile& profile) {
         test::expectInSafeArea(*window, view, profile);
     }
-    /// Builds and shows `overlay` in the window as the presenter does, for `service`.
-    void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {
-        showOverlay(*window, overlay, service);
-        runUntilIdle();
-    }
-    /// Takes `overlay` off the screen as the presenter does.
-    void hide(KavriOverlayView& overlay) {
-        hideOverlay(overlay);
-        runUntilIdle();
-    }
     /// The segmentation requests sent so far.
     size_t segmentationSends() const {
         size_t count = 0;
         for (const auto& call : sender->calls()) count += call == "send SEGMENTATION";
         return count;
     }
-    void postConnection(bool status) {
-        sender->connected = status;
-        platform::NotificationCenter::defaultCenter().post(Notifications::websocketConnectionChanged, nullptr,
-                                                           {{"status", status}});
-        runUntilIdle();
-    }
 
     bool savedSelectByUser = true;
     uint64_t stills = 0;
-    std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
     std::shared_ptr<FakeCaptureService> camera = std::make_shared<FakeCaptureService>();
     std::shared_ptr<KavriDataCenter> dataCenter = std::make_shared<KavriDataCenter>();
     std::shared_ptr<KavriSegmentationService> segmentation =
@@ -129,7 +112,6 @@ protected:
     std::shared_ptr<KavriManualClassificationService> manualClassification =
         std::make_shared<KavriManualClassificationService>(sender, classification);
     std::shared_ptr<RouterDouble> router;
-    std::shared_ptr<platform::Window> window;
 };
 
 }  // namespace kavri::test

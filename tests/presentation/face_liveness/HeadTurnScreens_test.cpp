@@ -30,15 +30,7 @@ class HeadTurnScreensTest : public test::LivenessScreensTest {
 protected:
     void SetUp() override {
         LivenessScreensTest::SetUp();
-        KavriTextService::shared().importTexts({
-            {"kavri.platform.liveness.v4.instruction.right.message", "Turn your head to the right"},
-            {"kavri.platform.liveness.v4.instruction.left.message", "Turn your head to the left"},
-            {"kavri.platform.liveness.v4.popup.eyes.focus.message", "Keep your eyes on the screen"},
-            {"kavri.platform.liveness.v4.popup.face.right.message", "Now turn right"},
-            {"kavri.platform.liveness.v4.popup.face.left.message", "Now turn left"},
-            {"kavri.platform.liveness.v4.waiting.verify.message", "Checking the picture"},
-            {"kavri.platform.liveness.v4.instruction.stop", "Stop"},
-        });
+        importLivenessTexts();
     }
     void TearDown() override {
         liveness->stop();
@@ -78,8 +70,10 @@ TEST_F(HeadTurnScreensTest, ThePrepareScreenGivesTheStopHintAtHalfItsDisplayTime
         const char* instruction;
         const char* hint;
     };
-    for (const auto& c : {Case{LivenessOrientation::RIGHT, 3.0, "Turn your head to the right", "Now turn right"},
-                          Case{LivenessOrientation::LEFT, 5.0, "Turn your head to the left", "Now turn left"}}) {
+    for (const auto& c : {Case{LivenessOrientation::RIGHT, 3.0, "Slowly turn your head to the right",
+                               "Now turn your head to the right"},
+                          Case{LivenessOrientation::LEFT, 5.0, "Slowly turn your head to the left",
+                               "Now turn your head to the left"}}) {
         SCOPED_TRACE(c.displayTime);
         auto prepare = std::make_shared<KavriPrepareLivenessFaceMaskViewV2Overlay>(c.orientation, c.displayTime);
         show(*prepare, liveness);
@@ -134,7 +128,7 @@ TEST_F(HeadTurnScreensTest, ALeftTurnMirrorsTheArrowAndPutsTheStopSignToItsLeft)
         auto capture = std::dynamic_pointer_cast<KavriLivenessFaceMaskViewV2Overlay>(composite->children().at(0));
         ASSERT_TRUE(capture);
         auto card = capture->bottomView;
-        EXPECT_EQ(card->messageView->text(), "Checking the picture");
+        EXPECT_EQ(card->messageView->text(), "One moment, we check the picture");
         EXPECT_TRUE(card->bottomView->isHidden());
         EXPECT_TRUE(card->stopViewContainer->isHidden());
         EXPECT_EQ(card->arrowAnimationView->transform().a, left ? -1 : 1);

@@ -84,6 +84,30 @@ TEST_F(LivenessBasesTest, HidingTheButtonAreaCollapsesItAndShowingRestoresTheLay
     EXPECT_EQ(flat->orignal_bottom_view_height, 0);
 }
 
+TEST_F(LivenessBasesTest, ACollapsedButtonAreaLeavesNoEmptyLowerHalf) {
+    // The card keeps its minimum height when the button area collapses; the message and the
+    // arrow then sit in its middle, with as much room above as below.
+    for (const auto& profile :
+         {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
+        faceCameraWindow(profile);
+        auto card = showDotOverlay()->bottomView;
+        card->setMessage("One moment, we check the picture");
+        const auto messageWithButton = frameInWindow(*card->messageView);
+        EXPECT_DOUBLE_EQ(messageWithButton.minY() - frameInWindow(*card).minY(), 20) << "the message leads the card";
+
+        card->setIsBottomViewHidden(true);
+        const auto frame = frameInWindow(*card);
+        const double above = frameInWindow(*card->messageView).minY() - frame.minY();
+        const double below = frame.maxY() - frameInWindow(*card->arrowAnimationView).maxY();
+        EXPECT_GE(above, 20);
+        EXPECT_NEAR(above, below, 1);
+
+        card->setIsBottomViewHidden(false);
+        EXPECT_EQ(frameInWindow(*card->messageView), messageWithButton);
+    }
+}
+
 TEST_F(LivenessBasesTest, TheButtonCallsTheActionWithItselfAndDoesNothingWithoutOne) {
     auto card = showDotOverlay()->bottomView;
     card->setActionMessage("Start");

@@ -34,11 +34,7 @@ class LivenessInstructionTest : public test::LivenessScreensTest {
 protected:
     void SetUp() override {
         LivenessScreensTest::SetUp();
-        KavriTextService::shared().importTexts({
-            {"kavri.platform.liveness.v4.instruction.right.message", "Turn your head to the right"},
-            {"kavri.platform.liveness.v4.instruction.left.message", "Turn your head to the left"},
-            {"kavri.platform.liveness.v4.instruction.button", "Start"},
-        });
+        importLivenessTexts();
         instructions->start(SessionState::SHOW_LIVENESS_INSTRUCTION);
     }
     void TearDown() override {
@@ -64,14 +60,14 @@ TEST_F(LivenessInstructionTest, TheCardFollowsTheHeadAnimationsProgress) {
         StopSignalMode stop;
     };
     const Case cases[] = {
-        {29.9, "Turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::HIDE},
-        {30.0, "Turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::HIDE},
-        {30.1, "Turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::SHOW},
-        {50.0, "Turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::SHOW},
-        {50.1, "Turn your head to the left", LivenessOrientation::LEFT, StopSignalMode::HIDE},
-        {80.1, "Turn your head to the left", LivenessOrientation::LEFT, StopSignalMode::SHOW},
-        {100, "Turn your head to the left", LivenessOrientation::LEFT, StopSignalMode::SHOW},
-        {0, "Turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::HIDE},
+        {29.9, "Slowly turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::HIDE},
+        {30.0, "Slowly turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::HIDE},
+        {30.1, "Slowly turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::SHOW},
+        {50.0, "Slowly turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::SHOW},
+        {50.1, "Slowly turn your head to the left", LivenessOrientation::LEFT, StopSignalMode::HIDE},
+        {80.1, "Slowly turn your head to the left", LivenessOrientation::LEFT, StopSignalMode::SHOW},
+        {100, "Slowly turn your head to the left", LivenessOrientation::LEFT, StopSignalMode::SHOW},
+        {0, "Slowly turn your head to the right", LivenessOrientation::RIGHT, StopSignalMode::HIDE},
     };
     auto screen = std::make_shared<KavriLivenessInstructionViewOverlay>();
     show(*screen, instructions);

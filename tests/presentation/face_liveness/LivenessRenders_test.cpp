@@ -20,6 +20,7 @@ protected:
     void SetUp() override {
         LivenessScreensTest::SetUp();
         test::importEnglishTexts();
+        importLivenessTexts();
     }
     void TearDown() override {
         instructions->stop();

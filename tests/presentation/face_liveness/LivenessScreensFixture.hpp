@@ -25,10 +25,10 @@ namespace kavri::test {
 
 /// Manual clock, built-in theme, texts and animations, a recording channel and a router double,
 /// and a window of the chosen profile; the default profile comes back afterwards.
-class LivenessScreensTest : public ManualClockTest {
+class LivenessScreensTest : public OverlayScreensTest {
 protected:
     void SetUp() override {
-        ManualClockTest::SetUp();
+        OverlayScreensTest::SetUp();
         KavriStyle::reset();
         KavriTextService::shared().reset();
         KavriAnimationAssets::reset();
@@ -42,9 +42,23 @@ protected:
         platform::Screen::main().setProfile(platform::DeviceProfile::tall());
         KavriAnimationAssets::reset();
         KavriTextService::shared().reset();
-        ManualClockTest::TearDown();
+        OverlayScreensTest::TearDown();
     }
 
+    /// The liveness screens' texts, in English.
+    static void importLivenessTexts() {
+        KavriTextService::shared().importTexts({
+            {"kavri.platform.liveness.v4.instruction.right.message", "Slowly turn your head to the right"},
+            {"kavri.platform.liveness.v4.instruction.left.message", "Slowly turn your head to the left"},
+            {"kavri.platform.liveness.v4.instruction.button", "Start"},
+            {"kavri.platform.liveness.v4.instruction.stop", "Stop"},
+            {"kavri.platform.liveness.v4.popup.eyes.focus.message", "Keep your eyes on the screen"},
+            {"kavri.platform.liveness.v4.popup.face.right.message", "Now turn your head to the right"},
+            {"kavri.platform.liveness.v4.popup.face.left.message", "Now turn your head to the left"},
+            {"kavri.platform.liveness.v4.waiting.verify.message", "One moment, we check the picture"},
+            {"kavri.platform.liveness.v4.success.message", "Well done"},
+        });
+    }
     /// A window of `profile` with the front camera's face picture filling it.
     void faceCameraWindow(const platform::DeviceProfile& profile, uint64_t frame = 0) {
         platform::Screen::main().setProfile(profile);
@@ -58,30 +72,13 @@ protected:
         picture->setImage(platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data));
         window->addSubview(picture);
     }
-    /// Builds and shows `overlay` in the window as the presenter does, for `service`.
-    void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {
-        showOverlay(*window, overlay, service);
-        runUntilIdle();
-    }
-    void hide(KavriOverlayView& overlay) {
-        hideOverlay(overlay);
-        runUntilIdle();
-    }
     /// `view`'s frame in window coordinates.
     platform::Rect frameInWindow(const platform::View& view) const {
         window->layoutIfNeeded();
         return view.convertRect(view.bounds(), window.get());
     }
-    void postConnection(bool status) {
-        sender->connected = status;
-        platform::NotificationCenter::defaultCenter().post(Notifications::websocketConnectionChanged, nullptr,
-                                                           {{"status", status}});
-        runUntilIdle();
-    }
 
-    std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
     std::shared_ptr<RouterDouble> router;
-    std::shared_ptr<platform::Window> window;
 };
 
 }  // namespace kavri::test

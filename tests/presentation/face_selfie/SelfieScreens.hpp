@@ -41,10 +41,10 @@ public:
 
 /// The selfie step's services on a recording channel and a fake camera: the user's picture
 /// comes from the synthetic face scene through the frame store, as the front camera delivers it.
-class SelfieScreensTest : public ManualClockTest {
+class SelfieScreensTest : public OverlayScreensTest {
 protected:
     void SetUp() override {
-        ManualClockTest::SetUp();
+        OverlayScreensTest::SetUp();
         RequestFactory::setSessionKey("SESSION");
         KavriAnimationAssets::reset();
         KavriTextService::shared().reset();
@@ -61,7 +61,7 @@ protected:
         RouterDouble::uninstall();
         KavriAnimationAssets::reset();
         KavriTextService::shared().reset();
-        ManualClockTest::TearDown();
+        OverlayScreensTest::TearDown();
     }
 
     static void setSelectByUser(bool value) { KavriSDK::shared().config().shouldSelfieSelectByUser = value; }
@@ -74,16 +74,6 @@ protected:
     /// The front camera delivers its next frame.
     void deliverFrame() {
         dataCenter->pushNewImage(faceFrame(++frames));
-        runUntilIdle();
-    }
-    /// Builds and shows `overlay` in the window as the presenter does, for `service`.
-    void show(KavriOverlayView& overlay, const std::shared_ptr<KavriServiceBase>& service) {
-        showOverlay(*window, overlay, service);
-        runUntilIdle();
-    }
-    /// Takes `overlay` off the screen as the presenter does.
-    void hide(KavriOverlayView& overlay) {
-        hideOverlay(overlay);
         runUntilIdle();
     }
     /// `overlay` registered with a presenter that records its removals.
@@ -103,12 +93,6 @@ protected:
         const auto calls = sender->calls();
         return size_t(std::count(calls.begin(), calls.end(), call));
     }
-    void postConnection(bool status) {
-        sender->connected = status;
-        platform::NotificationCenter::defaultCenter().post(Notifications::websocketConnectionChanged, nullptr,
-                                                           {{"status", status}});
-        runUntilIdle();
-    }
     /// The children of a composite by class name.
     static std::vector<std::string> childClasses(const KavriCompositeOverlay& composite) {
         std::vector<std::string> names;
@@ -119,7 +103,6 @@ protected:
 
     bool savedSelectByUser = false;
     uint64_t frames = 0;
-    std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
     std::shared_ptr<FakeCaptureService> camera = std::make_shared<FakeCaptureService>();
     std::shared_ptr<KavriDataCenter> dataCenter = std::make_shared<KavriDataCenter>();
     std::shared_ptr<KavriFaceComparisonService> faceComparison =
@@ -128,7 +111,6 @@ protected:
         std::make_shared<KavriInstructionsService>(sender, nullptr, camera);
     std::shared_ptr<RemovalRecorder> presenter = std::make_shared<RemovalRecorder>();
     std::shared_ptr<RouterDouble> router;
-    std::shared_ptr<platform::Window> window;
 };
 
 }  // namespace kavri::test

@@ -8,6 +8,7 @@
 #include "EnglishTexts.hpp"
 #include "FaceTecSupport.hpp"
 #include "FakeCaptureService.hpp"
+#include "OverlayShowing.hpp"
 #include "ProfilePicture.hpp"
 #include "RouterDouble.hpp"
 #include "StdoutCapture.hpp"
@@ -18,6 +19,7 @@
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
+#include "presentation/KavriTextService.hpp"
 #include "presentation/ident_view/face/vendor/KavriFacetecInstructionCompositeOverlayView.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -47,6 +49,7 @@ protected:
     }
     void TearDown() override {
         RouterDouble::uninstall();
+        KavriTextService::shared().reset();
         FaceTecSDK::sdk().reset();
         FaceTecGlobalState::setFaceScanEncryptionKey("");
         platform::Screen::main().setProfile(platform::DeviceProfile::tall());
@@ -302,7 +305,7 @@ TEST_F(FacetecInstructionTest, RendersDisabledEnabledAndCovered) {
          {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
         TearDown();
         platform::Screen::main().setProfile(profile);
-        window = std::make_shared<platform::Window>(platform::Screen::main().bounds());
+        window = platform::Window::make();  // with the profile's safe area
         identification = std::make_shared<platform::ViewController>();
         SetUp();
         importEnglishTexts();
@@ -318,6 +321,10 @@ TEST_F(FacetecInstructionTest, RendersDisabledEnabledAndCovered) {
         camera->setImage(platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data));
         identification->view()->addSubview(camera);
 
+        KavriTextService::shared().importTexts({
+            {"kavri.platform.facetec.instruction.message", "Get ready for your video selfie"},
+            {"kavri.platform.facetec.instruction.startButton", "Start"},
+        });
         composite = std::make_shared<KavriFacetecInstructionCompositeOverlayView>(session());
         FaceTecGlobalState::setFaceScanEncryptionKey("");
         auto root = composite->createView(identification->view()->bounds());
@@ -327,6 +334,11 @@ TEST_F(FacetecInstructionTest, RendersDisabledEnabledAndCovered) {
         advanceSeconds(1);
         auto screen = composite->instruction();
         writeGalleryPicture(*window, "screen-renders", "facetec-instruction-start-disabled", profile);
+        // The card lies below the oval and inside the safe area.
+        const auto oval = screen->facetecMaskView.lock()->maskRect();
+        const auto card = screen->selfieBottomView->convertRect(screen->selfieBottomView->bounds(), window.get());
+        EXPECT_GE(card.minY(), oval.maxY()) << "the card covers the face";
+        expectInSafeArea(*window, *screen->selfieBottomView, profile);
         screen->setEnabledState(true);
         writeGalleryPicture(*window, "screen-renders", "facetec-instruction-start-enabled", profile);
         FaceTecSDK::sdk().setSessionScript(FaceTecSessionScript::closedBeforeScan());

@@ -7,8 +7,7 @@ namespace kavri {
 void KavriBaseFaceWithDotAndBottomViewOverlay::onShow(const std::shared_ptr<KavriServiceBase>& service) {
     calledService = service;
     if (bottomView) {
-        bottomView->setStopMessage(
-            KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_liveness_v4_instruction_stop));
+        bottomView->setStopMessage(text(KavriTextService::Keys::kavri_platform_liveness_v4_instruction_stop));
     }
     if (view) view->layoutIfNeeded();  // the oval takes its final frame
     addDotView();
@@ -27,6 +26,10 @@ void KavriBaseFaceWithDotAndBottomViewOverlay::addDotView() {
                                  ANIMATION_DOT_FRAME_SIZE, ANIMATION_DOT_FRAME_SIZE});
     KavriLivenessMessageBottomView::loadLooping(AssetAnimationKey::kavri_platform_liveness_dot_animationUrl,
                                                 weak_from_this(), dotImageView);
+}
+
+std::string KavriBaseFaceWithDotAndBottomViewOverlay::text(KavriTextService::Keys key) {
+    return KavriTextService::shared().text(key);
 }
 
 }  // namespace kavri

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/ui/AnimationView.hpp"
+#include "presentation/KavriTextService.hpp"
 #include "presentation/ident_view/face/liveness/KavriBaseFaceViewOverlay.hpp"
 #include "presentation/ident_view/face/liveness/KavriLivenessMessageBottomView.hpp"
 
@@ -26,6 +27,10 @@ public:
     void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
     /// Replaces the dot by a new one whose centre lies 20 points below the oval's top.
     virtual void addDotView();
+
+protected:
+    /// The text of `key` in the session's table (the key itself when the table lacks it).
+    static std::string text(KavriTextService::Keys key);
 };
 
 }  // namespace kavri

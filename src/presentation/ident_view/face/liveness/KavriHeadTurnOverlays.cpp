@@ -13,10 +13,6 @@ namespace {
 using Keys = KavriTextService::Keys;
 using StopSignalMode = KavriLivenessMessageBottomView::StopSignalMode;
 
-std::string text(Keys key) {
-    return KavriTextService::shared().text(key);
-}
-
 }  // namespace
 
 KavriPrepareLivenessFaceMaskViewV2Overlay::KavriPrepareLivenessFaceMaskViewV2Overlay(

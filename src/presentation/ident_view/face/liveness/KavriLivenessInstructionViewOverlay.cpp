@@ -13,10 +13,6 @@ namespace {
 using Keys = KavriTextService::Keys;
 using StopSignalMode = KavriLivenessMessageBottomView::StopSignalMode;
 
-std::string text(Keys key) {
-    return KavriTextService::shared().text(key);
-}
-
 /// What the card shows at a progress of the head animation (percent; bounds belong to the
 /// earlier range).
 struct CardStep {

@@ -30,25 +30,38 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     stopLabel->setTextColor(platform::Color::whiteColor());
     auto buttonArea = place(*content, std::make_shared<platform::View>());
     nib_layout::pinSides(*buttonArea, *content, 0);
+    // A guide: the band from the message to the arrow.
+    auto band = place(*content, std::make_shared<platform::View>());
+    band->isUserInteractionEnabled = false;
+    band->setHidden(true);
+    auto bandCentred = band->centerYAnchor().constraint(content->centerYAnchor());
 
     auto rightOfArrow = stopBlock->leadingAnchor().constraint(arrow->trailingAnchor(),
                                                               KavriLivenessMessageBottomView::STOP_SIGN_MARGIN);
     auto buttonAreaHeight = buttonArea->heightAnchor().constraint(
         KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT + KavriLivenessMessageBottomView::SUBVIEW_BOTTOM_PADDING);
     platform::LayoutConstraint::activate(
-        {message->topAnchor().constraint(content->topAnchor(), 20),
-         arrow->topAnchor().constraint(message->bottomAnchor(), 8), arrow->widthAnchor().constraint(ARROW_SIZE),
-         arrow->heightAnchor().constraint(ARROW_SIZE), arrow->centerXAnchor().constraint(content->centerXAnchor()),
+        {message->topAnchor().constraintGreaterThanOrEqual(content->topAnchor(), 20),
+         band->topAnchor().constraint(message->topAnchor()),
+         band->bottomAnchor().constraint(arrow->bottomAnchor()),
+         arrow->topAnchor().constraint(message->bottomAnchor(), 8),
+         arrow->widthAnchor().constraint(ARROW_SIZE),
+         arrow->heightAnchor().constraint(ARROW_SIZE),
+         arrow->centerXAnchor().constraint(content->centerXAnchor()),
          stopBlock->centerYAnchor().constraint(arrow->centerYAnchor()),
-         stopBlock->widthAnchor().constraint(STOP_BLOCK_WIDTH), stopBlock->heightAnchor().constraint(ARROW_SIZE),
-         rightOfArrow, stopSign->topAnchor().constraint(stopBlock->topAnchor()),
+         stopBlock->widthAnchor().constraint(STOP_BLOCK_WIDTH),
+         stopBlock->heightAnchor().constraint(ARROW_SIZE),
+         rightOfArrow,
+         stopSign->topAnchor().constraint(stopBlock->topAnchor()),
          stopSign->centerXAnchor().constraint(stopBlock->centerXAnchor()),
-         stopSign->widthAnchor().constraint(STOP_SIGN_SIZE), stopSign->heightAnchor().constraint(STOP_SIGN_SIZE),
+         stopSign->widthAnchor().constraint(STOP_SIGN_SIZE),
+         stopSign->heightAnchor().constraint(STOP_SIGN_SIZE),
          stopLabel->topAnchor().constraint(stopSign->bottomAnchor(), 2),
          stopLabel->leadingAnchor().constraint(stopBlock->leadingAnchor()),
          stopLabel->trailingAnchor().constraint(stopBlock->trailingAnchor()),
          buttonArea->topAnchor().constraintGreaterThanOrEqual(arrow->bottomAnchor(), 10),
-         buttonArea->bottomAnchor().constraint(content->bottomAnchor(), -10), buttonAreaHeight});
+         buttonArea->bottomAnchor().constraint(content->bottomAnchor(), -10),
+         buttonAreaHeight});
     if (auto* view = dynamic_cast<KavriLivenessMessageBottomView*>(owner)) {
         view->contentView = content;
         view->messageView = message;
@@ -59,6 +72,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
         view->stopLabelView = stopLabel;
         view->rightStopViewContainerConstraint = rightOfArrow;
         view->bottomViewConstraint = buttonAreaHeight;
+        view->centredContentConstraint = bandCentred;
     }
     return {content};
 }
@@ -120,12 +134,7 @@ void KavriLivenessMessageBottomView::onTappedActionButton(platform::Control& sen
 }
 
 void KavriLivenessMessageBottomView::addViewAtBottom(const std::shared_ptr<platform::View>& subView, double height) {
-    subView->translatesAutoresizingMaskIntoConstraints = false;
-    bottomView->addSubview(subView);
-    platform::LayoutConstraint::activate(
-        {subView->heightAnchor().constraint(height), subView->centerYAnchor().constraint(bottomView->centerYAnchor()),
-         subView->centerXAnchor().constraint(bottomView->centerXAnchor()),
-         subView->leadingAnchor().constraint(bottomView->leadingAnchor(), SUBVIEW_BOTTOM_PADDING)});
+    nib_layout::centreInSlot(*bottomView, subView, height, SUBVIEW_BOTTOM_PADDING);
 }
 
 void KavriLivenessMessageBottomView::addSquareViewAtBottom(const std::shared_ptr<platform::View>& subView,
@@ -158,6 +167,7 @@ void KavriLivenessMessageBottomView::setIsBottomViewHidden(bool hidden) {
     bottomView->setHidden(hidden);
     bottomViewConstraint->setConstant(hidden ? 0 : orignal_bottom_view_height);
     bottomViewConstraint->setActive(true);
+    centredContentConstraint->setActive(hidden);
 }
 
 void KavriLivenessMessageBottomView::setStopSignalMode(StopSignalMode mode) {

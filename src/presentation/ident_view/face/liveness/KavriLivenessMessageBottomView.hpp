@@ -41,6 +41,8 @@ public:
     std::shared_ptr<platform::LayoutConstraint> rightStopViewContainerConstraint;
     /// Height of the button area.
     std::shared_ptr<platform::LayoutConstraint> bottomViewConstraint;
+    /// Centres the message and the arrow in the card; active while the button area is collapsed.
+    std::shared_ptr<platform::LayoutConstraint> centredContentConstraint;
 
     /// Stop block to the left of the arrow; made (inactive) by the first orientation.
     std::shared_ptr<platform::LayoutConstraint> leftStopViewContainerConstraint;
