@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(TexturedScene, TexturedFloorTest,
                          ::testing::Values(TexturedFloor{"slow", 1, 1, 1.5}, TexturedFloor{"fast", 1, 1.4, 2.4},
                                            TexturedFloor{"tilt", 1, 1.1, 1.8}, TexturedFloor{"noise", 1, 1, 1.5},
                                            TexturedFloor{"blur", 1, 1.4, 2}, TexturedFloor{"lighting", 1, 1, 1.5},
-                                           TexturedFloor{"occlusion", 1, 8, 12},
+                                           TexturedFloor{"occlusion", 1, 3, 7.5},
                                            TexturedFloor{"out_of_frame", 1, 1, 1.8}, TexturedFloor{"empty", 1, 1, 1.5},
                                            TexturedFloor{"comeback", 0.95, 1, 1.6}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -466,26 +466,90 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const
     const cv::Matx33d shift(1, 0, -region.x, 0, 1, -region.y, 0, 0, 1);
     cv::Matx33d start = half * shift * cv::Matx33d(estimate) * half.inv();
     start *= 1.0 / start(2, 2);
-    cv::Mat warp;
-    cv::Mat(start).convertTo(warp, CV_32F);
-    try {
-        const double cc = cv::findTransformECC(
-            targetHalf, input, warp, cv::MOTION_HOMOGRAPHY,
-            cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 5, 1e-4), cv::noArray(), 1);
-        // A hidden part of the document lowers the correlation and can pull the alignment off.
-        if (cc < minAlignmentCorrelation) return;
-    } catch (const cv::Exception&) {
+    const cv::Matx33d toWorking = (half * shift).inv();
+    // The alignment, from the estimate, on the seen part of the input (all of it when the mask is
+    // empty); a homography between working frames, empty when it fails or correlates poorly.
+    const auto align = [&](const cv::Mat& inputMask, int iterations) -> cv::Mat {
+        cv::Mat warp;
+        cv::Mat(start).convertTo(warp, CV_32F);
+        try {
+            const double cc = cv::findTransformECC(
+                targetHalf, input, warp, cv::MOTION_HOMOGRAPHY,
+                cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, iterations, 1e-4), inputMask, 1);
+            if (cc < minAlignmentCorrelation) return {};
+        } catch (const cv::Exception&) {
+            return {};
+        }
+        cv::Matx33d back = toWorking * cv::Matx33d(warp) * half;
+        back *= 1.0 / back(2, 2);
+        return cv::Mat(back);
+    };
+    const auto withinShift = [&](const cv::Mat& aligned, double maxShift) {
+        if (aligned.empty() || !isSane(aligned)) return false;
+        std::vector<cv::Point2f> after;
+        cv::perspectiveTransform(targetCorners(), after, aligned);
+        for (size_t i = 0; i < 4; ++i)
+            if (cv::norm(before[i] - after[i]) > maxShift) return false;
+        return true;
+    };
+    cv::Mat aligned = align(cv::Mat(), 5);
+    if (withinShift(aligned, maxAlignmentShift)) {
+        aligned.copyTo(estimate);
         return;
     }
-    cv::Matx33d back = (half * shift).inv() * cv::Matx33d(warp) * half;
-    back *= 1.0 / back(2, 2);
-    const cv::Mat aligned(back);
-    if (!isSane(aligned)) return;
-    std::vector<cv::Point2f> after;
-    cv::perspectiveTransform(targetCorners(), after, aligned);
-    for (size_t i = 0; i < 4; ++i)
-        if (cv::norm(before[i] - after[i]) > maxAlignmentShift) return;
-    aligned.copyTo(estimate);
+    // A hidden part of the document lowers the correlation and can pull the alignment off: it is
+    // aligned again on the part that is seen. Fewer pixels, and an estimate that the hidden part
+    // has pulled further, take more iterations and a longer way to converge.
+    cv::Mat inputMask;
+    if (!seenTargetParts(input, start, inputMask) || inputMask.empty()) return;
+    aligned = align(inputMask, maxMaskedAlignmentIterations);
+    if (withinShift(aligned, maxMaskedAlignmentShift)) aligned.copyTo(estimate);
+}
+
+bool HybridTracker::seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const {
+    // A hand or another object over the document disagrees with the target image; aligned with
+    // it, the correlation drops and the estimate is pulled towards it. The target is cut into
+    // cells and each textured one is compared with the frame at the estimate: one whose
+    // normalised correlation stays low is hidden. When any is, the alignment runs on the seen
+    // textured cells alone: a cell of little texture cannot tell whether it is hidden, and under
+    // a hand its grey level would still bias the correlation.
+    cv::Mat seen;
+    cv::warpPerspective(input, seen, cv::Mat(targetToInput), targetHalf.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::Mat targetMask(targetHalf.size(), CV_8U, cv::Scalar(0));
+    int textured = 0, hidden = 0;
+    for (int row = 0; row < alignmentCellRows; ++row) {
+        for (int col = 0; col < alignmentCellColumns; ++col) {
+            const cv::Rect cell(
+                cv::Point(col * targetHalf.cols / alignmentCellColumns, row * targetHalf.rows / alignmentCellRows),
+                cv::Point((col + 1) * targetHalf.cols / alignmentCellColumns,
+                          (row + 1) * targetHalf.rows / alignmentCellRows));
+            cv::Scalar targetMean, targetDeviation, seenMean, seenDeviation;
+            cv::meanStdDev(targetHalf(cell), targetMean, targetDeviation);
+            if (targetDeviation[0] < minCellDeviation) continue;
+            ++textured;
+            cv::meanStdDev(seen(cell), seenMean, seenDeviation);
+            double correlation = 0;
+            // A flat object over the cell leaves it without its contrast; a shared edge can still
+            // correlate well.
+            if (seenDeviation[0] >= minCellContrast * targetDeviation[0]) {
+                cv::Mat a, b;
+                targetHalf(cell).convertTo(a, CV_64F, 1, -targetMean[0]);
+                seen(cell).convertTo(b, CV_64F, 1, -seenMean[0]);
+                correlation = a.dot(b) / (static_cast<double>(cell.area()) * targetDeviation[0] * seenDeviation[0]);
+            }
+            if (correlation < minCellCorrelation)
+                ++hidden;
+            else
+                targetMask(cell).setTo(255);
+        }
+    }
+    inputMask.release();
+    if (hidden == 0) return true;
+    if (hidden > textured * maxHiddenCellShare) return false;
+    cv::warpPerspective(targetMask, inputMask, cv::Mat(targetToInput), input.size(), cv::INTER_NEAREST,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    return true;
 }
 
 bool HybridTracker::isSane(const cv::Mat& homography) const {

@@ -95,6 +95,23 @@ public:
     /// Smallest correlation of target and frame for which the alignment is kept (a clear view of
     /// the document reaches 0.95 and more, one with a hand over 40 % of it about 0.7).
     static constexpr double minAlignmentCorrelation = 0.9;
+    /// An alignment on the seen part of a partly hidden document may move a corner this far, in
+    /// working pixels, and takes at most this many iterations: the hidden part pulls the
+    /// estimate further than the 3 pixels of a clear view.
+    static constexpr double maxMaskedAlignmentShift = 6.0;
+    static constexpr int maxMaskedAlignmentIterations = 20;
+    /// The target image is judged seen or hidden in cells of this grid before the alignment.
+    static constexpr int alignmentCellColumns = 8;
+    static constexpr int alignmentCellRows = 5;
+    /// A cell with less grey-level deviation than this in the target cannot tell and counts as seen.
+    static constexpr double minCellDeviation = 4.0;
+    /// A textured cell correlating less than this with the frame at the estimate is hidden.
+    static constexpr double minCellCorrelation = 0.5;
+    /// A cell whose grey-level deviation in the frame falls under this share of the target's is
+    /// hidden (the gain of a shadow or an over-exposure keeps well above it).
+    static constexpr double minCellContrast = 0.25;
+    /// With more than this share of the cells hidden the estimate is kept unaligned.
+    static constexpr double maxHiddenCellShare = 0.5;
 
     /// Largest target side accepted by setTarget, in multiples of the frame's longer side.
     static constexpr int maxTargetSideFrames = 4;
@@ -149,6 +166,9 @@ private:
     cv::Mat trackWithLK(const cv::Mat& frame);
     /// Refines an estimate by aligning the target image onto the frame.
     void alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const;
+    /// Fills `inputMask` with the parts of `input` where the target, mapped by `targetToInput`,
+    /// is seen (empty when it is seen everywhere); false when too little of it is.
+    bool seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const;
     /// Keypoints and descriptors of the working frame, within `region` when it is not empty.
     void detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors);
     /// Where the document can be in the next frame, from the last sane estimate.
