@@ -120,8 +120,8 @@ SequenceReport runTextured(const std::string& name, int frameCount = 80) {
 }
 
 // The textured scene: an identity card on a desk of real photographs. Floors a little under what
-// the tracker reaches; the zoom sequence leaves the detector's range at its smallest sizes, and
-// the comeback sequence loses at most the frames a lost tracker does not search.
+// the tracker reaches; the zoom sequence leaves the detector's range at its smallest sizes (tested
+// on its own below).
 struct TexturedFloor {
     const char* name;
     double minTracked;
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(TexturedScene, TexturedFloorTest,
                                            TexturedFloor{"blur", 1, 1.4, 2}, TexturedFloor{"lighting", 1, 1, 1.5},
                                            TexturedFloor{"occlusion", 1, 3, 7.5},
                                            TexturedFloor{"out_of_frame", 1, 1, 1.8}, TexturedFloor{"empty", 1, 1, 1.5},
-                                           TexturedFloor{"comeback", 0.95, 1, 1.6}),
+                                           TexturedFloor{"comeback", 1, 1, 1.6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Between 0.6 and 1.3 times the learned size: features find the card from about 0.85 times the

@@ -153,6 +153,8 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     results.keypointCount = 0;
     tracked = false;
     framesLost = 0;
+    searchCredit = 0;
+    lostView.release();
     provisional = false;
     lastEstimate.release();
     lastMode = kModeAKAZE;
@@ -247,7 +249,7 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
     // This frame's flow pyramid is built when a flow search first needs it.
     framePyramid.clear();
 
-    if (skipsWhileLost()) {
+    if (skipsWhileLost(frame)) {
         // A skipped frame counts as a failed feature frame.
         framesInMode = lastMode == kModeAKAZE ? framesInMode + 1 : 1;
         lastMode = kModeAKAZE;
@@ -442,8 +444,25 @@ cv::Rect HybridTracker::searchRegion(cv::Size frame) const {
     return region;
 }
 
-bool HybridTracker::skipsWhileLost() const {
-    return !tracked && framesLost >= lostSearchInterval && framesLost % lostSearchInterval != 0;
+bool HybridTracker::skipsWhileLost(const cv::Mat& frame) {
+    if (tracked) return false;
+    // Searches while lost are paid from a credit that grows by one per frame up to two searches'
+    // worth: a view that stays the same is searched when the credit is full, every
+    // lostSearchInterval-th frame, so that one search is always held in reserve; a view that
+    // changes (the document coming back) spends it at once. Either way no more than one frame in
+    // lostSearchInterval is searched in the long run.
+    const int full = 2 * lostSearchInterval;
+    const bool firstFrames = framesLost < lostSearchInterval;
+    searchCredit = firstFrames ? full : std::min(full, searchCredit + 1);
+    cv::Mat view;
+    cv::resize(frame, view, cv::Size(), lostViewScale, lostViewScale, cv::INTER_AREA);
+    const bool changed = lostView.size() != view.size() ||
+                         cv::norm(view, lostView, cv::NORM_L1) > lostViewChange * static_cast<double>(view.total());
+    const bool search = firstFrames || searchCredit == full || (searchCredit >= lostSearchInterval && changed);
+    if (!search) return true;
+    if (!firstFrames) searchCredit -= lostSearchInterval;
+    lostView = view;
+    return false;
 }
 
 void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const {

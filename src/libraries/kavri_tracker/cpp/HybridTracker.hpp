@@ -87,8 +87,14 @@ public:
     static constexpr int maxFrameKeypoints = 900;
     /// While nothing is found, the whole frame is searched on every `lostSearchInterval`-th frame
     /// only, once the loss has lasted that many frames; the frames between are reported untracked
-    /// at once.
+    /// at once. A frame whose view changed since the last search is searched at once when the
+    /// rate allows it, so that a document coming back into a still view is found on its first
+    /// frame.
     static constexpr int lostSearchInterval = 3;
+    /// The view compared while lost: the working frame reduced by this factor, and the mean
+    /// absolute grey-level difference from the last searched one from which it has changed.
+    static constexpr double lostViewScale = 0.125;
+    static constexpr double lostViewChange = 4.0;
     /// Largest move of a target corner, in working pixels, that the alignment of the target image
     /// may make to an estimate.
     static constexpr double maxAlignmentShift = 3.0;
@@ -174,7 +180,7 @@ private:
     /// Where the document can be in the next frame, from the last sane estimate.
     cv::Rect searchRegion(cv::Size frame) const;
     /// Whether this frame is one that a lost tracker leaves without a search.
-    bool skipsWhileLost() const;
+    bool skipsWhileLost(const cv::Mat& frame);
     void initializeLK(const cv::Mat& frame, const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& homography);
     void calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
                   std::vector<uchar>& status);
@@ -194,6 +200,8 @@ private:
     bool tracked = false;      // the last frame gave a sane homography
     int framesLost = 0;        // frames in a row without a sane homography
     bool provisional = false;  // the last frame was found by the reduced search after a loss
+    int searchCredit = 0;      // frames' worth of searches a lost tracker may still make
+    cv::Mat lostView;          // reduced view of the last frame searched while lost
     cv::Mat lastEstimate;      // working-scale homography of the last sane frame
     cv::Rect detectionRegion;  // where the current feature frame detects; empty: everywhere
     cv::Mat detectionMask;     // detectionRegion as a mask, refilled in place
