@@ -189,7 +189,7 @@ const std::vector<test::SceneFrame>& cachedFrames(const std::string& name) {
     return found->second;
 }
 
-// `threads` is the number of threads OpenCV may use inside a frame (AKAZE's scale space, flow).
+// `threads` is the number of threads OpenCV may use inside a frame (the baseline's AKAZE).
 template <typename Tracker, typename Make>
 void sequenceBenchmark(benchmark::State& state, const std::string& name, int threads,
                        std::map<std::string, Timings>& results, Make make) {
@@ -209,9 +209,13 @@ void sequenceBenchmark(benchmark::State& state, const std::string& name, int thr
     results[resultKey(threads, name)] = std::move(last);
 }
 
+// The tracker sets its own thread counts: `threads` for feature frames, one for the rest.
 void BM_Hybrid(benchmark::State& state, std::string name, int threads) {
-    sequenceBenchmark<HybridTracker>(state, name, threads, hybridResults(),
-                                     [] { return HybridTracker::forMobileDevice(); });
+    sequenceBenchmark<HybridTracker>(state, name, threads, hybridResults(), [threads] {
+        auto tracker = HybridTracker::forMobileDevice();
+        tracker->featureThreads = threads;
+        return tracker;
+    });
 }
 
 void BM_Baseline(benchmark::State& state, std::string name, int threads) {

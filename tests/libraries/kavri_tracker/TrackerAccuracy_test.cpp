@@ -20,8 +20,9 @@ using test::SequenceReport;
 #define SKIP_UNDER_SANITIZERS() static_cast<void>(0)
 #endif
 
-test::TrackerUnderTest hybrid(std::unique_ptr<HybridTracker>& tracker) {
+test::TrackerUnderTest hybrid(std::unique_ptr<HybridTracker>& tracker, int featureThreads = 1) {
     tracker = HybridTracker::forMobileDevice();
+    tracker->featureThreads = featureThreads;
     test::TrackerUnderTest under;
     under.setTarget = [&tracker](const cv::Mat& gray, const std::array<cv::Point2f, 4>& corners, cv::Size target) {
         return tracker->setTarget(gray, std::vector<cv::Point2f>(corners.begin(), corners.end()), target.width,
@@ -112,10 +113,10 @@ TEST(TrackerAccuracyTest, TwoRunsGiveIdenticalResults) {
     expectIdentical(run("noise", 30), run("noise", 30));
 }
 
-SequenceReport runTextured(const std::string& name, int frameCount = 80) {
+SequenceReport runTextured(const std::string& name, int frameCount = 80, int featureThreads = 1) {
     const auto frames = test::renderTexturedSequence(name, frameCount);
     std::unique_ptr<HybridTracker> tracker;
-    auto under = hybrid(tracker);
+    auto under = hybrid(tracker, featureThreads);
     return test::evaluate(name, frames, under);
 }
 
@@ -172,18 +173,16 @@ TEST(TrackerAccuracyTest, ZoomIsTrackedWithinTheDetectorsRange) {
 }
 
 // Feature frames may run AKAZE on two threads: the homographies stay those of one thread, run
-// after run.
+// after run, and the caller's OpenCV thread count is left as it was.
 TEST(TrackerAccuracyTest, TexturedRunsAreIdenticalOnOneAndTwoThreads) {
     SKIP_UNDER_SANITIZERS();
     const int threads = cv::getNumThreads();
-    cv::setNumThreads(1);
-    const auto one = runTextured("fast", 30);
-    expectIdentical(one, runTextured("fast", 30));
-    cv::setNumThreads(2);
-    const auto two = runTextured("fast", 30);
-    expectIdentical(two, runTextured("fast", 30));
-    cv::setNumThreads(threads);
+    const auto one = runTextured("fast", 30, 1);
+    expectIdentical(one, runTextured("fast", 30, 1));
+    const auto two = runTextured("fast", 30, 2);
+    expectIdentical(two, runTextured("fast", 30, 2));
     expectIdentical(one, two);
+    EXPECT_EQ(cv::getNumThreads(), threads);
 }
 
 }  // namespace

@@ -40,6 +40,21 @@ void keepFlagged(const std::vector<uchar>& flags, std::vector<cv::Point2f>& targ
     if (keyPoints) keyPoints->resize(kept);
 }
 
+// Sets OpenCV's process-wide thread count for a scope and gives back the one before it.
+class OpenCVThreadCount {
+public:
+    explicit OpenCVThreadCount(int count) : previous_(cv::getNumThreads()) { set(count); }
+    ~OpenCVThreadCount() { set(previous_); }
+    OpenCVThreadCount(const OpenCVThreadCount&) = delete;
+    OpenCVThreadCount& operator=(const OpenCVThreadCount&) = delete;
+
+private:
+    static void set(int count) {
+        if (cv::getNumThreads() != count) cv::setNumThreads(count);
+    }
+    const int previous_;
+};
+
 // Working coordinates of a frame reduced by `scale`: pixel centres map as in cv::resize, so the
 // full-resolution point p lands on scale · p + (scale − 1) / 2.
 cv::Matx33d fullResToWorking(float scale) {
@@ -244,6 +259,8 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
         return false;
     }
 
+    // One thread for everything but the feature frame's detection and description.
+    const OpenCVThreadCount oneThread(1);
     cv::Mat frame;
     reduceToWorkingScale(frameFullRes.getMat(), scale, frame);
     // This frame's flow pyramid is built when a flow search first needs it.
@@ -391,6 +408,7 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
 }
 
 void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors) {
+    const OpenCVThreadCount threads(std::max(1, featureThreads));
     if (!region.empty()) {
         // The scale space is built on the whole frame, so that keypoints are those a whole-frame
         // detection finds there (a crop would change the diffusion's contrast and move them);

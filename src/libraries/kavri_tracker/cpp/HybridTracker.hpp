@@ -18,8 +18,8 @@ namespace kavri {
 /// All work happens at a reduced working scale at which the target's longer side is
 /// `targetSize` pixels; the reported homography is scaled back to the frame given to `track`.
 ///
-/// No locks and no threads: one call at a time. `track` is meaningful only after `setTarget`
-/// returned true; before that it returns false.
+/// No locks: one call at a time; a feature frame may use more threads (`featureThreads`).
+/// `track` is meaningful only after `setTarget` returned true; before that it returns false.
 class HybridTracker : public Tracker {
 public:
     struct Results {
@@ -138,6 +138,13 @@ public:
     int getTargetHeight() const;
     /// Road of the last frame: 0 features (AKAZE), 1 flow (LK).
     int getLastMode() const { return lastMode; }
+
+    /// Threads that OpenCV may use for a feature frame's detection and description (AKAZE's
+    /// scale space and descriptors, the bulk of its cost); the rest of `track` (matching,
+    /// estimation, the flow road, the alignment) runs on one. Results do not depend on it.
+    /// OpenCV's thread count is process-wide: `track` sets it for its own work and gives the
+    /// caller's back when it returns, so that OpenCV work on other threads meanwhile runs with it.
+    int featureThreads = 1;
 
     Results results{};
     Parameters parameters{};
