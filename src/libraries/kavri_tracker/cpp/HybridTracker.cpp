@@ -168,6 +168,7 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     results.keypointCount = 0;
     tracked = false;
     framesLost = 0;
+    partlyHidden = false;
     searchCredit = 0;
     lostView.release();
     provisional = false;
@@ -483,7 +484,7 @@ bool HybridTracker::skipsWhileLost(const cv::Mat& frame) {
     return false;
 }
 
-void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const {
+void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
     // Keypoints are found at whole pixels of a coarse scale space, so a feature frame's estimate
     // is off by a working pixel or so, and the flow frames that follow inherit it. An alignment
     // of the whole target image onto the frame (enhanced correlation, which ignores gain and
@@ -529,17 +530,30 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const
             if (cv::norm(before[i] - after[i]) > maxShift) return false;
         return true;
     };
-    cv::Mat aligned = align(cv::Mat(), 5);
-    if (withinShift(aligned, maxAlignmentShift)) {
-        aligned.copyTo(estimate);
-        return;
-    }
     // A hidden part of the document lowers the correlation and can pull the alignment off: it is
     // aligned again on the part that is seen. Fewer pixels, and an estimate that the hidden part
-    // has pulled further, take more iterations and a longer way to converge.
+    // has pulled further, take more iterations and a longer way to converge. A hand stays for a
+    // while: after a frame that needed it, the alignment on the seen part comes first.
+    const bool hiddenBefore = partlyHidden;
+    partlyHidden = false;
+    if (!hiddenBefore) {
+        const cv::Mat aligned = align(cv::Mat(), 5);
+        if (withinShift(aligned, maxAlignmentShift)) {
+            aligned.copyTo(estimate);
+            return;
+        }
+    }
     cv::Mat inputMask;
-    if (!seenTargetParts(input, start, inputMask) || inputMask.empty()) return;
-    aligned = align(inputMask, maxMaskedAlignmentIterations);
+    if (!seenTargetParts(input, start, inputMask)) return;
+    if (inputMask.empty()) {
+        // Seen whole after all (the hand has gone): the plain alignment, as on any clear view.
+        if (!hiddenBefore) return;
+        const cv::Mat aligned = align(cv::Mat(), 5);
+        if (withinShift(aligned, maxAlignmentShift)) aligned.copyTo(estimate);
+        return;
+    }
+    partlyHidden = true;
+    const cv::Mat aligned = align(inputMask, maxMaskedAlignmentIterations);
     if (withinShift(aligned, maxMaskedAlignmentShift)) aligned.copyTo(estimate);
 }
 

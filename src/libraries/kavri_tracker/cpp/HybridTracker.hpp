@@ -105,7 +105,7 @@ public:
     /// working pixels, and takes at most this many iterations: the hidden part pulls the
     /// estimate further than the 3 pixels of a clear view.
     static constexpr double maxMaskedAlignmentShift = 6.0;
-    static constexpr int maxMaskedAlignmentIterations = 20;
+    static constexpr int maxMaskedAlignmentIterations = 10;
     /// The target image is judged seen or hidden in cells of this grid before the alignment.
     static constexpr int alignmentCellColumns = 8;
     static constexpr int alignmentCellRows = 5;
@@ -178,7 +178,7 @@ private:
                            bool propagate);
     cv::Mat trackWithLK(const cv::Mat& frame);
     /// Refines an estimate by aligning the target image onto the frame.
-    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const;
+    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate);
     /// Fills `inputMask` with the parts of `input` where the target, mapped by `targetToInput`,
     /// is seen (empty when it is seen everywhere); false when too little of it is.
     bool seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const;
@@ -202,16 +202,17 @@ private:
     int margin = 0;       // ignored target border, working pixels
     int targetWidth = 0;  // working pixels
     int targetHeight = 0;
-    int lastMode = 0;          // 0 AKAZE, 1 LK
-    int framesInMode = 0;      // consecutive frames on lastMode, the last one included
-    bool tracked = false;      // the last frame gave a sane homography
-    int framesLost = 0;        // frames in a row without a sane homography
-    bool provisional = false;  // the last frame was found by the reduced search after a loss
-    int searchCredit = 0;      // frames' worth of searches a lost tracker may still make
-    cv::Mat lostView;          // reduced view of the last frame searched while lost
-    cv::Mat lastEstimate;      // working-scale homography of the last sane frame
-    cv::Rect detectionRegion;  // where the current feature frame detects; empty: everywhere
-    cv::Mat detectionMask;     // detectionRegion as a mask, refilled in place
+    int lastMode = 0;           // 0 AKAZE, 1 LK
+    int framesInMode = 0;       // consecutive frames on lastMode, the last one included
+    bool tracked = false;       // the last frame gave a sane homography
+    int framesLost = 0;         // frames in a row without a sane homography
+    bool provisional = false;   // the last frame was found by the reduced search after a loss
+    bool partlyHidden = false;  // the last alignment found part of the target hidden
+    int searchCredit = 0;       // frames' worth of searches a lost tracker may still make
+    cv::Mat lostView;           // reduced view of the last frame searched while lost
+    cv::Mat lastEstimate;       // working-scale homography of the last sane frame
+    cv::Rect detectionRegion;   // where the current feature frame detects; empty: everywhere
+    cv::Mat detectionMask;      // detectionRegion as a mask, refilled in place
     cv::Ptr<cv::Feature2D> detector;
     cv::Ptr<cv::BFMatcher> matcher;
     std::vector<cv::KeyPoint> targetKeypoints;
