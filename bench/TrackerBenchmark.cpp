@@ -2,7 +2,8 @@
 // wide, on the textured scene (real photographs), the camera layer's scene and the drawn scene,
 // with one and with two threads inside a frame, next to a per-frame baseline that detects and
 // matches AKAZE features afresh on every frame at the same working scale. Prints a table per
-// sequence at the end. Run it pinned (taskset) on a quiet machine: the figures are wall times.
+// sequence at the end. Run it pinned (taskset) on a quiet machine: the figures are wall times,
+// each frame's shortest over three runs.
 
 #include <benchmark/benchmark.h>
 
@@ -176,6 +177,8 @@ std::vector<std::string> sequenceKeys() {
 }
 
 const int threadCounts[] = {1, 2};
+// Runs of every sequence; the table shows each frame's shortest time.
+constexpr int runsPerSequence = 3;
 
 std::string resultKey(int threads, const std::string& name) {
     return std::to_string(threads) + "/" + name;
@@ -189,7 +192,24 @@ const std::vector<test::SceneFrame>& cachedFrames(const std::string& name) {
     return found->second;
 }
 
-// `threads` is the number of threads OpenCV may use inside a frame (AKAZE's scale space, flow).
+// Runs of one tracker over one sequence take the same roads on every frame; each frame keeps
+// its shortest time over the runs, which leaves out most of what other work on a shared machine
+// adds to single frames.
+void keepFasterFrames(Timings& kept, Timings run) {
+    if (kept.frame.empty() || kept.frame.size() != run.frame.size() || kept.feature.size() != run.feature.size()) {
+        kept = std::move(run);
+        return;
+    }
+    const auto keepMinimum = [](std::vector<double>& into, const std::vector<double>& from) {
+        for (size_t i = 0; i < into.size(); ++i) into[i] = std::min(into[i], from[i]);
+    };
+    keepMinimum(kept.frame, run.frame);
+    keepMinimum(kept.feature, run.feature);
+    keepMinimum(kept.flow, run.flow);
+    kept.setTarget = std::min(kept.setTarget, run.setTarget);
+}
+
+// `threads` is the number of threads OpenCV may use inside a frame (the baseline's AKAZE).
 template <typename Tracker, typename Make>
 void sequenceBenchmark(benchmark::State& state, const std::string& name, int threads,
                        std::map<std::string, Timings>& results, Make make) {
@@ -197,8 +217,9 @@ void sequenceBenchmark(benchmark::State& state, const std::string& name, int thr
     cv::setNumThreads(threads);
     Timings last;
     for (auto _ : state) {
-        last = runSequence<Tracker>(frames, name, make);
-        benchmark::DoNotOptimize(last.frame.data());
+        Timings run = runSequence<Tracker>(frames, name, make);
+        benchmark::DoNotOptimize(run.frame.data());
+        keepFasterFrames(last, std::move(run));
     }
     cv::setNumThreads(1);
     state.counters["frame_mean_ms"] = mean(last.frame);
@@ -209,9 +230,13 @@ void sequenceBenchmark(benchmark::State& state, const std::string& name, int thr
     results[resultKey(threads, name)] = std::move(last);
 }
 
+// The tracker sets its own thread counts: `threads` for feature frames, one for the rest.
 void BM_Hybrid(benchmark::State& state, std::string name, int threads) {
-    sequenceBenchmark<HybridTracker>(state, name, threads, hybridResults(),
-                                     [] { return HybridTracker::forMobileDevice(); });
+    sequenceBenchmark<HybridTracker>(state, name, threads, hybridResults(), [threads] {
+        auto tracker = HybridTracker::forMobileDevice();
+        tracker->featureThreads = threads;
+        return tracker;
+    });
 }
 
 void BM_Baseline(benchmark::State& state, std::string name, int threads) {
@@ -302,10 +327,10 @@ int main(int argc, char** argv) {
         for (const auto& name : sequenceKeys()) {
             const auto suffix = "/t" + std::to_string(threads) + "/" + name;
             benchmark::RegisterBenchmark(("Hybrid" + suffix).c_str(), BM_Hybrid, name, threads)
-                ->Iterations(1)
+                ->Iterations(runsPerSequence)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("Baseline" + suffix).c_str(), BM_Baseline, name, threads)
-                ->Iterations(1)
+                ->Iterations(runsPerSequence)
                 ->Unit(benchmark::kMillisecond);
         }
     }

@@ -287,7 +287,7 @@ TEST(HybridTrackerTest, FailedFlowFrameFallsBackToFeaturesOnTheSameFrame) {
     EXPECT_EQ(tracker->getLastMode(), 0);
 }
 
-TEST(HybridTrackerTest, LostTrackerSearchesEveryThirdFrameOnceTheLossLasts) {
+TEST(HybridTrackerTest, LostTrackerSearchesAChangedViewWithinTheBoundedRate) {
     test::SceneFrame card;
     auto tracker = trackerOnCard(&card);
     cv::Mat H;
@@ -296,14 +296,18 @@ TEST(HybridTrackerTest, LostTrackerSearchesEveryThirdFrameOnceTheLossLasts) {
     test::FrameEffects none;
     none.documentVisible = false;
     const auto empty = scene().render(test::DocumentPose{}, none, 1);
-    // Frames 1 … 3 of the loss are searched, and so is frame 3 of every three after.
+    test::FrameEffects shadow = none;
+    shadow.gain = 0.5;
+    const auto darker = scene().render(test::DocumentPose{}, shadow, 1);
+    // Frames 1 … 3 of the loss are searched, and so is the fourth, on the search held in reserve.
     for (int lost = 0; lost < HybridTracker::lostSearchInterval + 1; ++lost)
         EXPECT_FALSE(tracker->track(empty.gray, H));
-    // The card is back, but the next two frames are not searched: unsuccessful without a
-    // homography; the third finds it.
+    // A shadow changes the view: searched at once, which spends the reserve. The card that comes
+    // back on the next frame is not searched (unsuccessful, without a homography); the frame after
+    // finds it.
+    EXPECT_FALSE(tracker->track(darker.gray, H));
     EXPECT_FALSE(tracker->track(card.gray, H));
     EXPECT_TRUE(H.empty());
-    EXPECT_FALSE(tracker->track(card.gray, H));
     ASSERT_TRUE(tracker->track(card.gray, H));
     EXPECT_LT(test::cornerError(H, {800, 505}, card.corners), 4.0);
     EXPECT_EQ(tracker->getLastMode(), 0);
@@ -315,7 +319,14 @@ TEST(HybridTrackerTest, LostTrackerSearchesEveryThirdFrameOnceTheLossLasts) {
     ASSERT_TRUE(tracker->track(card.gray, H));
     EXPECT_EQ(tracker->getLastMode(), 1);
 
+    // After a long loss in a still view, where only every third frame is searched, the card is
+    // found on the first frame it is back.
+    for (int lost = 0; lost < 3 * HybridTracker::lostSearchInterval + 1; ++lost)
+        EXPECT_FALSE(tracker->track(empty.gray, H));
+    EXPECT_TRUE(tracker->track(card.gray, H));
+
     // A short loss (fewer frames than the interval) is searched on every frame.
+    ASSERT_TRUE(tracker->track(card.gray, H));
     EXPECT_FALSE(tracker->track(empty.gray, H));
     EXPECT_TRUE(tracker->track(card.gray, H));
 }

@@ -20,8 +20,9 @@ using test::SequenceReport;
 #define SKIP_UNDER_SANITIZERS() static_cast<void>(0)
 #endif
 
-test::TrackerUnderTest hybrid(std::unique_ptr<HybridTracker>& tracker) {
+test::TrackerUnderTest hybrid(std::unique_ptr<HybridTracker>& tracker, int featureThreads = 1) {
     tracker = HybridTracker::forMobileDevice();
+    tracker->featureThreads = featureThreads;
     test::TrackerUnderTest under;
     under.setTarget = [&tracker](const cv::Mat& gray, const std::array<cv::Point2f, 4>& corners, cv::Size target) {
         return tracker->setTarget(gray, std::vector<cv::Point2f>(corners.begin(), corners.end()), target.width,
@@ -112,16 +113,16 @@ TEST(TrackerAccuracyTest, TwoRunsGiveIdenticalResults) {
     expectIdentical(run("noise", 30), run("noise", 30));
 }
 
-SequenceReport runTextured(const std::string& name, int frameCount = 80) {
+SequenceReport runTextured(const std::string& name, int frameCount = 80, int featureThreads = 1) {
     const auto frames = test::renderTexturedSequence(name, frameCount);
     std::unique_ptr<HybridTracker> tracker;
-    auto under = hybrid(tracker);
+    auto under = hybrid(tracker, featureThreads);
     return test::evaluate(name, frames, under);
 }
 
 // The textured scene: an identity card on a desk of real photographs. Floors a little under what
-// the tracker reaches; the zoom sequence leaves the detector's range at its smallest sizes, and
-// the comeback sequence loses at most the frames a lost tracker does not search.
+// the tracker reaches; the zoom sequence leaves the detector's range at its smallest sizes (tested
+// on its own below).
 struct TexturedFloor {
     const char* name;
     double minTracked;
@@ -147,9 +148,9 @@ INSTANTIATE_TEST_SUITE_P(TexturedScene, TexturedFloorTest,
                          ::testing::Values(TexturedFloor{"slow", 1, 1, 1.5}, TexturedFloor{"fast", 1, 1.4, 2.4},
                                            TexturedFloor{"tilt", 1, 1.1, 1.8}, TexturedFloor{"noise", 1, 1, 1.5},
                                            TexturedFloor{"blur", 1, 1.4, 2}, TexturedFloor{"lighting", 1, 1, 1.5},
-                                           TexturedFloor{"occlusion", 1, 8, 12},
+                                           TexturedFloor{"occlusion", 1, 3, 7.5},
                                            TexturedFloor{"out_of_frame", 1, 1, 1.8}, TexturedFloor{"empty", 1, 1, 1.5},
-                                           TexturedFloor{"comeback", 0.95, 1, 1.6}),
+                                           TexturedFloor{"comeback", 1, 1, 1.6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Between 0.6 and 1.3 times the learned size: features find the card from about 0.85 times the
@@ -172,18 +173,16 @@ TEST(TrackerAccuracyTest, ZoomIsTrackedWithinTheDetectorsRange) {
 }
 
 // Feature frames may run AKAZE on two threads: the homographies stay those of one thread, run
-// after run.
+// after run, and the caller's OpenCV thread count is left as it was.
 TEST(TrackerAccuracyTest, TexturedRunsAreIdenticalOnOneAndTwoThreads) {
     SKIP_UNDER_SANITIZERS();
     const int threads = cv::getNumThreads();
-    cv::setNumThreads(1);
-    const auto one = runTextured("fast", 30);
-    expectIdentical(one, runTextured("fast", 30));
-    cv::setNumThreads(2);
-    const auto two = runTextured("fast", 30);
-    expectIdentical(two, runTextured("fast", 30));
-    cv::setNumThreads(threads);
+    const auto one = runTextured("fast", 30, 1);
+    expectIdentical(one, runTextured("fast", 30, 1));
+    const auto two = runTextured("fast", 30, 2);
+    expectIdentical(two, runTextured("fast", 30, 2));
     expectIdentical(one, two);
+    EXPECT_EQ(cv::getNumThreads(), threads);
 }
 
 }  // namespace

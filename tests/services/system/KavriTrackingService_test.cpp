@@ -203,13 +203,15 @@ TEST_F(KavriTrackingServiceTest, FramesSkippedWhileLostStillReachTheListeners) {
     ASSERT_TRUE(pushAndWait(card)->successfull);
     for (int lost = 0; lost < HybridTracker::lostSearchInterval + 1; ++lost)
         EXPECT_FALSE(pushAndWait(empty)->successfull);
-    // The card is back on two skipped frames, then found.
-    for (int skipped = 0; skipped < 2; ++skipped) {
-        const auto result = pushAndWait(card);
-        EXPECT_FALSE(result->successfull);
-        EXPECT_EQ(result->imageIdentifier, 0u);
-        EXPECT_EQ(result->homography.getAt(0, 0), 0.0f);
-    }
+    // A shadow changes the view and spends the search held in reserve: the card, back on the next
+    // frame, is skipped, then found.
+    test::FrameEffects shadow = none;
+    shadow.gain = 0.5;
+    EXPECT_FALSE(pushAndWait(scene().render(test::DocumentPose{}, shadow, 1))->successfull);
+    const auto skipped = pushAndWait(card);
+    EXPECT_FALSE(skipped->successfull);
+    EXPECT_EQ(skipped->imageIdentifier, 0u);
+    EXPECT_EQ(skipped->homography.getAt(0, 0), 0.0f);
     const auto found = pushAndWait(card);
     EXPECT_TRUE(found->successfull);
     EXPECT_EQ(found->imageIdentifier, identifier);

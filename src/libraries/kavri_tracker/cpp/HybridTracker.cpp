@@ -40,6 +40,21 @@ void keepFlagged(const std::vector<uchar>& flags, std::vector<cv::Point2f>& targ
     if (keyPoints) keyPoints->resize(kept);
 }
 
+// Sets OpenCV's process-wide thread count for a scope and gives back the one before it.
+class OpenCVThreadCount {
+public:
+    explicit OpenCVThreadCount(int count) : previous_(cv::getNumThreads()) { set(count); }
+    ~OpenCVThreadCount() { set(previous_); }
+    OpenCVThreadCount(const OpenCVThreadCount&) = delete;
+    OpenCVThreadCount& operator=(const OpenCVThreadCount&) = delete;
+
+private:
+    static void set(int count) {
+        if (cv::getNumThreads() != count) cv::setNumThreads(count);
+    }
+    const int previous_;
+};
+
 // Working coordinates of a frame reduced by `scale`: pixel centres map as in cv::resize, so the
 // full-resolution point p lands on scale · p + (scale − 1) / 2.
 cv::Matx33d fullResToWorking(float scale) {
@@ -153,6 +168,9 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     results.keypointCount = 0;
     tracked = false;
     framesLost = 0;
+    partlyHidden = false;
+    searchCredit = 0;
+    lostView.release();
     provisional = false;
     lastEstimate.release();
     lastMode = kModeAKAZE;
@@ -242,12 +260,14 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
         return false;
     }
 
+    // One thread for everything but the feature frame's detection and description.
+    const OpenCVThreadCount oneThread(1);
     cv::Mat frame;
     reduceToWorkingScale(frameFullRes.getMat(), scale, frame);
     // This frame's flow pyramid is built when a flow search first needs it.
     framePyramid.clear();
 
-    if (skipsWhileLost()) {
+    if (skipsWhileLost(frame)) {
         // A skipped frame counts as a failed feature frame.
         framesInMode = lastMode == kModeAKAZE ? framesInMode + 1 : 1;
         lastMode = kModeAKAZE;
@@ -389,6 +409,7 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
 }
 
 void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors) {
+    const OpenCVThreadCount threads(std::max(1, featureThreads));
     if (!region.empty()) {
         // The scale space is built on the whole frame, so that keypoints are those a whole-frame
         // detection finds there (a crop would change the diffusion's contrast and move them);
@@ -442,11 +463,28 @@ cv::Rect HybridTracker::searchRegion(cv::Size frame) const {
     return region;
 }
 
-bool HybridTracker::skipsWhileLost() const {
-    return !tracked && framesLost >= lostSearchInterval && framesLost % lostSearchInterval != 0;
+bool HybridTracker::skipsWhileLost(const cv::Mat& frame) {
+    if (tracked) return false;
+    // Searches while lost are paid from a credit that grows by one per frame up to two searches'
+    // worth: a view that stays the same is searched when the credit is full, every
+    // lostSearchInterval-th frame, so that one search is always held in reserve; a view that
+    // changes (the document coming back) spends it at once. Either way no more than one frame in
+    // lostSearchInterval is searched in the long run.
+    const int full = 2 * lostSearchInterval;
+    const bool firstFrames = framesLost < lostSearchInterval;
+    searchCredit = firstFrames ? full : std::min(full, searchCredit + 1);
+    cv::Mat view;
+    cv::resize(frame, view, cv::Size(), lostViewScale, lostViewScale, cv::INTER_AREA);
+    const bool changed = lostView.size() != view.size() ||
+                         cv::norm(view, lostView, cv::NORM_L1) > lostViewChange * static_cast<double>(view.total());
+    const bool search = firstFrames || searchCredit == full || (searchCredit >= lostSearchInterval && changed);
+    if (!search) return true;
+    if (!firstFrames) searchCredit -= lostSearchInterval;
+    lostView = view;
+    return false;
 }
 
-void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const {
+void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
     // Keypoints are found at whole pixels of a coarse scale space, so a feature frame's estimate
     // is off by a working pixel or so, and the flow frames that follow inherit it. An alignment
     // of the whole target image onto the frame (enhanced correlation, which ignores gain and
@@ -466,26 +504,103 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const
     const cv::Matx33d shift(1, 0, -region.x, 0, 1, -region.y, 0, 0, 1);
     cv::Matx33d start = half * shift * cv::Matx33d(estimate) * half.inv();
     start *= 1.0 / start(2, 2);
-    cv::Mat warp;
-    cv::Mat(start).convertTo(warp, CV_32F);
-    try {
-        const double cc = cv::findTransformECC(
-            targetHalf, input, warp, cv::MOTION_HOMOGRAPHY,
-            cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 5, 1e-4), cv::noArray(), 1);
-        // A hidden part of the document lowers the correlation and can pull the alignment off.
-        if (cc < minAlignmentCorrelation) return;
-    } catch (const cv::Exception&) {
+    const cv::Matx33d toWorking = (half * shift).inv();
+    // The alignment, from the estimate, on the seen part of the input (all of it when the mask is
+    // empty); a homography between working frames, empty when it fails or correlates poorly.
+    const auto align = [&](const cv::Mat& inputMask, int iterations) -> cv::Mat {
+        cv::Mat warp;
+        cv::Mat(start).convertTo(warp, CV_32F);
+        try {
+            const double cc = cv::findTransformECC(
+                targetHalf, input, warp, cv::MOTION_HOMOGRAPHY,
+                cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, iterations, 1e-4), inputMask, 1);
+            if (cc < minAlignmentCorrelation) return {};
+        } catch (const cv::Exception&) {
+            return {};
+        }
+        cv::Matx33d back = toWorking * cv::Matx33d(warp) * half;
+        back *= 1.0 / back(2, 2);
+        return cv::Mat(back);
+    };
+    const auto withinShift = [&](const cv::Mat& aligned, double maxShift) {
+        if (aligned.empty() || !isSane(aligned)) return false;
+        std::vector<cv::Point2f> after;
+        cv::perspectiveTransform(targetCorners(), after, aligned);
+        for (size_t i = 0; i < 4; ++i)
+            if (cv::norm(before[i] - after[i]) > maxShift) return false;
+        return true;
+    };
+    // A hidden part of the document lowers the correlation and can pull the alignment off: it is
+    // aligned again on the part that is seen. Fewer pixels, and an estimate that the hidden part
+    // has pulled further, take more iterations and a longer way to converge. A hand stays for a
+    // while: after a frame that needed it, the alignment on the seen part comes first.
+    const bool hiddenBefore = partlyHidden;
+    partlyHidden = false;
+    if (!hiddenBefore) {
+        const cv::Mat aligned = align(cv::Mat(), 5);
+        if (withinShift(aligned, maxAlignmentShift)) {
+            aligned.copyTo(estimate);
+            return;
+        }
+    }
+    cv::Mat inputMask;
+    if (!seenTargetParts(input, start, inputMask)) return;
+    if (inputMask.empty()) {
+        // Seen whole after all (the hand has gone): the plain alignment, as on any clear view.
+        if (!hiddenBefore) return;
+        const cv::Mat aligned = align(cv::Mat(), 5);
+        if (withinShift(aligned, maxAlignmentShift)) aligned.copyTo(estimate);
         return;
     }
-    cv::Matx33d back = (half * shift).inv() * cv::Matx33d(warp) * half;
-    back *= 1.0 / back(2, 2);
-    const cv::Mat aligned(back);
-    if (!isSane(aligned)) return;
-    std::vector<cv::Point2f> after;
-    cv::perspectiveTransform(targetCorners(), after, aligned);
-    for (size_t i = 0; i < 4; ++i)
-        if (cv::norm(before[i] - after[i]) > maxAlignmentShift) return;
-    aligned.copyTo(estimate);
+    partlyHidden = true;
+    const cv::Mat aligned = align(inputMask, maxMaskedAlignmentIterations);
+    if (withinShift(aligned, maxMaskedAlignmentShift)) aligned.copyTo(estimate);
+}
+
+bool HybridTracker::seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const {
+    // A hand or another object over the document disagrees with the target image; aligned with
+    // it, the correlation drops and the estimate is pulled towards it. The target is cut into
+    // cells and each textured one is compared with the frame at the estimate: one whose
+    // normalised correlation stays low is hidden. When any is, the alignment runs on the seen
+    // textured cells alone: a cell of little texture cannot tell whether it is hidden, and under
+    // a hand its grey level would still bias the correlation.
+    cv::Mat seen;
+    cv::warpPerspective(input, seen, cv::Mat(targetToInput), targetHalf.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::Mat targetMask(targetHalf.size(), CV_8U, cv::Scalar(0));
+    int textured = 0, hidden = 0;
+    for (int row = 0; row < alignmentCellRows; ++row) {
+        for (int col = 0; col < alignmentCellColumns; ++col) {
+            const cv::Rect cell(
+                cv::Point(col * targetHalf.cols / alignmentCellColumns, row * targetHalf.rows / alignmentCellRows),
+                cv::Point((col + 1) * targetHalf.cols / alignmentCellColumns,
+                          (row + 1) * targetHalf.rows / alignmentCellRows));
+            cv::Scalar targetMean, targetDeviation, seenMean, seenDeviation;
+            cv::meanStdDev(targetHalf(cell), targetMean, targetDeviation);
+            if (targetDeviation[0] < minCellDeviation) continue;
+            ++textured;
+            cv::meanStdDev(seen(cell), seenMean, seenDeviation);
+            double correlation = 0;
+            // A flat object over the cell leaves it without its contrast; a shared edge can still
+            // correlate well.
+            if (seenDeviation[0] >= minCellContrast * targetDeviation[0]) {
+                cv::Mat a, b;
+                targetHalf(cell).convertTo(a, CV_64F, 1, -targetMean[0]);
+                seen(cell).convertTo(b, CV_64F, 1, -seenMean[0]);
+                correlation = a.dot(b) / (static_cast<double>(cell.area()) * targetDeviation[0] * seenDeviation[0]);
+            }
+            if (correlation < minCellCorrelation)
+                ++hidden;
+            else
+                targetMask(cell).setTo(255);
+        }
+    }
+    inputMask.release();
+    if (hidden == 0) return true;
+    if (hidden > textured * maxHiddenCellShare) return false;
+    cv::warpPerspective(targetMask, inputMask, cv::Mat(targetToInput), input.size(), cv::INTER_NEAREST,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    return true;
 }
 
 bool HybridTracker::isSane(const cv::Mat& homography) const {

@@ -18,8 +18,8 @@ namespace kavri {
 /// All work happens at a reduced working scale at which the target's longer side is
 /// `targetSize` pixels; the reported homography is scaled back to the frame given to `track`.
 ///
-/// No locks and no threads: one call at a time. `track` is meaningful only after `setTarget`
-/// returned true; before that it returns false.
+/// No locks: one call at a time; a feature frame may use more threads (`featureThreads`).
+/// `track` is meaningful only after `setTarget` returned true; before that it returns false.
 class HybridTracker : public Tracker {
 public:
     struct Results {
@@ -87,14 +87,37 @@ public:
     static constexpr int maxFrameKeypoints = 900;
     /// While nothing is found, the whole frame is searched on every `lostSearchInterval`-th frame
     /// only, once the loss has lasted that many frames; the frames between are reported untracked
-    /// at once.
+    /// at once. A frame whose view changed since the last search is searched at once when the
+    /// rate allows it, so that a document coming back into a still view is found on its first
+    /// frame.
     static constexpr int lostSearchInterval = 3;
+    /// The view compared while lost: the working frame reduced by this factor, and the mean
+    /// absolute grey-level difference from the last searched one from which it has changed.
+    static constexpr double lostViewScale = 0.125;
+    static constexpr double lostViewChange = 4.0;
     /// Largest move of a target corner, in working pixels, that the alignment of the target image
     /// may make to an estimate.
     static constexpr double maxAlignmentShift = 3.0;
     /// Smallest correlation of target and frame for which the alignment is kept (a clear view of
     /// the document reaches 0.95 and more, one with a hand over 40 % of it about 0.7).
     static constexpr double minAlignmentCorrelation = 0.9;
+    /// An alignment on the seen part of a partly hidden document may move a corner this far, in
+    /// working pixels, and takes at most this many iterations: the hidden part pulls the
+    /// estimate further than the 3 pixels of a clear view.
+    static constexpr double maxMaskedAlignmentShift = 6.0;
+    static constexpr int maxMaskedAlignmentIterations = 10;
+    /// The target image is judged seen or hidden in cells of this grid before the alignment.
+    static constexpr int alignmentCellColumns = 8;
+    static constexpr int alignmentCellRows = 5;
+    /// A cell with less grey-level deviation than this in the target cannot tell and counts as seen.
+    static constexpr double minCellDeviation = 4.0;
+    /// A textured cell correlating less than this with the frame at the estimate is hidden.
+    static constexpr double minCellCorrelation = 0.5;
+    /// A cell whose grey-level deviation in the frame falls under this share of the target's is
+    /// hidden (the gain of a shadow or an over-exposure keeps well above it).
+    static constexpr double minCellContrast = 0.25;
+    /// With more than this share of the cells hidden the estimate is kept unaligned.
+    static constexpr double maxHiddenCellShare = 0.5;
 
     /// Largest target side accepted by setTarget, in multiples of the frame's longer side.
     static constexpr int maxTargetSideFrames = 4;
@@ -115,6 +138,13 @@ public:
     int getTargetHeight() const;
     /// Road of the last frame: 0 features (AKAZE), 1 flow (LK).
     int getLastMode() const { return lastMode; }
+
+    /// Threads that OpenCV may use for a feature frame's detection and description (AKAZE's
+    /// scale space and descriptors, the bulk of its cost); the rest of `track` (matching,
+    /// estimation, the flow road, the alignment) runs on one. Results do not depend on it.
+    /// OpenCV's thread count is process-wide: `track` sets it for its own work and gives the
+    /// caller's back when it returns, so that OpenCV work on other threads meanwhile runs with it.
+    int featureThreads = 1;
 
     Results results{};
     Parameters parameters{};
@@ -148,13 +178,16 @@ private:
                            bool propagate);
     cv::Mat trackWithLK(const cv::Mat& frame);
     /// Refines an estimate by aligning the target image onto the frame.
-    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate) const;
+    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate);
+    /// Fills `inputMask` with the parts of `input` where the target, mapped by `targetToInput`,
+    /// is seen (empty when it is seen everywhere); false when too little of it is.
+    bool seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const;
     /// Keypoints and descriptors of the working frame, within `region` when it is not empty.
     void detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors);
     /// Where the document can be in the next frame, from the last sane estimate.
     cv::Rect searchRegion(cv::Size frame) const;
     /// Whether this frame is one that a lost tracker leaves without a search.
-    bool skipsWhileLost() const;
+    bool skipsWhileLost(const cv::Mat& frame);
     void initializeLK(const cv::Mat& frame, const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& homography);
     void calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>& from, std::vector<cv::Point2f>& to,
                   std::vector<uchar>& status);
@@ -169,14 +202,17 @@ private:
     int margin = 0;       // ignored target border, working pixels
     int targetWidth = 0;  // working pixels
     int targetHeight = 0;
-    int lastMode = 0;          // 0 AKAZE, 1 LK
-    int framesInMode = 0;      // consecutive frames on lastMode, the last one included
-    bool tracked = false;      // the last frame gave a sane homography
-    int framesLost = 0;        // frames in a row without a sane homography
-    bool provisional = false;  // the last frame was found by the reduced search after a loss
-    cv::Mat lastEstimate;      // working-scale homography of the last sane frame
-    cv::Rect detectionRegion;  // where the current feature frame detects; empty: everywhere
-    cv::Mat detectionMask;     // detectionRegion as a mask, refilled in place
+    int lastMode = 0;           // 0 AKAZE, 1 LK
+    int framesInMode = 0;       // consecutive frames on lastMode, the last one included
+    bool tracked = false;       // the last frame gave a sane homography
+    int framesLost = 0;         // frames in a row without a sane homography
+    bool provisional = false;   // the last frame was found by the reduced search after a loss
+    bool partlyHidden = false;  // the last alignment found part of the target hidden
+    int searchCredit = 0;       // frames' worth of searches a lost tracker may still make
+    cv::Mat lostView;           // reduced view of the last frame searched while lost
+    cv::Mat lastEstimate;       // working-scale homography of the last sane frame
+    cv::Rect detectionRegion;   // where the current feature frame detects; empty: everywhere
+    cv::Mat detectionMask;      // detectionRegion as a mask, refilled in place
     cv::Ptr<cv::Feature2D> detector;
     cv::Ptr<cv::BFMatcher> matcher;
     std::vector<cv::KeyPoint> targetKeypoints;
