@@ -258,8 +258,12 @@ bool ScriptedUser::actOnVendorLivenessScreen() {
 
 bool ScriptedUser::actOnSelfieScreens() {
     // Either road's instruction slides away once its button is tapped: tapped once per showing.
+    // The manual road's button reads like many others ("OK"): the user goes by the screen's title.
+    const bool manualInstruction =
+        seenText(*window_, text(Keys::kavri_platform_selfie_manual_instruction_title)) != nullptr;
     for (const auto key : {Keys::kavri_platform_facecomparison_v2_instruction_startButton,
                            Keys::kavri_platform_selfie_manual_instruction_okButton}) {
+        if (key == Keys::kavri_platform_selfie_manual_instruction_okButton && !manualInstruction) continue;
         auto start = seenButton(*window_, text(key));
         if (!start) continue;
         if (start != startedSelfie_.lock() && tap(start, "reads the selfie instruction and taps its button"))
