@@ -65,6 +65,10 @@ void Gallery::heard(const std::string& line) {
 }
 
 void Gallery::sessionStateChanged() {
+    // The screens follow the new state on a later turn of the main queue: they still show the
+    // state that ended, which may have been too short for its own picture.
+    if (stateAwaitingPicture_) take("session state", stateAwaitingPicture_);
+    stateAwaitingPicture_ = sessionState_();
     takeSoon("session state", kSettleSeconds);
 }
 
@@ -76,8 +80,9 @@ void Gallery::takeSoon(const std::string& event, double delay) {
     });
 }
 
-void Gallery::take(const std::string& event) {
+void Gallery::take(const std::string& event, const std::optional<std::string>& state) {
     ++pending_;  // this picture shows what a pending one would have shown
+    stateAwaitingPicture_.reset();
     auto image = platform::Renderer::render(*window_, scale_);
     if (!image) return;
     auto png = image->pngData();
@@ -90,7 +95,7 @@ void Gallery::take(const std::string& event) {
     picture.file = name;
     picture.event = event;
     picture.screen = screen_;
-    picture.sessionState = sessionState_();
+    picture.sessionState = state.value_or(sessionState_());
     for (const auto& fault : layout_check::checkLayout(*window_)) picture.faults.push_back(fault.describe());
     std::ofstream(folder_ / picture.file, std::ios::binary)
         .write(reinterpret_cast<const char*>(lastPng_.data()), static_cast<std::streamsize>(lastPng_.size()));

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,12 @@ public:
     /// the picture, a server's message ("message"/"confirmation") once the screen shows it, the result's screen as
     /// the result comes ("result ...").
     void heard(const std::string& line);
-    /// The session state changed: pictured once the screens have followed it. A burst of changes
-    /// makes one picture, of the state the burst ended in.
+    /// The session state changed: pictured once the screens have followed it. A state that
+    /// ends before its picture was taken is pictured at once, with the screen it showed.
     void sessionStateChanged();
     /// Pictures the window now, `event` saying why.
-    void take(const std::string& event);
+    /// `state`: the session state the picture shows (by default, the state now).
+    void take(const std::string& event, const std::optional<std::string>& state = std::nullopt);
     /// Writes the page and the fault list; `result` is shown at the page's top.
     void finish(const std::string& result);
 
@@ -67,7 +69,8 @@ private:
     std::vector<Picture> pictures_;
     std::vector<uint8_t> lastPng_;
     std::vector<std::string> faults_;
-    uint64_t pending_ = 0;  // the latest takeSoon() request; an earlier one is dropped
+    uint64_t pending_ = 0;                             // the latest takeSoon() request; an earlier one is dropped
+    std::optional<std::string> stateAwaitingPicture_;  // a state whose picture is still to come
 };
 
 }  // namespace kavri::host

@@ -77,7 +77,8 @@ TEST_P(ScreenLayoutTest, EveryScreenOfAWholeIdentificationFitsTheProfile) {
     for (const char* screen : {"consent", "intro", "identification"}) {
         EXPECT_NE(html.find(std::string("</span> ") + screen + "<br>"), std::string::npos) << screen;
     }
-    for (const char* state : {"FRONT_OCR", "OCR_CONFIRMATION", "FRONT_SECURITY_FEATURE", "FINISHED"}) {
+    // States the user acts or waits in (the security step itself may end on its first frame).
+    for (const char* state : {"FRONT_OCR", "OCR_CONFIRMATION", "SHOW_FRONT_SECURITY_INSTRUCTION", "FINISHED"}) {
         EXPECT_NE(html.find(std::string("session state: ") + state), std::string::npos) << state;
     }
     size_t embedded = 0;
