@@ -67,7 +67,7 @@ void Gallery::heard(const std::string& line) {
 void Gallery::sessionStateChanged() {
     // The screens follow the new state on a later turn of the main queue: they still show the
     // state that ended, which may have been too short for its own picture.
-    if (stateAwaitingPicture_) take("session state", stateAwaitingPicture_);
+    if (const auto ended = stateAwaitingPicture_) take("session state", ended);
     stateAwaitingPicture_ = sessionState_();
     takeSoon("session state", kSettleSeconds);
 }

@@ -5,6 +5,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
+#include <optional>
 
 #include "libraries/kavri_tracker/cpp/FindHomographyWithSupport.hpp"
 #include "libraries/kavri_tracker/cpp/TrackerError.hpp"
@@ -409,7 +410,8 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
 }
 
 void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors) {
-    const OpenCVThreadCount threads(std::max(1, featureThreads));
+    std::optional<OpenCVThreadCount> threads;
+    if (featureThreads > 0) threads.emplace(featureThreads);
     if (!region.empty()) {
         // The scale space is built on the whole frame, so that keypoints are those a whole-frame
         // detection finds there (a crop would change the diffusion's contrast and move them);

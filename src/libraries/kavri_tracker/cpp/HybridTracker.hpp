@@ -140,11 +140,12 @@ public:
     int getLastMode() const { return lastMode; }
 
     /// Threads that OpenCV may use for a feature frame's detection and description (AKAZE's
-    /// scale space and descriptors, the bulk of its cost); the rest of `track` (matching,
-    /// estimation, the flow road, the alignment) runs on one. Results do not depend on it.
-    /// OpenCV's thread count is process-wide: `track` sets it for its own work and gives the
-    /// caller's back when it returns, so that OpenCV work on other threads meanwhile runs with it.
-    int featureThreads = 1;
+    /// scale space and descriptors, the bulk of its cost). Results do not depend on it. 0, the
+    /// default, leaves OpenCV's thread count alone. OpenCV's thread count is process-wide and
+    /// changing it while other threads run OpenCV work tears down the thread pool under them, so
+    /// a positive value (set around each feature frame, the caller's given back after it) is
+    /// only for a process where nothing else runs OpenCV meanwhile, as the benchmark.
+    int featureThreads = 0;
 
     Results results{};
     Parameters parameters{};
