@@ -261,8 +261,10 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
         return false;
     }
 
-    // One thread for everything but the feature frame's detection and description.
-    const OpenCVThreadCount oneThread(1);
+    // With a thread count of its own, the tracker runs everything but the feature frame's
+    // detection and description on one thread; without, it leaves OpenCV's count alone.
+    std::optional<OpenCVThreadCount> oneThread;
+    if (featureThreads > 0) oneThread.emplace(1);
     cv::Mat frame;
     reduceToWorkingScale(frameFullRes.getMat(), scale, frame);
     // This frame's flow pyramid is built when a flow search first needs it.
