@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kavri/KavriSDK.hpp"
 #include "networking/websockets/data/ConfirmMessage.hpp"
 #include "networking/websockets/data/Message.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
