@@ -6,6 +6,7 @@
 #include <set>
 
 #include "LayoutCheck.hpp"
+#include "ScriptedUser.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Base64.hpp"
 #include "platform/ui/Renderer.hpp"
@@ -52,7 +53,6 @@ void Gallery::heard(const std::string& line) {
         return;
     }
     if (line.starts_with("screen ")) {
-        screen_ = line.substr(7);
         take(line);
     } else if (line.starts_with("user ")) {
         take("before the user's action");
@@ -94,7 +94,9 @@ void Gallery::take(const std::string& event, const std::optional<std::string>& s
     std::snprintf(name, sizeof name, "%03zu.png", pictures_.size() + 1);
     picture.file = name;
     picture.event = event;
-    picture.screen = screen_;
+    // The screen in front when the picture is taken: the user notices a new screen only at its
+    // next look, and a state's picture can come before that.
+    picture.screen = frontScreenName();
     picture.sessionState = state.value_or(sessionState_());
     for (const auto& fault : layout_check::checkLayout(*window_)) picture.faults.push_back(fault.describe());
     std::ofstream(folder_ / picture.file, std::ios::binary)

@@ -65,7 +65,6 @@ private:
     const std::shared_ptr<platform::Window> window_;
     const double scale_;
     const std::function<std::string()> sessionState_;
-    std::string screen_ = "none";
     std::vector<Picture> pictures_;
     std::vector<uint8_t> lastPng_;
     std::vector<std::string> faults_;

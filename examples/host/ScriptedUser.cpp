@@ -60,6 +60,14 @@ std::string screenName(const platform::ViewController* controller) {
     return "host";
 }
 
+}  // namespace
+
+std::string frontScreenName() {
+    return screenName(frontController().get());
+}
+
+namespace {
+
 // The front-most view that a person sees and that matches.
 std::shared_ptr<platform::View> seen(platform::View& root, const std::function<bool(const platform::View&)>& match) {
     auto found = platform::UiTestDriver::findAll(
@@ -170,7 +178,7 @@ void ScriptedUser::begin() {
 
 void ScriptedUser::look() {
     if (ended_) return;
-    const std::string screen = screenName(frontController().get());
+    const std::string screen = frontScreenName();
     if (screen != shownScreen_) {
         shownScreen_ = screen;
         say_("screen " + screen);
@@ -530,7 +538,7 @@ void ScriptedUser::closeIdentification() {
     say_("user closes the identification");
     aborted_ = true;
     // The decision took the think time: the close control is tapped at once.
-    actOn(screenName(frontController().get()));
+    actOn(frontScreenName());
 }
 
 void ScriptedUser::messageShown(const std::shared_ptr<platform::Object>& message) {

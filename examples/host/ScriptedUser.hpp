@@ -13,6 +13,10 @@
 
 namespace kavri::host {
 
+/// The name of the screen in front of the window now, as the progress shows it ("consent",
+/// "intro", "identification", a popup's name, or "host").
+std::string frontScreenName();
+
 /// A person in front of the framework's screens, in the host's window. Everything the user does
 /// is done on screen, through the UI test driver, as a person would: controls are found by
 /// accessibility label, accessibility identifier or shown text, and a tap lands where the
