@@ -112,6 +112,7 @@ private:
         pruneDecidedInequalities();
         std::vector<bool> active(relations_.size(), false);
         Outcome current = eliminate(active);
+        Outcome best = current;
         size_t inequalityCount = 0;
         for (auto& r : relations_) inequalityCount += r.inequality;
         for (size_t round = 0; round < 2 * inequalityCount + 4; ++round) {
@@ -126,25 +127,27 @@ private:
                     break;
                 }
             }
-            if (changed) continue;
-            // Let go of an active inequality that holds without it, when that satisfies more.
-            for (auto it = order_.rbegin(); it != order_.rend() && !changed && current.skipped > 0; ++it) {
+            // Let go of an active inequality that holds without it, when the solution without it
+            // meets the relations better. An inequality brought in earlier can stand in the way
+            // of one of equal or higher priority brought in later (a minimum height held as an
+            // equality blocks a larger minimum of the container); letting it go frees the latter.
+            for (auto it = order_.rbegin(); !changed && it != order_.rend() && !current.unmet.empty(); ++it) {
                 size_t i = *it;
                 if (!active[i]) continue;
                 active[i] = false;
                 Outcome trial = eliminate(active);
-                if (evaluate(relations_[i].expr, trial.values) >= -kEpsilon && trial.skipped < current.skipped &&
-                    keepsInequalities(current.values, trial.values, active)) {
+                if (evaluate(relations_[i].expr, trial.values) >= -kEpsilon && trial.betterThan(current)) {
                     current = std::move(trial);
                     changed = true;
                 } else {
                     active[i] = true;
                 }
             }
+            if (!best.betterThan(current)) best = current;
             if (!changed) break;
         }
-        unsatisfiedCount = current.requiredSkipped;
-        return current.values;
+        unsatisfiedCount = best.requiredUnmet;
+        return best.values;
     }
 
     /// Drops the inequalities whose terms the required equalities fix: they hold or fail
@@ -172,26 +175,27 @@ private:
         order_ = std::move(kept);
     }
 
+    /// A solution and the relations it does not meet.
     struct Outcome {
         std::vector<double> values;
-        double skipped = 0;  // summed priority of relations that could not be met
-        size_t requiredSkipped = 0;
+        std::vector<double> unmet;  // priorities of the relations not met, highest first
+        size_t requiredUnmet = 0;
+
+        /// Priorities are strict: meeting one relation outweighs meeting any number of relations
+        /// of lower priority, so the unmet priorities compare from the highest down.
+        bool betterThan(const Outcome& other) const {
+            return std::lexicographical_compare(unmet.begin(), unmet.end(), other.unmet.begin(), other.unmet.end());
+        }
+        void addUnmet(double priority) {
+            unmet.insert(std::upper_bound(unmet.begin(), unmet.end(), priority, std::greater<>()), priority);
+            if (priority >= kLayoutPriorityRequired) ++requiredUnmet;
+        }
     };
 
     static double evaluate(const Expr& e, const std::vector<double>& values) {
         double sum = e.constant;
         for (auto& [v, c] : e.terms) sum += c * values[static_cast<size_t>(v)];
         return sum;
-    }
-
-    bool keepsInequalities(const std::vector<double>& before, const std::vector<double>& after,
-                           const std::vector<bool>& active) const {
-        for (size_t i = 0; i < relations_.size(); ++i) {
-            const Relation& r = relations_[i];
-            if (!r.inequality || active[i]) continue;
-            if (evaluate(r.expr, before) >= -kEpsilon && evaluate(r.expr, after) < -kEpsilon) return false;
-        }
-        return true;
     }
 
     /// Gaussian elimination in priority order. Every row keeps a pivot variable expressed in
@@ -218,10 +222,9 @@ private:
             }
             e.prune();
             if (e.terms.empty()) {
-                if (std::abs(e.constant) > 1e-6) {
-                    outcome.skipped += r.priority;
-                    if (r.priority >= kLayoutPriorityRequired) ++outcome.requiredSkipped;
-                }
+                // Decided by the relations before it: an active inequality that holds is met.
+                const bool met = r.inequality ? e.constant >= -1e-6 : std::abs(e.constant) <= 1e-6;
+                if (!met) outcome.addUnmet(r.priority);
                 continue;
             }
             auto pivot = *std::max_element(e.terms.begin(), e.terms.end(),
@@ -246,6 +249,11 @@ private:
         }
         outcome.values.assign(static_cast<size_t>(variableCount_), 0);
         for (auto& [p, expr] : rows) outcome.values[static_cast<size_t>(p)] = expr.constant;
+        for (size_t i : order_) {
+            const Relation& r = relations_[i];
+            if (r.inequality && !active[i] && evaluate(r.expr, outcome.values) < -kEpsilon)
+                outcome.addUnmet(r.priority);
+        }
         if (rowsOut) *rowsOut = std::move(rows);
         if (rowOfOut) *rowOfOut = std::move(rowOf);
         return outcome;

@@ -23,10 +23,11 @@ class View;
 /// The solver: equalities are eliminated in priority order (ties: activation order), each one
 /// that contradicts those before it is skipped; an inequality joins as an equality once the
 /// current solution violates it (highest priority first) and leaves again when the solution
-/// without it satisfies it and skips less. Unknowns that nothing determines are 0. This is exact
-/// for the forms screens use (pins, centring, fixed and proportional sizes, minimum and maximum
-/// sizes, content that sizes its container, priorities that let one constraint give way to
-/// another); it does not minimise the error of a non-required equality it cannot satisfy
+/// without it satisfies it and meets the relations better, compared priority by priority from
+/// the highest (the best solution met is kept). Unknowns that nothing determines are 0. This is
+/// exact for the forms screens use (pins, centring, fixed and proportional sizes, minimum and
+/// maximum sizes, nested minimums, content that sizes its container, priorities that let one
+/// constraint give way to another); it does not minimise the error of a non-required equality it cannot satisfy
 /// exactly, which is skipped instead. Required constraints that cannot be met are counted.
 class LayoutEngine {
 public:

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,20 +19,6 @@ std::vector<std::string> linesOf(const std::filesystem::path& path) {
     std::ifstream file(path);
     for (std::string line; std::getline(file, line);) lines.push_back(line);
     return lines;
-}
-
-// A known fault, not mended yet: the message of the liveness card and of the vendor liveness
-// instruction's card is laid out up to 3 pt shorter than its text on some profiles, so the
-// descenders of its last line are cut. Only that case is let through; any other clipping fails.
-bool isKnownCardMessageClip(const std::string& fault) {
-    static const std::regex clip(
-        R"(text clipped: .*(KavriLivenessMessageBottomView|KavriTitleFacetecBottomView)\[\d+\] > View\[0\] > )"
-        R"(Label\[0\] ".*" needs (\d+) x (\d+) in \([^,]+, [^,]+, (\d+) x (\d+)\))");
-    std::smatch match;
-    if (!std::regex_search(fault, match, clip)) return false;
-    const int needsWidth = std::stoi(match[2]), needsHeight = std::stoi(match[3]);
-    const int width = std::stoi(match[4]), height = std::stoi(match[5]);
-    return needsWidth <= width && needsHeight - height <= 3;
 }
 
 // The whole identification through the screens, laid out for one screen profile, with a picture
@@ -92,7 +77,7 @@ TEST_P(ScreenLayoutTest, EveryScreenOfAWholeIdentificationFitsTheProfile) {
     ASSERT_TRUE(std::filesystem::exists(gallery / "layout-faults.txt"));
     std::string faults;
     for (const auto& fault : linesOf(gallery / "layout-faults.txt")) {
-        if (!isKnownCardMessageClip(fault)) faults += fault + "\n";
+        faults += fault + "\n";
     }
     EXPECT_EQ(faults, "") << "layout faults at " << GetParam();
 }

@@ -113,6 +113,53 @@ TEST_P(LayoutTest, MinimumHeightAndContentThatSizesItsContainer) {
     EXPECT_DOUBLE_EQ(bubble->frame().height(), wrapped.height + 20);
 }
 
+TEST_P(LayoutTest, StackedMinimumHeightsLeaveTheTextItsHeight) {
+    // A bottom card at least `cardMinimum` high filling with a content view (autoresizing) that
+    // has a smaller minimum of its own: a message at the top, a fixed block below it and a footer
+    // pinned to the bottom. The text is one line, so the content's natural height falls between
+    // the two minimums: the card's minimum decides, and the message keeps its whole line.
+    auto card = constrainedChild(*root);
+    auto content = std::make_shared<View>();
+    content->autoresizingMask = flexibleWidth | flexibleHeight;
+    card->addSubview(content);
+    auto message = std::make_shared<Label>();
+    message->translatesAutoresizingMaskIntoConstraints = false;
+    message->setNumberOfLines(0);
+    message->setText("Turn your head");
+    content->addSubview(message);
+    auto block = constrainedChild(*content);
+    auto footer = constrainedChild(*content);
+    const double line = message->sizeThatFits({W(), 0}).height;
+    const double natural = 20 + line + 8 + 56 + 10 + 65 + 10;
+    LayoutConstraint::activate({
+        message->topAnchor().constraintGreaterThanOrEqual(content->topAnchor(), 20),
+        message->leadingAnchor().constraint(content->leadingAnchor(), 20),
+        message->trailingAnchor().constraint(content->trailingAnchor(), -20),
+        block->topAnchor().constraint(message->bottomAnchor(), 8),
+        block->heightAnchor().constraint(56),
+        block->widthAnchor().constraint(56),
+        block->centerXAnchor().constraint(content->centerXAnchor()),
+        footer->topAnchor().constraintGreaterThanOrEqual(block->bottomAnchor(), 10),
+        footer->bottomAnchor().constraint(content->bottomAnchor(), -10),
+        footer->heightAnchor().constraint(65),
+        footer->leadingAnchor().constraint(content->leadingAnchor()),
+        footer->trailingAnchor().constraint(content->trailingAnchor()),
+        content->heightAnchor().constraintGreaterThanOrEqual(natural - 1),
+    });
+    LayoutConstraint::activate({card->leadingAnchor().constraint(root->leadingAnchor(), 20),
+                                card->trailingAnchor().constraint(root->trailingAnchor(), -20),
+                                card->bottomAnchor().constraint(root->bottomAnchor(), -64),
+                                card->heightAnchor().constraintGreaterThanOrEqual(natural + 9)});
+    window->layoutIfNeeded();
+
+    EXPECT_DOUBLE_EQ(card->frame().height(), natural + 9);
+    EXPECT_EQ(content->frame(), card->bounds());
+    EXPECT_DOUBLE_EQ(message->frame().height(), line);
+    EXPECT_GE(message->frame().minY(), 20);
+    EXPECT_GE(footer->frame().minY(), block->frame().maxY() + 10);
+    EXPECT_EQ(LayoutEngine::lastUnsatisfiedCount(), 0u);
+}
+
 TEST_P(LayoutTest, ConstantChangesAndDeactivationTakeEffectOnTheNextPass) {
     auto bar = constrainedChild(*root);
     auto height = bar->heightAnchor().constraint(45);
