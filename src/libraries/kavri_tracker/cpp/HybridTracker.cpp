@@ -435,12 +435,8 @@ void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region,
         for (const auto& p : detectionArea) area.push_back(p - region.tl());
         detectionMask.create(crop.size(), CV_8U);
         detectionMask.setTo(0);
-        if (!area.empty()) {
-            cv::fillConvexPoly(detectionMask, area, cv::Scalar(255));
-            cv::polylines(detectionMask, area, true, cv::Scalar(255), 2 * detectionMargin + 1);
-        } else {
-            detectionMask.setTo(255);
-        }
+        cv::fillConvexPoly(detectionMask, area, cv::Scalar(255));
+        cv::polylines(detectionMask, area, true, cv::Scalar(255), 2 * detectionMargin + 1);
         detector->detectAndCompute(crop, detectionMask, frameKeypoints, descriptors);
         const cv::Point2f offset(static_cast<float>(region.x), static_cast<float>(region.y));
         for (auto& keypoint : frameKeypoints) keypoint.pt += offset;

@@ -220,7 +220,7 @@ private:
     cv::Mat previousEstimate;   // that of the frame before it, when that one was sane too
     cv::Rect detectionRegion;   // where the current feature frame detects; empty: everywhere
     // Within detectionRegion, keypoints are kept within detectionMargin of this convex polygon
-    // (frame coordinates; empty: everywhere in the region), and the mask drawn from them.
+    // (frame coordinates), and the mask drawn from them.
     std::vector<cv::Point> detectionArea;
     int detectionMargin = 0;
     cv::Mat detectionMask;
