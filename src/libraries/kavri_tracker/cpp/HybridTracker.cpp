@@ -195,6 +195,10 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     const cv::Mat M = cv::getPerspectiveTransform(corners, targetCorners());
     const cv::Mat target = rectifyTarget(frameFullRes.getMat(), M);
     cv::resize(target, targetHalf, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    // The document's pose in the target's frame: the first frame is searched around it.
+    lastEstimate = M.inv(cv::DECOMP_LU);
+    previousEstimate.release();
+    frameSearchThreshold = 0;
     return initializeAKAZE(target);
 }
 
@@ -278,7 +282,8 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
         homography.release();
         return false;
     }
-    detectionRegion = tracked ? searchRegion(frame.size()) : cv::Rect();
+    // Around the last pose while it is known: the last frame's, or the target's for the first frame.
+    detectionRegion = framesLost == 0 ? searchRegion(frame.size()) : cv::Rect();
 
     // Feature frames take support points as given (the positions a failed flow step measured in
     // this frame), propagated by flow from the previous frame, or none.
@@ -304,8 +309,8 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
     bool sane = !estimate.empty() && isSane(estimate);
 
     if (road == kModeLK && !sane) {
-        // Flow lost the document: it may have moved far; the whole frame is searched.
-        detectionRegion = cv::Rect();
+        // Flow lost the document: features search around the last pose first, then, below, the
+        // whole frame, in case it has moved far.
         support = Support::given;
         estimate = features(support);
         road = kModeAKAZE;
@@ -327,6 +332,10 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
     }
 
     framesInMode = road == lastMode ? framesInMode + 1 : 1;
+    if (sane && tracked)
+        lastEstimate.copyTo(previousEstimate);
+    else
+        previousEstimate.release();
     tracked = sane;
     lastMode = road;
     framesLost = sane ? 0 : framesLost + 1;
@@ -415,36 +424,66 @@ void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region,
     std::optional<OpenCVThreadCount> threads;
     if (featureThreads > 0) threads.emplace(featureThreads);
     if (!region.empty()) {
-        // The scale space is built on the whole frame, so that keypoints are those a whole-frame
-        // detection finds there (a crop would change the diffusion's contrast and move them);
-        // descriptors and matching, the bulk of the cost on a textured scene, are spent on the
-        // region alone.
-        detectionMask.create(frame.size(), CV_8U);
+        // The scale space is built on the region alone, and the keypoints are moved back into
+        // frame coordinates. A crop has a contrast factor of its own, so its keypoints are not
+        // exactly those a whole-frame detection finds there, but the alignment on the target image
+        // refines every estimate anyway, and most of the frame's diffusion is saved. Descriptors
+        // and matching are spent only on keypoints within the margin of where the document can
+        // be, not on the background in the corners of the region.
+        const cv::Mat crop = frame(region);
+        std::vector<cv::Point> area;
+        for (const auto& p : detectionArea) area.push_back(p - region.tl());
+        detectionMask.create(crop.size(), CV_8U);
         detectionMask.setTo(0);
-        detectionMask(region).setTo(255);
-        detector->detectAndCompute(frame, detectionMask, frameKeypoints, descriptors);
+        cv::fillConvexPoly(detectionMask, area, cv::Scalar(255));
+        cv::polylines(detectionMask, area, true, cv::Scalar(255), 2 * detectionMargin + 1);
+        detector->detectAndCompute(crop, detectionMask, frameKeypoints, descriptors);
+        const cv::Point2f offset(static_cast<float>(region.x), static_cast<float>(region.y));
+        for (auto& keypoint : frameKeypoints) keypoint.pt += offset;
         return;
     }
-    if (framesLost == 0) {
-        detector->detectAndCompute(frame, cv::noArray(), frameKeypoints, descriptors);
+    // The whole frame: a cluttered background gives thousands of keypoints, and the descriptors
+    // and matching of every weak corner would cost more than a camera interval. Only the
+    // `maxFrameKeypoints` strongest are described and matched. AKAZE builds its scale space anew
+    // for every call, so they are not chosen by a detection followed by a description (two scale
+    // spaces) but by a raised threshold in a single detection: the response of the weakest
+    // keypoint kept by the last whole-frame search, lowered a little, as the next frame of the same
+    // scene nearly repeats it. Whatever that threshold lets through beyond the budget is dropped,
+    // weakest first; when it lets through too few, the next search lowers it further.
+    const float threshold = std::max(detectorThreshold, frameSearchThreshold);
+    const cv::Ptr<cv::Feature2D> frameDetector =
+        threshold == detectorThreshold ? detector : createAKAZEInstance(threshold);
+    cv::Mat all;
+    frameDetector->detectAndCompute(frame, cv::noArray(), frameKeypoints, all);
+    const size_t budget = static_cast<size_t>(maxFrameKeypoints);
+    if (frameKeypoints.size() < budget * 3 / 4) {
+        frameSearchThreshold = threshold * 0.5f;
+    } else if (frameKeypoints.size() > budget) {
+        // Sorted by response, ties by position, so that the choice does not depend on the
+        // detector's order of output.
+        std::vector<int> order(frameKeypoints.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [this](int i, int j) {
+            const cv::KeyPoint &a = frameKeypoints[static_cast<size_t>(i)], &b = frameKeypoints[static_cast<size_t>(j)];
+            if (a.response != b.response) return a.response > b.response;
+            return a.pt.y != b.pt.y ? a.pt.y < b.pt.y : a.pt.x < b.pt.x;
+        });
+        order.resize(budget);
+        std::vector<cv::KeyPoint> kept(budget);
+        descriptors.create(static_cast<int>(budget), all.cols, all.type());
+        for (size_t i = 0; i < budget; ++i) {
+            kept[i] = frameKeypoints[static_cast<size_t>(order[i])];
+            all.row(order[i]).copyTo(descriptors.row(static_cast<int>(i)));
+        }
+        frameKeypoints.swap(kept);
+        frameSearchThreshold = frameKeypoints.back().response * frameSearchSlack;
         return;
     }
-    // Lost: the search runs on the strongest keypoints only, so that it stays within a camera
-    // interval on any background. Sorted by response, ties by position, so that the choice does
-    // not depend on the detector's order of output.
-    detector->detect(frame, frameKeypoints);
-    if (frameKeypoints.size() > static_cast<size_t>(maxFrameKeypoints)) {
-        std::stable_sort(frameKeypoints.begin(), frameKeypoints.end(),
-                         [](const cv::KeyPoint& a, const cv::KeyPoint& b) {
-                             if (a.response != b.response) return a.response > b.response;
-                             return a.pt.y != b.pt.y ? a.pt.y < b.pt.y : a.pt.x < b.pt.x;
-                         });
-        frameKeypoints.resize(static_cast<size_t>(maxFrameKeypoints));
-    }
-    detector->compute(frame, frameKeypoints, descriptors);
+    descriptors = all;
 }
 
-cv::Rect HybridTracker::searchRegion(cv::Size frame) const {
+cv::Rect HybridTracker::searchRegion(cv::Size frame) {
+    detectionArea.clear();
     if (lastEstimate.empty()) return {};
     std::vector<cv::Point2f> corners;
     cv::perspectiveTransform(targetCorners(), corners, lastEstimate);
@@ -454,16 +493,34 @@ cv::Rect HybridTracker::searchRegion(cv::Size frame) const {
         left = std::min(left, c.x), right = std::max(right, c.x);
         top = std::min(top, c.y), bottom = std::max(bottom, c.y);
     }
+    const float widen = static_cast<float>(searchMarginFraction) * std::max(right - left, bottom - top);
+    // The motion since: the corners where they get to when they keep moving as they did between
+    // the last two frames, when both were tracked.
+    std::vector<cv::Point2f> area = corners;
+    if (!previousEstimate.empty()) {
+        std::vector<cv::Point2f> before;
+        cv::perspectiveTransform(targetCorners(), before, previousEstimate);
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const cv::Point2f ahead = 2 * corners[i] - before[i];
+            if (!isFinite(ahead)) continue;
+            area.push_back(ahead);
+            left = std::min(left, ahead.x), right = std::max(right, ahead.x);
+            top = std::min(top, ahead.y), bottom = std::max(bottom, ahead.y);
+        }
+    }
     // Far outside the frame (or absurdly large) the document cannot be searched for around its pose.
     const float limit = 4.0f * static_cast<float>(std::max(frame.width, frame.height));
     if (std::max({std::abs(left), std::abs(right), std::abs(top), std::abs(bottom)}) > limit) return {};
-    const float widen = static_cast<float>(searchMarginFraction) * std::max(right - left, bottom - top);
     const cv::Rect region = cv::Rect(cv::Point(cvFloor(left - widen), cvFloor(top - widen)),
                                      cv::Point(cvCeil(right + widen), cvCeil(bottom + widen))) &
                             cv::Rect(cv::Point(0, 0), frame);
     // A region that covers most of the frame saves nothing; one too thin to hold a keypoint's
     // neighbourhood finds nothing.
     if (region.area() > frame.area() * 3 / 4 || region.width < 48 || region.height < 48) return {};
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(area, hull);
+    for (const auto& p : hull) detectionArea.emplace_back(cvRound(p.x), cvRound(p.y));
+    detectionMargin = cvCeil(widen);
     return region;
 }
 

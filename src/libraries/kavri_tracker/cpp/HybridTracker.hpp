@@ -76,15 +76,19 @@ public:
     /// position measured from the key frame for the latter to replace the former.
     static constexpr float keyFrameAgreement = 1.5f;
 
-    /// While the document's pose is known (the last frame was tracked), a feature frame detects
-    /// only around it: the bounding box of the last projected target, widened on every side by
-    /// this fraction of its longer side for the motion since. Only when nothing sane is found
-    /// there is the whole frame searched.
-    static constexpr double searchMarginFraction = 0.3;
-    /// A whole-frame search while the document is lost keeps at most this many keypoints, the
-    /// strongest: on a cluttered background the descriptors and the matching of every weak corner
-    /// would cost more than a camera interval.
+    /// While the document's pose is known (the last frame was tracked, or the target's for the
+    /// first frame), a feature frame detects only around it: the last projected target and where
+    /// its corners get to when they keep moving as between the last two frames, widened on every
+    /// side by this fraction of its longer side. The scale space is built on the bounding box of
+    /// that area alone. Only when nothing sane is found there is the whole frame searched.
+    static constexpr double searchMarginFraction = 0.15;
+    /// A whole-frame search keeps at most this many keypoints, the strongest: on a cluttered
+    /// background the descriptors and the matching of every weak corner would cost more than a
+    /// camera interval.
     static constexpr int maxFrameKeypoints = 900;
+    /// The threshold of a whole-frame search is the response of the weakest keypoint the last one
+    /// kept times this factor, so that a frame a little weaker than the last still fills the budget.
+    static constexpr float frameSearchSlack = 0.8f;
     /// While nothing is found, the whole frame is searched on every `lostSearchInterval`-th frame
     /// only, once the loss has lasted that many frames; the frames between are reported untracked
     /// at once. A frame whose view changed since the last search is searched at once when the
@@ -186,7 +190,8 @@ private:
     /// Keypoints and descriptors of the working frame, within `region` when it is not empty.
     void detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors);
     /// Where the document can be in the next frame, from the last sane estimate.
-    cv::Rect searchRegion(cv::Size frame) const;
+    /// Fills `detectionArea` and `detectionMargin` for it.
+    cv::Rect searchRegion(cv::Size frame);
     /// Whether this frame is one that a lost tracker leaves without a search.
     bool skipsWhileLost(const cv::Mat& frame);
     void initializeLK(const cv::Mat& frame, const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& homography);
@@ -212,8 +217,15 @@ private:
     int searchCredit = 0;       // frames' worth of searches a lost tracker may still make
     cv::Mat lostView;           // reduced view of the last frame searched while lost
     cv::Mat lastEstimate;       // working-scale homography of the last sane frame
+    cv::Mat previousEstimate;   // that of the frame before it, when that one was sane too
     cv::Rect detectionRegion;   // where the current feature frame detects; empty: everywhere
-    cv::Mat detectionMask;      // detectionRegion as a mask, refilled in place
+    // Within detectionRegion, keypoints are kept within detectionMargin of this convex polygon
+    // (frame coordinates), and the mask drawn from them.
+    std::vector<cv::Point> detectionArea;
+    int detectionMargin = 0;
+    cv::Mat detectionMask;
+    // Detector threshold of the next whole-frame search (at least detectorThreshold).
+    float frameSearchThreshold = 0;
     cv::Ptr<cv::Feature2D> detector;
     cv::Ptr<cv::BFMatcher> matcher;
     std::vector<cv::KeyPoint> targetKeypoints;
