@@ -488,7 +488,7 @@ bool HybridTracker::skipsWhileLost(const cv::Mat& frame) {
     return false;
 }
 
-void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
+void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate, int iterations) {
     // Keypoints are found at whole pixels of a coarse scale space, so a feature frame's estimate
     // is off by a working pixel or so, and the flow frames that follow inherit it. An alignment
     // of the whole target image onto the frame (enhanced correlation, which ignores gain and
@@ -541,7 +541,7 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
     const bool hiddenBefore = partlyHidden;
     partlyHidden = false;
     if (!hiddenBefore) {
-        const cv::Mat aligned = align(cv::Mat(), 5);
+        const cv::Mat aligned = align(cv::Mat(), iterations);
         if (withinShift(aligned, maxAlignmentShift)) {
             aligned.copyTo(estimate);
             return;
@@ -552,7 +552,7 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
     if (inputMask.empty()) {
         // Seen whole after all (the hand has gone): the plain alignment, as on any clear view.
         if (!hiddenBefore) return;
-        const cv::Mat aligned = align(cv::Mat(), 5);
+        const cv::Mat aligned = align(cv::Mat(), iterations);
         if (withinShift(aligned, maxAlignmentShift)) aligned.copyTo(estimate);
         return;
     }
@@ -718,7 +718,10 @@ void HybridTracker::refineFromKeyFrame(const std::vector<cv::Point2f>& keyPoints
     // longer adds up. A point whose two measurements disagree keeps its carried position.
     if (keyPoints.empty() || framePyramid.empty() || keyFrame.empty()) return;
     const auto& p = parametersLK;
-    const cv::Size window(p.winWidth, p.winHeight);
+    const cv::Size window(keyFrameWindow, keyFrameWindow);
+    // On the first flow frame after a plain feature frame the key frame is the previous frame,
+    // whose pyramid the frame-to-frame search has just built.
+    if (keyPyramid.empty() && keyFrame.data == previousFrame.data) keyPyramid = previousPyramid;
     if (keyPyramid.empty()) cv::buildOpticalFlowPyramid(keyFrame, keyPyramid, window, p.maxLevel, true);
     std::vector<cv::Point2f> refined = carried;
     std::vector<uchar> status;
@@ -764,7 +767,7 @@ cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
     keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses,
                 supportKeyPoints.empty() ? nullptr : &supportKeyPoints);
     keepAsPreviousFrame(frame);
-    alignToTarget(frame, H);
+    alignToTarget(frame, H, flowAlignmentIterations);
     return H;
 }
 
