@@ -670,7 +670,11 @@ void HybridTracker::calcFlow(const cv::Mat& next, const std::vector<cv::Point2f>
     const cv::Size window(p.winWidth, p.winHeight);
     // Pyramids with their derivatives, each built once per frame: the one of `next` is handed on
     // when `next` becomes the previous frame.
-    if (previousPyramid.empty()) cv::buildOpticalFlowPyramid(previousFrame, previousPyramid, window, p.maxLevel, true);
+    if (previousPyramid.empty()) {
+        cv::buildOpticalFlowPyramid(previousFrame, previousPyramid, window, p.maxLevel, true);
+        // The key frame's pyramid, when the previous frame is the key frame: built once for both.
+        if (keyPyramid.empty() && keyFrame.data == previousFrame.data) keyPyramid = previousPyramid;
+    }
     if (framePyramid.empty()) cv::buildOpticalFlowPyramid(next, framePyramid, window, p.maxLevel, true);
     cv::calcOpticalFlowPyrLK(previousPyramid, framePyramid, from, to, status, cv::noArray(), window, p.maxLevel,
                              cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, p.maxCount, p.epsilon),
@@ -717,11 +721,10 @@ void HybridTracker::refineFromKeyFrame(const std::vector<cv::Point2f>& keyPoints
     // the points were detected), with the carried positions as the starting guess, the error no
     // longer adds up. A point whose two measurements disagree keeps its carried position.
     if (keyPoints.empty() || framePyramid.empty() || keyFrame.empty()) return;
+    // On the first flow frame after the key frame, the frame-to-frame search was that measurement.
+    if (keyFrame.data == previousFrame.data) return;
     const auto& p = parametersLK;
     const cv::Size window(keyFrameWindow, keyFrameWindow);
-    // On the first flow frame after a plain feature frame the key frame is the previous frame,
-    // whose pyramid the frame-to-frame search has just built.
-    if (keyPyramid.empty() && keyFrame.data == previousFrame.data) keyPyramid = previousPyramid;
     if (keyPyramid.empty()) cv::buildOpticalFlowPyramid(keyFrame, keyPyramid, window, p.maxLevel, true);
     std::vector<cv::Point2f> refined = carried;
     std::vector<uchar> status;
