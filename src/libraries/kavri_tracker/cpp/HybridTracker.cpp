@@ -488,7 +488,7 @@ bool HybridTracker::skipsWhileLost(const cv::Mat& frame) {
     return false;
 }
 
-void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate, int iterations) {
+void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate, bool flowFrame) {
     // Keypoints are found at whole pixels of a coarse scale space, so a feature frame's estimate
     // is off by a working pixel or so, and the flow frames that follow inherit it. An alignment
     // of the whole target image onto the frame (enhanced correlation, which ignores gain and
@@ -538,6 +538,10 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate, int i
     // aligned again on the part that is seen. Fewer pixels, and an estimate that the hidden part
     // has pulled further, take more iterations and a longer way to converge. A hand stays for a
     // while: after a frame that needed it, the alignment on the seen part comes first.
+    // A flow frame's estimate comes from points measured from an aligned key frame and starts
+    // closer than a feature frame's: fewer iterations bring it as far.
+    const int iterations = flowFrame ? flowAlignmentIterations : featureAlignmentIterations;
+    const int maskedIterations = flowFrame ? maxMaskedFlowAlignmentIterations : maxMaskedAlignmentIterations;
     const bool hiddenBefore = partlyHidden;
     partlyHidden = false;
     if (!hiddenBefore) {
@@ -557,7 +561,7 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate, int i
         return;
     }
     partlyHidden = true;
-    const cv::Mat aligned = align(inputMask, maxMaskedAlignmentIterations);
+    const cv::Mat aligned = align(inputMask, maskedIterations);
     if (withinShift(aligned, maxMaskedAlignmentShift)) aligned.copyTo(estimate);
 }
 
@@ -770,7 +774,7 @@ cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
     keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses,
                 supportKeyPoints.empty() ? nullptr : &supportKeyPoints);
     keepAsPreviousFrame(frame);
-    alignToTarget(frame, H, flowAlignmentIterations);
+    alignToTarget(frame, H, true);
     return H;
 }
 

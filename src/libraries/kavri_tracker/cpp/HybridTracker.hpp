@@ -105,7 +105,8 @@ public:
     static constexpr double maxAlignmentShift = 3.0;
     /// Iterations of the alignment on the whole target: a feature frame's estimate starts a
     /// working pixel or so off, a flow frame's (points measured from an aligned key frame) close
-    /// enough for fewer.
+    /// enough for fewer. The alignment on the seen part takes maxMaskedAlignmentIterations and
+    /// maxMaskedFlowAlignmentIterations.
     static constexpr int featureAlignmentIterations = 5;
     static constexpr int flowAlignmentIterations = 3;
     /// Smallest correlation of target and frame for which the alignment is kept (a clear view of
@@ -116,6 +117,8 @@ public:
     /// estimate further than the 3 pixels of a clear view.
     static constexpr double maxMaskedAlignmentShift = 6.0;
     static constexpr int maxMaskedAlignmentIterations = 10;
+    /// The same on a flow frame, whose estimate starts closer.
+    static constexpr int maxMaskedFlowAlignmentIterations = 6;
     /// The target image is judged seen or hidden in cells of this grid before the alignment.
     static constexpr int alignmentCellColumns = 8;
     static constexpr int alignmentCellRows = 5;
@@ -188,9 +191,9 @@ private:
                            const std::vector<cv::Point2f>& supportFrame, const std::vector<double>& responses,
                            bool propagate);
     cv::Mat trackWithLK(const cv::Mat& frame);
-    /// Refines an estimate by aligning the target image onto the frame, with at most `iterations`
-    /// on the whole target.
-    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate, int iterations = featureAlignmentIterations);
+    /// Refines an estimate by aligning the target image onto the frame; a flow frame's in fewer
+    /// iterations.
+    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate, bool flowFrame = false);
     /// Fills `inputMask` with the parts of `input` where the target, mapped by `targetToInput`,
     /// is seen (empty when it is seen everywhere); false when too little of it is.
     bool seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const;
