@@ -545,7 +545,7 @@ bool HybridTracker::skipsWhileLost(const cv::Mat& frame) {
     return false;
 }
 
-void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate, bool flowFrame) {
+void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
     // Keypoints are found at whole pixels of a coarse scale space, so a feature frame's estimate
     // is off by a working pixel or so, and the flow frames that follow inherit it. An alignment
     // of the whole target image onto the frame (enhanced correlation, which ignores gain and
@@ -595,14 +595,10 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate, bool 
     // aligned again on the part that is seen. Fewer pixels, and an estimate that the hidden part
     // has pulled further, take more iterations and a longer way to converge. A hand stays for a
     // while: after a frame that needed it, the alignment on the seen part comes first.
-    // A flow frame's estimate comes from points measured from an aligned key frame and starts
-    // closer than a feature frame's: fewer iterations bring it as far.
-    const int iterations = flowFrame ? flowAlignmentIterations : featureAlignmentIterations;
-    const int maskedIterations = flowFrame ? maxMaskedFlowAlignmentIterations : maxMaskedAlignmentIterations;
     const bool hiddenBefore = partlyHidden;
     partlyHidden = false;
     if (!hiddenBefore) {
-        const cv::Mat aligned = align(cv::Mat(), iterations);
+        const cv::Mat aligned = align(cv::Mat(), 5);
         if (withinShift(aligned, maxAlignmentShift)) {
             aligned.copyTo(estimate);
             return;
@@ -613,12 +609,12 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate, bool 
     if (inputMask.empty()) {
         // Seen whole after all (the hand has gone): the plain alignment, as on any clear view.
         if (!hiddenBefore) return;
-        const cv::Mat aligned = align(cv::Mat(), iterations);
+        const cv::Mat aligned = align(cv::Mat(), 5);
         if (withinShift(aligned, maxAlignmentShift)) aligned.copyTo(estimate);
         return;
     }
     partlyHidden = true;
-    const cv::Mat aligned = align(inputMask, maskedIterations);
+    const cv::Mat aligned = align(inputMask, maxMaskedAlignmentIterations);
     if (withinShift(aligned, maxMaskedAlignmentShift)) aligned.copyTo(estimate);
 }
 
@@ -782,10 +778,8 @@ void HybridTracker::refineFromKeyFrame(const std::vector<cv::Point2f>& keyPoints
     // the points were detected), with the carried positions as the starting guess, the error no
     // longer adds up. A point whose two measurements disagree keeps its carried position.
     if (keyPoints.empty() || framePyramid.empty() || keyFrame.empty()) return;
-    // On the first flow frame after the key frame, the frame-to-frame search was that measurement.
-    if (keyFrame.data == previousFrame.data) return;
     const auto& p = parametersLK;
-    const cv::Size window(keyFrameWindow, keyFrameWindow);
+    const cv::Size window(p.winWidth, p.winHeight);
     if (keyPyramid.empty()) cv::buildOpticalFlowPyramid(keyFrame, keyPyramid, window, p.maxLevel, true);
     std::vector<cv::Point2f> refined = carried;
     std::vector<uchar> status;
@@ -831,7 +825,7 @@ cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
     keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses,
                 supportKeyPoints.empty() ? nullptr : &supportKeyPoints);
     keepAsPreviousFrame(frame);
-    alignToTarget(frame, H, true);
+    alignToTarget(frame, H);
     return H;
 }
 

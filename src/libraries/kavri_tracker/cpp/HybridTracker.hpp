@@ -75,11 +75,6 @@ public:
     /// Largest distance, in working pixels, between a point's frame-to-frame position and its
     /// position measured from the key frame for the latter to replace the former.
     static constexpr float keyFrameAgreement = 1.5f;
-    /// Side of the search window, in working pixels, when points are measured again from the key
-    /// frame. Up to ten frames of motion lie between the key frame and the frame, and a smaller
-    /// window than the frame-to-frame search's is less disturbed by the change of scale and
-    /// perspective since, and costs two thirds of it.
-    static constexpr int keyFrameWindow = 17;
 
     /// While the document's pose is known (the last frame was tracked, or the target's for the
     /// first frame), a feature frame detects only around it: the last projected target and where
@@ -107,12 +102,6 @@ public:
     /// Largest move of a target corner, in working pixels, that the alignment of the target image
     /// may make to an estimate.
     static constexpr double maxAlignmentShift = 3.0;
-    /// Iterations of the alignment on the whole target: a feature frame's estimate starts a
-    /// working pixel or so off, a flow frame's (points measured from an aligned key frame) close
-    /// enough for fewer. The alignment on the seen part takes maxMaskedAlignmentIterations and
-    /// maxMaskedFlowAlignmentIterations.
-    static constexpr int featureAlignmentIterations = 5;
-    static constexpr int flowAlignmentIterations = 3;
     /// Smallest correlation of target and frame for which the alignment is kept (a clear view of
     /// the document reaches 0.95 and more, one with a hand over 40 % of it about 0.7).
     static constexpr double minAlignmentCorrelation = 0.9;
@@ -121,8 +110,6 @@ public:
     /// estimate further than the 3 pixels of a clear view.
     static constexpr double maxMaskedAlignmentShift = 6.0;
     static constexpr int maxMaskedAlignmentIterations = 10;
-    /// The same on a flow frame, whose estimate starts closer.
-    static constexpr int maxMaskedFlowAlignmentIterations = 6;
     /// The target image is judged seen or hidden in cells of this grid before the alignment.
     static constexpr int alignmentCellColumns = 8;
     static constexpr int alignmentCellRows = 5;
@@ -195,9 +182,8 @@ private:
                            const std::vector<cv::Point2f>& supportFrame, const std::vector<double>& responses,
                            bool propagate);
     cv::Mat trackWithLK(const cv::Mat& frame);
-    /// Refines an estimate by aligning the target image onto the frame; a flow frame's in fewer
-    /// iterations.
-    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate, bool flowFrame = false);
+    /// Refines an estimate by aligning the target image onto the frame.
+    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate);
     /// Fills `inputMask` with the parts of `input` where the target, mapped by `targetToInput`,
     /// is seen (empty when it is seen everywhere); false when too little of it is.
     bool seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const;
