@@ -19,6 +19,10 @@
 
 #include <sys/resource.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -62,6 +66,18 @@ long residentKib() {
         if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
     }
     return 0;
+}
+
+// What the process's live allocations take now (blocks in use in the C library's heaps and its
+// own mappings), as opposed to what it holds: resident memory well above this is memory the
+// allocator keeps for reuse, not memory anything still owns. Unknown (-1) outside glibc.
+long heapInUseKib() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
 }
 
 }  // namespace
@@ -136,8 +152,9 @@ int main(int argc, char** argv) {
             std::printf("host | took %lld ms, peak memory %ld KiB\n", static_cast<long long>(elapsed.count()),
                         usage.ru_maxrss);
         } else {
-            std::printf("host | session %d took %lld ms, memory %ld KiB, peak memory %ld KiB\n", session,
-                        static_cast<long long>(elapsed.count()), residentKib(), usage.ru_maxrss);
+            std::printf("host | session %d took %lld ms, memory %ld KiB, heap in use %ld KiB, peak memory %ld KiB\n",
+                        session, static_cast<long long>(elapsed.count()), residentKib(), heapInUseKib(),
+                        usage.ru_maxrss);
         }
         std::fflush(stdout);
     }
