@@ -12,7 +12,7 @@
 // 390x844. --gallery writes a picture of every screen the user saw into DIR, with index.html
 // showing them in order and layout-faults.txt listing what the layout check found on them.
 // --sessions runs N sessions one after another in the process (their galleries in DIR/session-K)
-// and prints each one's time and the process's memory after it.
+// and prints each one's time, the process's memory and the camera frames still alive after it.
 //
 // Exit status: 0 when every session reported a result (whatever the result), 1 when it did not
 // within the timeout, 2 for wrong arguments.
@@ -34,6 +34,7 @@
 
 #include "HostSession.hpp"
 #include "platform/dispatch/ScaledClock.hpp"
+#include "platform/media/PixelBuffer.hpp"
 
 #ifdef KAVRI_TSAN
 #include <opencv2/core/utility.hpp>
@@ -152,9 +153,11 @@ int main(int argc, char** argv) {
             std::printf("host | took %lld ms, peak memory %ld KiB\n", static_cast<long long>(elapsed.count()),
                         usage.ru_maxrss);
         } else {
-            std::printf("host | session %d took %lld ms, memory %ld KiB, heap in use %ld KiB, peak memory %ld KiB\n",
-                        session, static_cast<long long>(elapsed.count()), residentKib(), heapInUseKib(),
-                        usage.ru_maxrss);
+            std::printf(
+                "host | session %d took %lld ms, memory %ld KiB, heap in use %ld KiB, peak memory %ld KiB, frames "
+                "alive %zu\n",
+                session, static_cast<long long>(elapsed.count()), residentKib(), heapInUseKib(), usage.ru_maxrss,
+                kavri::platform::PixelBuffer::liveCount());
         }
         std::fflush(stdout);
     }

@@ -2,6 +2,22 @@
 
 namespace kavri::platform {
 
+namespace {
+std::atomic<size_t> liveBuffers{0};
+}  // namespace
+
+PixelBuffer::PixelBuffer() {
+    liveBuffers.fetch_add(1, std::memory_order_relaxed);
+}
+
+PixelBuffer::~PixelBuffer() {
+    liveBuffers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+size_t PixelBuffer::liveCount() {
+    return liveBuffers.load(std::memory_order_relaxed);
+}
+
 std::vector<PixelBuffer::Plane> PixelBuffer::planeLayout(int width, int height, OSType format) {
     if (width < 1 || height < 1) return {};
     switch (format) {

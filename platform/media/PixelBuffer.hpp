@@ -62,6 +62,12 @@ public:
 
     static bool isSupportedFormat(OSType format);
 
+    /// Buffers alive now in the process, for diagnostics and for tests that check a session lets
+    /// go of every frame it took.
+    static size_t liveCount();
+
+    ~PixelBuffer();
+
     int width() const { return width_; }
     int height() const { return height_; }
     OSType pixelFormat() const { return format_; }
@@ -93,7 +99,7 @@ private:
         size_t bytesPerRow = 0;
         size_t offset = 0;
     };
-    PixelBuffer() = default;
+    PixelBuffer();
     static std::vector<Plane> planeLayout(int width, int height, OSType format);
 
     int width_ = 0;
