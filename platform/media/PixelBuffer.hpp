@@ -106,7 +106,13 @@ private:
     int height_ = 0;
     OSType format_ = 0;
     std::vector<Plane> planes_;
-    std::vector<uint8_t> storage_;
+    // The pixels. A frame-sized block comes from the system's pages and goes back to them with
+    // the buffer (see PixelBuffer.cpp); smaller ones come from the heap.
+    struct StorageRelease {
+        size_t size;
+        void operator()(uint8_t* bytes) const;
+    };
+    std::unique_ptr<uint8_t[], StorageRelease> storage_;
     std::atomic<int> locks_{0};
 };
 
