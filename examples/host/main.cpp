@@ -12,12 +12,16 @@
 // 390x844. --gallery writes a picture of every screen the user saw into DIR, with index.html
 // showing them in order and layout-faults.txt listing what the layout check found on them.
 // --sessions runs N sessions one after another in the process (their galleries in DIR/session-K)
-// and prints each one's time and the process's memory after it.
+// and prints each one's time, the process's memory and the camera frames still alive after it.
 //
 // Exit status: 0 when every session reported a result (whatever the result), 1 when it did not
 // within the timeout, 2 for wrong arguments.
 
 #include <sys/resource.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -30,6 +34,7 @@
 
 #include "HostSession.hpp"
 #include "platform/dispatch/ScaledClock.hpp"
+#include "platform/media/PixelBuffer.hpp"
 
 #ifdef KAVRI_TSAN
 #include <opencv2/core/utility.hpp>
@@ -62,6 +67,18 @@ long residentKib() {
         if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
     }
     return 0;
+}
+
+// What the process's live allocations take now (blocks in use in the C library's heaps and its
+// own mappings), as opposed to what it holds: resident memory well above this is memory the
+// allocator keeps for reuse, not memory anything still owns. Unknown (-1) outside glibc.
+long heapInUseKib() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
 }
 
 }  // namespace
@@ -136,8 +153,11 @@ int main(int argc, char** argv) {
             std::printf("host | took %lld ms, peak memory %ld KiB\n", static_cast<long long>(elapsed.count()),
                         usage.ru_maxrss);
         } else {
-            std::printf("host | session %d took %lld ms, memory %ld KiB, peak memory %ld KiB\n", session,
-                        static_cast<long long>(elapsed.count()), residentKib(), usage.ru_maxrss);
+            std::printf(
+                "host | session %d took %lld ms, memory %ld KiB, heap in use %ld KiB, peak memory %ld KiB, frames "
+                "alive %zu\n",
+                session, static_cast<long long>(elapsed.count()), residentKib(), heapInUseKib(), usage.ru_maxrss,
+                kavri::platform::PixelBuffer::liveCount());
         }
         std::fflush(stdout);
     }

@@ -1,6 +1,47 @@
 #include "platform/media/PixelBuffer.hpp"
 
+#include <sys/mman.h>
+
+#include <new>
+
 namespace kavri::platform {
+
+namespace {
+std::atomic<size_t> liveBuffers{0};
+
+// Buffers from this size on take whole pages of their own. A camera frame is some 3 MB, and
+// hundreds of them are made and freed per session on several threads: from the C library's heap
+// they would move its threshold for such blocks up and then settle in every thread's arena, whose
+// partly used pages the process keeps after the session. Pages of their own return to the system
+// the moment the buffer goes, and come zeroed.
+constexpr size_t kOwnPagesFrom = 256 * 1024;
+
+uint8_t* allocateStorage(size_t size) {
+    if (size < kOwnPagesFrom) return new uint8_t[size]();
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
+}
+}  // namespace
+
+void PixelBuffer::StorageRelease::operator()(uint8_t* bytes) const {
+    if (size < kOwnPagesFrom) {
+        delete[] bytes;
+    } else {
+        munmap(bytes, size);
+    }
+}
+
+PixelBuffer::PixelBuffer() {
+    liveBuffers.fetch_add(1, std::memory_order_relaxed);
+}
+
+PixelBuffer::~PixelBuffer() {
+    liveBuffers.fetch_sub(1, std::memory_order_relaxed);
+}
+
+size_t PixelBuffer::liveCount() {
+    return liveBuffers.load(std::memory_order_relaxed);
+}
 
 std::vector<PixelBuffer::Plane> PixelBuffer::planeLayout(int width, int height, OSType format) {
     if (width < 1 || height < 1) return {};
@@ -51,16 +92,17 @@ std::shared_ptr<PixelBuffer> PixelBuffer::createWithBytesPerRow(int width, int h
     buffer->height_ = height;
     buffer->format_ = format;
     buffer->planes_ = std::move(planes);
-    buffer->storage_.assign(offset, 0);
+    buffer->storage_ = std::unique_ptr<uint8_t[], StorageRelease>(allocateStorage(offset), StorageRelease{offset});
+    if (!buffer->storage_) throw std::bad_alloc();
     return buffer;
 }
 
 uint8_t* PixelBuffer::baseAddressOfPlane(size_t plane) {
-    return plane < planes_.size() ? storage_.data() + planes_[plane].offset : nullptr;
+    return plane < planes_.size() ? storage_.get() + planes_[plane].offset : nullptr;
 }
 
 const uint8_t* PixelBuffer::baseAddressOfPlane(size_t plane) const {
-    return plane < planes_.size() ? storage_.data() + planes_[plane].offset : nullptr;
+    return plane < planes_.size() ? storage_.get() + planes_[plane].offset : nullptr;
 }
 
 size_t PixelBuffer::bytesPerRowOfPlane(size_t plane) const {

@@ -62,6 +62,12 @@ public:
 
     static bool isSupportedFormat(OSType format);
 
+    /// Buffers alive now in the process, for diagnostics and for tests that check a session lets
+    /// go of every frame it took.
+    static size_t liveCount();
+
+    ~PixelBuffer();
+
     int width() const { return width_; }
     int height() const { return height_; }
     OSType pixelFormat() const { return format_; }
@@ -93,14 +99,20 @@ private:
         size_t bytesPerRow = 0;
         size_t offset = 0;
     };
-    PixelBuffer() = default;
+    PixelBuffer();
     static std::vector<Plane> planeLayout(int width, int height, OSType format);
 
     int width_ = 0;
     int height_ = 0;
     OSType format_ = 0;
     std::vector<Plane> planes_;
-    std::vector<uint8_t> storage_;
+    // The pixels. A frame-sized block comes from the system's pages and goes back to them with
+    // the buffer (see PixelBuffer.cpp); smaller ones come from the heap.
+    struct StorageRelease {
+        size_t size;
+        void operator()(uint8_t* bytes) const;
+    };
+    std::unique_ptr<uint8_t[], StorageRelease> storage_;
     std::atomic<int> locks_{0};
 };
 

@@ -50,9 +50,11 @@ public:
         return buffer_[static_cast<size_t>(index_ == 0 ? capacity() - 1 : index_ - 1)];
     }
 
-    /// Forgets what was written; the slots keep their elements until overwritten.
+    /// Forgets what was written and lets go of the elements: a buffer of camera frames cleared at
+    /// a session's end holds none of them (some 3 MB each) until the next session overwrites it.
     void clear() {
         LockGuard guard(lock_);
+        for (auto& slot : buffer_) slot.reset();
         index_ = 0;
         count_ = 0;
     }

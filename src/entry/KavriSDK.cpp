@@ -12,6 +12,7 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainThread.hpp"
 #include "platform/foundation/Characters.hpp"
+#include "platform/foundation/ProcessMemory.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/Utf8.hpp"
 #include "presentation/KavriGifLoader.hpp"
@@ -147,6 +148,13 @@ void KavriSDK::finish(IdentResult identResult, const std::string& message) {
     auto told = std::move(listener);
     listener = nullptr;
     if (told) told(identResult, message);
+    // A session frees hundreds of frame and picture buffers of a few megabytes, on the capture,
+    // processing and main threads, and the C library keeps what they leave free in its arenas:
+    // without this the host's resident memory climbs over the first sessions though nothing is
+    // live. Trimming once, on a later turn of the main queue (after the dismissed screens are
+    // gone), hands the freed pages back without changing how the host's allocator works, as a
+    // process-wide mmap threshold would, and costs a few milliseconds once per session.
+    platform::DispatchQueue::main().async([] { platform::ProcessMemory::returnFreedMemory(); });
 }
 
 bool KavriSDK::claimSessionEnd() {

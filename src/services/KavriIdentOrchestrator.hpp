@@ -164,6 +164,9 @@ private:
     void makeCancelCall(std::function<void(bool)> completed);
     /// Ends the flow of a server that speaks a newer protocol major version.
     void upgradeNeeded();
+    /// Drops every document picture and frame a session kept for its later steps (the frame
+    /// store's read pictures, the segmentation's sides, the last sent picture).
+    void forgetDocumentImages();
     void applyResources(const nlohmann::json& resources, Completed completed);
     void apply(const ResourceChanges& changes);
     void apply(const CustomizationChanges& changes);

@@ -13,11 +13,13 @@
 #include "platform/ui/KeyboardManager.hpp"
 #include "presentation/KavriUIRouterProtocol.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriTelvane.hpp"
 #include "services/system/KavriBackgroundService.hpp"
 #include "services/system/KavriCaptureService.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "store/KavriCachedDataProvider.hpp"
 
 namespace kavri {
 
@@ -26,7 +28,7 @@ void KavriIdentOrchestrator::startProcess() {
     AppLog::info(TAG, "Proceed with ident");
     backgroundService()->enable();
     // Whatever an earlier session left, this one's face step can only send this user's document.
-    dataCenter()->clearDocumentImages();
+    forgetDocumentImages();
     broker_.resetAllServices();
     broker_.start(SessionState::START, token_, session_);
 }
@@ -129,7 +131,15 @@ void KavriIdentOrchestrator::shutDown() {
     broker_.shutdown();
     messageQueue_->purgeQueue();
     backgroundService()->disable();
+    forgetDocumentImages();
+}
+
+void KavriIdentOrchestrator::forgetDocumentImages() {
     dataCenter()->clearDocumentImages();
+    segmentationService()->clearDocumentImages();
+    // The message screen of a later session must not show this user's document, and the frame
+    // should not outlive the session.
+    KavriCachedDataProvider::shared().setLastSendingImage(nullptr);
 }
 
 std::string KavriIdentOrchestrator::identDuration(uint64_t fromSeconds, uint64_t toSeconds) {

@@ -194,6 +194,12 @@ void KavriSegmentationService::setDocumentImage(SessionState side, std::shared_p
     documentImages_[side] = std::move(reference);
 }
 
+void KavriSegmentationService::clearDocumentImages() {
+    platform::MutexLock guard(dataMutex_);
+    documentImages_.clear();
+    result_ = nullptr;
+}
+
 void KavriSegmentationService::takePicture() {
     if (isTakingPictureManually_.exchange(true)) return;
     dataCenter->addListener(KavriDataCenterContentType::Image, shared_from_this());

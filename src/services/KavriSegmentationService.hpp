@@ -105,6 +105,10 @@ public:
     void setShouldOCRSelectByUser(bool value) { shouldOCRSelectByUser_.store(value); }
     /// Keeps `reference` as the frame and corners of `side` (FRONT_SEGMENTATION, BACK_SEGMENTATION).
     void setDocumentImage(SessionState side, std::shared_ptr<DocumentImageReference> reference);
+    /// Forgets the frames and corners of both sides and the last answered record, which reset()
+    /// keeps for the later steps of a session: at each start and end of a session, so that no
+    /// step of a later session finds an earlier user's document.
+    void clearDocumentImages();
     bool isTakingPictureManually() const { return isTakingPictureManually_.load(); }
 
     const std::shared_ptr<KavriDataCenter> dataCenter;

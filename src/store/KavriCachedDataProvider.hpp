@@ -25,8 +25,8 @@ public:
 
 /// Remembers the last document image sent to the server, so that a server message about it can
 /// show it. Writers run on the services' queues, the reader on the main queue; the record is
-/// swapped and read atomically. Kept for the process: after a session it still holds that
-/// session's last image until a later one replaces it.
+/// swapped and read atomically. The orchestrator empties it (nullptr) at each start and end of a
+/// session.
 class KavriCachedDataProvider {
 public:
     static KavriCachedDataProvider& shared();

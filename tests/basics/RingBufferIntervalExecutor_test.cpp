@@ -49,7 +49,9 @@ TEST(KavriRingBufferTest, SlotsAfterPuts) {
 TEST(KavriRingBufferTest, ClearForgetsEverythingIncludingTheLastElement) {
     Buffer buffer(3);
     for (const char* value : {"A", "B", "C", "D"}) buffer.put(item(value));
+    std::weak_ptr<std::string> newest = buffer.getLast();
     buffer.clear();
+    EXPECT_TRUE(newest.expired()) << "a cleared slot still owns its element";
     EXPECT_EQ(buffer.size(), 0);
     EXPECT_EQ(buffer.get(0), nullptr);
     // A stale element here would let a frame of an earlier session be sent.

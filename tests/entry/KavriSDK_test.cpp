@@ -7,6 +7,7 @@
 #include "ManualClockFixture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
+#include "platform/foundation/ProcessMemory.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
 
 namespace kavri::test {
@@ -162,6 +163,27 @@ TEST_F(KavriSDKStartTest, UseConfigChangesNothing) {
     sdk.useConfig(other);
     EXPECT_TRUE(sdk.config().isEnabled(KavriSDKFeature::CONSENT_SCREEN));
     EXPECT_EQ(sdk.config().getSessionTimeout(), 30);
+}
+
+// The end of a session hands the memory it freed back to the system, once, on a later turn of
+// the main queue (the host hears the result first); a start refused before any session began
+// has nothing to give back.
+TEST_F(KavriSDKStartTest, SessionEndReturnsFreedMemoryOnALaterTurn) {
+    int releases = 0;
+    platform::ProcessMemory::setRelease([&releases] { ++releases; });
+    auto& sdk = KavriSDK::shared();
+    provider->setFlags(sdk.reachabilityHost, 0);
+    Outcome refused;
+    sdk.start("DEV-ABCDE", "en", nullptr, recorder(refused));
+    runUntilIdle();
+    EXPECT_EQ(refused.calls, 1);
+    EXPECT_EQ(releases, 0);
+
+    sdk.finish(KavriSDK::IdentResult::FINISHED, "done");
+    EXPECT_EQ(releases, 0) << "not inside the end itself";
+    runUntilIdle();
+    EXPECT_EQ(releases, 1);
+    platform::ProcessMemory::setRelease(nullptr);
 }
 
 }  // namespace

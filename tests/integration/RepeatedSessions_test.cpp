@@ -11,9 +11,11 @@
 #include "platform/network/ReachabilityFlagsProvider.hpp"
 #include "presentation/KavriTextService.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
+#include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/system/KavriDataCenter.hpp"
 #include "store/DocumentImageReference.hpp"
+#include "store/KavriCachedDataProvider.hpp"
 
 namespace kavri::test {
 namespace {
@@ -125,6 +127,13 @@ protected:
         return std::make_shared<DocumentImageReference>(nullptr, nullptr, 0, 0);
     }
 
+    /// Makes the process's last sent picture one that only the store holds.
+    static std::weak_ptr<LastSendingImage> keepLastSentPicture() {
+        auto record = std::make_shared<LastSendingImage>(nullptr, nullptr, nullptr);
+        KavriCachedDataProvider::shared().setLastSendingImage(record);
+        return record;
+    }
+
     Transcript run(const Road& road) {
         SCOPED_TRACE(road.name);
         json scenario{{"replies", road.replies},
@@ -143,14 +152,21 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return !router->begunWith.empty(); }, std::chrono::seconds(60)));
 
         // An earlier session's document picture never reaches this one.
+        auto& segmentation = *orchestrator.segmentationService();
         dataCenter.setDocumentImage(SessionState::FRONT_OCR, documentPicture());
+        segmentation.setDocumentImage(SessionState::BACK_SEGMENTATION, documentPicture());
+        auto lastSent = keepLastSentPicture();
         orchestrator.startProcess();
         EXPECT_EQ(dataCenter.documentImage(SessionState::FRONT_OCR), nullptr) << "kept into a new start";
+        EXPECT_EQ(segmentation.documentImage(SessionState::BACK_SEGMENTATION), nullptr) << "side kept into a new start";
+        EXPECT_TRUE(lastSent.expired()) << "last sent picture kept into a new start";
 
         EXPECT_TRUE(pumpUntil([&] { return KavriServiceBroker::shared().lastState() == road.endsIn || calls > 0; },
                               std::chrono::seconds(60)));
         // This session's picture does not outlive it, whichever way it ends.
         dataCenter.setDocumentImage(SessionState::FRONT_OCR, documentPicture());
+        segmentation.setDocumentImage(SessionState::FRONT_SEGMENTATION, documentPicture());
+        lastSent = keepLastSentPicture();
         if (road.end) road.end(*this);
         EXPECT_TRUE(advanceUntil([&] { return calls > 0; }));
         runUntilIdle();
@@ -162,6 +178,8 @@ protected:
             EXPECT_EQ(outcome->second, road.message);
         }
         EXPECT_EQ(dataCenter.documentImage(SessionState::FRONT_OCR), nullptr) << "kept after the end";
+        EXPECT_EQ(segmentation.documentImage(SessionState::FRONT_SEGMENTATION), nullptr) << "side kept after the end";
+        EXPECT_TRUE(lastSent.expired()) << "last sent picture kept after the end";
 
         // The last request (an abort) can still be on its way to the server when the flow ends.
         pumpUntil([&] { return entries("ws").size() >= road.requests.size(); }, std::chrono::seconds(5));

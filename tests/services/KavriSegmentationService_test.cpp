@@ -162,10 +162,13 @@ TEST_F(SegmentationServiceTest, ReplyWithCornersKeepsTheSentFrameForItsSideAndSt
     EXPECT_EQ(states->states(), statesBefore);
     EXPECT_EQ(sender->purges(), 1);
 
-    // Kept for the later steps across a reset.
+    // Kept for the later steps across a reset, but not into another session.
     segmentation->reset();
     EXPECT_EQ(segmentation->getOwnState(), ServiceState::INITIAL);
     EXPECT_NE(segmentation->documentImage(SessionState::FRONT_SEGMENTATION), nullptr);
+    segmentation->clearDocumentImages();
+    EXPECT_TRUE(segmentation->documentImages().empty());
+    EXPECT_EQ(segmentation->result(), nullptr);
 }
 
 TEST_F(SegmentationServiceTest, AFrameLostFromTheCacheLeavesNoResultAndABreadcrumb) {

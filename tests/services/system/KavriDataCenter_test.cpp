@@ -136,6 +136,7 @@ TEST_F(KavriDataCenterTest, ShutdownForgetsListenersFramesAndFaceScans) {
     store->pushNewPlane(image(0));
     entered.get_future().wait();
     store->pushNewImage(image(1));
+    std::weak_ptr<KavriImage> frame = store->getLastImage();
     store->keepLastImageInCache();
     store->pushNewImage(std::make_shared<KavriZoomImage>(std::string("earlier user's scan"),
                                                          std::vector<platform::BitmapPtr>{}, std::nullopt));
@@ -146,6 +147,7 @@ TEST_F(KavriDataCenterTest, ShutdownForgetsListenersFramesAndFaceScans) {
     EXPECT_FALSE(store->getLastImage());
     EXPECT_FALSE(store->getLastZoomImage());
     EXPECT_EQ(store->imageCacheCount(), 0u);
+    EXPECT_TRUE(frame.expired()) << "a frame outlives the session in the store";
     store->pushNewImage(image(2));
     runUntilIdle();
     EXPECT_EQ(listener->count(), 0u);
