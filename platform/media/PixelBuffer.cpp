@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <new>
 
 namespace kavri::platform {
@@ -14,7 +15,12 @@ std::atomic<size_t> liveBuffers{0};
 // they would move its threshold for such blocks up and then settle in every thread's arena, whose
 // partly used pages the process keeps after the session. Pages of their own return to the system
 // the moment the buffer goes, and come zeroed.
+// Under the address sanitizer every buffer comes from the heap, so that it checks their bounds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kOwnPagesFrom = SIZE_MAX;
+#else
 constexpr size_t kOwnPagesFrom = 256 * 1024;
+#endif
 
 uint8_t* allocateStorage(size_t size) {
     if (size < kOwnPagesFrom) return new uint8_t[size]();
