@@ -9,12 +9,13 @@
 namespace kavri::platform {
 
 namespace {
-std::mutex& releaseMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-ProcessMemory::Release& replacement() {
-    static ProcessMemory::Release instance;
+// The test's replacement of the trim, if any, and the lock that guards it.
+struct Replacement {
+    std::mutex mutex;
+    ProcessMemory::Release release;
+};
+Replacement& replacement() {
+    static Replacement instance;
     return instance;
 }
 }  // namespace
@@ -22,8 +23,8 @@ ProcessMemory::Release& replacement() {
 void ProcessMemory::returnFreedMemory() {
     Release release;
     {
-        std::lock_guard lock(releaseMutex());
-        release = replacement();
+        std::lock_guard lock(replacement().mutex);
+        release = replacement().release;
     }
     if (release) {
         release();
@@ -35,8 +36,8 @@ void ProcessMemory::returnFreedMemory() {
 }
 
 void ProcessMemory::setRelease(Release release) {
-    std::lock_guard lock(releaseMutex());
-    replacement() = std::move(release);
+    std::lock_guard lock(replacement().mutex);
+    replacement().release = std::move(release);
 }
 
 }  // namespace kavri::platform
