@@ -1,40 +1,17 @@
 #include "platform/media/PixelBuffer.hpp"
 
-#include <sys/mman.h>
-
-#include <cstdint>
 #include <new>
+
+#include "platform/foundation/PageAllocator.hpp"
 
 namespace kavri::platform {
 
 namespace {
 std::atomic<size_t> liveBuffers{0};
-
-// Buffers from this size on take whole pages of their own. A camera frame is some 3 MB, and
-// hundreds of them are made and freed per session on several threads: from the C library's heap
-// they would move its threshold for such blocks up and then settle in every thread's arena, whose
-// partly used pages the process keeps after the session. Pages of their own return to the system
-// the moment the buffer goes, and come zeroed.
-// Under the address sanitizer every buffer comes from the heap, so that it checks their bounds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr size_t kOwnPagesFrom = SIZE_MAX;
-#else
-constexpr size_t kOwnPagesFrom = 256 * 1024;
-#endif
-
-uint8_t* allocateStorage(size_t size) {
-    if (size < kOwnPagesFrom) return new uint8_t[size]();
-    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
-}
 }  // namespace
 
 void PixelBuffer::StorageRelease::operator()(uint8_t* bytes) const {
-    if (size < kOwnPagesFrom) {
-        delete[] bytes;
-    } else {
-        munmap(bytes, size);
-    }
+    PageAllocator::release(bytes, size);
 }
 
 PixelBuffer::PixelBuffer() {
@@ -98,7 +75,8 @@ std::shared_ptr<PixelBuffer> PixelBuffer::createWithBytesPerRow(int width, int h
     buffer->height_ = height;
     buffer->format_ = format;
     buffer->planes_ = std::move(planes);
-    buffer->storage_ = std::unique_ptr<uint8_t[], StorageRelease>(allocateStorage(offset), StorageRelease{offset});
+    buffer->storage_ =
+        std::unique_ptr<uint8_t[], StorageRelease>(PageAllocator::allocate(offset), StorageRelease{offset});
     if (!buffer->storage_) throw std::bad_alloc();
     return buffer;
 }

@@ -107,7 +107,7 @@ private:
     OSType format_ = 0;
     std::vector<Plane> planes_;
     // The pixels. A frame-sized block comes from the system's pages and goes back to them with
-    // the buffer (see PixelBuffer.cpp); smaller ones come from the heap.
+    // the buffer (PageAllocator); smaller ones come from the heap.
     struct StorageRelease {
         size_t size;
         void operator()(uint8_t* bytes) const;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/ui/ImageSurface.hpp"
+
 namespace kavri::platform {
 namespace {
 
@@ -37,7 +39,7 @@ std::shared_ptr<Image> adopt(cairo_surface_t* surface, double scale) {
     if (cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32) {
         // Bring RGB24 and A8 files to the one format the layer draws with.
         int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
-        cairo_surface_t* argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_surface_t* argb = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* cr = cairo_create(argb);
         cairo_set_source_surface(cr, surface, 0, 0);
         cairo_paint(cr);
@@ -73,7 +75,7 @@ std::shared_ptr<Image> Image::fromPngData(const std::vector<uint8_t>& data, doub
 
 std::shared_ptr<Image> Image::fromRgba(int width, int height, const uint8_t* rgba, double scale) {
     if (width <= 0 || height <= 0 || !rgba) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     cairo_surface_flush(surface);
     unsigned char* base = cairo_image_surface_get_data(surface);
     // A size Cairo cannot hold (a side above 32,767 pixels) or memory it could not get gives an
@@ -99,7 +101,7 @@ std::shared_ptr<Image> Image::fromRgba(int width, int height, const uint8_t* rgb
 std::shared_ptr<Image> Image::filled(Size size, const Color& color, double scale) {
     int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
     int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
     cairo_paint(cr);
@@ -128,7 +130,7 @@ std::shared_ptr<Image> Image::withRenderingMode(ImageRenderingMode mode) const {
 std::shared_ptr<Image> Image::resized(Size size) const {
     int w = std::max(1, static_cast<int>(std::lround(size.width * scale_)));
     int h = std::max(1, static_cast<int>(std::lround(size.height * scale_)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, static_cast<double>(w) / pixelWidth_, static_cast<double>(h) / pixelHeight_);
     cairo_set_source_surface(cr, surface_.get(), 0, 0);

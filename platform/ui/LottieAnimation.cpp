@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/ImageSurface.hpp"
+
 namespace kavri::platform {
 
 LottieAnimation::LottieAnimation(std::string path, std::string json, std::string cacheKey)
@@ -102,7 +104,7 @@ void LottieAnimation::setLayerHidden(const std::string& name, bool hidden) {
 
 std::shared_ptr<Image> LottieAnimation::render(size_t frame, int pixelWidth, int pixelHeight, double scale) const {
     if (pixelWidth <= 0 || pixelHeight <= 0) return nullptr;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    cairo_surface_t* surface = createImageSurface(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
     cairo_surface_flush(surface);
     auto* buffer = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
     size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/ui/GraphicsContext.hpp"
+#include "platform/ui/ImageSurface.hpp"
 #include "platform/ui/View.hpp"
 
 namespace kavri::platform {
@@ -117,7 +118,7 @@ std::shared_ptr<Image> Renderer::render(View& view, double scale) {
     Size size = view.bounds().size;
     int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
     int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* surface = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     // The view itself sits at the image's origin, whatever its frame in its superview.

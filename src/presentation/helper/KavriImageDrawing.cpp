@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/ImageSurface.hpp"
+
 namespace kavri {
 
 std::shared_ptr<platform::Image> KavriImageDrawing::draw(
     platform::Size size, double scale, const std::function<void(platform::GraphicsContext&)>& drawing) {
     const int width = std::max(1, static_cast<int>(std::ceil(size.width * scale)));
     const int height = std::max(1, static_cast<int>(std::ceil(size.height * scale)));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* surface = platform::createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     platform::GraphicsContext context(cr);
