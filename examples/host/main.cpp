@@ -89,6 +89,15 @@ int main(int argc, char** argv) {
     // see; running its parallel loops on the calling thread keeps its reports to our own code.
     cv::setNumThreads(0);
 #endif
+#if defined(__GLIBC__)
+    // A host that runs session after session sets its allocator for frame-sized blocks. By default
+    // the C library raises its threshold for giving such blocks pages of their own each time one
+    // is freed, and from then on serves them from its per-thread arenas, whose freed tops it keeps
+    // (up to twice that threshold per arena, beyond what malloc_trim returns): resident memory
+    // then creeps from session to session though nothing stays allocated. A fixed threshold keeps
+    // blocks of 1 MiB and more on pages of their own and the arenas trimmed.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     std::map<std::string, std::string> arguments;
     for (int i = 1; i < argc; i += 2) {
         std::string flag = argv[i];

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/media/PageMat.hpp"
+
 namespace kavri::platform {
 
 namespace {
@@ -20,7 +22,7 @@ cv::Scalar randomColour(cv::RNG& rng, int low, int high) {
 
 cv::Mat makeDocument(uint64_t seed) {
     cv::RNG rng(seed * 7919 + 17);
-    cv::Mat doc(kDocumentHeight, kDocumentWidth, CV_8UC3);
+    cv::Mat doc = pageMat(kDocumentHeight, kDocumentWidth, CV_8UC3);
     // Pastel base with a diagonal gradient.
     const cv::Scalar base = randomColour(rng, 190, 240);
     for (int y = 0; y < doc.rows; ++y) {
@@ -91,7 +93,7 @@ cv::Mat makeDocument(uint64_t seed) {
 
 cv::Mat makeBackground(uint64_t seed, cv::Size size) {
     cv::RNG rng(seed * 104729 + static_cast<uint64_t>(size.width) * 31 + static_cast<uint64_t>(size.height));
-    cv::Mat bg(size, CV_8UC3);
+    cv::Mat bg = pageMat(size.height, size.width, CV_8UC3);
     // A table-like surface: a base colour with wood-grain stripes.
     const cv::Scalar base = randomColour(rng, 60, 150);
     for (int y = 0; y < size.height; ++y) {
@@ -230,7 +232,9 @@ SyntheticDocumentScene::Frame SyntheticDocumentScene::render(uint64_t index, cv:
     Frame frame;
     if (size.width < 1 || size.height < 1) return frame;
     const auto& effects = options_.effects;
-    cv::Mat image = background(size).clone();
+    // A frame-sized picture for every frame: its pages go back to the system with it.
+    cv::Mat image = pageMat(size.height, size.width, CV_8UC3);
+    background(size).copyTo(image);
     frame.corners = groundTruth(index, size);
     if (frame.corners) {
         const auto& corners = *frame.corners;

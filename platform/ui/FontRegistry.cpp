@@ -81,6 +81,14 @@ void FontRegistry::addFace(const std::string& path) {
 
 std::optional<std::string> FontRegistry::registerFont(const std::string& path) {
     std::lock_guard lock(mutex_);
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    const auto modified = error ? 0 : std::filesystem::last_write_time(path, error).time_since_epoch().count();
+    if (error) return std::nullopt;
+    if (auto added = addedFiles_.find(path); added != addedFiles_.end() && added->second.size == size &&
+                                             added->second.modified == modified && faces_.count(added->second.name)) {
+        return added->second.name;
+    }
     FT_Library library;
     if (FT_Init_FreeType(&library) != 0) return std::nullopt;
     std::optional<std::string> name;
@@ -93,6 +101,7 @@ std::optional<std::string> FontRegistry::registerFont(const std::string& path) {
     if (!name) return std::nullopt;
     addFace(path);
     if (!faces_.count(*name)) return std::nullopt;
+    addedFiles_[path] = AddedFile{*name, size, static_cast<int64_t>(modified)};
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap_));
     return name;
 }

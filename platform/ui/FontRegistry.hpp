@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -30,7 +31,9 @@ public:
     static std::string fontDirectory();
 
     /// Registers a font file (TrueType, OpenType). Returns its PostScript name, or none when the
-    /// file is missing or not a font.
+    /// file is missing or not a font. A file registered before and unchanged since (same size and
+    /// modification time) is not added to the font configuration again: every session registers
+    /// its fonts, and each addition would keep its copy of the font's tables for the process's life.
     std::optional<std::string> registerFont(const std::string& path);
     /// The face registered under a PostScript or family name.
     std::optional<Font> fontNamed(const std::string& name, double size) const;
@@ -51,6 +54,12 @@ private:
     PangoFontMap* fontMap_ = nullptr;
     PangoContext* measureContext_ = nullptr;
     std::map<std::string, Font> faces_;  // PostScript name -> face (size 0)
+    struct AddedFile {
+        std::string name;  // PostScript name
+        uintmax_t size = 0;
+        int64_t modified = 0;  // modification time, in the file clock's ticks
+    };
+    std::map<std::string, AddedFile> addedFiles_;  // path -> what was added from it
 };
 
 }  // namespace kavri::platform

@@ -1,4 +1,6 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,35 @@ TEST(FontRegistryTest, OnlyTheShippedFontsTakePartAndFilesRegisterByName) {
     EXPECT_FALSE(registry.registerFont("/nonexistent/font.ttf"));
     std::filesystem::remove(notAFont);
     EXPECT_EQ(registry.registerFont(FontRegistry::fontDirectory() + "/DejaVuSans-Oblique.ttf"), "DejaVuSans-Oblique");
+}
+
+// Every session registers its fonts again: an unchanged file is not added to the font
+// configuration a second time (each addition keeps its copy of the font for the process's life),
+// while a file replaced under the same path is.
+TEST(FontRegistryTest, AFileRegisteredAgainIsAddedOnlyWhenItChanged) {
+    auto& registry = FontRegistry::shared();
+    FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(registry.fontMap()));
+    const auto applicationFonts = [&] {
+        FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
+        return set ? set->nfont : 0;
+    };
+    const auto file = std::filesystem::temp_directory_path() / "kavri-registered-again.ttf";
+    std::filesystem::copy_file(FontRegistry::fontDirectory() + "/DejaVuSans-Oblique.ttf", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    const int before = applicationFonts();
+    EXPECT_EQ(registry.registerFont(file.string()), "DejaVuSans-Oblique");
+    EXPECT_EQ(applicationFonts(), before + 1);
+    for (int session = 0; session < 3; ++session) {
+        EXPECT_EQ(registry.registerFont(file.string()), "DejaVuSans-Oblique");
+    }
+    EXPECT_EQ(applicationFonts(), before + 1);
+
+    std::filesystem::copy_file(FontRegistry::fontDirectory() + "/DejaVuSans-ExtraLight.ttf", file,
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(registry.registerFont(file.string()), "DejaVuSans-ExtraLight");
+    EXPECT_EQ(applicationFonts(), before + 2);
+    std::filesystem::remove(file);
+    EXPECT_FALSE(registry.registerFont(file.string()));
 }
 
 TEST(TextMeasurementTest, MeasuresTheSameOnEveryMachineAndWrapsWithinLimits) {
