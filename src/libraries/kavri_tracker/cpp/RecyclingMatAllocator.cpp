@@ -13,6 +13,10 @@ RecyclingMatAllocator& RecyclingMatAllocator::shared() {
     return *instance;
 }
 
+RecyclingMatAllocator::~RecyclingMatAllocator() {
+    releaseKept();
+}
+
 unsigned char* RecyclingMatAllocator::newBlock(size_t capacity) {
     auto* block = static_cast<unsigned char*>(cv::fastMalloc(headerSize + capacity));
     std::memcpy(block, &capacity, sizeof capacity);

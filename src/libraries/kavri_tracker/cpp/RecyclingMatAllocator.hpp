@@ -27,6 +27,12 @@ public:
 
     static RecyclingMatAllocator& shared();
 
+    RecyclingMatAllocator() = default;
+    /// Only for an allocator whose matrices are all gone.
+    ~RecyclingMatAllocator() override;
+    RecyclingMatAllocator(const RecyclingMatAllocator&) = delete;
+    RecyclingMatAllocator& operator=(const RecyclingMatAllocator&) = delete;
+
     cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, cv::AccessFlag flags,
                            cv::UMatUsageFlags usageFlags) const override;
     bool allocate(cv::UMatData* data, cv::AccessFlag accessFlags, cv::UMatUsageFlags usageFlags) const override;
