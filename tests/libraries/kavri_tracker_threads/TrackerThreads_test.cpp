@@ -50,13 +50,13 @@ int threadCountChangesWhileTracking(int featureThreads, CountingBackend& backend
 
 // OpenCV's thread count is process-wide: changing it while other threads run OpenCV work tears the
 // thread pool down under them (the example host crashed so). The framework's tracker never changes
-// it; a count set for a process where the tracker runs alone is applied around feature frames.
+// it; a count set for a process where the tracker runs alone is applied around detections.
 TEST(TrackerThreadsTest, TheProcessWideThreadCountChangesOnlyWhenATrackerIsToldACount) {
     auto backend = std::make_shared<CountingBackend>();
     cv::parallel::setParallelForBackend(backend, false);
     EXPECT_EQ(threadCountChangesWhileTracking(HybridTracker::forMobileDevice()->featureThreads, *backend), 0);
     EXPECT_GT(threadCountChangesWhileTracking(2, *backend), 0);
-    EXPECT_EQ(backend->threads, 4);  // given back after each feature frame
+    EXPECT_EQ(backend->threads, 4);  // given back when each tracker is destroyed
 }
 
 }  // namespace

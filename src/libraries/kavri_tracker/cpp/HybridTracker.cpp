@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "libraries/kavri_tracker/cpp/FindHomographyWithSupport.hpp"
+#include "libraries/kavri_tracker/cpp/RecyclingMatAllocator.hpp"
 #include "libraries/kavri_tracker/cpp/TrackerError.hpp"
 
 namespace kavri {
@@ -96,6 +97,14 @@ bool HybridTracker::isWithinReach(const std::vector<cv::Point2f>& corners, int _
     const double longerSide = std::max(_targetWidth, _targetHeight);
     if (longerSide > maxTargetSideFrames * std::max(frame.width, frame.height)) return false;
     return parameters.targetSize / longerSide <= maxWorkingScale;
+}
+
+HybridTracker::~HybridTracker() {
+    if (!callerThreadCount) return;
+    if (cv::getNumThreads() != *callerThreadCount) cv::setNumThreads(*callerThreadCount);
+    // The detection mask was made during a detection: its block goes back with the others.
+    detectionMask.release();
+    RecyclingMatAllocator::shared().releaseKept();
 }
 
 std::unique_ptr<HybridTracker> HybridTracker::forMobileDevice() {
@@ -266,9 +275,13 @@ bool HybridTracker::track(cv::InputArray frameFullRes, cv::OutputArray homograph
     }
 
     // With a thread count of its own, the tracker runs everything but the feature frame's
-    // detection and description on one thread; without, it leaves OpenCV's count alone.
-    std::optional<OpenCVThreadCount> oneThread;
-    if (featureThreads > 0) oneThread.emplace(1);
+    // detection and description on one thread; without, it leaves OpenCV's count alone. The count
+    // stays at one between frames: setting it anew around every frame made the pool's threads
+    // leave and join again, and flow frames, which need no pool, paid for it.
+    if (featureThreads > 0) {
+        if (!callerThreadCount) callerThreadCount = cv::getNumThreads();
+        if (cv::getNumThreads() != 1) cv::setNumThreads(1);
+    }
     cv::Mat frame;
     reduceToWorkingScale(frameFullRes.getMat(), scale, frame);
     // This frame's flow pyramid is built when a flow search first needs it.
@@ -422,7 +435,12 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
 
 void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors) {
     std::optional<OpenCVThreadCount> threads;
-    if (featureThreads > 0) threads.emplace(featureThreads);
+    // The scale space's images are written to pages that the last detection already used.
+    std::optional<DefaultMatAllocatorScope> recycling;
+    if (featureThreads > 0) {
+        threads.emplace(featureThreads);
+        recycling.emplace(&RecyclingMatAllocator::shared());
+    }
     if (!region.empty()) {
         // The scale space is built on the region alone, and the keypoints are moved back into
         // frame coordinates. A crop has a contrast factor of its own, so its keypoints are not
@@ -783,7 +801,8 @@ void HybridTracker::refineFromKeyFrame(const std::vector<cv::Point2f>& keyPoints
     if (keyPyramid.empty()) cv::buildOpticalFlowPyramid(keyFrame, keyPyramid, window, p.maxLevel, true);
     std::vector<cv::Point2f> refined = carried;
     std::vector<uchar> status;
-    cv::calcOpticalFlowPyrLK(keyPyramid, framePyramid, keyPoints, refined, status, cv::noArray(), window, p.maxLevel,
+    cv::calcOpticalFlowPyrLK(keyPyramid, framePyramid, keyPoints, refined, status, cv::noArray(), window,
+                             std::min(p.maxLevel, keyFrameMaxLevel),
                              cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, p.maxCount, p.epsilon),
                              cv::OPTFLOW_USE_INITIAL_FLOW, flowMinEigThreshold);
     for (size_t i = 0; i < carried.size(); ++i) {

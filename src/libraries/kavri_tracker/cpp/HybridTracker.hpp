@@ -3,6 +3,7 @@
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
+#include <optional>
 #include <vector>
 
 #include "libraries/kavri_tracker/cpp/Tracker.hpp"
@@ -75,6 +76,10 @@ public:
     /// Largest distance, in working pixels, between a point's frame-to-frame position and its
     /// position measured from the key frame for the latter to replace the former.
     static constexpr float keyFrameAgreement = 1.5f;
+    /// Highest pyramid level of that measurement: it starts at the carried position, which is
+    /// within a few working pixels of the point, so the coarse levels that catch large motion
+    /// would only repeat the search there.
+    static constexpr int keyFrameMaxLevel = 1;
 
     /// While the document's pose is known (the last frame was tracked, or the target's for the
     /// first frame), a feature frame detects only around it: the last projected target and where
@@ -147,9 +152,14 @@ public:
     /// scale space and descriptors, the bulk of its cost). Results do not depend on it. 0, the
     /// default, leaves OpenCV's thread count alone. OpenCV's thread count is process-wide and
     /// changing it while other threads run OpenCV work tears down the thread pool under them, so
-    /// a positive value (set around each feature frame, the caller's given back after it) is
-    /// only for a process where nothing else runs OpenCV meanwhile, as the benchmark.
+    /// a positive value is only for a process where nothing else runs OpenCV meanwhile, as the
+    /// benchmark. With it, the tracker sets the count to one on its first frame, raises it for
+    /// the detections alone, and gives the caller's back when it is destroyed: flow frames never
+    /// touch the thread pool. The detections then also take their memory from
+    /// RecyclingMatAllocator (OpenCV's default allocator is process-wide too).
     int featureThreads = 0;
+
+    ~HybridTracker() override;
 
     Results results{};
     Parameters parameters{};
@@ -204,6 +214,8 @@ private:
     std::vector<cv::Point2f> targetCorners() const;
 
     float detectorThreshold = -1;
+    // OpenCV's thread count before this tracker first set it (featureThreads > 0 only).
+    std::optional<int> callerThreadCount;
     float scale = 1;      // working pixels per frame pixel
     int margin = 0;       // ignored target border, working pixels
     int targetWidth = 0;  // working pixels
