@@ -474,19 +474,22 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
     };
 
     // The full-size target first: wherever it finds the document, the reduced one is not needed,
-    // and its extra matches would only add outliers. When it finds nothing sane, the document may
-    // be seen smaller than the full-size target's keypoints reach: the matches of the reduced
-    // target are added to those of the frame keypoints that have none, or replace a less
-    // distinctive one, so that every frame keypoint enters once and the inliers that the
+    // and its extra matches would only add outliers. When it finds nothing sane around the pose,
+    // the document may be seen smaller than the full-size target's keypoints reach: the matches of
+    // the reduced target are added to those of the frame keypoints that have none, or replace a
+    // less distinctive one, so that every frame keypoint enters once and the inliers that the
     // acceptance thresholds count are distinct points of the frame. Each set has its own ratio
-    // test: a feature that both sets hold would fail a ratio test over their union.
+    // test: a feature that both sets hold would fail a ratio test over their union. A search of
+    // the whole frame does not try it: there, on a cluttered background, a document too small for
+    // the full-size target keeps too few features for the reduced one as well, and every frame
+    // without the document would pay for the second matching and estimate.
     std::vector<float> ratio(static_cast<size_t>(descriptors.rows), std::numeric_limits<float>::infinity());
     std::vector<cv::Point2f> matchedTarget(ratio.size());
     std::vector<cv::Point2f> fullSizePoints;
     cv::KeyPoint::convert(targetKeypoints, fullSizePoints);
     matchTargetSet(descriptors, targetDescriptors, fullSizePoints, ratio, matchedTarget);
     cv::Mat H = estimate(ratio, matchedTarget);
-    if ((H.empty() || !isSane(H)) && !smallTargetDescriptors.empty()) {
+    if ((H.empty() || !isSane(H)) && !detectionRegion.empty() && !smallTargetDescriptors.empty()) {
         matchTargetSet(descriptors, smallTargetDescriptors, smallTargetPoints, ratio, matchedTarget);
         H = estimate(ratio, matchedTarget);
     }
