@@ -121,8 +121,7 @@ SequenceReport runTextured(const std::string& name, int frameCount = 80, int fea
 }
 
 // The textured scene: an identity card on a desk of real photographs. Floors a little under what
-// the tracker reaches; the zoom sequence leaves the detector's range at its smallest sizes (tested
-// on its own below).
+// the tracker reaches; the zoom sequence has floors of its own (below).
 struct TexturedFloor {
     const char* name;
     double minTracked;
@@ -153,20 +152,22 @@ INSTANTIATE_TEST_SUITE_P(TexturedScene, TexturedFloorTest,
                                            TexturedFloor{"comeback", 1, 1, 1.6}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Between 0.6 and 1.3 times the learned size: features find the card from about 0.85 times the
-// learned size up, flow follows it down to about 0.7; the frames lost lie at the small end.
-TEST(TrackerAccuracyTest, ZoomIsTrackedWithinTheDetectorsRange) {
+// Between 0.6 and 1.3 times the learned size. A search of the whole frame finds the card from
+// about 0.85 times the learned size up; once found, the feature frames around its pose match the
+// reduced target as well and follow it down to 0.6, so no frame of the sequence is lost.
+TEST(TrackerAccuracyTest, ZoomIsFollowedDownToTheReducedTargetsRange) {
     SKIP_UNDER_SANITIZERS();
     const auto sequence = test::makeTexturedSequence("zoom");
     const auto report = runTextured("zoom");
     print(report);
-    EXPECT_GE(report.trackedShare(), 0.68);
-    EXPECT_LE(report.percentile(0.5), 1.5);
+    EXPECT_GE(report.trackedShare(), 0.97);
+    EXPECT_LE(report.percentile(0.5), 1.4);
     EXPECT_LE(report.percentile(0.95), 2.5);
     EXPECT_EQ(report.falsePositives, 0);
+    EXPECT_LT(report.longestLoss, HybridTracker::lostSearchInterval);
     for (size_t i = 1; i < sequence.steps.size(); ++i) {
         const float factor = sequence.steps[i].pose.width / sequence.steps[0].pose.width;
-        if (factor >= 0.86f) {
+        if (factor >= 0.62f) {
             EXPECT_FALSE(report.homographies[i - 1].empty()) << "frame " << i << " at " << factor;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
@@ -186,6 +187,8 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     lastMode = kModeAKAZE;
     framesInMode = 0;
     matcher.release();
+    smallTargetPoints.clear();
+    smallTargetDescriptors.release();
     // Corners that are not four finite points, or a negative size, describe no target; the
     // perspective solve and the resize below would fail or produce garbage on them.
     const bool validCorners = corners.size() == 4 && std::all_of(corners.begin(), corners.end(), isFinite);
@@ -202,16 +205,20 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     targetHeight = static_cast<int>(static_cast<double>(static_cast<float>(_targetHeight) * scale) + 0.5);
 
     const cv::Mat M = cv::getPerspectiveTransform(corners, targetCorners());
-    const cv::Mat target = rectifyTarget(frameFullRes.getMat(), M);
+    cv::Mat smallTarget;
+    const cv::Mat target = rectifyTarget(frameFullRes.getMat(), M, &smallTarget);
     cv::resize(target, targetHalf, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
     // The document's pose in the target's frame: the first frame is searched around it.
     lastEstimate = M.inv(cv::DECOMP_LU);
     previousEstimate.release();
     frameSearchThreshold = 0;
-    return initializeAKAZE(target);
+    if (!initializeAKAZE(target)) return false;
+    initializeSmallTarget(smallTarget);
+    return true;
 }
 
-cv::Mat HybridTracker::rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget) const {
+cv::Mat HybridTracker::rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget,
+                                     cv::Mat* smallTarget) const {
     // The target passes through the same reduction as every tracked frame: it is rectified at
     // full resolution (one interpolation at about 1:1) and then reduced. Rectifying an already
     // reduced frame would interpolate twice and leave the target softer than the frames; its
@@ -226,6 +233,16 @@ cv::Mat HybridTracker::rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat&
     cv::Mat rectified, reduced;
     cv::warpPerspective(frameFullRes, rectified, fullResToTarget, fullResSize, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                         cv::Scalar(0));
+    if (smallTarget) {
+        // The reduced target comes from the same full-resolution rectification, as a frame that
+        // shows the document smaller would.
+        const auto side = [](int working) { return static_cast<int>(working * smallTargetFactor + 0.5); };
+        cv::Mat small;
+        reduceToWorkingScale(rectified, static_cast<float>(scale * smallTargetFactor), small);
+        *smallTarget =
+            small(cv::Rect(0, 0, std::min(side(targetWidth), small.cols), std::min(side(targetHeight), small.rows)))
+                .clone();
+    }
     reduceToWorkingScale(rectified, scale, reduced);
     return reduced(cv::Rect(0, 0, std::min(targetWidth, reduced.cols), std::min(targetHeight, reduced.rows))).clone();
 }
@@ -262,6 +279,37 @@ bool HybridTracker::initializeAKAZE(const cv::Mat& target) {
         // Raising the threshold overshot below the minimum: step back by half the step.
         if (step > 0 && count < p.minKeypoints) step *= -0.5f;
         ++detections;
+    }
+}
+
+void HybridTracker::initializeSmallTarget(const cv::Mat& smallTarget) {
+    // The same detector (threshold and constants) as the full-size target, with a border ignored
+    // alike; no threshold of its own: what it finds at the settled threshold is what a frame
+    // showing the document that small yields. At most maxKeypoints, the strongest, keep the
+    // matching's cost bounded.
+    const auto& p = parametersAKAZE;
+    const int smallMargin =
+        static_cast<int>(std::min(smallTarget.rows, smallTarget.cols) * static_cast<double>(p.marginFactor) + 0.5);
+    cv::Mat mask = cv::Mat::zeros(smallTarget.size(), CV_8U);
+    cv::rectangle(mask, cv::Point(smallMargin, smallMargin),
+                  cv::Point(smallTarget.cols - smallMargin, smallTarget.rows - smallMargin), cv::Scalar(255), -1,
+                  cv::LINE_8);
+    std::vector<cv::KeyPoint> keypoints;
+    detector->detect(smallTarget, keypoints, mask);
+    if (keypoints.empty()) return;
+    if (keypoints.size() > static_cast<size_t>(p.maxKeypoints)) {
+        std::stable_sort(keypoints.begin(), keypoints.end(),
+                         [](const cv::KeyPoint& a, const cv::KeyPoint& b) { return a.response > b.response; });
+        keypoints.resize(static_cast<size_t>(p.maxKeypoints));
+    }
+    detector->compute(smallTarget, keypoints, smallTargetDescriptors);
+    // Pixel centres as reduceToWorkingScale maps them: a rectified pixel p lands on s · p + (s − 1) / 2
+    // in the full-size target (s = scale) and on s·f · p + (s·f − 1) / 2 in the reduced one.
+    const double f = smallTargetFactor, s = scale;
+    smallTargetPoints.clear();
+    for (const auto& keypoint : keypoints) {
+        const auto toTarget = [&](double v) { return static_cast<float>((v - (s * f - 1) / 2) / f + (s - 1) / 2); };
+        smallTargetPoints.emplace_back(toTarget(keypoint.pt.x), toTarget(keypoint.pt.y));
     }
 }
 
@@ -378,25 +426,17 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
     detectFeatures(frame, detectionRegion, descriptors);
     if (descriptors.empty()) return {};
 
-    std::vector<std::vector<cv::DMatch>> knnMatches;
-    matcher->knnMatch(descriptors, targetDescriptors, knnMatches, 2);
-    if (knnMatches.empty()) return {};
-
-    std::vector<cv::Point2f> framePoints, targetPoints;
-    for (const auto& pair : knnMatches) {
-        if (pair.size() < 2 || !(pair[0].distance < parameters.matchRatio * pair[1].distance)) continue;
-        framePoints.push_back(frameKeypoints[static_cast<size_t>(pair[0].queryIdx)].pt);
-        targetPoints.push_back(targetKeypoints[static_cast<size_t>(pair[0].trainIdx)].pt);
-    }
-    if (framePoints.size() < 4) return {};
-
-    // Support for this frame: the given points, or with `propagate` the ones flow carries into it.
+    // Support for this frame: the given points, or with `propagate` the ones flow carries into it
+    // (carried once, when an estimate first needs them).
     const std::vector<cv::Point2f>* target = &supportTarget;
     const std::vector<cv::Point2f>* framePositions = &supportFrame;
     const std::vector<double>* weights = &responses;
     std::vector<cv::Point2f> carriedTarget, carriedFrame;
     std::vector<double> carriedResponses;
-    if (propagate && !supportFrame.empty()) {
+    bool supportReady = !propagate || supportFrame.empty();
+    const auto carrySupport = [&] {
+        if (supportReady) return;
+        supportReady = true;
         std::vector<uchar> status;
         calcFlow(frame, supportFrame, carriedFrame, status);
         carriedTarget = supportTarget;
@@ -408,29 +448,81 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
         target = &carriedTarget;
         framePositions = &carriedFrame;
         weights = &carriedResponses;
-    }
+    };
 
-    cv::Mat mask;
-    if (!target->empty()) {
-        cv::Mat supportMask;
-        const int maxSupportPoints =
-            static_cast<int>(static_cast<float>(framePoints.size()) * parameters.supportFraction);
-        cv::Mat H = findHomographyWithSupport(
-            targetPoints, framePoints, *target, *framePositions, *weights, maxSupportPoints, parameters.ransacThreshold,
-            parameters.matchWeight, mask, supportMask, parameters.ransacMaxIters, parameters.ransacConfidence);
-        if (H.empty()) return {};
-        const int matchInliers = cv::countNonZero(mask);
-        const int supportInliers = cv::countNonZero(supportMask);
-        if (supportInliers < parameters.minSupportInliers && matchInliers < parameters.minInliers) return {};
-        if (supportInliers >= parameters.minSupportInliers && matchInliers < parameters.minInliersWithSupport)
-            return {};
+    // The estimate from the matches of the frame keypoints that have one (`ratio` finite).
+    const auto estimate = [&](const std::vector<float>& ratio,
+                              const std::vector<cv::Point2f>& matchedTarget) -> cv::Mat {
+        std::vector<cv::Point2f> framePoints, targetPoints;
+        for (size_t i = 0; i < ratio.size(); ++i) {
+            if (std::isinf(ratio[i])) continue;
+            framePoints.push_back(frameKeypoints[i].pt);
+            targetPoints.push_back(matchedTarget[i]);
+        }
+        if (framePoints.size() < 4) return {};
+        carrySupport();
+
+        cv::Mat mask;
+        if (!target->empty()) {
+            cv::Mat supportMask;
+            const int maxSupportPoints =
+                static_cast<int>(static_cast<float>(framePoints.size()) * parameters.supportFraction);
+            cv::Mat H =
+                findHomographyWithSupport(targetPoints, framePoints, *target, *framePositions, *weights,
+                                          maxSupportPoints, parameters.ransacThreshold, parameters.matchWeight, mask,
+                                          supportMask, parameters.ransacMaxIters, parameters.ransacConfidence);
+            if (H.empty()) return {};
+            const int matchInliers = cv::countNonZero(mask);
+            const int supportInliers = cv::countNonZero(supportMask);
+            if (supportInliers < parameters.minSupportInliers && matchInliers < parameters.minInliers) return {};
+            if (supportInliers >= parameters.minSupportInliers && matchInliers < parameters.minInliersWithSupport)
+                return {};
+            return H;
+        }
+
+        cv::Mat H = cv::findHomography(targetPoints, framePoints, cv::RANSAC, parameters.ransacThreshold, mask,
+                                       parameters.ransacMaxIters, parameters.ransacConfidence);
+        if (H.empty() || cv::countNonZero(mask) < parameters.minInliers) return {};
         return H;
-    }
+    };
 
-    cv::Mat H = cv::findHomography(targetPoints, framePoints, cv::RANSAC, parameters.ransacThreshold, mask,
-                                   parameters.ransacMaxIters, parameters.ransacConfidence);
-    if (H.empty() || cv::countNonZero(mask) < parameters.minInliers) return {};
+    // The full-size target first: wherever it finds the document, the reduced one is not needed,
+    // and its extra matches would only add outliers. When it finds nothing sane around the pose,
+    // the document may be seen smaller than the full-size target's keypoints reach: the matches of
+    // the reduced target are added to those of the frame keypoints that have none, or replace a
+    // less distinctive one, so that every frame keypoint enters once and the inliers that the
+    // acceptance thresholds count are distinct points of the frame. Each set has its own ratio
+    // test: a feature that both sets hold would fail a ratio test over their union. A search of
+    // the whole frame does not try it: there, on a cluttered background, a document too small for
+    // the full-size target keeps too few features for the reduced one as well, and every frame
+    // without the document would pay for the second matching and estimate.
+    std::vector<float> ratio(static_cast<size_t>(descriptors.rows), std::numeric_limits<float>::infinity());
+    std::vector<cv::Point2f> matchedTarget(ratio.size());
+    std::vector<cv::Point2f> fullSizePoints;
+    cv::KeyPoint::convert(targetKeypoints, fullSizePoints);
+    matchTargetSet(descriptors, targetDescriptors, fullSizePoints, ratio, matchedTarget);
+    cv::Mat H = estimate(ratio, matchedTarget);
+    if ((H.empty() || !isSane(H)) && !detectionRegion.empty() && !smallTargetDescriptors.empty()) {
+        matchTargetSet(descriptors, smallTargetDescriptors, smallTargetPoints, ratio, matchedTarget);
+        H = estimate(ratio, matchedTarget);
+    }
     return H;
+}
+
+void HybridTracker::matchTargetSet(const cv::Mat& descriptors, const cv::Mat& setDescriptors,
+                                   const std::vector<cv::Point2f>& setPoints, std::vector<float>& ratio,
+                                   std::vector<cv::Point2f>& targetPoint) const {
+    if (setDescriptors.rows < 2) return;
+    std::vector<std::vector<cv::DMatch>> knnMatches;
+    matcher->knnMatch(descriptors, setDescriptors, knnMatches, 2);
+    for (const auto& pair : knnMatches) {
+        if (pair.size() < 2 || !(pair[0].distance < parameters.matchRatio * pair[1].distance)) continue;
+        const auto query = static_cast<size_t>(pair[0].queryIdx);
+        const float r = pair[0].distance / pair[1].distance;
+        if (!(r < ratio[query])) continue;
+        ratio[query] = r;
+        targetPoint[query] = setPoints[static_cast<size_t>(pair[0].trainIdx)];
+    }
 }
 
 void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors) {

@@ -128,6 +128,13 @@ public:
     /// With more than this share of the cells hidden the estimate is kept unaligned.
     static constexpr double maxHiddenCellShare = 0.5;
 
+    /// The detector's two octaves match the full-size target's keypoints down to about 0.85 times
+    /// the size at which it was learned. The target is learned a second time, reduced by this
+    /// factor, with the same detector; when the full-size keypoints find nothing sane, a feature
+    /// frame matches the reduced target's as well, which carries a document that the tracker
+    /// follows as it recedes down to about half the learned size.
+    static constexpr double smallTargetFactor = 0.65;
+
     /// Largest target side accepted by setTarget, in multiples of the frame's longer side.
     static constexpr int maxTargetSideFrames = 4;
     /// Largest working scale accepted by setTarget: frames are enlarged at most twice, so the
@@ -180,12 +187,22 @@ public:
 private:
     HybridTracker() = default;
 
-    /// The working-size target image; `frameToTarget` maps working frame pixels to it.
-    cv::Mat rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget) const;
+    /// The working-size target image; `frameToTarget` maps working frame pixels to it. When
+    /// `smallTarget` is given, it receives the target reduced by smallTargetFactor.
+    cv::Mat rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget, cv::Mat* smallTarget) const;
     /// Whether corners and target size describe a document the tracker can afford to learn.
     bool isWithinReach(const std::vector<cv::Point2f>& corners, int _targetWidth, int _targetHeight,
                        cv::Size frame) const;
     bool initializeAKAZE(const cv::Mat& target);
+    /// Learns the reduced target with the detector that the full-size one settled on.
+    void initializeSmallTarget(const cv::Mat& smallTarget);
+    /// Matches the frame's descriptors against one set of target descriptors (positions
+    /// `setPoints`, target working coordinates). A frame keypoint whose match passes the ratio
+    /// test and is more distinctive (lower ratio) than its match in an earlier set gets it:
+    /// `ratio` and `targetPoint` are per frame keypoint, the ratio infinite while unmatched.
+    void matchTargetSet(const cv::Mat& descriptors, const cv::Mat& setDescriptors,
+                        const std::vector<cv::Point2f>& setPoints, std::vector<float>& ratio,
+                        std::vector<cv::Point2f>& targetPoint) const;
     cv::Ptr<cv::Feature2D> createAKAZEInstance(float threshold) const;
     cv::Mat trackWithAKAZE(const cv::Mat& frame);
     cv::Mat trackWithAKAZE(const cv::Mat& frame, const std::vector<cv::Point2f>& supportTarget,
@@ -243,6 +260,10 @@ private:
     std::vector<cv::KeyPoint> targetKeypoints;
     std::vector<cv::KeyPoint> frameKeypoints;
     cv::Mat targetDescriptors;
+    // The target learned reduced by smallTargetFactor: keypoint positions in the full-size
+    // target's working coordinates, and their descriptors (empty when it has too few keypoints).
+    std::vector<cv::Point2f> smallTargetPoints;
+    cv::Mat smallTargetDescriptors;
     cv::Mat targetHalf;  // the rectified target at half the working scale, for alignments
     // Flow road: the working frame on which the support frame positions were measured, and the
     // support points (target position, frame position, AKAZE response), index-aligned.
