@@ -893,8 +893,7 @@ void HybridTracker::refineFromKeyFrame(const std::vector<cv::Point2f>& keyPoints
     if (keyPyramid.empty()) cv::buildOpticalFlowPyramid(keyFrame, keyPyramid, window, p.maxLevel, true);
     std::vector<cv::Point2f> refined = carried;
     std::vector<uchar> status;
-    cv::calcOpticalFlowPyrLK(keyPyramid, framePyramid, keyPoints, refined, status, cv::noArray(), window,
-                             std::min(p.maxLevel, keyFrameMaxLevel),
+    cv::calcOpticalFlowPyrLK(keyPyramid, framePyramid, keyPoints, refined, status, cv::noArray(), window, p.maxLevel,
                              cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, p.maxCount, p.epsilon),
                              cv::OPTFLOW_USE_INITIAL_FLOW, flowMinEigThreshold);
     for (size_t i = 0; i < carried.size(); ++i) {

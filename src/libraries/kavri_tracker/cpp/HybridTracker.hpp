@@ -76,10 +76,6 @@ public:
     /// Largest distance, in working pixels, between a point's frame-to-frame position and its
     /// position measured from the key frame for the latter to replace the former.
     static constexpr float keyFrameAgreement = 1.5f;
-    /// Highest pyramid level of that measurement: it starts at the carried position, which is
-    /// within a few working pixels of the point, so the coarse levels that catch large motion
-    /// would only repeat the search there.
-    static constexpr int keyFrameMaxLevel = 1;
 
     /// While the document's pose is known (the last frame was tracked, or the target's for the
     /// first frame), a feature frame detects only around it: the last projected target and where
