@@ -256,6 +256,7 @@ bool HybridTracker::initializeAKAZE(const cv::Mat& target) {
 
     detectorThreshold = std::max(0.0f, p.startThreshold);
     detector = createAKAZEInstance(detectorThreshold);
+    std::vector<cv::KeyPoint> targetKeypoints;
     detector->detect(target, targetKeypoints, mask);
     int count = static_cast<int>(targetKeypoints.size());
     results.keypointCount = count;
@@ -265,6 +266,7 @@ bool HybridTracker::initializeAKAZE(const cv::Mat& target) {
     for (;;) {
         if (count >= p.minKeypoints && count <= p.maxKeypoints) {
             detector->compute(target, targetKeypoints, targetDescriptors);
+            cv::KeyPoint::convert(targetKeypoints, targetPoints);
             matcher = cv::BFMatcher::create(detector->defaultNorm(), false);
             return true;
         }
@@ -498,9 +500,7 @@ cv::Mat HybridTracker::trackWithAKAZE(const cv::Mat& frame, const std::vector<cv
     // without the document would pay for the second matching and estimate.
     std::vector<float> ratio(static_cast<size_t>(descriptors.rows), std::numeric_limits<float>::infinity());
     std::vector<cv::Point2f> matchedTarget(ratio.size());
-    std::vector<cv::Point2f> fullSizePoints;
-    cv::KeyPoint::convert(targetKeypoints, fullSizePoints);
-    matchTargetSet(descriptors, targetDescriptors, fullSizePoints, ratio, matchedTarget);
+    matchTargetSet(descriptors, targetDescriptors, targetPoints, ratio, matchedTarget);
     cv::Mat H = estimate(ratio, matchedTarget);
     if ((H.empty() || !isSane(H)) && !detectionRegion.empty() && !smallTargetDescriptors.empty()) {
         matchTargetSet(descriptors, smallTargetDescriptors, smallTargetPoints, ratio, matchedTarget);

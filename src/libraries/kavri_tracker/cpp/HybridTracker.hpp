@@ -253,7 +253,8 @@ private:
     float frameSearchThreshold = 0;
     cv::Ptr<cv::Feature2D> detector;
     cv::Ptr<cv::BFMatcher> matcher;
-    std::vector<cv::KeyPoint> targetKeypoints;
+    // The target's keypoint positions (working coordinates) and descriptors, index-aligned.
+    std::vector<cv::Point2f> targetPoints;
     std::vector<cv::KeyPoint> frameKeypoints;
     cv::Mat targetDescriptors;
     // The target learned reduced by smallTargetFactor: keypoint positions in the full-size
