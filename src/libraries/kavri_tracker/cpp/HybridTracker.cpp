@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -56,6 +57,22 @@ private:
         if (cv::getNumThreads() != count) cv::setNumThreads(count);
     }
     const int previous_;
+};
+
+// What a detection runs with when the tracker has a thread count of its own (featureThreads > 0):
+// that many threads, and memory from RecyclingMatAllocator. Otherwise OpenCV's settings as they are.
+class DetectionScope {
+public:
+    explicit DetectionScope(int featureThreads) {
+        if (featureThreads <= 0) return;
+        threads_.emplace(featureThreads);
+        // The scale space's images are written to pages that an earlier detection already used.
+        recycling_.emplace(&RecyclingMatAllocator::shared());
+    }
+
+private:
+    std::optional<OpenCVThreadCount> threads_;
+    std::optional<DefaultMatAllocatorScope> recycling_;
 };
 
 // Working coordinates of a frame reduced by `scale`: pixel centres map as in cv::resize, so the
@@ -214,7 +231,32 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     frameSearchThreshold = 0;
     if (!initializeAKAZE(target)) return false;
     initializeSmallTarget(smallTarget);
+    learnFrameSearchThreshold(frameFullRes.getMat());
     return true;
+}
+
+void HybridTracker::learnFrameSearchThreshold(const cv::Mat& frameFullRes) {
+    // At the target's threshold, a whole-frame search would describe and match every weak corner
+    // of a cluttered background, a few times the budget, and the first frame after a loss would
+    // take more than a camera interval. The frame on which the target is learned shows the scene
+    // that the tracker will search: the first search takes the threshold that keeps that frame's
+    // `maxFrameKeypoints` strongest, lowered as after any whole-frame search.
+    cv::Mat frame;
+    reduceToWorkingScale(frameFullRes, scale, frame);
+    std::vector<cv::KeyPoint> keypoints;
+    {
+        // Also the first scale space of a whole frame: with recycled memory, the first search
+        // after a loss writes to pages that are already there.
+        const DetectionScope scope(featureThreads);
+        detector->detect(frame, keypoints);
+    }
+    const auto budget = static_cast<size_t>(maxFrameKeypoints);
+    if (keypoints.size() <= budget) return;
+    std::vector<float> responses(keypoints.size());
+    for (size_t i = 0; i < keypoints.size(); ++i) responses[i] = keypoints[i].response;
+    std::nth_element(responses.begin(), responses.begin() + static_cast<std::ptrdiff_t>(budget - 1), responses.end(),
+                     std::greater<>());
+    frameSearchThreshold = responses[budget - 1] * frameSearchSlack;
 }
 
 cv::Mat HybridTracker::rectifyTarget(const cv::Mat& frameFullRes, const cv::Mat& frameToTarget,
@@ -526,13 +568,7 @@ void HybridTracker::matchTargetSet(const cv::Mat& descriptors, const cv::Mat& se
 }
 
 void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors) {
-    std::optional<OpenCVThreadCount> threads;
-    // The scale space's images are written to pages that the last detection already used.
-    std::optional<DefaultMatAllocatorScope> recycling;
-    if (featureThreads > 0) {
-        threads.emplace(featureThreads);
-        recycling.emplace(&RecyclingMatAllocator::shared());
-    }
+    const DetectionScope scope(featureThreads);
     if (!region.empty()) {
         // The scale space is built on the region alone, and the keypoints are moved back into
         // frame coordinates. A crop has a contrast factor of its own, so its keypoints are not
@@ -655,7 +691,7 @@ bool HybridTracker::skipsWhileLost(const cv::Mat& frame) {
     return false;
 }
 
-void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
+bool HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
     // Keypoints are found at whole pixels of a coarse scale space, so a feature frame's estimate
     // is off by a working pixel or so, and the flow frames that follow inherit it. An alignment
     // of the whole target image onto the frame (enhanced correlation, which ignores gain and
@@ -667,7 +703,7 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
     cv::perspectiveTransform(targetCorners(), before, estimate);
     const cv::Rect region =
         (cv::boundingRect(before) + cv::Size(16, 16) - cv::Point(8, 8)) & cv::Rect(cv::Point(0, 0), frame.size());
-    if (region.width < 16 || region.height < 16) return;
+    if (region.width < 16 || region.height < 16) return false;
     cv::Mat input;
     cv::resize(frame(region), input, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
     // Half scale as INTER_AREA maps pixel centres, and the region's offset.
@@ -711,21 +747,24 @@ void HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
         const cv::Mat aligned = align(cv::Mat(), 5);
         if (withinShift(aligned, maxAlignmentShift)) {
             aligned.copyTo(estimate);
-            return;
+            return true;
         }
     }
     cv::Mat inputMask;
-    if (!seenTargetParts(input, start, inputMask)) return;
+    if (!seenTargetParts(input, start, inputMask)) return false;
     if (inputMask.empty()) {
         // Seen whole after all (the hand has gone): the plain alignment, as on any clear view.
-        if (!hiddenBefore) return;
+        if (!hiddenBefore) return false;
         const cv::Mat aligned = align(cv::Mat(), 5);
-        if (withinShift(aligned, maxAlignmentShift)) aligned.copyTo(estimate);
-        return;
+        if (!withinShift(aligned, maxAlignmentShift)) return false;
+        aligned.copyTo(estimate);
+        return true;
     }
     partlyHidden = true;
     const cv::Mat aligned = align(inputMask, maxMaskedAlignmentIterations);
-    if (withinShift(aligned, maxMaskedAlignmentShift)) aligned.copyTo(estimate);
+    if (!withinShift(aligned, maxMaskedAlignmentShift)) return false;
+    aligned.copyTo(estimate);
+    return true;
 }
 
 bool HybridTracker::seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const {
@@ -889,11 +928,12 @@ void HybridTracker::refineFromKeyFrame(const std::vector<cv::Point2f>& keyPoints
     // longer adds up. A point whose two measurements disagree keeps its carried position.
     if (keyPoints.empty() || framePyramid.empty() || keyFrame.empty()) return;
     const auto& p = parametersLK;
-    const cv::Size window(p.winWidth, p.winHeight);
-    if (keyPyramid.empty()) cv::buildOpticalFlowPyramid(keyFrame, keyPyramid, window, p.maxLevel, true);
+    if (keyPyramid.empty())
+        cv::buildOpticalFlowPyramid(keyFrame, keyPyramid, cv::Size(p.winWidth, p.winHeight), p.maxLevel, true);
     std::vector<cv::Point2f> refined = carried;
     std::vector<uchar> status;
-    cv::calcOpticalFlowPyrLK(keyPyramid, framePyramid, keyPoints, refined, status, cv::noArray(), window, p.maxLevel,
+    cv::calcOpticalFlowPyrLK(keyPyramid, framePyramid, keyPoints, refined, status, cv::noArray(),
+                             cv::Size(keyFrameWindow, keyFrameWindow), p.maxLevel,
                              cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, p.maxCount, p.epsilon),
                              cv::OPTFLOW_USE_INITIAL_FLOW, flowMinEigThreshold);
     for (size_t i = 0; i < carried.size(); ++i) {
@@ -935,7 +975,11 @@ cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
     keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses,
                 supportKeyPoints.empty() ? nullptr : &supportKeyPoints);
     keepAsPreviousFrame(frame);
-    alignToTarget(frame, H);
+    // In fast motion the points' neighbourhoods smear and they can slide off together: the
+    // estimate stays sane but is some working pixels off, and the target image cannot be aligned
+    // on it. On a view where no part of the target was judged hidden, such a frame counts as a
+    // failed flow frame: features take it, with the flowed points as support.
+    if (!alignToTarget(frame, H) && !partlyHidden) return {};
     return H;
 }
 

@@ -76,6 +76,10 @@ public:
     /// Largest distance, in working pixels, between a point's frame-to-frame position and its
     /// position measured from the key frame for the latter to replace the former.
     static constexpr float keyFrameAgreement = 1.5f;
+    /// Window side, in working pixels, of that measurement from the key frame. It starts at the
+    /// carried position, a pixel or two from where it ends, so a window of a quarter of the flow
+    /// search's area finds it as well, at about a quarter of the cost.
+    static constexpr int keyFrameWindow = 11;
 
     /// While the document's pose is known (the last frame was tracked, or the target's for the
     /// first frame), a feature frame detects only around it: the last projected target and where
@@ -110,7 +114,7 @@ public:
     /// working pixels, and takes at most this many iterations: the hidden part pulls the
     /// estimate further than the 3 pixels of a clear view.
     static constexpr double maxMaskedAlignmentShift = 6.0;
-    static constexpr int maxMaskedAlignmentIterations = 10;
+    static constexpr int maxMaskedAlignmentIterations = 6;
     /// The target image is judged seen or hidden in cells of this grid before the alignment.
     static constexpr int alignmentCellColumns = 8;
     static constexpr int alignmentCellRows = 5;
@@ -192,6 +196,8 @@ private:
     bool initializeAKAZE(const cv::Mat& target);
     /// Learns the reduced target with the detector that the full-size one settled on.
     void initializeSmallTarget(const cv::Mat& smallTarget);
+    /// Sets the threshold of the first whole-frame search from the frame the target is learned on.
+    void learnFrameSearchThreshold(const cv::Mat& frameFullRes);
     /// Matches the frame's descriptors against one set of target descriptors (positions
     /// `setPoints`, target working coordinates). A frame keypoint whose match passes the ratio
     /// test and is more distinctive (lower ratio) than its match in an earlier set gets it:
@@ -205,8 +211,9 @@ private:
                            const std::vector<cv::Point2f>& supportFrame, const std::vector<double>& responses,
                            bool propagate);
     cv::Mat trackWithLK(const cv::Mat& frame);
-    /// Refines an estimate by aligning the target image onto the frame.
-    void alignToTarget(const cv::Mat& frame, cv::Mat& estimate);
+    /// Refines an estimate by aligning the target image onto the frame; false when it is left as
+    /// it was (no alignment converged close to it with a good correlation).
+    bool alignToTarget(const cv::Mat& frame, cv::Mat& estimate);
     /// Fills `inputMask` with the parts of `input` where the target, mapped by `targetToInput`,
     /// is seen (empty when it is seen everywhere); false when too little of it is.
     bool seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const;
