@@ -299,13 +299,17 @@ TEST(HybridTrackerTest, LostTrackerSearchesAChangedViewWithinTheBoundedRate) {
     test::FrameEffects shadow = none;
     shadow.gain = 0.5;
     const auto darker = scene().render(test::DocumentPose{}, shadow, 1);
-    // Frames 1 … 3 of the loss are searched, and so is the fourth, on the search held in reserve.
+    test::FrameEffects lesserShadow = none;
+    lesserShadow.gain = 0.75;
+    const auto lessDark = scene().render(test::DocumentPose{}, lesserShadow, 1);
+    // Frames 1 … 3 of the loss are searched; the fourth, a view unchanged since, is not.
     for (int lost = 0; lost < HybridTracker::lostSearchInterval + 1; ++lost)
         EXPECT_FALSE(tracker->track(empty.gray, H));
-    // A shadow changes the view: searched at once, which spends the reserve. The card that comes
-    // back on the next frame is not searched (unsuccessful, without a homography); the frame after
-    // finds it.
+    // A shadow changes the view: searched at once, on the search held in reserve. The shadow
+    // lifting a little changes it again and spends the reserve. The card that comes back on the
+    // next frame is not searched (unsuccessful, without a homography); the frame after finds it.
     EXPECT_FALSE(tracker->track(darker.gray, H));
+    EXPECT_FALSE(tracker->track(lessDark.gray, H));
     EXPECT_FALSE(tracker->track(card.gray, H));
     EXPECT_TRUE(H.empty());
     ASSERT_TRUE(tracker->track(card.gray, H));
@@ -319,9 +323,9 @@ TEST(HybridTrackerTest, LostTrackerSearchesAChangedViewWithinTheBoundedRate) {
     ASSERT_TRUE(tracker->track(card.gray, H));
     EXPECT_EQ(tracker->getLastMode(), 1);
 
-    // After a long loss in a still view, where only every third frame is searched, the card is
+    // After a long loss in a still view, where only every sixth frame is searched, the card is
     // found on the first frame it is back.
-    for (int lost = 0; lost < 3 * HybridTracker::lostSearchInterval + 1; ++lost)
+    for (int lost = 0; lost < 3 * HybridTracker::stillViewSearchInterval + 1; ++lost)
         EXPECT_FALSE(tracker->track(empty.gray, H));
     EXPECT_TRUE(tracker->track(card.gray, H));
 

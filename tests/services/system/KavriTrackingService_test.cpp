@@ -203,10 +203,12 @@ TEST_F(KavriTrackingServiceTest, FramesSkippedWhileLostStillReachTheListeners) {
     ASSERT_TRUE(pushAndWait(card)->successfull);
     for (int lost = 0; lost < HybridTracker::lostSearchInterval + 1; ++lost)
         EXPECT_FALSE(pushAndWait(empty)->successfull);
-    // A shadow changes the view and spends the search held in reserve: the card, back on the next
-    // frame, is skipped, then found.
+    // A shadow changes the view, and its lifting a little changes it again, which spends the search
+    // held in reserve: the card, back on the next frame, is skipped, then found.
     test::FrameEffects shadow = none;
     shadow.gain = 0.5;
+    EXPECT_FALSE(pushAndWait(scene().render(test::DocumentPose{}, shadow, 1))->successfull);
+    shadow.gain = 0.75;
     EXPECT_FALSE(pushAndWait(scene().render(test::DocumentPose{}, shadow, 1))->successfull);
     const auto skipped = pushAndWait(card);
     EXPECT_FALSE(skipped->successfull);

@@ -198,6 +198,7 @@ bool HybridTracker::setTarget(cv::InputArray frameFullRes, std::vector<cv::Point
     framesLost = 0;
     partlyHidden = false;
     searchCredit = 0;
+    framesSinceSearch = 0;
     lostView.release();
     provisional = false;
     lastEstimate.release();
@@ -673,20 +674,24 @@ cv::Rect HybridTracker::searchRegion(cv::Size frame) {
 bool HybridTracker::skipsWhileLost(const cv::Mat& frame) {
     if (tracked) return false;
     // Searches while lost are paid from a credit that grows by one per frame up to two searches'
-    // worth: a view that stays the same is searched when the credit is full, every
-    // lostSearchInterval-th frame, so that one search is always held in reserve; a view that
-    // changes (the document coming back) spends it at once. Either way no more than one frame in
-    // lostSearchInterval is searched in the long run.
+    // worth: a view that stays the same is searched when the credit is full and
+    // stillViewSearchInterval frames have passed since the last search, so that one search is
+    // always held in reserve; a view that changes (the document coming back) spends it at once.
+    // Either way no more than one frame in lostSearchInterval is searched in the long run, and
+    // in a still view one in stillViewSearchInterval.
     const int full = 2 * lostSearchInterval;
     const bool firstFrames = framesLost < lostSearchInterval;
     searchCredit = firstFrames ? full : std::min(full, searchCredit + 1);
+    ++framesSinceSearch;
     cv::Mat view;
     cv::resize(frame, view, cv::Size(), lostViewScale, lostViewScale, cv::INTER_AREA);
     const bool changed = lostView.size() != view.size() ||
                          cv::norm(view, lostView, cv::NORM_L1) > lostViewChange * static_cast<double>(view.total());
-    const bool search = firstFrames || searchCredit == full || (searchCredit >= lostSearchInterval && changed);
+    const bool stillViewDue = searchCredit == full && framesSinceSearch >= stillViewSearchInterval;
+    const bool search = firstFrames || stillViewDue || (searchCredit >= lostSearchInterval && changed);
     if (!search) return true;
     if (!firstFrames) searchCredit -= lostSearchInterval;
+    framesSinceSearch = 0;
     lostView = view;
     return false;
 }

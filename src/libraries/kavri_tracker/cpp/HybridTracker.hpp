@@ -95,11 +95,13 @@ public:
     /// kept times this factor, so that a frame a little weaker than the last still fills the budget.
     static constexpr float frameSearchSlack = 0.8f;
     /// While nothing is found, the whole frame is searched on every `lostSearchInterval`-th frame
-    /// only, once the loss has lasted that many frames; the frames between are reported untracked
-    /// at once. A frame whose view changed since the last search is searched at once when the
-    /// rate allows it, so that a document coming back into a still view is found on its first
-    /// frame.
+    /// at most, once the loss has lasted that many frames; the frames between are reported
+    /// untracked at once. A frame whose view changed since the last search is searched at once
+    /// when the rate allows it, so that a document coming back into a still view is found on its
+    /// first frame; a view that stays as it was searched is searched again only every
+    /// `stillViewSearchInterval`-th frame.
     static constexpr int lostSearchInterval = 3;
+    static constexpr int stillViewSearchInterval = 6;
     /// The view compared while lost: the working frame reduced by this factor, and the mean
     /// absolute grey-level difference from the last searched one from which it has changed.
     static constexpr double lostViewScale = 0.125;
@@ -247,6 +249,7 @@ private:
     bool provisional = false;   // the last frame was found by the reduced search after a loss
     bool partlyHidden = false;  // the last alignment found part of the target hidden
     int searchCredit = 0;       // frames' worth of searches a lost tracker may still make
+    int framesSinceSearch = 0;  // frames since a lost tracker last searched, this one included
     cv::Mat lostView;           // reduced view of the last frame searched while lost
     cv::Mat lastEstimate;       // working-scale homography of the last sane frame
     cv::Mat previousEstimate;   // that of the frame before it, when that one was sane too
