@@ -979,12 +979,13 @@ cv::Mat HybridTracker::trackWithLK(const cv::Mat& frame) {
 
     keepFlagged(inliers, supportTargetPoints, supportFramePoints, supportPointResponses,
                 supportKeyPoints.empty() ? nullptr : &supportKeyPoints);
-    keepAsPreviousFrame(frame);
     // In fast motion the points' neighbourhoods smear and they can slide off together: the
     // estimate stays sane but is some working pixels off, and the target image cannot be aligned
     // on it. On a view where no part of the target was judged hidden, such a frame counts as a
-    // failed flow frame: features take it, with the flowed points as support.
+    // failed flow frame: features take it, with the flowed points as support, and keep the frame
+    // and its pyramid themselves when they find the document.
     if (!alignToTarget(frame, H) && !partlyHidden) return {};
+    keepAsPreviousFrame(frame);
     return H;
 }
 
