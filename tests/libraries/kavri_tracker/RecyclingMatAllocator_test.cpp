@@ -27,7 +27,7 @@ TEST(RecyclingMatAllocatorTest, AFreedBlockServesTheNextMatrixThatFitsIt) {
         {"the same size", kept, kept, true},
         {"a little larger, within the new block's room", kept, kept + kept / 8, true},
         {"a little smaller", kept, kept - kept / 4, true},
-        {"less than half the block", kept, kept / 3, false},
+        {"much smaller, yet large enough to keep", kept, kept / 3, true},
         {"much larger", kept, 2 * kept, false},
         {"blocks too small to keep", 16 * 1024, 16 * 1024, false},
     };
@@ -71,13 +71,20 @@ TEST(RecyclingMatAllocatorTest, ScopeMakesTheDefaultAndGivesTheOneBeforeBack) {
     EXPECT_EQ(cv::Mat::getDefaultAllocator(), before);
 }
 
-// Feature frames of the document scene: a tracker with a thread count of its own detects on
-// recycled memory from its second feature frame on, gives back OpenCV's default allocator after
-// every detection, and hands the kept memory back when it is destroyed; the framework's tracker
-// (no thread count) leaves OpenCV's allocator alone.
+// Feature frames of the document scene, the document drawing nearer so that every crop is larger
+// than the one before: a tracker with a thread count of its own detects on the memory that its
+// whole-frame detection in setTarget left, without a block made afresh, gives back OpenCV's
+// default allocator after every detection, and hands the kept memory back when it is destroyed;
+// the framework's tracker (no thread count) leaves OpenCV's allocator alone.
 TEST(RecyclingMatAllocatorTest, TrackersWithAThreadCountDetectOnRecycledMemory) {
     const test::SyntheticDocumentScene scene;
-    const auto first = scene.render(test::DocumentPose{}, {}, 0);
+    const auto poseAt = [](int i) {
+        test::DocumentPose pose;
+        pose.centerX += 2.0f * static_cast<float>(i);
+        pose.width = 500 * (1 + 0.02f * static_cast<float>(i));
+        return pose;
+    };
+    const auto first = scene.render(poseAt(0), {}, 0);
     auto& shared = RecyclingMatAllocator::shared();
     cv::MatAllocator* const defaultAllocator = cv::Mat::getDefaultAllocator();
     for (const int featureThreads : {0, 1}) {
@@ -86,18 +93,18 @@ TEST(RecyclingMatAllocatorTest, TrackersWithAThreadCountDetectOnRecycledMemory) 
             auto tracker = HybridTracker::forMobileDevice();
             tracker->featureThreads = featureThreads;
             ASSERT_TRUE(tracker->setTarget(first.gray, {first.corners.begin(), first.corners.end()}, 800, 505));
+            const size_t madeBySetTarget = shared.madeBlocks();
             int featureFrames = 0;
-            for (int i = 1; featureFrames < 3 && i < 40; ++i) {
-                test::DocumentPose pose;
-                pose.centerX += 2.0f * static_cast<float>(i);
+            for (int i = 1; featureFrames < 4 && i < 40; ++i) {
                 cv::Mat homography;
-                EXPECT_TRUE(tracker->track(scene.render(pose, {}, i).gray, homography)) << i;
+                EXPECT_TRUE(tracker->track(scene.render(poseAt(i), {}, i).gray, homography)) << i;
                 if (tracker->getLastMode() == 0) ++featureFrames;
                 EXPECT_EQ(cv::Mat::getDefaultAllocator(), defaultAllocator) << i;
             }
-            EXPECT_EQ(featureFrames, 3);
+            EXPECT_EQ(featureFrames, 4);
             if (featureThreads > 0) {
                 EXPECT_GT(shared.reusedBlocks(), reusedBefore);
+                EXPECT_EQ(shared.madeBlocks(), madeBySetTarget);
             } else {
                 EXPECT_EQ(shared.reusedBlocks(), reusedBefore);
             }

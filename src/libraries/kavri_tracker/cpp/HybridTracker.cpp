@@ -120,8 +120,6 @@ bool HybridTracker::isWithinReach(const std::vector<cv::Point2f>& corners, int _
 HybridTracker::~HybridTracker() {
     if (!callerThreadCount) return;
     if (cv::getNumThreads() != *callerThreadCount) cv::setNumThreads(*callerThreadCount);
-    // The detection mask was made during a detection: its block goes back with the others.
-    detectionMask.release();
     RecyclingMatAllocator::shared().releaseKept();
 }
 
@@ -569,7 +567,6 @@ void HybridTracker::matchTargetSet(const cv::Mat& descriptors, const cv::Mat& se
 }
 
 void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors) {
-    const DetectionScope scope(featureThreads);
     if (!region.empty()) {
         // The scale space is built on the region alone, and the keypoints are moved back into
         // frame coordinates. A crop has a contrast factor of its own, so its keypoints are not
@@ -584,6 +581,9 @@ void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region,
         detectionMask.setTo(0);
         cv::fillConvexPoly(detectionMask, area, cv::Scalar(255));
         cv::polylines(detectionMask, area, true, cv::Scalar(255), 2 * detectionMargin + 1);
+        // The mask, kept from one detection to the next, is made before the scope: the recycled
+        // blocks serve the scale space alone.
+        const DetectionScope scope(featureThreads);
         detector->detectAndCompute(crop, detectionMask, frameKeypoints, descriptors);
         const cv::Point2f offset(static_cast<float>(region.x), static_cast<float>(region.y));
         for (auto& keypoint : frameKeypoints) keypoint.pt += offset;
@@ -597,6 +597,7 @@ void HybridTracker::detectFeatures(const cv::Mat& frame, const cv::Rect& region,
     // keypoint kept by the last whole-frame search, lowered a little, as the next frame of the same
     // scene nearly repeats it. Whatever that threshold lets through beyond the budget is dropped,
     // weakest first; when it lets through too few, the next search lowers it further.
+    const DetectionScope scope(featureThreads);
     const float threshold = std::max(detectorThreshold, frameSearchThreshold);
     const cv::Ptr<cv::Feature2D> frameDetector =
         threshold == detectorThreshold ? detector : createAKAZEInstance(threshold);

@@ -55,9 +55,11 @@ cv::UMatData* RecyclingMatAllocator::allocate(int dims, const int* sizes, int ty
     unsigned char* block = nullptr;
     if (total >= minKeptBlock) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        // The smallest kept block that fits, unless it is more than twice the size asked for.
+        // The smallest kept block that fits, however much larger: a crop's scale space then
+        // takes the blocks that the tracker's whole-frame detection left, and a crop larger than
+        // the last needs no fresh pages.
         const auto found = kept_.lower_bound(total);
-        if (found != kept_.end() && found->first / 2 <= total) {
+        if (found != kept_.end()) {
             block = found->second;
             const size_t capacity = found->first;
             keptBytes_ -= capacity;
@@ -69,7 +71,12 @@ cv::UMatData* RecyclingMatAllocator::allocate(int dims, const int* sizes, int ty
         }
     }
     // A new block has room for a matrix a quarter larger, as the next crop may be a little larger.
-    if (!block) block = newBlock(total >= minKeptBlock ? (total + total / 4 + 4095) / 4096 * 4096 : total);
+    if (!block && total >= minKeptBlock) {
+        block = newBlock((total + total / 4 + 4095) / 4096 * 4096);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++made_;
+    }
+    if (!block) block = newBlock(total);
     u->data = u->origdata = block;
     return u;
 }
@@ -134,6 +141,11 @@ size_t RecyclingMatAllocator::keptBytes() const {
 size_t RecyclingMatAllocator::reusedBlocks() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return reused_;
+}
+
+size_t RecyclingMatAllocator::madeBlocks() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return made_;
 }
 
 DefaultMatAllocatorScope::DefaultMatAllocatorScope(cv::MatAllocator* allocator)

@@ -13,8 +13,8 @@ namespace kavri {
 /// it before it returns. The C library gives memory that large back to the system (or maps it
 /// afresh), so every feature frame writes to new pages and pays a page fault for each one: on a
 /// whole-frame search that is more than the detection itself. Kept here, the next feature frame
-/// writes to pages that are already there. A kept block serves any request of at least half its
-/// size, so the blocks of the largest crop serve the smaller ones too.
+/// writes to pages that are already there. A request takes the smallest kept block that holds it,
+/// however much larger, so the blocks of a whole-frame detection serve every crop after it.
 ///
 /// Thread-safe (the detector's parallel loops allocate on the pool's threads). Matrices keep a
 /// pointer to the allocator that made them, so the shared instance lives as long as the process.
@@ -43,6 +43,8 @@ public:
     size_t keptBytes() const;
     /// Allocations served by a kept block so far.
     size_t reusedBlocks() const;
+    /// Blocks of at least minKeptBlock bytes made afresh so far.
+    size_t madeBlocks() const;
 
 private:
     // Every block starts with a header that records its usable size; the matrix data follows it,
@@ -55,6 +57,7 @@ private:
     mutable std::multimap<size_t, unsigned char*> kept_;  // usable size -> matrix data
     mutable size_t keptBytes_ = 0;
     mutable size_t reused_ = 0;
+    mutable size_t made_ = 0;
 };
 
 /// Makes an allocator OpenCV's default for new matrices for a scope, and gives back the one before
