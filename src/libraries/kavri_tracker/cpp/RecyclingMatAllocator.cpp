@@ -68,15 +68,12 @@ cv::UMatData* RecyclingMatAllocator::allocate(int dims, const int* sizes, int ty
             // Under the address sanitizer the slack beyond the matrix stays out of bounds.
             ASAN_UNPOISON_MEMORY_REGION(block, total);
             ASAN_POISON_MEMORY_REGION(block + total, capacity - total);
+        } else {
+            ++made_;
         }
     }
     // A new block has room for a matrix a quarter larger, as the next crop may be a little larger.
-    if (!block && total >= minKeptBlock) {
-        block = newBlock((total + total / 4 + 4095) / 4096 * 4096);
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ++made_;
-    }
-    if (!block) block = newBlock(total);
+    if (!block) block = newBlock(total >= minKeptBlock ? (total + total / 4 + 4095) / 4096 * 4096 : total);
     u->data = u->origdata = block;
     return u;
 }
