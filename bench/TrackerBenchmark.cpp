@@ -13,9 +13,9 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 
-#include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
 #include "tests/libraries/kavri_tracker/TexturedDocumentScene.hpp"
 #include "tests/libraries/kavri_tracker/TrackerSequences.hpp"
+#include "tracker/core/HybridTracker.hpp"
 
 namespace {
 

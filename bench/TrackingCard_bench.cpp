@@ -16,8 +16,8 @@
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/ident_view/tracking/KavriTrackingCardOverlay.hpp"
+#include "screens/ident_view/tracking/KavriTrackingCardOverlay.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <opencv2/core.hpp>
 
 #include "basics/BitmapExtensions.hpp"
+#include "basics/video/StillImageSource.hpp"
 #include "platform/foundation/SystemLog.hpp"
 #include "platform/media/ImageOps.hpp"
 #include "platform/media/YpCbCr.hpp"
-#include "video/StillImageSource.hpp"
 
 namespace kavri {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "presentation/helper/KavriBundleHelper.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 

@@ -4,9 +4,9 @@
 #include "platform/ui/AnimationView.hpp"
 #include "platform/ui/LayoutConstraint.hpp"
 #include "platform/ui/NavigationController.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/extension/LottieAnimationExtension.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/extension/LottieAnimationExtension.hpp"
 
 namespace kavri {
 namespace {

@@ -15,14 +15,14 @@
 #include "platform/foundation/ProcessMemory.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/Utf8.hpp"
-#include "presentation/KavriGifLoader.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/KavriUIRouter.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
-#include "presentation/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
+#include "screens/KavriUIRouter.hpp"
+#include "screens/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriTelvane.hpp"
+#include "theme/KavriGifLoader.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/KavriTextService.hpp"
+#include "theme/KavriUIRouterProtocol.hpp"
 
 namespace kavri {
 namespace {

@@ -4,12 +4,12 @@
 #include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
 #include "services/KavriIdentOrchestratorResources.hpp"
 #include "services/KavriIdentSessionStartService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriSessionFlowHooks.hpp"
 #include "services/ServiceStateActivationHandler.hpp"
+#include "theme/KavriUIRouterProtocol.hpp"
 
 namespace kavri {
 

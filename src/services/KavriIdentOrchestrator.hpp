@@ -16,9 +16,9 @@
 #include "networking/KavriWebSocketClient.hpp"
 #include "networking/rest/ClientInfo.hpp"
 #include "platform/foundation/Object.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ReasonItem.hpp"
 #include "services/KavriServiceComposition.hpp"
+#include "theme/KavriTextService.hpp"
+#include "theme/ReasonItem.hpp"
 
 namespace kavri {
 

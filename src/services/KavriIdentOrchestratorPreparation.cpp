@@ -13,9 +13,9 @@
 #include "platform/foundation/Locale.hpp"
 #include "platform/foundation/Uuid.hpp"
 #include "platform/ui/Device.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriTelvane.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {

@@ -8,10 +8,10 @@
 #include "kavri/KavriSDKConfig.hpp"
 #include "networking/KavriRESTClient.hpp"
 #include "platform/dispatch/MainThread.hpp"
-#include "presentation/KavriFontAssets.hpp"
-#include "presentation/KavriLottieAnimationLoader.hpp"
-#include "presentation/KavriTextService.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
+#include "theme/KavriFontAssets.hpp"
+#include "theme/KavriLottieAnimationLoader.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

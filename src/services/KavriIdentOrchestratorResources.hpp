@@ -10,8 +10,8 @@
 
 #include "kavri/IntroItem.hpp"
 #include "kavri/KavriSDKFeature.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriStyle.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 

@@ -11,7 +11,6 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainThread.hpp"
 #include "platform/ui/KeyboardManager.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -20,6 +19,7 @@
 #include "services/system/KavriCaptureService.hpp"
 #include "services/system/KavriDataCenter.hpp"
 #include "store/KavriCachedDataProvider.hpp"
+#include "theme/KavriUIRouterProtocol.hpp"
 
 namespace kavri {
 

@@ -1,6 +1,5 @@
 #include "services/KavriServiceComposition.hpp"
 
-#include "libraries/kavri_tracker/KavriTracker.hpp"
 #include "networking/KavriWebSocketClientProtocol.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriClassificationService.hpp"
@@ -30,6 +29,7 @@
 #include "services/system/KavriDataCenter.hpp"
 #include "services/system/KavriMotionService.hpp"
 #include "services/system/KavriTrackingService.hpp"
+#include "tracker/KavriTracker.hpp"
 
 namespace kavri {
 

@@ -3,8 +3,8 @@
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Device.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 

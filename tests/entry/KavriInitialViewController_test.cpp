@@ -16,9 +16,9 @@
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/KavriUIRouter.hpp"
+#include "screens/KavriUIRouter.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "PeakMemory.hpp"
 #include "networking/KavriRESTClient.hpp"
 #include "platform/network/HttpClient.hpp"
-#include "presentation/extension/LottieAnimationCache.hpp"
-#include "presentation/extension/LottieAnimationExtension.hpp"
+#include "theme/extension/LottieAnimationCache.hpp"
+#include "theme/extension/LottieAnimationExtension.hpp"
 
 namespace kavri::test {
 namespace {

@@ -11,13 +11,13 @@
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriFontAssets.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/extension/LottieAnimationCache.hpp"
-#include "presentation/extension/LottieAnimationExtension.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriFontAssets.hpp"
+#include "theme/KavriTextService.hpp"
+#include "theme/extension/LottieAnimationCache.hpp"
+#include "theme/extension/LottieAnimationExtension.hpp"
 
 namespace kavri::test {
 namespace {

@@ -9,13 +9,13 @@
 #include "kavri/KavriSDK.hpp"
 #include "networking/KavriWebSocketClient.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
-#include "presentation/KavriTextService.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/system/KavriDataCenter.hpp"
 #include "store/DocumentImageReference.hpp"
 #include "store/KavriCachedDataProvider.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
 namespace {

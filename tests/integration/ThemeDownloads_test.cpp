@@ -13,14 +13,14 @@
 #include "platform/media/Jpeg.hpp"
 #include "platform/ui/GifDecoder.hpp"
 #include "platform/ui/ImageView.hpp"
-#include "presentation/KavriFontAssets.hpp"
-#include "presentation/KavriLottieAnimationLoader.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/extension/LottieAnimationCache.hpp"
-#include "presentation/extension/LottieAnimationExtension.hpp"
-#include "presentation/extension/UIImageGifExtension.hpp"
-#include "presentation/extension/UIImageViewExtension.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
+#include "theme/KavriFontAssets.hpp"
+#include "theme/KavriLottieAnimationLoader.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/extension/LottieAnimationCache.hpp"
+#include "theme/extension/LottieAnimationExtension.hpp"
+#include "theme/extension/UIImageGifExtension.hpp"
+#include "theme/extension/UIImageViewExtension.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {

@@ -1,4 +1,4 @@
-#include "libraries/LivenessCheckProcessor.hpp"
+#include "screens/facetec/LivenessCheckProcessor.hpp"
 
 #include <gtest/gtest.h>
 

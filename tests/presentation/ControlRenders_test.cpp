@@ -9,17 +9,17 @@
 
 #include "ManualClockFixture.hpp"
 #include "platform/ui/Renderer.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/components/CountdownView.hpp"
-#include "presentation/components/KavriCheckBox.hpp"
-#include "presentation/components/KavriErrorMessageView.hpp"
-#include "presentation/components/KavriGhostButton.hpp"
-#include "presentation/components/KavriLottieButton.hpp"
-#include "presentation/components/KavriPrimaryButton.hpp"
-#include "presentation/components/KavriSearchField.hpp"
-#include "presentation/components/KavriSecondButton.hpp"
-#include "presentation/components/RecordButtonView.hpp"
-#include "presentation/components/ToggleButton.hpp"
+#include "screens/components/CountdownView.hpp"
+#include "screens/components/KavriCheckBox.hpp"
+#include "screens/components/KavriErrorMessageView.hpp"
+#include "screens/components/KavriGhostButton.hpp"
+#include "screens/components/KavriLottieButton.hpp"
+#include "screens/components/KavriPrimaryButton.hpp"
+#include "screens/components/KavriSearchField.hpp"
+#include "screens/components/KavriSecondButton.hpp"
+#include "screens/components/RecordButtonView.hpp"
+#include "screens/components/ToggleButton.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {

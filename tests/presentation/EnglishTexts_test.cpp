@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "presentation/ident_view/additional_document/AdditionalDocumentScreens.hpp"
-#include "presentation/ident_view/additional_document/KavriCaptureAdditionalDocumentViewOverlay.hpp"
-#include "presentation/ident_view/additional_document/KavriInstructionAdditionalDocumentViewOverlay.hpp"
+#include "screens/ident_view/additional_document/AdditionalDocumentScreens.hpp"
+#include "screens/ident_view/additional_document/KavriCaptureAdditionalDocumentViewOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriInstructionAdditionalDocumentViewOverlay.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
 
 namespace kavri {

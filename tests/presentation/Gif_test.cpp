@@ -8,9 +8,9 @@
 
 #include "GifTestSupport.hpp"
 #include "ManualClockFixture.hpp"
-#include "presentation/KavriGifLoader.hpp"
-#include "presentation/components/AnimatedImage.hpp"
-#include "presentation/extension/UIImageGifExtension.hpp"
+#include "screens/components/AnimatedImage.hpp"
+#include "theme/KavriGifLoader.hpp"
+#include "theme/extension/UIImageGifExtension.hpp"
 
 namespace kavri {
 namespace {

@@ -1,4 +1,4 @@
-#include "presentation/KavriAnimationAssets.hpp"
+#include "theme/KavriAnimationAssets.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/KavriCustomization.hpp"
+#include "theme/KavriCustomization.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/KavriFontAssets.hpp"
+#include "theme/KavriFontAssets.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include "platform/foundation/URL.hpp"
 #include "platform/network/HttpClient.hpp"
 #include "platform/ui/FontRegistry.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/extension/UIFontExtension.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/extension/UIFontExtension.hpp"
 
 namespace kavri {
 namespace {

@@ -1,4 +1,4 @@
-#include "presentation/KavriStyle.hpp"
+#include "theme/KavriStyle.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/KavriTextService.hpp"
+#include "theme/KavriTextService.hpp"
 
 #include <gtest/gtest.h>
 

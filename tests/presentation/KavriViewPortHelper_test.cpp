@@ -1,4 +1,4 @@
-#include "presentation/helper/KavriViewPortHelper.hpp"
+#include "theme/helper/KavriViewPortHelper.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "platform/foundation/URL.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/components/KavriLottieButton.hpp"
-#include "presentation/extension/LottieAnimationCache.hpp"
-#include "presentation/extension/LottieAnimationExtension.hpp"
+#include "screens/components/KavriLottieButton.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/extension/LottieAnimationCache.hpp"
+#include "theme/extension/LottieAnimationExtension.hpp"
 
 namespace kavri {
 namespace {

@@ -7,10 +7,10 @@
 #include "TempDirectory.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/ui/Renderer.hpp"
-#include "presentation/KavriLottieAnimationLoader.hpp"
-#include "presentation/extension/LottieAnimationCache.hpp"
-#include "presentation/extension/LottieAnimationExtension.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
+#include "theme/KavriLottieAnimationLoader.hpp"
+#include "theme/extension/LottieAnimationCache.hpp"
+#include "theme/extension/LottieAnimationExtension.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {

@@ -12,11 +12,11 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
-#include "presentation/KavriGifLoader.hpp"
-#include "presentation/extension/LottieAnimationCache.hpp"
-#include "presentation/extension/LottieAnimationExtension.hpp"
-#include "presentation/extension/UIImageGifExtension.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
+#include "theme/KavriGifLoader.hpp"
+#include "theme/extension/LottieAnimationCache.hpp"
+#include "theme/extension/LottieAnimationExtension.hpp"
+#include "theme/extension/UIImageGifExtension.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {

@@ -3,11 +3,11 @@
 #include "ManualClockFixture.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Screen.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/extension/UIColorExtension.hpp"
-#include "presentation/extension/UIImageViewExtension.hpp"
-#include "presentation/helper/NSLayoutConstraintExtension.hpp"
-#include "presentation/helper/UIScreenExtension.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/extension/UIColorExtension.hpp"
+#include "theme/extension/UIImageViewExtension.hpp"
+#include "theme/helper/NSLayoutConstraintExtension.hpp"
+#include "theme/helper/UIScreenExtension.hpp"
 
 namespace kavri {
 namespace {

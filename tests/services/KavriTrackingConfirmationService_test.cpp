@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "DocumentServiceFakes.hpp"
-#include "libraries/kavri_tracker/KavriTracker.hpp"
 #include "networking/websockets/TrackingConfirmationRequest.hpp"
 #include "services/system/KavriTrackingService.hpp"
+#include "tracker/KavriTracker.hpp"
 
 namespace kavri::test {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ReferenceTexts.hpp"
-#include "presentation/KavriTextService.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
 

@@ -7,7 +7,7 @@
 
 #include "kavri/KavriSDK.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
-#include "presentation/KavriUIRouterProtocol.hpp"
+#include "theme/KavriUIRouterProtocol.hpp"
 
 namespace kavri::test {
 

@@ -1,4 +1,4 @@
-#include "video/StillImageSource.hpp"
+#include "basics/video/StillImageSource.hpp"
 
 #include <gtest/gtest.h>
 

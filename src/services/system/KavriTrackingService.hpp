@@ -10,13 +10,13 @@
 #include "basics/KavriImage.hpp"
 #include "basics/Lock.hpp"
 #include "basics/Matrix3f.hpp"
-#include "libraries/kavri_tracker/KavriTracker.hpp"
 #include "networking/websockets/data/Corners.hpp"
 #include "platform/dispatch/DispatchSemaphore.hpp"
 #include "platform/dispatch/Mutex.hpp"
 #include "platform/media/PixelBuffer.hpp"
 #include "services/system/KavriDataCenter.hpp"
 #include "services/system/KavriTrackingServiceProtocol.hpp"
+#include "tracker/KavriTracker.hpp"
 
 namespace kavri {
 

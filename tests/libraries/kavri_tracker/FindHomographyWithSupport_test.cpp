@@ -1,4 +1,4 @@
-#include "libraries/kavri_tracker/cpp/FindHomographyWithSupport.hpp"
+#include "tracker/core/FindHomographyWithSupport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
+#include "tracker/core/HybridTracker.hpp"
 
 #include <gtest/gtest.h>
 

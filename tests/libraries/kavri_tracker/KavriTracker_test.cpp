@@ -1,4 +1,4 @@
-#include "libraries/kavri_tracker/KavriTracker.hpp"
+#include "tracker/KavriTracker.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "libraries/kavri_tracker/cpp/RecyclingMatAllocator.hpp"
+#include "tracker/core/RecyclingMatAllocator.hpp"
 
 #include <gtest/gtest.h>
 
 #include "TrackerSequences.hpp"
-#include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
+#include "tracker/core/HybridTracker.hpp"
 
 namespace kavri {
 namespace {

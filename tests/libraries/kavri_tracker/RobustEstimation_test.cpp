@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "libraries/kavri_tracker/cpp/HomographyEstimatorCallback.hpp"
-#include "libraries/kavri_tracker/cpp/HomographyRefineCallback.hpp"
-#include "libraries/kavri_tracker/cpp/LMSolver.hpp"
-#include "libraries/kavri_tracker/cpp/PointSetRegistrator.hpp"
+#include "tracker/core/HomographyEstimatorCallback.hpp"
+#include "tracker/core/HomographyRefineCallback.hpp"
+#include "tracker/core/LMSolver.hpp"
+#include "tracker/core/PointSetRegistrator.hpp"
 
 namespace kavri {
 namespace {

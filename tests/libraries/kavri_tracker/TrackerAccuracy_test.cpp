@@ -5,7 +5,7 @@
 
 #include "TexturedDocumentScene.hpp"
 #include "TrackerSequences.hpp"
-#include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
+#include "tracker/core/HybridTracker.hpp"
 
 namespace kavri {
 namespace {

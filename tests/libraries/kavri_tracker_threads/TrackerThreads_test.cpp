@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TrackerSequences.hpp"
-#include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
+#include "tracker/core/HybridTracker.hpp"
 
 namespace kavri {
 namespace {

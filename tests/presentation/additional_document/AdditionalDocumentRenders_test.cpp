@@ -3,10 +3,10 @@
 #include "AdditionalDocumentScreensFixture.hpp"
 #include "ProfilePicture.hpp"
 #include "platform/ui/Screen.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/ident_view/additional_document/KavriCaptureAdditionalDocumentViewOverlay.hpp"
-#include "presentation/ident_view/additional_document/KavriInstructionAdditionalDocumentViewOverlay.hpp"
-#include "presentation/ident_view/additional_document/KavriPreviewAdditionalDocumentViewOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriCaptureAdditionalDocumentViewOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriInstructionAdditionalDocumentViewOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriPreviewAdditionalDocumentViewOverlay.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "networking/websockets/AddDocumentImageCaptureRequest.hpp"
-#include "presentation/ident_view/base_view/KavriTransparentCardView.hpp"
+#include "screens/ident_view/base_view/KavriTransparentCardView.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriDocumentImageConfirmationService.hpp"
 #include "services/KavriDocumentInstructionsService.hpp"

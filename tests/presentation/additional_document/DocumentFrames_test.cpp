@@ -5,10 +5,10 @@
 
 #include "AdditionalDocumentScreensFixture.hpp"
 #include "ListeningTracker.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/ident_view/document_frames/KavriCardFrameOverlay.hpp"
-#include "presentation/ident_view/document_frames/KavriCardMaskOverlay.hpp"
-#include "presentation/ident_view/document_frames/KavriTrackingFrameOverlay.hpp"
+#include "screens/ident_view/document_frames/KavriCardFrameOverlay.hpp"
+#include "screens/ident_view/document_frames/KavriCardMaskOverlay.hpp"
+#include "screens/ident_view/document_frames/KavriTrackingFrameOverlay.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {

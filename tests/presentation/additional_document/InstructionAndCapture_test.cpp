@@ -8,8 +8,8 @@
 #include "TempDirectory.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/ident_view/additional_document/KavriCaptureAdditionalDocumentViewOverlay.hpp"
-#include "presentation/ident_view/additional_document/KavriInstructionAdditionalDocumentViewOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriCaptureAdditionalDocumentViewOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriInstructionAdditionalDocumentViewOverlay.hpp"
 
 namespace kavri {
 namespace {

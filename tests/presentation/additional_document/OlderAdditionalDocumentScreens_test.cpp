@@ -4,10 +4,10 @@
 #include "networking/websockets/DocumentImageConfirmationRequest.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/ident_view/additional_document/KavriDocumentImageCaptureOverlay.hpp"
-#include "presentation/ident_view/additional_document/KavriDocumentImageConfirmationOverlay.hpp"
-#include "presentation/ident_view/additional_document/KavriFinishDocumentConfirmationOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriDocumentImageCaptureOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriDocumentImageConfirmationOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriFinishDocumentConfirmationOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 
 namespace kavri {
 namespace {

@@ -7,7 +7,7 @@
 #include "AnalyticsCapture.hpp"
 #include "networking/websockets/DocumentImageConfirmationRequest.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/ident_view/additional_document/KavriPreviewAdditionalDocumentViewOverlay.hpp"
+#include "screens/ident_view/additional_document/KavriPreviewAdditionalDocumentViewOverlay.hpp"
 
 namespace kavri {
 namespace {

@@ -12,16 +12,16 @@
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ident_view/KavriFlashlightOverlay.hpp"
-#include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
-#include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "screens/ident_view/KavriFlashlightOverlay.hpp"
+#include "screens/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
+#include "screens/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

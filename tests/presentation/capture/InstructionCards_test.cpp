@@ -17,12 +17,8 @@
 #include "platform/foundation/URL.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/extension/LottieAnimationCache.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
-#include "presentation/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
-#include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "screens/ident_view/ocr/KavriOCRInstructionCardOverlay.hpp"
+#include "screens/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriManualClassificationService.hpp"
@@ -31,6 +27,10 @@
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriTextService.hpp"
+#include "theme/extension/LottieAnimationCache.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {

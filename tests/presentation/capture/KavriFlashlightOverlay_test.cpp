@@ -1,4 +1,4 @@
-#include "presentation/ident_view/KavriFlashlightOverlay.hpp"
+#include "screens/ident_view/KavriFlashlightOverlay.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include "ManualClockFixture.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriTextService.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {

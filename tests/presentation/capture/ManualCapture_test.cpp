@@ -7,9 +7,9 @@
 #include "SegmentationScreens.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/ident_view/base_overlay/BottomCardLayout.hpp"
-#include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
-#include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
+#include "screens/ident_view/base_overlay/BottomCardLayout.hpp"
+#include "screens/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
+#include "screens/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
 #include "services/KavriOCRService.hpp"
 
 namespace kavri {

@@ -6,8 +6,8 @@
 #include "AnalyticsCapture.hpp"
 #include "SegmentationScreens.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/ident_view/segmentation/KavriPreviewCardViewOverlay.hpp"
+#include "screens/ident_view/segmentation/KavriPreviewCardViewOverlay.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {

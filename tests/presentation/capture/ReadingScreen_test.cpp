@@ -12,11 +12,11 @@
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/ident_view/KavriFlashlightOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
-#include "presentation/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
-#include "presentation/ident_view/segmentation/KavriPreviewCardViewOverlay.hpp"
-#include "presentation/ident_view/tracking/KavriStateObserverTrackingCardOverlay.hpp"
+#include "screens/ident_view/KavriFlashlightOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "screens/ident_view/ocr/KavriOCRCompositeOverlay.hpp"
+#include "screens/ident_view/segmentation/KavriPreviewCardViewOverlay.hpp"
+#include "screens/ident_view/tracking/KavriStateObserverTrackingCardOverlay.hpp"
 #include "services/KavriOCRService.hpp"
 
 namespace kavri {

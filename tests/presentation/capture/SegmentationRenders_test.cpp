@@ -5,9 +5,9 @@
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
-#include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
+#include "screens/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
+#include "screens/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {

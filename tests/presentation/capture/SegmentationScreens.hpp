@@ -18,14 +18,14 @@
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "screens/ident_view/base_overlay/KavriOverlayView.hpp"
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriManualClassificationService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
 

@@ -14,15 +14,15 @@
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ident_view/KavriOverlayFactory.hpp"
-#include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
-#include "presentation/ident_view/security/KavriSecurityProcessingCardOverlay.hpp"
-#include "presentation/ident_view/tracking/KavriLastCardResult.hpp"
-#include "presentation/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
-#include "presentation/ident_view/tracking/KavriStateObserverTrackingCardOverlay.hpp"
+#include "screens/ident_view/KavriOverlayFactory.hpp"
+#include "screens/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
+#include "screens/ident_view/security/KavriSecurityProcessingCardOverlay.hpp"
+#include "screens/ident_view/tracking/KavriLastCardResult.hpp"
+#include "screens/ident_view/tracking/KavriLastSuccessTrackingCardOverlay.hpp"
+#include "screens/ident_view/tracking/KavriStateObserverTrackingCardOverlay.hpp"
 #include "services/KavriServiceBase.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

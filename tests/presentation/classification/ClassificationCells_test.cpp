@@ -4,9 +4,9 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
-#include "presentation/ident_view/classification/KavriClassificationCells.hpp"
+#include "screens/ident_view/classification/KavriClassificationCells.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {

@@ -5,11 +5,11 @@
 #include "ProfilePicture.hpp"
 #include "RouterDouble.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/ident_view/classification/KavriClassificationCells.hpp"
-#include "presentation/ident_view/classification/KavriClassificationOverlay.hpp"
-#include "tests/presentation/ident_view/OverlayTestSupport.hpp"
+#include "screens/ident_view/classification/KavriClassificationCells.hpp"
+#include "screens/ident_view/classification/KavriClassificationOverlay.hpp"
 #include "tests/presentation/ident_view_views/OverlayScreen.hpp"
 #include "tests/presentation/ident_view_views/ViewsFixture.hpp"
+#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 
 namespace kavri {
 namespace {

@@ -8,10 +8,10 @@
 #include "ClassificationFixture.hpp"
 #include "RouterDouble.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
-#include "tests/presentation/ident_view/OverlayTestSupport.hpp"
+#include "screens/ident_view/classification/KavriClassificationV2Overlay.hpp"
 #include "tests/presentation/ident_view_views/OverlayScreen.hpp"
 #include "tests/presentation/ident_view_views/ViewsFixture.hpp"
+#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 
 namespace kavri::test {
 

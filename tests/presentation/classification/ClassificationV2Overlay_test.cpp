@@ -2,8 +2,8 @@
 
 #include "ClassificationScreen.hpp"
 #include "networking/websockets/ManualClassificationRequest.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
-#include "presentation/ident_view/classification/KavriClassificationV2Overlay.hpp"
+#include "screens/ident_view/classification/KavriClassificationV2Overlay.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ClassificationFixture.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/view_model/ClassificationOverlayViewModel.hpp"
+#include "screens/view_model/ClassificationOverlayViewModel.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

@@ -1,8 +1,8 @@
-#include "presentation/consent/KavriConsentPresenter.hpp"
+#include "screens/consent/KavriConsentPresenter.hpp"
 
 #include <gtest/gtest.h>
 
-#include "presentation/KavriTextService.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

@@ -1,4 +1,4 @@
-#include "presentation/consent/KavriConsentViewController.hpp"
+#include "screens/consent/KavriConsentViewController.hpp"
 
 #include <gtest/gtest.h>
 

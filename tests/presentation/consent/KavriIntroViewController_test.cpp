@@ -1,4 +1,4 @@
-#include "presentation/intro/KavriIntroViewController.hpp"
+#include "screens/intro/KavriIntroViewController.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "kavri/KavriSDK.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/consent/KavriConsentViewController.hpp"
-#include "presentation/intro/KavriIntroViewController.hpp"
+#include "screens/consent/KavriConsentViewController.hpp"
+#include "screens/intro/KavriIntroViewController.hpp"
 
 namespace kavri {
 namespace {

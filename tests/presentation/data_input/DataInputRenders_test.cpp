@@ -2,8 +2,8 @@
 
 #include "DataInputFormFixture.hpp"
 #include "ProfilePicture.hpp"
-#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 
 namespace kavri {
 namespace {

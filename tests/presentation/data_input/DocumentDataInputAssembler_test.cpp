@@ -1,8 +1,8 @@
-#include "presentation/view_model/DocumentDataInputAssembler.hpp"
+#include "screens/view_model/DocumentDataInputAssembler.hpp"
 
 #include <gtest/gtest.h>
 
-#include "presentation/KavriTextService.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

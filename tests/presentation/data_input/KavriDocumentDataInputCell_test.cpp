@@ -1,12 +1,12 @@
-#include "presentation/ident_view/data_input/KavriDocumentDataInputCell.hpp"
+#include "screens/ident_view/data_input/KavriDocumentDataInputCell.hpp"
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/Nib.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/extension/UIColorExtension.hpp"
 #include "tests/presentation/ident_view_views/ViewsFixture.hpp"
+#include "theme/extension/UIColorExtension.hpp"
 
 namespace kavri {
 namespace {

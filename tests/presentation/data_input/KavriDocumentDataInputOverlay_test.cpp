@@ -1,4 +1,4 @@
-#include "presentation/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
+#include "screens/ident_view/data_input/KavriDocumentDataInputOverlay.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "FakeCaptureService.hpp"
 #include "LivenessScreensFixture.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
-#include "presentation/ident_view/base_overlay/KavriOverlayPresenting.hpp"
-#include "presentation/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
+#include "screens/ident_view/base_overlay/KavriOverlayPresenting.hpp"
+#include "screens/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
 #include "services/KavriLivenessDetectionService.hpp"
 
 namespace kavri {

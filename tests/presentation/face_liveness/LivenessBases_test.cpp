@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "LivenessScreensFixture.hpp"
-#include "presentation/ident_view/face/liveness/KavriBaseFaceWithDotAndBottomViewOverlay.hpp"
+#include "screens/ident_view/face/liveness/KavriBaseFaceWithDotAndBottomViewOverlay.hpp"
 
 namespace kavri {
 namespace {

@@ -5,7 +5,7 @@
 #include "FakeCaptureService.hpp"
 #include "LivenessScreensFixture.hpp"
 #include "platform/ui/LottieAnimation.hpp"
-#include "presentation/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
+#include "screens/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
 #include "services/KavriInstructionsService.hpp"
 
 namespace kavri {

@@ -4,8 +4,8 @@
 #include "FakeCaptureService.hpp"
 #include "LivenessScreensFixture.hpp"
 #include "ProfilePicture.hpp"
-#include "presentation/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
-#include "presentation/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
+#include "screens/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
+#include "screens/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriLivenessDetectionService.hpp"
 

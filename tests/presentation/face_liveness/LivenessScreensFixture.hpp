@@ -15,11 +15,11 @@
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "screens/ident_view/base_overlay/KavriOverlayView.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
 

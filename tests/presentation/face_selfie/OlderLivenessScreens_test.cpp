@@ -3,8 +3,8 @@
 #include "SelfieScreens.hpp"
 #include "StdoutCapture.hpp"
 #include "basics/KavriNotificationCenter.hpp"
-#include "presentation/ident_view/face/older/KavriLivenessFaceMaskOverlay.hpp"
-#include "presentation/ident_view/face/older/KavriNewStageLivenessInstructionsOverlay.hpp"
+#include "screens/ident_view/face/older/KavriLivenessFaceMaskOverlay.hpp"
+#include "screens/ident_view/face/older/KavriNewStageLivenessInstructionsOverlay.hpp"
 
 namespace kavri {
 namespace {

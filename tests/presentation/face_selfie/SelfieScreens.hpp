@@ -17,13 +17,13 @@
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 #include "services/KavriFaceComparisonService.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
 

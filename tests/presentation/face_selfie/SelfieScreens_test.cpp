@@ -5,16 +5,16 @@
 #include <functional>
 
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/ident_view/face/selfie/KavriFaceComparisonCompositeOverlay.hpp"
-#include "presentation/ident_view/face/selfie/KavriFaceMaskOverlay.hpp"
-#include "presentation/ident_view/face/selfie/KavriFrontalFaceComparisonCompositeOverlay.hpp"
-#include "presentation/ident_view/face/selfie/KavriNewStageFaceComparisonInstructionsOverlay.hpp"
-#include "presentation/ident_view/face/selfie/KavriSelfieInstructionCompositeOverlayView.hpp"
-#include "presentation/ident_view/face/selfie/KavriSelfieInstructionManualOverlayView.hpp"
-#include "presentation/ident_view/face/selfie/KavriSelfiePreviewManualOverlayView.hpp"
-#include "presentation/ident_view/face/selfie/KavriSelfieSuccessCompositeOverlayView.hpp"
-#include "presentation/ident_view/face/selfie/KavriSelfieSuccessManualOverlayView.hpp"
-#include "presentation/ident_view/face/selfie/KavriSelfieTakePictureManualOverlayView.hpp"
+#include "screens/ident_view/face/selfie/KavriFaceComparisonCompositeOverlay.hpp"
+#include "screens/ident_view/face/selfie/KavriFaceMaskOverlay.hpp"
+#include "screens/ident_view/face/selfie/KavriFrontalFaceComparisonCompositeOverlay.hpp"
+#include "screens/ident_view/face/selfie/KavriNewStageFaceComparisonInstructionsOverlay.hpp"
+#include "screens/ident_view/face/selfie/KavriSelfieInstructionCompositeOverlayView.hpp"
+#include "screens/ident_view/face/selfie/KavriSelfieInstructionManualOverlayView.hpp"
+#include "screens/ident_view/face/selfie/KavriSelfiePreviewManualOverlayView.hpp"
+#include "screens/ident_view/face/selfie/KavriSelfieSuccessCompositeOverlayView.hpp"
+#include "screens/ident_view/face/selfie/KavriSelfieSuccessManualOverlayView.hpp"
+#include "screens/ident_view/face/selfie/KavriSelfieTakePictureManualOverlayView.hpp"
 
 namespace kavri {
 namespace {

@@ -13,16 +13,16 @@
 #include "RouterDouble.hpp"
 #include "StdoutCapture.hpp"
 #include "basics/KavriNotificationCenter.hpp"
-#include "libraries/FaceTecGlobalState.hpp"
 #include "platform/camera/SyntheticFaceScene.hpp"
 #include "platform/foundation/BooleanObject.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ident_view/face/vendor/KavriFacetecInstructionCompositeOverlayView.hpp"
+#include "screens/facetec/FaceTecGlobalState.hpp"
+#include "screens/ident_view/face/vendor/KavriFacetecInstructionCompositeOverlayView.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
 namespace {

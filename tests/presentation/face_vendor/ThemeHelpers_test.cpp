@@ -1,4 +1,4 @@
-#include "libraries/ThemeHelpers.hpp"
+#include "screens/facetec/ThemeHelpers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "platform/ui/GradientLayer.hpp"
 #include "platform/ui/Image.hpp"
 #include "platform/ui/Screen.hpp"
-#include "presentation/KavriFontAssets.hpp"
-#include "presentation/KavriStyle.hpp"
+#include "theme/KavriFontAssets.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/foundation/Bundle.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/StoreReviewController.hpp"
-#include "presentation/finish/FinishSession.hpp"
+#include "screens/finish/FinishSession.hpp"
 #include "tests/presentation/ident_view_views/ViewsFixture.hpp"
 
 namespace kavri::test {

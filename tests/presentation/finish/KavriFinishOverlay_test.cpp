@@ -1,4 +1,4 @@
-#include "presentation/finish/KavriFinishOverlay.hpp"
+#include "screens/finish/KavriFinishOverlay.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "presentation/finish/KavriResultOverlay.hpp"
+#include "screens/finish/KavriResultOverlay.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 
 #include "RouterDouble.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/ident_view/base_overlay/KavriStageInstructionsOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriUserDocumentInstructionOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriUserInstructionsOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriStageInstructionsOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriUserDocumentInstructionOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriUserInstructionsOverlay.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
-#include "tests/presentation/ident_view/OverlayTestSupport.hpp"
 #include "tests/presentation/ident_view_views/OverlayScreen.hpp"
 #include "tests/presentation/ident_view_views/ViewsFixture.hpp"
+#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 
 namespace kavri {
 namespace {

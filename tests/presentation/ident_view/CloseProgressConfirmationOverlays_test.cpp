@@ -4,11 +4,11 @@
 #include "RouterDouble.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriConfirmationOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriProgressOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriConfirmationOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriProgressOverlay.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/ident_view/KavriOverlayMultiPresenter.hpp"
-#include "presentation/ident_view/KavriViewController.hpp"
+#include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
+#include "screens/ident_view/KavriViewController.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/system/KavriCaptureService.hpp"
 

@@ -12,11 +12,11 @@
 #include "networking/websockets/OcrConfirmationRequest.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/helper/KavriBundleHelper.hpp"
-#include "presentation/ident_view/message/KavriMessageOverlayV1.hpp"
-#include "presentation/ident_view/message/KavriOCRUserFeedbackOverlay.hpp"
+#include "screens/ident_view/message/KavriMessageOverlayV1.hpp"
+#include "screens/ident_view/message/KavriOCRUserFeedbackOverlay.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
+#include "theme/KavriTextService.hpp"
+#include "theme/helper/KavriBundleHelper.hpp"
 
 namespace kavri {
 namespace {

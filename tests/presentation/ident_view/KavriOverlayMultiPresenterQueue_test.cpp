@@ -4,7 +4,7 @@
 
 #include "PresenterTestSupport.hpp"
 #include "StdoutCapture.hpp"
-#include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 
 namespace kavri {
 namespace {

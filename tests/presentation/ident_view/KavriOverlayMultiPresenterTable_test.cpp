@@ -5,16 +5,16 @@
 #include <typeinfo>
 
 #include "PresenterTestSupport.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/finish/KavriFinishOverlay.hpp"
-#include "presentation/finish/KavriResultOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
-#include "presentation/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
-#include "presentation/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
-#include "presentation/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
-#include "presentation/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
+#include "screens/finish/KavriFinishOverlay.hpp"
+#include "screens/finish/KavriResultOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "screens/ident_view/face/liveness/KavriHeadTurnOverlays.hpp"
+#include "screens/ident_view/ocr/KavriSecurityInstructionCardOverlay.hpp"
+#include "screens/ident_view/segmentation/KavriSegmentationCompositeOverlay.hpp"
+#include "screens/ident_view/segmentation/KavriSegmentationDocumentImageCaptureComposite.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

@@ -8,10 +8,10 @@
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/Nib.hpp"
 #include "platform/ui/Screen.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

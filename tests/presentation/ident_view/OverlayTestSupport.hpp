@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "screens/ident_view/base_overlay/KavriOverlayView.hpp"
 #include "services/KavriServiceBase.hpp"
 
 namespace kavri::test {

@@ -10,7 +10,7 @@
 #include "ManualClockFixture.hpp"
 #include "OverlayTestSupport.hpp"
 #include "basics/KavriNotificationCenter.hpp"
-#include "presentation/ident_view/KavriOverlayMultiPresenter.hpp"
+#include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "services/KavriServiceBroker.hpp"
 
 namespace kavri::test {

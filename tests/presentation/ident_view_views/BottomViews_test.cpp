@@ -2,15 +2,15 @@
 
 #include "ViewsFixture.hpp"
 #include "platform/ui/Renderer.hpp"
-#include "presentation/KavriFontAssets.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/ident_view/base_view/KavriBubbleView.hpp"
-#include "presentation/ident_view/base_view/KavriMessageButtonBottomView.hpp"
-#include "presentation/ident_view/base_view/KavriPrimaryActionTitleMessageBottomView.hpp"
-#include "presentation/ident_view/base_view/KavriProgressbarTitleMessageBottomView.hpp"
-#include "presentation/ident_view/base_view/KavriTitleMessageBottomView.hpp"
-#include "presentation/ident_view/base_view/KavriTwoBottomActionsView.hpp"
-#include "presentation/ident_view/base_view/KavriUserFeedbackView.hpp"
+#include "screens/ident_view/base_view/KavriBubbleView.hpp"
+#include "screens/ident_view/base_view/KavriMessageButtonBottomView.hpp"
+#include "screens/ident_view/base_view/KavriPrimaryActionTitleMessageBottomView.hpp"
+#include "screens/ident_view/base_view/KavriProgressbarTitleMessageBottomView.hpp"
+#include "screens/ident_view/base_view/KavriTitleMessageBottomView.hpp"
+#include "screens/ident_view/base_view/KavriTwoBottomActionsView.hpp"
+#include "screens/ident_view/base_view/KavriUserFeedbackView.hpp"
+#include "theme/KavriFontAssets.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ViewsFixture.hpp"
 #include "platform/ui/Animator.hpp"
-#include "presentation/ident_view/base_view/KavriNewUserInstructionsView.hpp"
+#include "screens/ident_view/base_view/KavriNewUserInstructionsView.hpp"
 
 namespace kavri {
 namespace {

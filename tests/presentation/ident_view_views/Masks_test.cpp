@@ -4,9 +4,9 @@
 
 #include "ViewsFixture.hpp"
 #include "platform/ui/Renderer.hpp"
-#include "presentation/ident_view/base_view/KavriTransparentCardView.hpp"
-#include "presentation/ident_view/base_view/KavriTransparentFaceMaskView.hpp"
-#include "presentation/ident_view/design_info/CardDesignInfo.hpp"
+#include "screens/ident_view/base_view/KavriTransparentCardView.hpp"
+#include "screens/ident_view/base_view/KavriTransparentFaceMaskView.hpp"
+#include "screens/ident_view/design_info/CardDesignInfo.hpp"
 
 namespace kavri {
 namespace {

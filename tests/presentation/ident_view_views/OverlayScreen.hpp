@@ -4,7 +4,7 @@
 
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "screens/ident_view/base_overlay/KavriOverlayView.hpp"
 
 namespace kavri::test {
 

@@ -5,14 +5,14 @@
 #include "OverlayScreen.hpp"
 #include "ViewsFixture.hpp"
 #include "basics/KavriNotificationCenter.hpp"
-#include "presentation/KavriFontAssets.hpp"
-#include "presentation/ident_view/base_overlay/KavriBaseCardViewOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriBaseCardWithBottomViewOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriProgressbarTitleMessageBottomViewOverlay.hpp"
-#include "presentation/ident_view/base_overlay/KavriTitleMessageBottomViewOverlay.hpp"
-#include "presentation/ident_view/base_view/KavriPrimaryActionTitleMessageBottomView.hpp"
-#include "presentation/ident_view/base_view/KavriTransparentFaceMaskView.hpp"
+#include "screens/ident_view/base_overlay/KavriBaseCardViewOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriBaseCardWithBottomViewOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriMessageBottomViewOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriProgressbarTitleMessageBottomViewOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriTitleMessageBottomViewOverlay.hpp"
+#include "screens/ident_view/base_view/KavriPrimaryActionTitleMessageBottomView.hpp"
+#include "screens/ident_view/base_view/KavriTransparentFaceMaskView.hpp"
+#include "theme/KavriFontAssets.hpp"
 
 namespace kavri {
 namespace {

@@ -3,9 +3,9 @@
 #include "OverlayScreen.hpp"
 #include "RouterDouble.hpp"
 #include "ViewsFixture.hpp"
-#include "presentation/KavriFontAssets.hpp"
-#include "presentation/ident_view/base_overlay/KavriNewStageInstructionsOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriNewStageInstructionsOverlay.hpp"
 #include "services/KavriInstructionsService.hpp"
+#include "theme/KavriFontAssets.hpp"
 
 namespace kavri {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "ManualClockFixture.hpp"
 #include "platform/ui/Screen.hpp"
-#include "presentation/KavriAnimationAssets.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/KavriTextService.hpp"
+#include "theme/KavriAnimationAssets.hpp"
+#include "theme/KavriStyle.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
 

@@ -4,8 +4,8 @@
 
 #include "OlderScreens.hpp"
 #include "StdoutCapture.hpp"
-#include "presentation/ident_view/older/KavriNewOCRUserInstructionsOverlay.hpp"
-#include "presentation/ident_view/older/KavriOCRInstructionsOverlay.hpp"
+#include "screens/ident_view/older/KavriNewOCRUserInstructionsOverlay.hpp"
+#include "screens/ident_view/older/KavriOCRInstructionsOverlay.hpp"
 #include "tests/presentation/capture/ReadingStep.hpp"
 
 namespace kavri {

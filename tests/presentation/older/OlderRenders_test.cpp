@@ -5,12 +5,12 @@
 #include "EnglishTexts.hpp"
 #include "OlderScreens.hpp"
 #include "ProfilePicture.hpp"
-#include "presentation/ident_view/base_overlay/KavriCompositeOverlay.hpp"
-#include "presentation/ident_view/older/KavriNewOCRUserInstructionsOverlay.hpp"
-#include "presentation/ident_view/older/KavriNewSecurityUserInstructionsOverlay.hpp"
-#include "presentation/ident_view/older/KavriOCRInstructionsOverlay.hpp"
-#include "presentation/ident_view/older/KavriSecurityHeaderInstrucitonOverlay.hpp"
-#include "presentation/ident_view/older/KavriSecurityProcessingOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "screens/ident_view/older/KavriNewOCRUserInstructionsOverlay.hpp"
+#include "screens/ident_view/older/KavriNewSecurityUserInstructionsOverlay.hpp"
+#include "screens/ident_view/older/KavriOCRInstructionsOverlay.hpp"
+#include "screens/ident_view/older/KavriSecurityHeaderInstrucitonOverlay.hpp"
+#include "screens/ident_view/older/KavriSecurityProcessingOverlay.hpp"
 #include "tests/presentation/capture/ReadingStep.hpp"
 
 namespace kavri {

@@ -7,14 +7,14 @@
 #include "OverlayShowing.hpp"
 #include "RecordingSender.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "screens/ident_view/base_overlay/KavriOverlayView.hpp"
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriSecurityService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/system/KavriDataCenter.hpp"
-#include "tests/presentation/ident_view/OverlayTestSupport.hpp"
 #include "tests/presentation/ident_view_views/ViewsFixture.hpp"
+#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 
 namespace kavri::test {
 

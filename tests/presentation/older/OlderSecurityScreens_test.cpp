@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "OlderScreens.hpp"
-#include "presentation/ident_view/older/KavriNewSecurityUserInstructionsOverlay.hpp"
-#include "presentation/ident_view/older/KavriSecurityHeaderInstrucitonOverlay.hpp"
-#include "presentation/ident_view/older/KavriSecurityProcessingOverlay.hpp"
+#include "screens/ident_view/older/KavriNewSecurityUserInstructionsOverlay.hpp"
+#include "screens/ident_view/older/KavriSecurityHeaderInstrucitonOverlay.hpp"
+#include "screens/ident_view/older/KavriSecurityProcessingOverlay.hpp"
 
 namespace kavri {
 namespace {

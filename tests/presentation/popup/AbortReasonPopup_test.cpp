@@ -2,8 +2,8 @@
 
 #include "PopupFixture.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/elements/popup/AbortPopupBuilder.hpp"
-#include "presentation/ident_view/abort/AbortReasonPopupViewController.hpp"
+#include "screens/ident_view/abort/AbortReasonPopupViewController.hpp"
+#include "screens/popup/AbortPopupBuilder.hpp"
 
 namespace kavri {
 namespace {

@@ -6,12 +6,12 @@
 #include "TempDirectory.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/elements/popup/AbortPopupBuilder.hpp"
-#include "presentation/elements/popup/CameraSettingPopupBuilder.hpp"
-#include "presentation/elements/popup/SessionTimeoutViewController.hpp"
+#include "screens/popup/AbortPopupBuilder.hpp"
+#include "screens/popup/CameraSettingPopupBuilder.hpp"
+#include "screens/popup/SessionTimeoutViewController.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriTelvane.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/ViewController.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/elements/popup/AbortAction.hpp"
+#include "screens/popup/AbortAction.hpp"
 
 namespace kavri::test {
 

@@ -11,8 +11,8 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/elements/popup/KavriRouterPopups.hpp"
-#include "presentation/ident_view/abort/AbortReasonPopupViewController.hpp"
+#include "screens/ident_view/abort/AbortReasonPopupViewController.hpp"
+#include "screens/popup/KavriRouterPopups.hpp"
 
 namespace kavri {
 namespace {

@@ -3,12 +3,12 @@
 #include "PopupFixture.hpp"
 #include "platform/ui/AlertController.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/elements/popup/KavriRouterPopups.hpp"
-#include "presentation/elements/popup/PopupViewController.hpp"
-#include "presentation/elements/popup/PopupWithHeaderViewController.hpp"
-#include "presentation/elements/popup/SessionTimeoutViewController.hpp"
-#include "presentation/ident_view/abort/AbortReasonPopupViewController.hpp"
+#include "screens/ident_view/abort/AbortReasonPopupViewController.hpp"
+#include "screens/popup/KavriRouterPopups.hpp"
+#include "screens/popup/PopupViewController.hpp"
+#include "screens/popup/PopupWithHeaderViewController.hpp"
+#include "screens/popup/SessionTimeoutViewController.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri {
 namespace {

@@ -1,4 +1,4 @@
-#include "presentation/KavriUIRouter.hpp"
+#include "screens/KavriUIRouter.hpp"
 
 #include <gtest/gtest.h>
 

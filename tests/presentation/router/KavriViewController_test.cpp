@@ -1,4 +1,4 @@
-#include "presentation/ident_view/KavriViewController.hpp"
+#include "screens/ident_view/KavriViewController.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "platform/ui/Color.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/KavriUIRouter.hpp"
-#include "presentation/ident_view/KavriOverlayMultiPresenter.hpp"
-#include "presentation/ident_view/base_overlay/KavriProgressOverlay.hpp"
+#include "screens/KavriUIRouter.hpp"
+#include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
+#include "screens/ident_view/base_overlay/KavriProgressOverlay.hpp"
 #include "services/KavriServiceBroker.hpp"
 
 namespace kavri::test {

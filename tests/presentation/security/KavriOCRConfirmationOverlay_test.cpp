@@ -1,4 +1,4 @@
-#include "presentation/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
+#include "screens/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include "networking/websockets/OcrConfirmationRequest.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/UiTestDriver.hpp"
-#include "presentation/KavriStyle.hpp"
-#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriServiceBroker.hpp"
-#include "tests/presentation/ident_view/OverlayTestSupport.hpp"
 #include "tests/presentation/ident_view_views/OverlayScreen.hpp"
 #include "tests/presentation/ident_view_views/ViewsFixture.hpp"
+#include "tests/screens/ident_view/OverlayTestSupport.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {

@@ -1,13 +1,13 @@
-#include "presentation/ident_view/security/KavriSecurityProcessingCardOverlay.hpp"
+#include "screens/ident_view/security/KavriSecurityProcessingCardOverlay.hpp"
 
 #include <gtest/gtest.h>
 
 #include "AnalyticsCapture.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/ident_view/base_overlay/KavriAbortOverlay.hpp"
-#include "presentation/ident_view/base_view/KavriBaseMaskView.hpp"
-#include "tests/presentation/ident_view/OverlayTestSupport.hpp"
+#include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "screens/ident_view/base_view/KavriBaseMaskView.hpp"
 #include "tests/presentation/ident_view_views/ViewsFixture.hpp"
+#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 
 namespace kavri {
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/ui/Animator.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Window.hpp"
-#include "presentation/ident_view/security/KavriSecurityCompositeOverlay.hpp"
+#include "screens/ident_view/security/KavriSecurityCompositeOverlay.hpp"
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriSecurityService.hpp"
 #include "services/KavriSegmentationService.hpp"

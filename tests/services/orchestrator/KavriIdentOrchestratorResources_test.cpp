@@ -4,9 +4,9 @@
 
 #include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDKConfig.hpp"
-#include "presentation/KavriTextService.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
 namespace {

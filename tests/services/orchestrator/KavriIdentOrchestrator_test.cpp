@@ -18,8 +18,6 @@
 #include "networking/KavriWebSocketClientProtocol.hpp"
 #include "platform/crash_report/CrashReportClient.hpp"
 #include "platform/ui/KeyboardManager.hpp"
-#include "presentation/KavriTextService.hpp"
-#include "presentation/ReasonItem.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriClassificationService.hpp"
 #include "services/KavriDocumentDataInputService.hpp"
@@ -37,6 +35,8 @@
 #include "services/KavriTrackingConfirmationService.hpp"
 #include "services/facetec_services/KavriFaceTecLivenessService.hpp"
 #include "services/system/KavriTrackingService.hpp"
+#include "theme/KavriTextService.hpp"
+#include "theme/ReasonItem.hpp"
 
 namespace kavri::test {
 namespace {

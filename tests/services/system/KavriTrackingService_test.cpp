@@ -12,8 +12,8 @@
 #include "BreadcrumbRecorder.hpp"
 #include "ManualClockFixture.hpp"
 #include "basics/ExtLog.hpp"
-#include "libraries/kavri_tracker/cpp/HybridTracker.hpp"
 #include "tests/libraries/kavri_tracker/SyntheticDocumentScene.hpp"
+#include "tracker/core/HybridTracker.hpp"
 
 namespace kavri {
 namespace {

@@ -1,0 +1,21 @@
+#include "theme/extension/UIFontExtension.hpp"
+
+#include <iostream>
+
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/ui/FontRegistry.hpp"
+
+namespace kavri {
+
+std::optional<std::string> UIFontExtension::registerFont(const std::filesystem::path& file) {
+    if (!platform::FileManager::isReadableFile(file)) {
+        std::cout << "Could not create font data provider for " << platform::URL::fileURL(file).absoluteString() << "."
+                  << std::endl;
+        return std::nullopt;
+    }
+    // The registry answers with the name it already knows for a font registered before.
+    return platform::FontRegistry::shared().registerFont(file.string());
+}
+
+}  // namespace kavri
