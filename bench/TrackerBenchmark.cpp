@@ -13,8 +13,8 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 
-#include "tests/libraries/kavri_tracker/TexturedDocumentScene.hpp"
-#include "tests/libraries/kavri_tracker/TrackerSequences.hpp"
+#include "tests/tracker/TexturedDocumentScene.hpp"
+#include "tests/tracker/TrackerSequences.hpp"
 #include "tracker/core/HybridTracker.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "BreadcrumbRecorder.hpp"
 #include "ManualClockFixture.hpp"
 #include "basics/ExtLog.hpp"
-#include "tests/libraries/kavri_tracker/SyntheticDocumentScene.hpp"
+#include "tests/tracker/SyntheticDocumentScene.hpp"
 #include "tracker/core/HybridTracker.hpp"
 
 namespace kavri {
