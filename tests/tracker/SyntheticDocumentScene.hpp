@@ -114,7 +114,8 @@ public:
             for (int y = 0; y < frame.rows; ++y) {
                 auto* row = frame.ptr<uchar>(y);
                 for (int x = 0; x < frame.cols; ++x) {
-                    const double light = 1 + effects.gradientAmplitude * std::sin(kx * x + ky * y + effects.gradientPhase);
+                    const double light =
+                        1 + effects.gradientAmplitude * std::sin(kx * x + ky * y + effects.gradientPhase);
                     row[x] = cv::saturate_cast<uchar>(row[x] * light);
                 }
             }

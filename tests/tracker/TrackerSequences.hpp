@@ -4,8 +4,6 @@
 // run over one of them. Shared by the tracker's tests and its benchmark.
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -212,7 +210,6 @@ inline SequenceReport evaluate(const std::string& name, const std::vector<SceneF
         ++report.trackedFrames;
         const double error = cornerError(H, target, frame.corners);
         report.errors.push_back(error);
-        if (std::getenv("KAVRI_TRACE")) std::fprintf(stderr, "TRACE %zu mode %d err %.2f\n", i, mode, error);
         report.trackedWithin5px += error <= 5 ? 1 : 0;
     }
     return report;

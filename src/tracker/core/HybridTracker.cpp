@@ -793,9 +793,8 @@ cv::Mat HybridTracker::litTarget(const cv::Mat& input, const cv::Matx33d& target
     cv::Mat seen, valid;
     cv::warpPerspective(input, seen, cv::Mat(targetToInput), targetHalf.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                         cv::BORDER_CONSTANT, cv::Scalar(0));
-    cv::warpPerspective(cv::Mat(input.size(), CV_8U, cv::Scalar(255)), valid, cv::Mat(targetToInput),
-                        targetHalf.size(), cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
-                        cv::Scalar(0));
+    cv::warpPerspective(cv::Mat(input.size(), CV_8U, cv::Scalar(255)), valid, cv::Mat(targetToInput), targetHalf.size(),
+                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
     cv::Mat seenMean, targetMean, validShare;
     seen.convertTo(seenMean, CV_32F);
     targetHalf.convertTo(targetMean, CV_32F);

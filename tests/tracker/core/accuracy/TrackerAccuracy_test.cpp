@@ -153,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(TexturedScene, TexturedFloorTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The framework's own tracker: no thread count of its own, so OpenCV's count and allocator stay
-// the caller's. Its homographies are those of the benchmark's configuration; the floors are those
-// of the textured scene.
+// the caller's, and the floors are those of the textured scene.
 TEST_P(TexturedFloorTest, FrameworkConfigurationMeetsTheFloor) {
     SKIP_UNDER_SANITIZERS();
     const TexturedFloor floor = GetParam();
