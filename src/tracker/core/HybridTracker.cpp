@@ -662,9 +662,8 @@ cv::Rect HybridTracker::searchRegion(cv::Size frame) {
     const cv::Rect region = cv::Rect(cv::Point(cvFloor(left - widen), cvFloor(top - widen)),
                                      cv::Point(cvCeil(right + widen), cvCeil(bottom + widen))) &
                             cv::Rect(cv::Point(0, 0), frame);
-    // A region that covers most of the frame saves nothing; one too thin to hold a keypoint's
-    // neighbourhood finds nothing.
-    if (region.area() > frame.area() * 3 / 4 || region.width < 48 || region.height < 48) return {};
+    // A region too thin to hold a keypoint's neighbourhood finds nothing.
+    if (region.width < 48 || region.height < 48) return {};
     std::vector<cv::Point2f> hull;
     cv::convexHull(area, hull);
     for (const auto& p : hull) detectionArea.emplace_back(cvRound(p.x), cvRound(p.y));

@@ -69,7 +69,8 @@ public:
     /// Flow frames need at least this many carried points.
     static constexpr int minFlowPoints = 100;
     /// Support points seeded by a feature frame, the strongest by response; every one of them
-    /// costs a flow search per frame.
+    /// costs a flow search per frame, and the weaker ones, carried on, pull a shrinking document's
+    /// estimate off (without the cap the zoom sequence's 95th percentile goes from 2.1 to 36 px).
     static constexpr int maxSupportPoints = 150;
     /// Minimum eigenvalue threshold of every flow search.
     static constexpr double flowMinEigThreshold = 0.0001;
