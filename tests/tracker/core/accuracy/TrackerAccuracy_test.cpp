@@ -131,16 +131,19 @@ struct TexturedFloor {
 
 class TexturedFloorTest : public ::testing::TestWithParam<TexturedFloor> {};
 
-TEST_P(TexturedFloorTest, SequenceMeetsItsFloor) {
-    SKIP_UNDER_SANITIZERS();
-    const TexturedFloor floor = GetParam();
-    const auto report = runTextured(floor.name);
+void expectFloor(const SequenceReport& report, const TexturedFloor& floor) {
     print(report);
     EXPECT_GE(report.trackedShare(), floor.minTracked);
     EXPECT_LE(report.percentile(0.5), floor.maxMedian);
     EXPECT_LE(report.percentile(0.95), floor.maxP95);
     EXPECT_EQ(report.falsePositives, 0);
     EXPECT_LT(report.longestLoss, HybridTracker::lostSearchInterval);
+}
+
+TEST_P(TexturedFloorTest, SequenceMeetsItsFloor) {
+    SKIP_UNDER_SANITIZERS();
+    const TexturedFloor floor = GetParam();
+    expectFloor(runTextured(floor.name), floor);
 }
 
 INSTANTIATE_TEST_SUITE_P(TexturedScene, TexturedFloorTest,
@@ -157,13 +160,7 @@ INSTANTIATE_TEST_SUITE_P(TexturedScene, TexturedFloorTest,
 TEST_P(TexturedFloorTest, FrameworkConfigurationMeetsTheFloor) {
     SKIP_UNDER_SANITIZERS();
     const TexturedFloor floor = GetParam();
-    const auto report = runTextured(floor.name, 80, 0);
-    print(report);
-    EXPECT_GE(report.trackedShare(), floor.minTracked);
-    EXPECT_LE(report.percentile(0.5), floor.maxMedian);
-    EXPECT_LE(report.percentile(0.95), floor.maxP95);
-    EXPECT_EQ(report.falsePositives, 0);
-    EXPECT_LT(report.longestLoss, HybridTracker::lostSearchInterval);
+    expectFloor(runTextured(floor.name, 80, 0), floor);
 }
 
 // Between 0.6 and 1.3 times the learned size. A search of the whole frame finds the card from
