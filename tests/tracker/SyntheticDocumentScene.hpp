@@ -29,6 +29,13 @@ struct FrameEffects {
     double noiseSigma = 0;   // grey levels
     double blurSigma = 1.0;  // frame pixels; 1 px is the softness of a phone camera's optics
     double gain = 1, offset = 0;
+    // Light that varies across the frame: a further gain of 1 + gradientAmplitude · sin(phase),
+    // the phase growing by 2π every gradientWavelength frame pixels along gradientAngleDeg and
+    // starting at gradientPhase, so that a sequence moves the light by moving the phase.
+    double gradientAmplitude = 0;
+    double gradientWavelength = 1600;
+    double gradientAngleDeg = 0;
+    double gradientPhase = 0;
     cv::Rect2f occluder{};  // in card-relative units (0…1 of width and height); empty: none
 };
 
@@ -99,6 +106,19 @@ public:
             const std::vector<cv::Point2f> dst(out.corners.begin(), out.corners.end());
             const cv::Mat H = cv::getPerspectiveTransform(src, dst);
             cv::warpPerspective(card, frame, H, frame.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+        }
+        if (effects.gradientAmplitude != 0) {
+            const double angle = effects.gradientAngleDeg * CV_PI / 180;
+            const double kx = 2 * CV_PI * std::cos(angle) / effects.gradientWavelength;
+            const double ky = 2 * CV_PI * std::sin(angle) / effects.gradientWavelength;
+            for (int y = 0; y < frame.rows; ++y) {
+                auto* row = frame.ptr<uchar>(y);
+                for (int x = 0; x < frame.cols; ++x) {
+                    const double light =
+                        1 + effects.gradientAmplitude * std::sin(kx * x + ky * y + effects.gradientPhase);
+                    row[x] = cv::saturate_cast<uchar>(row[x] * light);
+                }
+            }
         }
         if (effects.gain != 1 || effects.offset != 0) frame.convertTo(frame, CV_8U, effects.gain, effects.offset);
         if (effects.blurSigma > 0) cv::GaussianBlur(frame, frame, cv::Size(0, 0), effects.blurSigma);

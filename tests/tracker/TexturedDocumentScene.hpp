@@ -159,6 +159,14 @@ inline Sequence makeTexturedSequence(const std::string& name, int frames = 80) {
             const float factor = t < half ? 1 + 0.3f * std::sin(t * phase) : 1 - 0.4f * std::sin((t - half) * phase);
             step.pose.width = 800 * factor;
             step.pose.rollDeg = 0;
+        } else if (name == "lighting" && t > 0) {
+            // Over the uniform gain, light that varies across the frame and moves: a bright and a
+            // dark band half a frame apart, the gain between them 0.65 to 1.35, crossing the card
+            // at an angle and sweeping over it about once every 40 frames.
+            step.effects.gradientAmplitude = 0.35;
+            step.effects.gradientWavelength = 1800;
+            step.effects.gradientAngleDeg = 60;
+            step.effects.gradientPhase = 0.16 * t;
         } else if (name == "comeback") {
             step.effects.documentVisible = t < 20 || t >= 45;
             if (t >= 45) {

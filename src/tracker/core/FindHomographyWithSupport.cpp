@@ -197,12 +197,9 @@ cv::Mat findHomographyWithSupport(cv::InputArray _src, cv::InputArray _dst, cv::
 
             // A view on H's first eight entries: the solver writes the refined values into H.
             cv::Mat param = H.reshape(1, 9).rowRange(0, 8);
-            // Count normalisation gives the support group a total weight of 1/nS against
-            // matchWeight²/nM for the matches: a handful of support inliers would outweigh a
-            // hundred match inliers and bend the model towards themselves. Such a thin support
-            // group is refined with equal weights instead, like a missing one.
-            const bool thinSupport = static_cast<double>(nS) * matchWeight * matchWeight < nM;
-            if (nM == 0 || nS == 0 || thinSupport) {
+            // Each group's residuals are normalised by its count, so that the support group
+            // weighs 1 / nS against matchWeight² / nM for the matches, however many points each has.
+            if (nM == 0 || nS == 0) {
                 createLMSolver(
                     cv::makePtr<HomographyRefineCallback>(allSrc.rowRange(0, nM + nS), allDst.rowRange(0, nM + nS)), 10)
                     ->run(param);

@@ -662,9 +662,8 @@ cv::Rect HybridTracker::searchRegion(cv::Size frame) {
     const cv::Rect region = cv::Rect(cv::Point(cvFloor(left - widen), cvFloor(top - widen)),
                                      cv::Point(cvCeil(right + widen), cvCeil(bottom + widen))) &
                             cv::Rect(cv::Point(0, 0), frame);
-    // A region that covers most of the frame saves nothing; one too thin to hold a keypoint's
-    // neighbourhood finds nothing.
-    if (region.area() > frame.area() * 3 / 4 || region.width < 48 || region.height < 48) return {};
+    // A region too thin to hold a keypoint's neighbourhood finds nothing.
+    if (region.width < 48 || region.height < 48) return {};
     std::vector<cv::Point2f> hull;
     cv::convexHull(area, hull);
     for (const auto& p : hull) detectionArea.emplace_back(cvRound(p.x), cvRound(p.y));
@@ -718,14 +717,23 @@ bool HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
     cv::Matx33d start = half * shift * cv::Matx33d(estimate) * half.inv();
     start *= 1.0 / start(2, 2);
     const cv::Matx33d toWorking = (half * shift).inv();
+    // Which parts of the target are hidden, judged on the frame at the estimate.
+    cv::Mat inputMask, hiddenCells;
+    const bool enoughSeen = seenTargetParts(input, start, inputMask, hiddenCells);
+    // The whole target is aligned under the light of the frame, measured on the parts that are
+    // seen. The alignment on the seen parts alone compares the unlit target: there the light
+    // measured at the edge of a hand pulled the estimate towards it (occluded textured sequence:
+    // median 1.6 → 4.3 px).
+    const cv::Mat lit = litTarget(input, start, hiddenCells);
     // The alignment, from the estimate, on the seen part of the input (all of it when the mask is
     // empty); a homography between working frames, empty when it fails or correlates poorly.
     const auto align = [&](const cv::Mat& inputMask, int iterations) -> cv::Mat {
+        const cv::Mat& templateImage = inputMask.empty() ? lit : targetHalf;
         cv::Mat warp;
         cv::Mat(start).convertTo(warp, CV_32F);
         try {
             const double cc = cv::findTransformECC(
-                targetHalf, input, warp, cv::MOTION_HOMOGRAPHY,
+                templateImage, input, warp, cv::MOTION_HOMOGRAPHY,
                 cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, iterations, 1e-4), inputMask, 1);
             if (cc < minAlignmentCorrelation) return {};
         } catch (const cv::Exception&) {
@@ -756,8 +764,7 @@ bool HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
             return true;
         }
     }
-    cv::Mat inputMask;
-    if (!seenTargetParts(input, start, inputMask)) return false;
+    if (!enoughSeen) return false;
     if (inputMask.empty()) {
         // Seen whole after all (the hand has gone): the plain alignment, as on any clear view.
         if (!hiddenBefore) return false;
@@ -773,7 +780,48 @@ bool HybridTracker::alignToTarget(const cv::Mat& frame, cv::Mat& estimate) {
     return true;
 }
 
-bool HybridTracker::seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const {
+cv::Mat HybridTracker::litTarget(const cv::Mat& input, const cv::Matx33d& targetToInput,
+                                 const cv::Mat& hiddenCells) const {
+    // The correlation ignores one gain and offset for the whole target, but light that varies
+    // across the document (a lamp's falloff, the shadow of a hand's edge) changes the target's
+    // grey levels part by part, and the alignment follows the light instead of the texture. The
+    // light is smooth where the texture is not: the ratio of the frame's local mean, seen at the
+    // estimate, to the target's is the light on each part, and the target lit by it is what the
+    // frame should show. Parts judged hidden take the light of their seen surroundings (a hand
+    // would pass for a shadow); parts outside the frame keep the target as it is.
+    cv::Mat seen, valid;
+    cv::warpPerspective(input, seen, cv::Mat(targetToInput), targetHalf.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                        cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::warpPerspective(cv::Mat(input.size(), CV_8U, cv::Scalar(255)), valid, cv::Mat(targetToInput), targetHalf.size(),
+                        cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+    cv::Mat seenMean, targetMean, validShare;
+    seen.convertTo(seenMean, CV_32F);
+    targetHalf.convertTo(targetMean, CV_32F);
+    if (!hiddenCells.empty()) valid.setTo(0, hiddenCells);
+    valid.convertTo(validShare, CV_32F, 1.0 / 255);
+    seenMean = seenMean.mul(validShare);
+    targetMean = targetMean.mul(validShare);
+    const double sigma = lightingScale * std::max(targetHalf.cols, targetHalf.rows);
+    cv::GaussianBlur(seenMean, seenMean, cv::Size(), sigma);
+    cv::GaussianBlur(targetMean, targetMean, cv::Size(), sigma);
+    cv::GaussianBlur(validShare, validShare, cv::Size(), sigma);
+    cv::Mat light = seenMean / cv::max(targetMean, 1.0f);
+    const cv::Mat measured = validShare >= 0.1f;
+    double darkest = 0, brightest = 0;
+    cv::minMaxLoc(light, &darkest, &brightest, nullptr, nullptr, measured);
+    // Under an even light the ratio varies only with the estimate's error and the noise, and
+    // the target is aligned as it is.
+    if (darkest <= 0 || brightest < minLightSpread * darkest) return targetHalf;
+    light.setTo(1.0f, ~measured);
+    cv::Mat target, lit;
+    targetHalf.convertTo(target, CV_32F);
+    target = target.mul(light);
+    target.convertTo(lit, CV_8U);
+    return lit;
+}
+
+bool HybridTracker::seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask,
+                                    cv::Mat& hiddenCells) const {
     // A hand or another object over the document disagrees with the target image; aligned with
     // it, the correlation drops and the estimate is pulled towards it. The target is cut into
     // cells and each textured one is compared with the frame at the estimate: one whose
@@ -784,6 +832,7 @@ bool HybridTracker::seenTargetParts(const cv::Mat& input, const cv::Matx33d& tar
     cv::warpPerspective(input, seen, cv::Mat(targetToInput), targetHalf.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
                         cv::BORDER_CONSTANT, cv::Scalar(0));
     cv::Mat targetMask(targetHalf.size(), CV_8U, cv::Scalar(0));
+    hiddenCells.release();
     int textured = 0, hidden = 0;
     for (int row = 0; row < alignmentCellRows; ++row) {
         for (int col = 0; col < alignmentCellColumns; ++col) {
@@ -805,9 +854,11 @@ bool HybridTracker::seenTargetParts(const cv::Mat& input, const cv::Matx33d& tar
                 seen(cell).convertTo(b, CV_64F, 1, -seenMean[0]);
                 correlation = a.dot(b) / (static_cast<double>(cell.area()) * targetDeviation[0] * seenDeviation[0]);
             }
-            if (correlation < minCellCorrelation)
+            if (correlation < minCellCorrelation) {
                 ++hidden;
-            else
+                if (hiddenCells.empty()) hiddenCells = cv::Mat::zeros(targetHalf.size(), CV_8U);
+                hiddenCells(cell).setTo(255);
+            } else
                 targetMask(cell).setTo(255);
         }
     }

@@ -69,7 +69,8 @@ public:
     /// Flow frames need at least this many carried points.
     static constexpr int minFlowPoints = 100;
     /// Support points seeded by a feature frame, the strongest by response; every one of them
-    /// costs a flow search per frame.
+    /// costs a flow search per frame, and the weaker ones, carried on, pull a shrinking document's
+    /// estimate off (without the cap the zoom sequence's 95th percentile goes from 2.1 to 36 px).
     static constexpr int maxSupportPoints = 150;
     /// Minimum eigenvalue threshold of every flow search.
     static constexpr double flowMinEigThreshold = 0.0001;
@@ -117,6 +118,12 @@ public:
     /// estimate further than the 3 pixels of a clear view.
     static constexpr double maxMaskedAlignmentShift = 6.0;
     static constexpr int maxMaskedAlignmentIterations = 6;
+    /// Blur of the light measured on the target before an alignment, as a fraction of the
+    /// target's longer side at half the working scale.
+    static constexpr double lightingScale = 0.1;
+    /// The target is lit only when the brightest part's light is at least this many times the
+    /// darkest's.
+    static constexpr double minLightSpread = 1.2;
     /// The target image is judged seen or hidden in cells of this grid before the alignment.
     static constexpr int alignmentCellColumns = 8;
     static constexpr int alignmentCellRows = 5;
@@ -216,9 +223,14 @@ private:
     /// Refines an estimate by aligning the target image onto the frame; false when it is left as
     /// it was (no alignment converged close to it with a good correlation).
     bool alignToTarget(const cv::Mat& frame, cv::Mat& estimate);
+    /// The half-scale target image under the light of `input` at the estimate `targetToInput`,
+    /// measured outside `hiddenCells` (target cells judged hidden; empty when none is).
+    cv::Mat litTarget(const cv::Mat& input, const cv::Matx33d& targetToInput, const cv::Mat& hiddenCells) const;
     /// Fills `inputMask` with the parts of `input` where the target, mapped by `targetToInput`,
-    /// is seen (empty when it is seen everywhere); false when too little of it is.
-    bool seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask) const;
+    /// is seen (empty when it is seen everywhere) and `hiddenCells` with the target's cells judged
+    /// hidden (empty when none is); false when too little of it is seen.
+    bool seenTargetParts(const cv::Mat& input, const cv::Matx33d& targetToInput, cv::Mat& inputMask,
+                         cv::Mat& hiddenCells) const;
     /// Keypoints and descriptors of the working frame, within `region` when it is not empty.
     void detectFeatures(const cv::Mat& frame, const cv::Rect& region, cv::Mat& descriptors);
     /// Where the document can be in the next frame, from the last sane estimate.

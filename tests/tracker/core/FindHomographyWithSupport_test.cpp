@@ -116,19 +116,38 @@ TEST(FindHomographyWithSupportTest, FewMatchesAndOneSidedInliers) {
     }
 }
 
-TEST(FindHomographyWithSupportTest, AFewSupportInliersDoNotOutweighManyMatches) {
+// The refinement's cost: each group's residuals normalised by its own count, the matches' also
+// scaled by the match weight.
+double weightedCost(const cv::Matx33d& H, const Correspondences& c, double matchWeight) {
+    const auto group = [&H](const std::vector<cv::Point2f>& src, const std::vector<cv::Point2f>& dst, double w) {
+        double sum = 0;
+        for (size_t i = 0; i < src.size(); ++i) {
+            const cv::Point2f r = apply(H, src[i]) - dst[i];
+            sum += w * w * r.dot(r);
+        }
+        return sum;
+    };
+    return group(c.src, c.dst, matchWeight / static_cast<double>(c.src.size())) +
+           group(c.srcSupport, c.dstSupport, 1.0 / static_cast<double>(c.srcSupport.size()));
+}
+
+TEST(FindHomographyWithSupportTest, ASmallSupportGroupWeighsByItsOwnCount) {
     // 100 exact matches and two support points 1.8 px off (inliers at 2 px). Normalised by their
-    // counts the two would outweigh the hundred and bend the model towards themselves.
+    // count the two weigh 1/2 against 25/100 for the hundred, and the model moves towards them:
+    // its cost is below the true model's, and the support points land closer to where they were
+    // measured than the true model puts them.
     auto c = make(100, 2);
     for (auto& p : c.dstSupport) p += cv::Point2f(1.3f, 1.3f);
     cv::Mat mask, supportMask;
     const cv::Mat H = estimate(c, 0, mask, supportMask);
     ASSERT_FALSE(H.empty());
+    ASSERT_EQ(cv::countNonZero(mask), 100);
     ASSERT_EQ(cv::countNonZero(supportMask), 2);
-    for (const auto& p : c.srcSupport) {
-        const cv::Point2f expected = apply(kTruth, p);
-        const cv::Point2f got = apply(cv::Matx33d(H), p);
-        EXPECT_LT(cv::norm(got - expected), 0.2);
+    EXPECT_LT(weightedCost(cv::Matx33d(H), c, 5.0), 0.5 * weightedCost(kTruth, c, 5.0));
+    for (size_t i = 0; i < c.srcSupport.size(); ++i) {
+        const cv::Point2f got = apply(cv::Matx33d(H), c.srcSupport[i]);
+        const cv::Point2f truth = apply(kTruth, c.srcSupport[i]);
+        EXPECT_LT(cv::norm(got - c.dstSupport[i]), cv::norm(truth - c.dstSupport[i]) - 0.5) << i;
     }
 }
 
