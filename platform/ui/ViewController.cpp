@@ -94,6 +94,8 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         presenter->transitioning_ = false;
         controller->transitioning_ = false;
         if (completion) completion();
+        presenter->runTransitionEndWork();
+        controller->runTransitionEndWork();
     });
 }
 
@@ -134,7 +136,23 @@ void ViewController::dismiss(bool animated, Completion completion) {
         if (covers) presenter->endAppearance(true, animated);
         presenter->transitioning_ = false;
         if (completion) completion();
+        presenter->runTransitionEndWork();
     });
+}
+
+void ViewController::whenTransitionEnds(Completion work) {
+    if (!work) return;
+    auto context = presentationContext();
+    if (!context->transitioning_) return work();
+    context->transitionEndWork_.push_back(std::move(work));
+}
+
+void ViewController::runTransitionEndWork() {
+    while (!transitioning_ && !transitionEndWork_.empty()) {
+        auto work = std::move(transitionEndWork_.front());
+        transitionEndWork_.pop_front();
+        work();
+    }
 }
 
 void ViewController::addChild(const std::shared_ptr<ViewController>& child) {

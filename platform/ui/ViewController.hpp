@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,6 +70,12 @@ public:
     /// nothing, this controller itself. With nothing to dismiss the completion still runs, on
     /// the next main-queue turn, so a flow waiting on it goes on.
     void dismiss(bool animated, Completion completion = nullptr);
+    /// Runs `work` once the presentation or dismissal under way in this controller's
+    /// presentation context has ended (after its appearance calls and its completion), or at
+    /// once when none is. A controller still coming in cannot present yet; what it would present
+    /// waits here. Work that starts another transition there holds back the work queued after
+    /// it until that one has ended too.
+    void whenTransitionEnds(Completion work);
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
     std::shared_ptr<ViewController> presentingViewController() const;
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::automatic;
@@ -99,6 +106,9 @@ protected:
 private:
     static bool coversPresenter(ModalPresentationStyle style);
     std::shared_ptr<ViewController> presentationContext();
+    /// Runs the work waiting for the end of this controller's transitions, in order, while no
+    /// new transition has begun.
+    void runTransitionEndWork();
 
     std::string nibName_;
     std::shared_ptr<View> view_;
@@ -107,6 +117,7 @@ private:
     std::shared_ptr<ViewController> presented_;
     std::weak_ptr<ViewController> presenting_;
     bool transitioning_ = false;
+    std::deque<Completion> transitionEndWork_;
     bool onScreen_ = false;
 };
 

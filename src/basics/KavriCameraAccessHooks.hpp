@@ -21,8 +21,10 @@ public:
 };
 
 /// What the capture controllers call outside the camera when permission is missing or asked
-/// for. The UI router and the analytics glue install themselves at start-up; an empty slot
-/// means nothing is shown or recorded.
+/// for. The session's orchestrator fills both slots with its router and analytics glue when it
+/// is made, before any of its controllers runs, and on the main thread; the analytics slot is
+/// read on the thread of the user's answer too. An empty slot means nothing is shown or
+/// recorded.
 struct KavriCameraAccessHooks {
     static std::shared_ptr<KavriCameraSettingsPresenter>& settingsPresenter() {
         static std::shared_ptr<KavriCameraSettingsPresenter> instance;

@@ -1,6 +1,7 @@
 #include "services/KavriIdentOrchestrator.hpp"
 
 #include "basics/AppLog.hpp"
+#include "basics/KavriCameraAccessHooks.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
@@ -8,15 +9,32 @@
 #include "services/KavriIdentSessionStartService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/KavriSessionFlowHooks.hpp"
+#include "services/KavriTelvane.hpp"
 #include "services/ServiceStateActivationHandler.hpp"
 #include "theme/KavriUIRouterProtocol.hpp"
 
 namespace kavri {
+namespace {
+
+/// Where a capture controller turns when camera permission is missing or being asked for: the
+/// current router's popup and the session's analytics.
+class SessionCameraAccess final : public KavriCameraSettingsPresenter, public KavriAnalyticsEventRecorder {
+public:
+    void showCameraSettingPopup() override {
+        if (auto router = KavriUIRouterProtocol::shared()) router->showCameraSettingPopup();
+    }
+    // Also called on the thread that carries the user's answer; the analytics glue takes any.
+    void recordEvent(const std::string& event) override { KavriTelvane::shared().recordEvent(event); }
+};
+
+}  // namespace
 
 KavriIdentOrchestrator& KavriIdentOrchestrator::shared() {
     static KavriIdentOrchestrator* instance = [] {
         auto* orchestrator = new KavriIdentOrchestrator();  // lives as long as the process
         orchestrator->installSessionFlowHooks();
+        // Before any capture controller of this orchestrator can ask for the camera.
+        installCameraAccessHooks();
         return orchestrator;
     }();
     return *instance;
@@ -60,6 +78,12 @@ void KavriIdentOrchestrator::installSessionFlowHooks() {
         .showFinishScreen = [this] { return config().getShowFinishScreen(); },
         .sessionTimeout = [this] { return config().getSessionTimeout(); },
     });
+}
+
+void KavriIdentOrchestrator::installCameraAccessHooks() {
+    auto cameraAccess = std::make_shared<SessionCameraAccess>();
+    KavriCameraAccessHooks::settingsPresenter() = cameraAccess;
+    KavriCameraAccessHooks::analytics() = cameraAccess;
 }
 
 std::string KavriIdentOrchestrator::startFailureText() {

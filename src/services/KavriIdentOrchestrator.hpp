@@ -160,6 +160,9 @@ public:
 
 private:
     void installSessionFlowHooks();
+    /// Gives the capture controllers, which sit below the router and the analytics glue, the
+    /// router's camera-settings popup and the analytics events of the camera-access request.
+    static void installCameraAccessHooks();
     void finalizeAbort(const std::optional<ReasonItem>& reason);
     void makeCancelCall(std::function<void(bool)> completed);
     /// Ends the flow of a server that speaks a newer protocol major version.

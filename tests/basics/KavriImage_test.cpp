@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
+#include "TempDirectory.hpp"
 #include "basics/BitmapExtensions.hpp"
 #include "basics/KavriImageCache.hpp"
+#include "kavri/ByteBufferExtensions.hpp"
+#include "platform/foundation/FileManager.hpp"
 #include "platform/media/FrameConversion.hpp"
 
 namespace kavri {
@@ -66,6 +70,17 @@ TEST(BitmapExtensions, RotatedAndResized) {
     EXPECT_EQ(resized(source, 1.0f), source);
     EXPECT_EQ(resized(source, 0.5f)->size(), (platform::Size{100, 50}));
     EXPECT_FALSE(resized(source, 0.0f));
+}
+
+TEST(ByteBufferExtensions, SaveToDocumentsWritesNoFile) {
+    test::TempDirectory documents;
+    auto& files = platform::FileManager::defaultManager();
+    files.setDocumentDirectory(documents.path());
+    const std::vector<uint8_t> jpeg{0xFF, 0xD8, 0xFF, 0xD9};
+    saveToDocuments(jpeg, "frame.jpg");
+    files.setDocumentDirectory(std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_empty(documents.path()));
+    EXPECT_FALSE(std::filesystem::exists("frame.jpg"));
 }
 
 std::shared_ptr<KavriImage> imageWithId(uint64_t identifier) {

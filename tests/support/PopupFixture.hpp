@@ -1,12 +1,16 @@
 #pragma once
 
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "TempDirectory.hpp"
 #include "ViewsFixture.hpp"
 #include "kavri/KavriSDK.hpp"
+#include "platform/foundation/Bundle.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/ViewController.hpp"
 #include "platform/ui/Window.hpp"
@@ -30,7 +34,7 @@ struct AbortRecorder {
 };
 
 /// A host screen on the key window of the chosen profile, analytics on a memory transport, and
-/// the configuration and application state put back afterwards.
+/// the configuration, the host's bundle and the application state put back afterwards.
 class PopupTest : public ViewsTest {
 protected:
     void SetUp() override {
@@ -46,6 +50,7 @@ protected:
         platform::Application::shared().reset();
         KavriSDK::shared().resetConfig();
         analytics.reset();
+        platform::Bundle::main() = savedMainBundle;
         ViewsTest::TearDown();
     }
     /// A fresh key window with a plain host screen (for the current profile).
@@ -65,11 +70,20 @@ protected:
         runUntilIdle();
     }
     std::vector<std::string> events() const { return analytics->events(); }
+    /// A host bundle whose information dictionary is `info`.
+    void useHostInfo(const nlohmann::json& info) {
+        hostFolders.push_back(std::make_unique<TempDirectory>());
+        const auto& folder = hostFolders.back()->path();
+        std::ofstream(folder / "Info.json") << info.dump();
+        platform::Bundle::main() = platform::Bundle(folder);
+    }
 
     std::shared_ptr<platform::ViewController> host;
     std::shared_ptr<platform::Window> window;
     std::unique_ptr<AnalyticsCapture> analytics;
     AbortRecorder aborts;
+    platform::Bundle savedMainBundle = platform::Bundle::main();
+    std::vector<std::unique_ptr<TempDirectory>> hostFolders;
 };
 
 }  // namespace kavri::test

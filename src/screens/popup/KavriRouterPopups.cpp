@@ -15,10 +15,17 @@ using Keys = KavriTextService::Keys;
 
 namespace {
 
-/// Presents `popup` over the current context on the top-most controller, not animated.
+/// Presents `popup` over the current context on the top-most controller, not animated. A
+/// controller that is still coming in cannot present yet, and the identification screen asks for
+/// the camera (and so may need the camera popup) while its own presentation is under way: the
+/// popup then goes up once that presentation has ended, on whatever is top-most by then.
 void presentOverTopMost(const std::shared_ptr<platform::ViewController>& popup) {
     popup->modalPresentationStyle = platform::ModalPresentationStyle::overCurrentContext;
-    if (auto top = platform::Application::shared().topMostViewController()) top->present(popup, false);
+    auto top = platform::Application::shared().topMostViewController();
+    if (!top) return;
+    top->whenTransitionEnds([popup] {
+        if (auto settled = platform::Application::shared().topMostViewController()) settled->present(popup, false);
+    });
 }
 
 }  // namespace
@@ -54,9 +61,7 @@ void KavriRouterPopups::showNoConnectionPopup() {
 }
 
 void KavriRouterPopups::showCameraSettingPopup() {
-    CameraSettingPopupBuilder builder;
-    auto popup = builder.build();
-    if (auto top = platform::Application::shared().topMostViewController()) top->present(popup, false);
+    presentOverTopMost(CameraSettingPopupBuilder().build());
 }
 
 void KavriRouterPopups::showSessionTimeoutPopup() {

@@ -11,8 +11,9 @@ namespace kavri {
 /// configuration asks for a reason), no connection, camera settings and session timeout. Each is
 /// presented, without animation except the alert, on the top-most presented controller of the
 /// key window, looked up anew for every popup; without a key window or a root controller the
-/// popup is dropped. The router keeps one instance for its lifetime, so a fresh router starts
-/// with no no-connection alert up. Main queue only.
+/// popup is dropped. The three popups other than the alert wait for a presentation of the
+/// top-most controller that is still under way. The router keeps one instance for its lifetime,
+/// so a fresh router starts with no no-connection alert up. Main queue only.
 class KavriRouterPopups {
 public:
     explicit KavriRouterPopups(AbortAction abort = sessionAbort());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ManualClockFixture.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/AlertController.hpp"
@@ -135,6 +137,42 @@ TEST_F(ControllerTest, PresentAndDismissOrderAndTheChainOfPresentedControllers) 
     a->dismiss(false, [&] { ran = true; });
     runUntilIdle();
     EXPECT_TRUE(ran);
+}
+
+TEST_F(ControllerTest, WorkWaitingForATransitionRunsOnceItHasEnded) {
+    bool ran = false;
+    a->whenTransitionEnds([&] { ran = true; });
+    EXPECT_TRUE(ran) << "nothing under way: at once";
+
+    auto popup = make("P");
+    popup->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+    a->present(popup, true, [&] { log.push_back("present.completion"); });
+    auto over = make("O");
+    over->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+    // The controller coming in cannot present yet; the work that would waits, and the work
+    // after it waits for the presentation that work starts.
+    popup->whenTransitionEnds([&] {
+        log.push_back("first");
+        popup->present(over, true);
+    });
+    popup->whenTransitionEnds([&] { log.push_back("second"); });
+    log.clear();
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_EQ(log, (Log{"P.didAppear", "present.completion", "first", "O.didLoad", "O.willAppear"}));
+    EXPECT_EQ(popup->presentedViewController(), over);
+    log.clear();
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_EQ(log, (Log{"O.didAppear", "second"}));
+
+    // A dismissal holds the work of its presenter's context back likewise.
+    log.clear();
+    nav->dismiss(true);
+    a->whenTransitionEnds([&] { log.push_back("after dismissal"); });
+    EXPECT_EQ(std::count(log.begin(), log.end(), "after dismissal"), 0);
+    advanceSeconds(ViewController::kTransitionDuration);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "after dismissal");
+    EXPECT_FALSE(nav->presentedViewController());
 }
 
 TEST_F(ControllerTest, AlertActionDismissesThenRunsItsHandler) {

@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "PopupFixture.hpp"
-#include "TempDirectory.hpp"
-#include "platform/foundation/Bundle.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/popup/AbortPopupBuilder.hpp"
 #include "screens/popup/CameraSettingPopupBuilder.hpp"
@@ -22,7 +18,6 @@ class PopupControllersTest : public test::PopupTest {
 protected:
     void TearDown() override {
         KavriStyle::reset();
-        platform::Bundle::main() = savedMainBundle;
         PopupTest::TearDown();
     }
     std::shared_ptr<PopupViewController> abortPopup(bool sendCancel = false) {
@@ -34,16 +29,6 @@ protected:
         ASSERT_TRUE(button);
         ASSERT_TRUE(UiTestDriver::tap(button));
     }
-    /// A host bundle whose information dictionary is `info`.
-    void useHostInfo(const nlohmann::json& info) {
-        hostFolders.push_back(std::make_unique<test::TempDirectory>());
-        const auto& folder = hostFolders.back()->path();
-        std::ofstream(folder / "Info.json") << info.dump();
-        platform::Bundle::main() = platform::Bundle(folder);
-    }
-
-    platform::Bundle savedMainBundle = platform::Bundle::main();
-    std::vector<std::unique_ptr<test::TempDirectory>> hostFolders;
 };
 
 TEST_F(PopupControllersTest, ButtonsShareTheHeightOfTheTallerTitle) {
