@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "../ident_view_views/ViewsFixture.hpp"
 #include "ManualClockFixture.hpp"
 #include "ProfilePicture.hpp"
 #include "basics/KavriNetwork.hpp"
@@ -18,6 +17,7 @@
 #include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "screens/ident_view/base_overlay/KavriProgressOverlay.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "tests/support/ViewsFixture.hpp"
 
 namespace kavri::test {
 namespace {

@@ -7,8 +7,8 @@
 #include "screens/ident_view/base_overlay/KavriUserInstructionsOverlay.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/OverlayScreen.hpp"
+#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri {

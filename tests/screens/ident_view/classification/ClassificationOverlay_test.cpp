@@ -7,8 +7,8 @@
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/classification/KavriClassificationCells.hpp"
 #include "screens/ident_view/classification/KavriClassificationOverlay.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/OverlayScreen.hpp"
+#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri {

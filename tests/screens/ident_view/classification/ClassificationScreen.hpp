@@ -9,8 +9,8 @@
 #include "RouterDouble.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/classification/KavriClassificationV2Overlay.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/OverlayScreen.hpp"
+#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri::test {

@@ -16,8 +16,8 @@
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriServiceBroker.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/OverlayScreen.hpp"
+#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 #include "theme/KavriStyle.hpp"
 

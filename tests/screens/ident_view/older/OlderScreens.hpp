@@ -13,7 +13,7 @@
 #include "services/KavriSecurityService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/system/KavriDataCenter.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
+#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri::test {
