@@ -13,11 +13,11 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "BundleAnimations.hpp"
 #include "platform/dispatch/Clock.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/foundation/FileManager.hpp"
@@ -43,15 +43,10 @@ double percentile(std::vector<double> samples, double fraction) {
     return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
 }
 
-std::string bundleDocument(const std::string& name) {
-    std::ifstream in(*LottieAnimationExtension::bundleAnimationPath(name));
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 /// The bundle's stop sign as a designer's export might be: its sign drawn again and again, one
 /// layer over the other (about 250 kB, the same picture).
 std::string designerStopSign() {
-    auto document = nlohmann::json::parse(bundleDocument("stop_sign"));
+    auto document = nlohmann::json::parse(test::bundleAnimationDocument("stop_sign"));
     const auto sign = document["layers"].back();
     for (int copy = 1; copy <= 200; ++copy) {
         auto layer = sign;
@@ -67,10 +62,10 @@ std::string designerStopSign() {
 void useServerFiles(const std::filesystem::path& documents) {
     platform::FileManager::defaultManager().setDocumentDirectory(documents);
     KavriAnimationAssets::setAssets({
-        {"animation_liveness_instruction.json", bundleDocument("liveness_head_instruction")},
-        {"animation_liveness_dot.json", bundleDocument("liveness_dot")},
+        {"animation_liveness_instruction.json", test::bundleAnimationDocument("liveness_head_instruction")},
+        {"animation_liveness_dot.json", test::bundleAnimationDocument("liveness_dot")},
         {"animation_liveness_stop_sign.json", designerStopSign()},
-        {"kavri_platform_liveness_animationUrl_arrowRight", bundleDocument("right_arrow")},
+        {"kavri_platform_liveness_animationUrl_arrowRight", test::bundleAnimationDocument("right_arrow")},
     });
 }
 
