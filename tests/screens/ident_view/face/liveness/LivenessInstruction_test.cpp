@@ -10,6 +10,7 @@
 #include "TempDirectory.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/ui/LottieAnimation.hpp"
+#include "platform/ui/Renderer.hpp"
 #include "screens/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "theme/extension/LottieAnimationCache.hpp"
@@ -136,6 +137,27 @@ TEST_F(LivenessInstructionTest, ServerAnimationsNotYetCachedAreFetchedAndParsedO
     EXPECT_EQ(platform::LottieAnimation::parseCount() - parses, 2u);  // one fetch of each file
     hide(*screen);
     platform::FileManager::defaultManager().setDocumentDirectory(std::nullopt);
+}
+
+TEST_F(LivenessInstructionTest, TheStopSignGrowsToItsFullPictureWhileTheModeStaysTheSame) {
+    auto screen = std::make_shared<KavriLivenessInstructionViewOverlay>();
+    show(*screen, instructions);
+    auto head = screen->introImageView;
+    head->setAnimation(blankAnimation(1001));
+    head->animationSpeed = 0;
+    head->play(0.4, 1, platform::LottieLoopMode::loop);  // the right turn's stop part, frame after frame
+    advanceSeconds(1.0 / 60);
+    auto card = screen->bottomView;
+    ASSERT_EQ(card->stopSignalMode(), StopSignalMode::SHOW);
+    // A point of the octagon above the bar across the sign's middle (a 34-point view).
+    const auto signPixel = [&] { return platform::Renderer::render(*card->stopAnimationView, 1)->pixel(17, 8); };
+    // The stop sign starts from nothing: its first frame shows no sign.
+    EXPECT_LT(signPixel().alpha, 0.1);
+    advanceSeconds(1);
+    const auto sign = signPixel();
+    EXPECT_GT(sign.alpha, 0.9);
+    EXPECT_GT(sign.red, 0.7);
+    EXPECT_LT(sign.green, 0.2);
 }
 
 TEST_F(LivenessInstructionTest, OneDisplayLinkRunsWhileShownAndNoneAfterCleanUp) {
