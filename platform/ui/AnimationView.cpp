@@ -44,13 +44,20 @@ void AnimationView::setColor(const std::string& keyPath, const Color& color) {
     setNeedsDisplay();
 }
 
-void AnimationView::applyColor(const std::string& keyPath, const Color& color) {
-    if (!animation_) return;
+LottieAnimation* AnimationView::ownedAnimation() {
+    if (!animation_) return nullptr;
     if (!ownsAnimation_) {
         if (auto own = animation_->copy()) animation_ = std::move(own);
         ownsAnimation_ = true;
     }
-    animation_->setColor(keyPath, color);
+    // The caller changes it: the frame is drawn anew.
+    cachedFrame_ = -1;
+    setNeedsDisplay();
+    return animation_.get();
+}
+
+void AnimationView::applyColor(const std::string& keyPath, const Color& color) {
+    if (auto* own = ownedAnimation()) own->setColor(keyPath, color);
 }
 
 void AnimationView::play(Completion completion) {

@@ -49,6 +49,11 @@ public:
     /// A colour override kept across animation changes (for example "**.Color"). It applies to
     /// this view's own copy of the animation, so views sharing one animation keep their colours.
     void setColor(const std::string& keyPath, const Color& color);
+    /// The shown animation as this view's own copy, made at the first call after setAnimation(),
+    /// for changes (colours, hidden layers) that must not reach other views showing the same
+    /// animation; none without an animation. Frame and playback are kept, and the view draws
+    /// the frame anew. The next setAnimation() drops the copy with its changes.
+    LottieAnimation* ownedAnimation();
 
     Size intrinsicContentSize() const override;
     void draw(GraphicsContext& context, const Rect& rect) override;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 namespace kavri::platform {
@@ -187,13 +188,22 @@ std::optional<GifFrames> GifDecoder::decodeFile(const std::string& path, double 
 }
 
 std::optional<GifFrames> GifDecoder::decode(const std::vector<uint8_t>& data, double scale) {
+    return decodeFrames(data, scale, std::numeric_limits<size_t>::max());
+}
+
+std::shared_ptr<Image> GifDecoder::decodeFirstFrame(const std::vector<uint8_t>& data, double scale) {
+    auto decoded = decodeFrames(data, scale, 1);
+    return decoded ? decoded->frames.front() : nullptr;
+}
+
+std::optional<GifFrames> GifDecoder::decodeFrames(const std::vector<uint8_t>& data, double scale, size_t maxFrames) {
     Reader reader{data};
     const GifHandle gif = openScreen(reader);
     if (!gif) return std::nullopt;
     Canvas canvas(gif->SWidth, gif->SHeight);
     // Record by record rather than all at once, so that every frame's size is checked before
     // anything is allocated for it; a damaged record ends decoding with the frames read so far.
-    const size_t frameLimit = std::max<size_t>(1, kMaxTotalPixels / canvas.pixelCount());
+    const size_t frameLimit = std::min(maxFrames, std::max<size_t>(1, kMaxTotalPixels / canvas.pixelCount()));
     GifFrames result;
     FrameControl control;
     bool done = false;

@@ -39,6 +39,13 @@ public:
 
     static std::optional<GifFrames> decode(const std::vector<uint8_t>& data, double scale = 1);
     static std::optional<GifFrames> decodeFile(const std::string& path, double scale = 1);
+    /// The first frame alone, as decode() gives it: what a still picture of the GIF shows.
+    /// Decoding stops there, so it holds one canvas however many frames follow.
+    static std::shared_ptr<Image> decodeFirstFrame(const std::vector<uint8_t>& data, double scale = 1);
+
+private:
+    /// Decodes up to `maxFrames` frames (and no more than kMaxTotalPixels hold).
+    static std::optional<GifFrames> decodeFrames(const std::vector<uint8_t>& data, double scale, size_t maxFrames);
 };
 
 }  // namespace kavri::platform

@@ -4,10 +4,19 @@
 #include <rlottie.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/ui/ImageSurface.hpp"
 
 namespace kavri::platform {
+
+namespace {
+std::atomic<size_t> parses{0};
+}  // namespace
+
+size_t LottieAnimation::parseCount() {
+    return parses.load();
+}
 
 LottieAnimation::LottieAnimation(std::string path, std::string json, std::string cacheKey)
     : path_(std::move(path)), json_(std::move(json)), cacheKey_(std::move(cacheKey)), animation_(load()) {}
@@ -16,6 +25,7 @@ LottieAnimation::~LottieAnimation() = default;
 
 std::unique_ptr<rlottie::Animation> LottieAnimation::load() const {
     // No file cache: a file that changes on disk is read anew.
+    ++parses;
     auto animation = path_.empty() ? rlottie::Animation::loadFromData(json_, cacheKey_, "", false)
                                    : rlottie::Animation::loadFromFile(path_, false);
     if (!animation || animation->totalFrame() == 0) return nullptr;

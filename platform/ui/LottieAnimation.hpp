@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,10 @@ public:
     bool isLayerHidden(const std::string& name) const { return hiddenLayers_.contains(name); }
     /// An independent animation of the same source with the same colour overrides.
     std::shared_ptr<LottieAnimation> copy() const;
+    /// How many times the process has parsed a document into an animation so far (every
+    /// fromFile, fromData and copy, and every colour or layer change): what a cache of parsed
+    /// animations saves, for tests and benchmarks to observe.
+    static size_t parseCount();
     /// The frame rendered into a bitmap of `pixelSize`, keeping the aspect ratio.
     std::shared_ptr<Image> render(size_t frame, int pixelWidth, int pixelHeight, double scale) const;
 

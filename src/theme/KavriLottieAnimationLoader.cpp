@@ -1,6 +1,5 @@
 #include "theme/KavriLottieAnimationLoader.hpp"
 
-#include "platform/foundation/URL.hpp"
 #include "theme/extension/LottieAnimationCache.hpp"
 #include "theme/extension/LottieAnimationExtension.hpp"
 
@@ -9,14 +8,9 @@ namespace kavri {
 void KavriLottieAnimationLoader::downloadAnimationToCache(const std::vector<std::string>& urls) {
     // Sources may have changed since the last session: nothing of it is reused.
     LottieAnimationCache::shared().clearCache();
-    for (const auto& source : urls) {
-        if (source.empty()) continue;
-        if (auto path = LottieAnimationExtension::bundleAnimationPath(source)) {
-            LottieAnimationExtension::loadBundleAnimation(*path);
-        } else if (platform::URL::fromString(source)) {
-            LottieAnimationExtension::loadURL(source, nullptr);
-        }
-    }
+    // A bundle animation is parsed at once; a URL's fetch starts and fills the cache later;
+    // empty texts and other sources are skipped: a load without a completion does just that.
+    for (const auto& source : urls) LottieAnimationExtension::loadedFrom(source, nullptr);
 }
 
 }  // namespace kavri

@@ -121,7 +121,8 @@ TEST_F(PreparationTest, ResourcesDownloadTheListedFacesAndWarmTheAnimationCache)
 
     // Unknown names are skipped; the listed face is fetched with the session key and stored.
     server->setScenario(resourcesWithFonts({"bold", "italic", 7}));
-    LottieAnimationCache::shared().setDocument("earlier session", std::make_shared<const std::string>("{}"));
+    LottieAnimationCache::shared().setAnimation("earlier session",
+                                                *LottieAnimationExtension::bundleAnimation("checkmark"));
     ASSERT_TRUE(prepare("en").first);
     EXPECT_EQ(requestsTo("GET", fontTarget).size(), 1u);
     size_t fontRequests = 0;
@@ -135,7 +136,7 @@ TEST_F(PreparationTest, ResourcesDownloadTheListedFacesAndWarmTheAnimationCache)
     EXPECT_FALSE(LottieAnimationCache::shared().contains("earlier session"));
     const auto loading = KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_global_animationUrl_loading);
     ASSERT_TRUE(loading);
-    EXPECT_TRUE(LottieAnimationCache::shared().contains(*LottieAnimationExtension::bundleAnimationPath(*loading)));
+    EXPECT_TRUE(LottieAnimationCache::shared().contains(LottieAnimationExtension::bundleCacheKey(*loading)));
 
     // The next session starts from the default faces: a failed download keeps the default.
     server->setScenario({{"rest",

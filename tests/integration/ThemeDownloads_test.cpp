@@ -107,21 +107,32 @@ TEST_F(ThemeDownloadsTest, AnimationUrlsLoadOnceAndComeFromTheCacheAfterwards) {
         LottieAnimationExtension::loadedFrom(url(path),
                                              [&results, path](auto animation) { results[path] = animation; });
     }
+    // More loads of the check mark while it is being fetched (a screen asks at every frame).
+    std::vector<std::shared_ptr<platform::LottieAnimation>> waiting;
+    for (int frame = 0; frame < 3; ++frame) {
+        LottieAnimationExtension::loadedFrom(url("/anim/check.json"),
+                                             [&](auto animation) { waiting.push_back(animation); });
+    }
     EXPECT_TRUE(results.empty());
-    ASSERT_TRUE(pumpUntil([&] { return results.size() == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return results.size() == 3 && waiting.size() == 3; }));
     EXPECT_TRUE(results["/anim/check.json"]);
     EXPECT_FALSE(results["/anim/missing.json"]);
     EXPECT_FALSE(results["/anim/page.json"]);
+    for (const auto& animation : waiting) EXPECT_EQ(animation, results["/anim/check.json"]);
 
     std::shared_ptr<platform::LottieAnimation> again;
     LottieAnimationExtension::loadedFrom(url("/anim/check.json"), [&](auto animation) { again = animation; });
-    EXPECT_TRUE(again);
+    EXPECT_EQ(again, results["/anim/check.json"]);
     EXPECT_EQ(requestsFor("/anim/check.json"), 1u);
 
-    // A new session's warm-up empties the cache and fetches again.
+    // A new session's warm-up empties the cache and fetches again; a screen that asks meanwhile
+    // waits for that fetch.
     KavriLottieAnimationLoader::downloadAnimationToCache({url("/anim/check.json"), "loading"});
     EXPECT_FALSE(LottieAnimationCache::shared().contains(url("/anim/check.json")));
-    ASSERT_TRUE(pumpUntil([&] { return LottieAnimationCache::shared().contains(url("/anim/check.json")); }));
+    std::shared_ptr<platform::LottieAnimation> warmed;
+    LottieAnimationExtension::loadedFrom(url("/anim/check.json"), [&](auto animation) { warmed = animation; });
+    ASSERT_TRUE(pumpUntil([&] { return warmed != nullptr; }));
+    EXPECT_TRUE(LottieAnimationCache::shared().contains(url("/anim/check.json")));
     EXPECT_EQ(requestsFor("/anim/check.json"), 2u);
 }
 

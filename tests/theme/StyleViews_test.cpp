@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "GifTestSupport.hpp"
 #include "ManualClockFixture.hpp"
+#include "PeakMemory.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Screen.hpp"
 #include "theme/KavriStyle.hpp"
@@ -44,6 +46,18 @@ TEST(UIImageViewExtension, StyledImageIsATemplateInTheRoleColour) {
     UIImageViewExtension::loadStyledImage(view, "KAVRI_no_such_image", Role::Primary);
     EXPECT_FALSE(view.image());
     EXPECT_EQ(view.tintColor(), KavriStyle::color(Role::Primary));
+}
+
+TEST(UIImageViewExtension, AServerGifShowsItsFirstFrameWithoutDecodingTheOthers) {
+    // 16 frames of 2048 x 2048 pixels, a few kilobytes: 256 MB decoded in all, 16 MB the first.
+    const auto gif = test::makeLargeCanvasGif(2048, 16);
+    ASSERT_LT(gif.size(), UIImageViewExtension::maxImageBytes);
+    std::shared_ptr<platform::Image> image;
+    const double megabytes = test::peakMegabytesDuring([&] { image = UIImageViewExtension::decodedImage(gif); });
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 2048);
+    EXPECT_EQ(image->pixel(0, 0), platform::Color::redColor());  // the later frames turn it green
+    EXPECT_LT(megabytes, 64);
 }
 
 class ScreenTest : public ::testing::Test {

@@ -83,11 +83,11 @@ void KavriLottieButton::applyAnimation(std::shared_ptr<platform::LottieAnimation
 }
 
 void KavriLottieButton::updateForState() {
-    auto current = animation();
+    // The button's own copy: other views may show the same cached animation.
+    auto* current = animationView()->ownedAnimation();
     if (!current) return;
     auto shown = layerName(state());
     for (const auto& name : current->layerNames()) current->setLayerHidden(name, shown && name != *shown);
-    LottieAnimationExtension::redraw(*animationView());
 }
 
 }  // namespace kavri

@@ -11,20 +11,9 @@ namespace kavri {
 
 namespace {
 
-std::shared_ptr<platform::LottieAnimation> animationOf(const std::shared_ptr<const std::string>& document) {
-    return document ? platform::LottieAnimation::fromData(*document) : nullptr;
-}
-
-/// Parses fetched content on the main queue; caches it only when it is an animation.
-void deliver(const std::string& key, std::optional<std::string> content,
-             const LottieAnimationExtension::Completion& closure) {
-    std::shared_ptr<platform::LottieAnimation> animation;
-    if (content) {
-        auto document = std::make_shared<const std::string>(std::move(*content));
-        animation = animationOf(document);
-        if (animation) LottieAnimationCache::shared().setDocument(key, document);
-    }
-    if (closure) closure(animation);
+/// The animation in fetched content; none when there is none or it is no animation.
+std::shared_ptr<platform::LottieAnimation> parsed(const std::optional<std::string>& content) {
+    return content ? platform::LottieAnimation::fromData(*content) : nullptr;
 }
 
 }  // namespace
@@ -38,56 +27,70 @@ std::optional<std::string> LottieAnimationExtension::bundleAnimationPath(const s
     return path->string();
 }
 
-std::shared_ptr<platform::LottieAnimation> LottieAnimationExtension::loadBundleAnimation(const std::string& path) {
+std::string LottieAnimationExtension::bundleCacheKey(const std::string& name) {
+    return "bundle " + KavriBundleHelper::shared().bundle.root().string() + " " + name;
+}
+
+std::optional<std::shared_ptr<platform::LottieAnimation>> LottieAnimationExtension::bundleAnimation(
+    const std::string& source) {
+    // Looked up by name first: a cached animation is found without touching the disk.
     auto& cache = LottieAnimationCache::shared();
-    if (auto cached = cache.document(path)) return animationOf(cached);
-    auto bytes = platform::FileManager::read(path);
-    auto document = std::make_shared<const std::string>(bytes ? std::string(bytes->begin(), bytes->end()) : "");
-    auto animation = animationOf(document);
-    if (animation) cache.setDocument(path, document);
+    const auto key = bundleCacheKey(source);
+    if (auto cached = cache.animation(key)) return cached;
+    const auto path = bundleAnimationPath(source);
+    if (!path) return std::nullopt;
+    auto bytes = platform::FileManager::read(*path);
+    auto animation = bytes ? platform::LottieAnimation::fromData(std::string(bytes->begin(), bytes->end())) : nullptr;
+    if (animation) cache.setAnimation(key, animation);
     return animation;
 }
 
 void LottieAnimationExtension::loadURL(const std::string& url, Completion closure) {
-    if (auto cached = LottieAnimationCache::shared().document(url)) {
-        if (closure) closure(animationOf(cached));
+    auto& cache = LottieAnimationCache::shared();
+    if (auto cached = cache.animation(url)) {
+        if (closure) closure(cached);
         return;
     }
-    auto parsed = platform::URL::fromString(url);
-    if (parsed && parsed->isFileURL()) {
-        auto path = parsed->filePath();
-        platform::DispatchQueue::global().async([url, path, closure = std::move(closure)] {
+    // Loads of a URL already being fetched wait for that fetch.
+    auto fetch = cache.joinFetch(url, std::move(closure));
+    if (!fetch) return;
+    // Content is parsed where it was fetched, off the main queue; the result is handed over there.
+    const auto finish = [fetch](std::shared_ptr<platform::LottieAnimation> animation) {
+        return
+            [fetch, animation = std::move(animation)] { LottieAnimationCache::shared().finishFetch(fetch, animation); };
+    };
+    auto parsedUrl = platform::URL::fromString(url);
+    if (parsedUrl && parsedUrl->isFileURL()) {
+        platform::DispatchQueue::global().async([path = parsedUrl->filePath(), finish] {
             std::optional<std::string> content;
             if (path) {
                 if (auto bytes = platform::FileManager::readRegularFile(*path, maxDocumentBytes))
                     content = std::string(bytes->begin(), bytes->end());
             }
-            platform::DispatchQueue::main().async(
-                [url, content = std::move(content), closure] { deliver(url, content, closure); });
+            platform::DispatchQueue::main().async(finish(parsed(content)));
         });
         return;
     }
-    if (parsed && parsed->scheme() == "https") {
+    if (parsedUrl && parsedUrl->scheme() == "https") {
         platform::HttpRequest request;
         request.url = url;
         request.totalTimeoutSeconds = downloadTotalSeconds;
         request.maxBodyBytes = maxDocumentBytes;
-        platform::HttpClient::perform(
-            std::move(request), [url, closure = std::move(closure)](platform::HttpResponse response) {
-                const bool ok = response.completed && response.status >= 200 && response.status <= 299;
-                deliver(url, ok ? std::optional<std::string>(std::move(response.body)) : std::nullopt, closure);
-            });
+        platform::HttpClient::performAndPrepare(std::move(request), [finish](platform::HttpResponse response) {
+            const bool ok = response.completed && response.status >= 200 && response.status <= 299;
+            return std::function<void()>(
+                finish(parsed(ok ? std::optional<std::string>(std::move(response.body)) : std::nullopt)));
+        });
         return;
     }
     // A URL that cannot be fetched (a relative text, another scheme) fails like a download.
-    platform::DispatchQueue::main().async([url, closure = std::move(closure)] { deliver(url, std::nullopt, closure); });
+    platform::DispatchQueue::main().async(finish(nullptr));
 }
 
 void LottieAnimationExtension::loadedFrom(const std::optional<std::string>& fileOrUrl, Completion closure) {
     if (!fileOrUrl || fileOrUrl->empty()) return;
-    if (auto path = bundleAnimationPath(*fileOrUrl)) {
-        auto animation = loadBundleAnimation(*path);
-        if (closure) closure(animation);
+    if (auto animation = bundleAnimation(*fileOrUrl)) {
+        if (closure) closure(*animation);
         return;
     }
     if (!platform::URL::fromString(*fileOrUrl)) return;
@@ -96,21 +99,9 @@ void LottieAnimationExtension::loadedFrom(const std::optional<std::string>& file
 
 void LottieAnimationExtension::setFilterColor(platform::AnimationView& view, const platform::Color& color,
                                               const std::optional<std::string>& keypath) {
-    auto animation = view.animation();
-    if (!animation) return;
-    // On the animation itself rather than the view, so that the colour does not carry over to
-    // an animation the view shows later.
-    animation->setColor(keypath.value_or("**.Color"), color);
-    redraw(view);
-}
-
-void LottieAnimationExtension::redraw(platform::AnimationView& view) {
-    auto animation = view.animation();
-    if (!animation || view.isAnimationPlaying()) return;
-    // Setting the animation again drops the view's drawn frame; the position is kept.
-    const double progress = view.currentProgress();
-    view.setAnimation(animation);
-    view.setCurrentProgress(progress);
+    // On the view's own copy of the animation: other views may show the same cached one, and a
+    // later animation of this view keeps its own colours.
+    if (auto* animation = view.ownedAnimation()) animation->setColor(keypath.value_or("**.Color"), color);
 }
 
 }  // namespace kavri

@@ -21,10 +21,10 @@ uint32_t bigEndian32(const uint8_t* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-/// The image in `bytes`, told by its signature rather than by the address it came from: PNG,
-/// JPEG, or the first frame of a GIF. Sizes are checked before the decoders allocate.
-std::shared_ptr<platform::Image> decodedImage(const std::vector<uint8_t>& bytes) {
-    const auto maxPixels = UIImageViewExtension::maxImagePixels;
+}  // namespace
+
+std::shared_ptr<platform::Image> UIImageViewExtension::decodedImage(const std::vector<uint8_t>& bytes) {
+    const auto maxPixels = maxImagePixels;
     if (startsWith(bytes, "\x89PNG\r\n\x1a\n")) {
         // The header chunk follows the signature: length, "IHDR", width, height.
         if (bytes.size() < 24 || uint64_t{bigEndian32(&bytes[16])} * bigEndian32(&bytes[20]) > maxPixels) {
@@ -38,14 +38,10 @@ std::shared_ptr<platform::Image> decodedImage(const std::vector<uint8_t>& bytes)
         const cv::Mat rgba = bitmap->rgba();
         return platform::Image::fromRgba(rgba.cols, rgba.rows, rgba.data);
     }
-    if (startsWith(bytes, "GIF8")) {
-        auto gif = platform::GifDecoder::decode(bytes);
-        return gif && !gif->frames.empty() ? gif->frames.front() : nullptr;
-    }
+    // The view shows a still picture: the frames after the first are never decoded.
+    if (startsWith(bytes, "GIF8")) return platform::GifDecoder::decodeFirstFrame(bytes);
     return nullptr;
 }
-
-}  // namespace
 
 void UIImageViewExtension::loadStyledImage(platform::ImageView& view, const std::string& imageName,
                                            KavriStyle::Color color) {

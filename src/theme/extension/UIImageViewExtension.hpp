@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/ImageView.hpp"
 #include "theme/KavriStyle.hpp"
@@ -19,6 +22,11 @@ struct UIImageViewExtension {
     /// `maxImageBytes`, a download longer than `downloadTotalSeconds`) or other status leaves the
     /// view as it was. A text that is no URL does nothing.
     static void imageFromUrl(const std::shared_ptr<platform::ImageView>& view, const std::string& imageURL);
+    /// The picture in downloaded bytes, told by its signature rather than by the address it came
+    /// from: PNG, JPEG, or the first frame of a GIF (the later frames are not decoded). None when
+    /// the bytes are none of these or state more than `maxImagePixels`, which is checked before
+    /// the decoders allocate.
+    static std::shared_ptr<platform::Image> decodedImage(const std::vector<uint8_t>& bytes);
 
     static constexpr size_t maxImageBytes = 16 * 1024 * 1024;
     static constexpr size_t maxImagePixels = 4096 * 4096;

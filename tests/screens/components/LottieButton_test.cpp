@@ -85,6 +85,18 @@ TEST_F(LottieButtonTest, PlacedOverThePlaceholderWithTheLookOfItsState) {
     EXPECT_EQ(root->subviews().size(), subviews);
 }
 
+TEST_F(LottieButtonTest, ButtonsOfOneCachedAnimationKeepTheirLooksApart) {
+    auto enabled = KavriLottieButton::createAtView(placeholder, "close_X_btn", nullptr, std::nullopt);
+    auto disabled = KavriLottieButton::createAtView(placeholder, "close_X_btn", nullptr, std::nullopt);
+    disabled->setEnabled(false);
+    EXPECT_EQ(shownLayers(*enabled), Layers{"normalState"});
+    EXPECT_EQ(shownLayers(*disabled), Layers{"disabledState"});
+    // The shared animation that both were loaded from hides nothing.
+    const auto shared = LottieAnimationExtension::bundleAnimation("close_X_btn");
+    ASSERT_TRUE(shared && *shared);
+    for (const auto& name : (*shared)->layerNames()) EXPECT_FALSE((*shared)->isLayerHidden(name)) << name;
+}
+
 TEST_F(LottieButtonTest, HighlightedLayerIsTintedWithThePressedColour) {
     KavriStyle::setColor(KavriStyle::Color::Primary_Button_Pressed, 0x0000FF);
     auto button = KavriLottieButton::createAtView(placeholder, "take_selfie_btn", nullptr, std::nullopt);

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 
+#include "BundleAnimations.hpp"
 #include "ManualClockFixture.hpp"
 #include "TempDirectory.hpp"
 #include "platform/foundation/URL.hpp"
+#include "platform/ui/LottieAnimation.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "theme/KavriLottieAnimationLoader.hpp"
 #include "theme/extension/LottieAnimationCache.hpp"
@@ -32,15 +33,10 @@ protected:
         return true;
     }
 
-    static std::string bundleDocument(const std::string& name) {
-        std::ifstream in(*LottieAnimationExtension::bundleAnimationPath(name));
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
     test::TempDirectory dir;
 };
 
-TEST_F(LottieLoadingTest, BundleAnimationsCompleteBeforeTheCallReturns) {
+TEST_F(LottieLoadingTest, BundleAnimationsCompleteBeforeTheCallReturnsAndAreParsedOnce) {
     std::shared_ptr<platform::LottieAnimation> loaded;
     int calls = 0;
     LottieAnimationExtension::loadedFrom("loading", [&](auto animation) {
@@ -51,6 +47,13 @@ TEST_F(LottieLoadingTest, BundleAnimationsCompleteBeforeTheCallReturns) {
     ASSERT_TRUE(loaded);
     EXPECT_GT(loaded->totalFrames(), 1u);
     EXPECT_EQ(LottieAnimationCache::shared().count(), 1u);
+
+    // Loaded again, as a screen does at every frame: the parsed animation itself, nothing parsed.
+    const size_t parses = platform::LottieAnimation::parseCount();
+    for (int frame = 0; frame < 3; ++frame) {
+        LottieAnimationExtension::loadedFrom("loading", [&](auto animation) { EXPECT_EQ(animation, loaded); });
+    }
+    EXPECT_EQ(platform::LottieAnimation::parseCount(), parses);
 }
 
 TEST_F(LottieLoadingTest, EmptyMissingAndNonUrlSourcesNeverComplete) {
@@ -65,7 +68,8 @@ TEST_F(LottieLoadingTest, EmptyMissingAndNonUrlSourcesNeverComplete) {
 }
 
 TEST_F(LottieLoadingTest, FileUrlsArriveLaterAndAreCachedWhenTheyParse) {
-    const auto good = platform::URL::fileURL(dir.write("good.json", bundleDocument("checkmark"))).absoluteString();
+    const auto good =
+        platform::URL::fileURL(dir.write("good.json", test::bundleAnimationDocument("checkmark"))).absoluteString();
     const auto bad = platform::URL::fileURL(dir.write("bad.json", "<html>error</html>")).absoluteString();
     const auto missing = platform::URL::fileURL(dir.path() / "missing.json").absoluteString();
 
@@ -76,18 +80,51 @@ TEST_F(LottieLoadingTest, FileUrlsArriveLaterAndAreCachedWhenTheyParse) {
     EXPECT_TRUE(results.empty());  // not before the call returns
     ASSERT_TRUE(pumpUntil([&] { return results.size() == 3; }));
     // Each arrives once; only the animation is cached.
+    std::shared_ptr<platform::LottieAnimation> first;
     size_t parsed = 0;
-    for (const auto& result : results) parsed += result ? 1 : 0;
+    for (const auto& result : results) {
+        parsed += result ? 1 : 0;
+        if (result) first = result;
+    }
     EXPECT_EQ(parsed, 1u);
     EXPECT_TRUE(LottieAnimationCache::shared().contains(good));
     EXPECT_FALSE(LottieAnimationCache::shared().contains(bad));
 
-    // Now cached: at once, and each load gets an animation of its own.
+    // Now cached: at once, the parsed animation itself, without reading or parsing.
     std::filesystem::remove(dir.path() / "good.json");
+    const size_t parses = platform::LottieAnimation::parseCount();
     std::shared_ptr<platform::LottieAnimation> again;
     LottieAnimationExtension::loadedFrom(good, [&](auto animation) { again = animation; });
     ASSERT_TRUE(again);
-    EXPECT_NE(again, results[0] ? results[0] : results[1]);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(platform::LottieAnimation::parseCount(), parses);
+}
+
+TEST_F(LottieLoadingTest, LoadsOfAUrlBeingFetchedWaitForThatOneFetch) {
+    const auto url =
+        platform::URL::fileURL(dir.write("sign.json", test::bundleAnimationDocument("stop_sign"))).absoluteString();
+    // Five frames ask before the first fetch has come back: one fetch, one parse, five answers.
+    size_t parses = platform::LottieAnimation::parseCount();
+    std::vector<std::shared_ptr<platform::LottieAnimation>> results;
+    for (int frame = 0; frame < 5; ++frame) {
+        LottieAnimationExtension::loadedFrom(url, [&](auto animation) { results.push_back(animation); });
+    }
+    EXPECT_TRUE(results.empty());
+    ASSERT_TRUE(pumpUntil([&] { return results.size() == 5; }));
+    EXPECT_EQ(platform::LottieAnimation::parseCount() - parses, 1u);
+    ASSERT_TRUE(results.front());
+    for (const auto& result : results) EXPECT_EQ(result, results.front());
+
+    // A new session's emptied cache does not join a fetch of the earlier one: it fetches anew.
+    LottieAnimationCache::shared().clearCache();
+    parses = platform::LottieAnimation::parseCount();
+    results.clear();
+    LottieAnimationExtension::loadedFrom(url, [&](auto animation) { results.push_back(animation); });
+    LottieAnimationCache::shared().clearCache();
+    LottieAnimationExtension::loadedFrom(url, [&](auto animation) { results.push_back(animation); });
+    ASSERT_TRUE(pumpUntil([&] { return results.size() == 2; }));
+    EXPECT_EQ(platform::LottieAnimation::parseCount() - parses, 2u);
+    EXPECT_TRUE(LottieAnimationCache::shared().contains(url));
 }
 
 TEST_F(LottieLoadingTest, FilesThatAreNoRegularFilesOrTooLargeLoadNothing) {
@@ -118,11 +155,11 @@ TEST_F(LottieLoadingTest, RelativeUrlsThatNameNoBundleAnimationFailLater) {
 
 TEST_F(LottieLoadingTest, CacheDropsTheLeastRecentlyUsedBeyondItsCapacity) {
     LottieAnimationCache cache(2);
-    auto doc = std::make_shared<const std::string>("{}");
-    cache.setDocument("a", doc);
-    cache.setDocument("b", doc);
-    EXPECT_TRUE(cache.document("a"));
-    cache.setDocument("c", doc);
+    auto animation = *LottieAnimationExtension::bundleAnimation("checkmark");
+    cache.setAnimation("a", animation);
+    cache.setAnimation("b", animation);
+    EXPECT_TRUE(cache.animation("a"));
+    cache.setAnimation("c", animation);
     EXPECT_TRUE(cache.contains("a"));
     EXPECT_FALSE(cache.contains("b"));
     EXPECT_TRUE(cache.contains("c"));
@@ -132,11 +169,12 @@ TEST_F(LottieLoadingTest, CacheDropsTheLeastRecentlyUsedBeyondItsCapacity) {
 
 TEST_F(LottieLoadingTest, DownloadToCacheEmptiesTheCacheAndWarmsItWithTheSources) {
     LottieAnimationExtension::loadedFrom("stop_sign", nullptr);
-    const auto stored = platform::URL::fileURL(dir.write("stored.json", bundleDocument("loading"))).absoluteString();
+    const auto stored =
+        platform::URL::fileURL(dir.write("stored.json", test::bundleAnimationDocument("loading"))).absoluteString();
     KavriLottieAnimationLoader::downloadAnimationToCache({"", "checkmark", stored, "not a url", "loading"});
-    EXPECT_FALSE(LottieAnimationCache::shared().contains(*LottieAnimationExtension::bundleAnimationPath("stop_sign")));
-    EXPECT_TRUE(LottieAnimationCache::shared().contains(*LottieAnimationExtension::bundleAnimationPath("checkmark")));
-    EXPECT_TRUE(LottieAnimationCache::shared().contains(*LottieAnimationExtension::bundleAnimationPath("loading")));
+    EXPECT_FALSE(LottieAnimationCache::shared().contains(LottieAnimationExtension::bundleCacheKey("stop_sign")));
+    EXPECT_TRUE(LottieAnimationCache::shared().contains(LottieAnimationExtension::bundleCacheKey("checkmark")));
+    EXPECT_TRUE(LottieAnimationCache::shared().contains(LottieAnimationExtension::bundleCacheKey("loading")));
     EXPECT_FALSE(LottieAnimationCache::shared().contains(stored));
     ASSERT_TRUE(pumpUntil([&] { return LottieAnimationCache::shared().contains(stored); }));
     EXPECT_EQ(LottieAnimationCache::shared().count(), 3u);

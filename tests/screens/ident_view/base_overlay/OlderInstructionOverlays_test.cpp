@@ -9,6 +9,7 @@
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
 #include "tests/support/OverlayScreen.hpp"
+#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri {

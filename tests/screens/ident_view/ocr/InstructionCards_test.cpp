@@ -202,10 +202,10 @@ TEST_F(InstructionCardsTest, AnimationArrivingAfterCleanUpIsNotShown) {
     window->addSubview(card->createView(window->bounds()));
     card->onShow(instructions);  // the file is read off the main queue
     card->cleanup();
-    // The load caches the document and hands it over in one main-queue block.
+    // The load caches the animation and hands it over in one main-queue block.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!LottieAnimationCache::shared().document(url) && std::chrono::steady_clock::now() < deadline) runUntilIdle();
-    ASSERT_TRUE(LottieAnimationCache::shared().document(url));
+    while (!LottieAnimationCache::shared().contains(url) && std::chrono::steady_clock::now() < deadline) runUntilIdle();
+    ASSERT_TRUE(LottieAnimationCache::shared().contains(url));
     EXPECT_FALSE(card->introImageView->animation());
     EXPECT_FALSE(card->introImageView->isAnimationPlaying());
 }

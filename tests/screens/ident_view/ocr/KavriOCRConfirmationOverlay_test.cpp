@@ -18,6 +18,7 @@
 #include "services/KavriOCRService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "tests/support/OverlayScreen.hpp"
+#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 #include "theme/KavriStyle.hpp"
 

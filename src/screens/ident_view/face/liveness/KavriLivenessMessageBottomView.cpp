@@ -171,13 +171,18 @@ void KavriLivenessMessageBottomView::setIsBottomViewHidden(bool hidden) {
 }
 
 void KavriLivenessMessageBottomView::setStopSignalMode(StopSignalMode mode) {
+    // The instruction screen assigns the mode at every displayed frame: restarted each time, the
+    // sign would stay at its first frame, where it has not grown yet, and never show.
+    const bool replay = !stopSignRequested_ || mode != stopSignalMode_;
     stopSignalMode_ = mode;
+    stopViewContainer->setHidden(mode == StopSignalMode::HIDE);
+    if (!replay) return;
+    stopSignRequested_ = true;
     loadAnimation(AssetAnimationKey::kavri_platform_liveness_stop_sign_animationUrl, weakSelf(), stopAnimationView,
                   [](platform::AnimationView& view, std::shared_ptr<platform::LottieAnimation> animation) {
                       view.setAnimation(std::move(animation));
                       view.play();
                   });
-    stopViewContainer->setHidden(mode == StopSignalMode::HIDE);
 }
 
 void KavriLivenessMessageBottomView::setLivenessOrientation(LivenessOrientation orientation) {

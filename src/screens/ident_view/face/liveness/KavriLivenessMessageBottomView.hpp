@@ -61,7 +61,9 @@ public:
     /// running arrow keeps running.
     void setLivenessOrientation(LivenessOrientation orientation);
     StopSignalMode stopSignalMode() const { return stopSignalMode_; }
-    /// Shows or hides the stop block; the stop-sign animation plays again from its start either way.
+    /// Shows or hides the stop block. The stop-sign animation (also in a hidden block) plays from
+    /// its start at the first assignment and whenever the mode changes; the same mode again
+    /// leaves it where it is.
     void setStopSignalMode(StopSignalMode mode);
     AssetAnimationKey animationUrlKey() const { return animationUrlKey_; }
     /// Loads the arrow animation of `key` and loops it, unless the arrow is already playing.
@@ -94,6 +96,7 @@ private:
 
     LivenessOrientation livenessOrientation_ = LivenessOrientation::RIGHT;
     StopSignalMode stopSignalMode_ = StopSignalMode::HIDE;
+    bool stopSignRequested_ = false;  // the stop sign has been loaded (or asked for) once
     AssetAnimationKey animationUrlKey_ = AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowRight;
     std::optional<std::string> actionMessage_;
     std::optional<std::string> message_;

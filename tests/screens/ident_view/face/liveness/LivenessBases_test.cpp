@@ -46,15 +46,21 @@ TEST_F(LivenessBasesTest, TheStopBlockSitsOnTheSideTheArrowPointsToAndTheRunning
     EXPECT_EQ(card->arrowAnimationView->currentFrame(), frameBefore);  // not restarted at frame 0
 }
 
-TEST_F(LivenessBasesTest, EveryStopModeReplaysTheStopSignAndOnlyShowShowsTheBlock) {
+TEST_F(LivenessBasesTest, TheFirstStopModeAndEachChangeReplayTheStopSignAndOnlyShowShowsTheBlock) {
     auto card = showDotOverlay()->bottomView;
-    for (auto mode : {Card::StopSignalMode::HIDE, Card::StopSignalMode::SHOW, Card::StopSignalMode::SHOW}) {
+    struct Case {
+        Card::StopSignalMode mode;
+        bool replays;
+    };
+    // The card starts at HIDE: its first assignment plays the sign all the same (in the hidden block).
+    for (const auto& c : {Case{Card::StopSignalMode::HIDE, true}, Case{Card::StopSignalMode::SHOW, true},
+                          Case{Card::StopSignalMode::SHOW, false}, Case{Card::StopSignalMode::HIDE, true}}) {
         advanceSeconds(0.3);
-        card->setStopSignalMode(mode);
-        EXPECT_EQ(card->stopViewContainer->isHidden(), mode == Card::StopSignalMode::HIDE);
+        card->setStopSignalMode(c.mode);
+        EXPECT_EQ(card->stopViewContainer->isHidden(), c.mode == Card::StopSignalMode::HIDE);
         EXPECT_TRUE(card->stopAnimationView->animation());
         EXPECT_TRUE(card->stopAnimationView->isAnimationPlaying());
-        EXPECT_EQ(card->stopAnimationView->currentFrame(), 0);
+        EXPECT_EQ(card->stopAnimationView->currentFrame() == 0, c.replays);
     }
 }
 

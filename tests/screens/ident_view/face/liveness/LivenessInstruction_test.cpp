@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <utility>
 
+#include "BundleAnimations.hpp"
 #include "FakeCaptureService.hpp"
 #include "LivenessScreensFixture.hpp"
+#include "TempDirectory.hpp"
+#include "platform/foundation/FileManager.hpp"
 #include "platform/ui/LottieAnimation.hpp"
+#include "platform/ui/Renderer.hpp"
 #include "screens/ident_view/face/liveness/KavriLivenessInstructionViewOverlay.hpp"
 #include "services/KavriInstructionsService.hpp"
+#include "theme/extension/LottieAnimationCache.hpp"
 
 namespace kavri {
 namespace {
@@ -91,6 +98,66 @@ TEST_F(LivenessInstructionTest, TheCardFollowsTheHeadAnimationsProgress) {
     single.setAnimation(blankAnimation(1));
     EXPECT_FALSE(KavriLivenessInstructionViewOverlay::progressPercent(single));
     EXPECT_EQ(KavriLivenessInstructionViewOverlay::progressPercent(platform::AnimationView{}), 0.0);
+}
+
+TEST_F(LivenessInstructionTest, TheCardsAssignmentsAtEveryFrameParseNoAnimationAgain) {
+    auto screen = std::make_shared<KavriLivenessInstructionViewOverlay>();
+    show(*screen, instructions);
+    advanceSeconds(0.1);  // the first frames load the arrow and the stop sign
+    auto card = screen->bottomView;
+    ASSERT_TRUE(card->stopAnimationView->animation());
+    const size_t parses = platform::LottieAnimation::parseCount();
+    // A whole turn of the head (3.7 s): every row of the card, frame after frame.
+    std::set<std::pair<LivenessOrientation, StopSignalMode>> rows;
+    for (int frame = 0; frame < 240; ++frame) {
+        advanceSeconds(1.0 / 60);
+        rows.insert({card->livenessOrientation(), card->stopSignalMode()});
+    }
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(platform::LottieAnimation::parseCount(), parses);
+}
+
+TEST_F(LivenessInstructionTest, ServerAnimationsNotYetCachedAreFetchedAndParsedOnceWhateverTheFrames) {
+    test::TempDirectory documents;
+    platform::FileManager::defaultManager().setDocumentDirectory(documents.path());
+    KavriAnimationAssets::setAssets({
+        {"animation_liveness_stop_sign.json", test::bundleAnimationDocument("stop_sign")},
+        {"kavri_platform_liveness_animationUrl_arrowRight", test::bundleAnimationDocument("right_arrow")},
+    });
+    LottieAnimationCache::shared().clearCache();
+    auto screen = std::make_shared<KavriLivenessInstructionViewOverlay>();
+    show(*screen, instructions);  // the head, from the bundle, plays at once
+    const size_t parses = platform::LottieAnimation::parseCount();
+    // Ten frames before the stored files have been read.
+    for (int frame = 0; frame < 10; ++frame) screen->animationJSONCallback();
+    runUntilIdle();
+    auto card = screen->bottomView;
+    EXPECT_TRUE(card->arrowAnimationView->isAnimationPlaying());
+    EXPECT_TRUE(card->stopAnimationView->animation());
+    EXPECT_EQ(platform::LottieAnimation::parseCount() - parses, 2u);  // one fetch of each file
+    hide(*screen);
+    platform::FileManager::defaultManager().setDocumentDirectory(std::nullopt);
+}
+
+TEST_F(LivenessInstructionTest, TheStopSignGrowsToItsFullPictureWhileTheModeStaysTheSame) {
+    auto screen = std::make_shared<KavriLivenessInstructionViewOverlay>();
+    show(*screen, instructions);
+    auto head = screen->introImageView;
+    head->setAnimation(blankAnimation(1001));
+    head->animationSpeed = 0;
+    head->play(0.4, 1, platform::LottieLoopMode::loop);  // the right turn's stop part, frame after frame
+    advanceSeconds(1.0 / 60);
+    auto card = screen->bottomView;
+    ASSERT_EQ(card->stopSignalMode(), StopSignalMode::SHOW);
+    // A point of the octagon above the bar across the sign's middle (a 34-point view).
+    const auto signPixel = [&] { return platform::Renderer::render(*card->stopAnimationView, 1)->pixel(17, 8); };
+    // The stop sign starts from nothing: its first frame shows no sign.
+    EXPECT_LT(signPixel().alpha, 0.1);
+    advanceSeconds(1);
+    const auto sign = signPixel();
+    EXPECT_GT(sign.alpha, 0.9);
+    EXPECT_GT(sign.red, 0.7);
+    EXPECT_LT(sign.green, 0.2);
 }
 
 TEST_F(LivenessInstructionTest, OneDisplayLinkRunsWhileShownAndNoneAfterCleanUp) {
