@@ -18,7 +18,6 @@
 #include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "screens/ident_view/base_overlay/KavriProgressOverlay.hpp"
 #include "services/KavriServiceBroker.hpp"
-#include "tests/support/ViewsFixture.hpp"
 
 namespace kavri::test {
 namespace {

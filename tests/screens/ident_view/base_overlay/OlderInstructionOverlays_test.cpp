@@ -9,7 +9,6 @@
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
 #include "tests/support/OverlayScreen.hpp"
-#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri {

@@ -9,7 +9,6 @@
 #include "screens/ident_view/classification/KavriClassificationCells.hpp"
 #include "screens/ident_view/classification/KavriClassificationOverlay.hpp"
 #include "tests/support/OverlayScreen.hpp"
-#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri {

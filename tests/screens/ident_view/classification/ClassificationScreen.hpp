@@ -11,7 +11,6 @@
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/classification/KavriClassificationV2Overlay.hpp"
 #include "tests/support/OverlayScreen.hpp"
-#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri::test {

@@ -18,7 +18,6 @@
 #include "services/KavriOCRService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "tests/support/OverlayScreen.hpp"
-#include "tests/support/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 #include "theme/KavriStyle.hpp"
 
