@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "../../services/SessionFlowFakes.hpp"
-#include "../ident_view_views/ViewsFixture.hpp"
+#include "ViewsFixture.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/ViewController.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/popup/AbortAction.hpp"
+#include "tests/services/SessionFlowFakes.hpp"
 
 namespace kavri::test {
 

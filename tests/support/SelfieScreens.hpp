@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "../../services/StepServiceFixtures.hpp"
 #include "FakeCaptureService.hpp"
 #include "ManualClockFixture.hpp"
 #include "OverlayShowing.hpp"
@@ -22,6 +21,7 @@
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/system/KavriDataCenter.hpp"
+#include "tests/services/StepServiceFixtures.hpp"
 #include "theme/KavriAnimationAssets.hpp"
 #include "theme/KavriTextService.hpp"
 

@@ -6,12 +6,12 @@
 #include <mutex>
 #include <opencv2/core.hpp>
 
-#include "../services/SessionFlowFakes.hpp"
 #include "FaceTecSupport.hpp"
 #include "StateRecorder.hpp"
 #include "networking/websockets/facetec_liveness/FaceTecLivenessRequest.hpp"
 #include "platform/foundation/Base64.hpp"
 #include "platform/media/Jpeg.hpp"
+#include "tests/services/SessionFlowFakes.hpp"
 
 namespace kavri::test {
 namespace {

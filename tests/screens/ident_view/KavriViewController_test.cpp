@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "../ident_view_views/ViewsFixture.hpp"
 #include "ManualClockFixture.hpp"
 #include "ProfilePicture.hpp"
+#include "ViewsFixture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "kavri/KavriSDK.hpp"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "OverlayTestSupport.hpp"
 #include "RouterDouble.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/base_overlay/KavriStageInstructionsOverlay.hpp"
@@ -7,7 +8,6 @@
 #include "screens/ident_view/base_overlay/KavriUserInstructionsOverlay.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/OverlayScreen.hpp"
 #include "tests/support/ViewsFixture.hpp"
 

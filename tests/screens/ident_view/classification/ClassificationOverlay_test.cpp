@@ -2,12 +2,12 @@
 
 #include "AnalyticsCapture.hpp"
 #include "ClassificationFixture.hpp"
+#include "OverlayTestSupport.hpp"
 #include "ProfilePicture.hpp"
 #include "RouterDouble.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/classification/KavriClassificationCells.hpp"
 #include "screens/ident_view/classification/KavriClassificationOverlay.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/OverlayScreen.hpp"
 #include "tests/support/ViewsFixture.hpp"
 

@@ -6,10 +6,10 @@
 
 #include "AnalyticsCapture.hpp"
 #include "ClassificationFixture.hpp"
+#include "OverlayTestSupport.hpp"
 #include "RouterDouble.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/classification/KavriClassificationV2Overlay.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/OverlayScreen.hpp"
 #include "tests/support/ViewsFixture.hpp"
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "AnalyticsCapture.hpp"
+#include "OverlayTestSupport.hpp"
 #include "ProfilePicture.hpp"
 #include "RouterDouble.hpp"
 #include "WireBytes.hpp"
@@ -16,7 +17,6 @@
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriServiceBroker.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/OverlayScreen.hpp"
 #include "tests/support/ViewsFixture.hpp"
 #include "theme/KavriStyle.hpp"

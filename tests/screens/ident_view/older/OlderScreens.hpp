@@ -5,6 +5,7 @@
 #include "FakeCaptureService.hpp"
 #include "ListeningTracker.hpp"
 #include "OverlayShowing.hpp"
+#include "OverlayTestSupport.hpp"
 #include "RecordingSender.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/ident_view/base_overlay/KavriOverlayView.hpp"
@@ -13,7 +14,6 @@
 #include "services/KavriSecurityService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/system/KavriDataCenter.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri::test {

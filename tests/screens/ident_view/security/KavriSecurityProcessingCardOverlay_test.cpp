@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "AnalyticsCapture.hpp"
+#include "OverlayTestSupport.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "screens/ident_view/base_view/KavriBaseMaskView.hpp"
-#include "tests/screens/ident_view/OverlayTestSupport.hpp"
 #include "tests/support/ViewsFixture.hpp"
 
 namespace kavri {

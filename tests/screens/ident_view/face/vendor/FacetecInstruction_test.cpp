@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
-#include "../../services/SessionFlowFakes.hpp"
 #include "AnalyticsCapture.hpp"
 #include "EnglishTexts.hpp"
 #include "FaceTecSupport.hpp"
@@ -22,6 +21,7 @@
 #include "screens/ident_view/face/vendor/KavriFacetecInstructionCompositeOverlayView.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "tests/services/SessionFlowFakes.hpp"
 #include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
