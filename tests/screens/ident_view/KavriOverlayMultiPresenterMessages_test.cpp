@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <sstream>
 
 #include "AnalyticsCapture.hpp"
@@ -151,6 +152,28 @@ TEST_F(PresenterMessagesTest, OutsideCaptureStatesABottomCardGoesOnAfterTheDispl
     KavriNotificationCenter::shared().post(Notifications::hideMessageView, nullptr);
     runUntilIdle();
     EXPECT_FALSE(presenter->feedbackLayer()->view->superview());
+}
+
+TEST_F(PresenterMessagesTest, TheServersDisplayDurationIsHeldToAnHour) {
+    enter(SS::OCR_CONFIRMATION);
+    runUntilIdle();
+    struct Case {
+        int64_t displayDuration;
+        double postsAfter;  // seconds
+    };
+    for (const auto& c : {Case{-2500, 0}, Case{3'600'001, 3600}, Case{std::numeric_limits<int64_t>::max(), 3600}}) {
+        SCOPED_TRACE(c.displayDuration);
+        posted.clear();
+        origin = platform::currentClock().now();
+        post(feedback(c.displayDuration));
+        if (c.postsAfter > 0) {
+            advanceSeconds(c.postsAfter - 0.001);
+            EXPECT_TRUE(posted.empty());
+        }
+        advanceSeconds(c.postsAfter > 0 ? 0.001 : 0);
+        EXPECT_EQ(posted,
+                  (std::vector<std::pair<std::string, double>>{{Notifications::processNextMessage, c.postsAfter}}));
+    }
 }
 
 TEST_F(PresenterMessagesTest, ACardWithOneTextShowsItAsTheMessage) {

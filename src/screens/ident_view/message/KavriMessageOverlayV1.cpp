@@ -1,6 +1,7 @@
 #include "screens/ident_view/message/KavriMessageOverlayV1.hpp"
 
 #include "basics/KavriNotificationCenter.hpp"
+#include "basics/ServerDelay.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 
 namespace kavri {
@@ -17,7 +18,7 @@ void KavriMessageOverlayV1::onShow(const std::shared_ptr<KavriServiceBase>&) {
     if (message && bottomView) bottomView->applyMessage(*message);
     if (view) slideUp();
     if (!message) return;
-    platform::DispatchQueue::main().asyncAfter(platform::milliseconds(message->displayDuration), [] {
+    platform::DispatchQueue::main().asyncAfter(ServerDelay::duration(message->displayDuration), [] {
         KavriNotificationCenter::shared().post(Notifications::processNextMessage, nullptr);
     });
 }
