@@ -67,6 +67,45 @@ def polygon(points):
     return inside
 
 
+def dotted_outline(x0, y0, x1, y1, radius, dot, spacing):
+    """Round dots of radius `dot` evenly spaced, about `spacing` apart, along the border of a
+    rounded rectangle; a dot sits at the start of every straight side."""
+    sides = [(x1 - x0 - 2 * radius), (y1 - y0 - 2 * radius)] * 2
+    arc = math.pi * radius / 2
+    perimeter = sum(sides) + 4 * arc
+    count = max(4, round(perimeter / spacing))
+    step = perimeter / count
+
+    def point(s):
+        # Clockwise from the top side's start; each side is followed by its corner's quarter arc.
+        starts = [(x0 + radius, y0), (x1, y0 + radius), (x1 - radius, y1), (x0, y1 - radius)]
+        directions = [(1, 0), (0, 1), (-1, 0), (0, -1)]
+        centres = [(x1 - radius, y0 + radius), (x1 - radius, y1 - radius), (x0 + radius, y1 - radius),
+                   (x0 + radius, y0 + radius)]
+        for i in range(4):
+            if s <= sides[i]:
+                return starts[i][0] + directions[i][0] * s, starts[i][1] + directions[i][1] * s
+            s -= sides[i]
+            if s <= arc:
+                angle = -math.pi / 2 + i * math.pi / 2 + s / radius
+                return centres[i][0] + radius * math.cos(angle), centres[i][1] + radius * math.sin(angle)
+            s -= arc
+        return starts[0]
+
+    # Dots bucketed by cell, so that each sample looks only at the dots near it.
+    cell = spacing
+    buckets = {}
+    for k in range(count):
+        cx, cy = point(k * step)
+        buckets.setdefault((int(cx // cell), int(cy // cell)), []).append((cx, cy))
+
+    def inside(x, y):
+        i, j = int(x // cell), int(y // cell)
+        return any((x - cx) ** 2 + (y - cy) ** 2 <= dot * dot
+                   for di in (-1, 0, 1) for dj in (-1, 0, 1) for cx, cy in buckets.get((i + di, j + dj), ()))
+    return inside
+
+
 def layers(*items):
     """items: (shape, rgba) pairs, later ones on top."""
     def paint(x, y):
@@ -153,6 +192,9 @@ def draw_images():
                                    (segment(8, 8, 40, 40, 3), WHITE)), 48, 48)
     # The older capture screens' still shutter: a ring around a disc, tinted by the view.
     image("Camera_Capture", layers((ring(36, 36, 32, 4), BLACK), (circle(36, 36, 25), BLACK)), 72, 72)
+    # The document frames' dotted guide, laid over the camera picture and tinted by the view. It
+    # has the card's shape (9 wide for 7 high) and is stretched to the frame it is given.
+    image("document_lines_new_test", layers((dotted_outline(4, 4, 356, 276, 26, 3, 13), BLACK)), 360, 280)
     for step in range(1, 5):
         dots = [(circle(6 + 12 * i, 6, 4 if i == step - 1 else 2.5), BLACK) for i in range(4)]
         image("KAVRI_PROGRESS_%d" % step, layers(*dots), 48, 12)

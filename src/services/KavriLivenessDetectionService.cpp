@@ -1,11 +1,10 @@
 #include "services/KavriLivenessDetectionService.hpp"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "basics/AppLog.hpp"
 #include "basics/KavriImageProcessor.hpp"
+#include "basics/ServerDelay.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "networking/websockets/FaceComparisonResponse.hpp"
 #include "networking/websockets/FaceDocumentImageVerificationResponse.hpp"
@@ -61,15 +60,14 @@ void KavriLivenessDetectionService::start(SessionState state) {
         setSessionState(state);
         changeOwnStateTo(ServiceState::PREPARE_FOR_RUNNING);
         sender->purgeQueue();
-        const auto waitMillis = std::max<int64_t>(0, KavriSDK::shared().config().getLivenessTurningFaceWaitingTime());
-        platform::DispatchQueue::global().asyncAfter(std::chrono::milliseconds(waitMillis),
-                                                     [weak = weak_from_this(), generation] {
-                                                         auto self = weak.lock();
-                                                         if (!self || self->generation_ != generation) return;
-                                                         self->changeOwnStateTo(ServiceState::RUNNING);
-                                                         self->sender->purgeQueue();
-                                                         self->runCurrentStep();
-                                                     });
+        const auto wait = ServerDelay::duration(KavriSDK::shared().config().getLivenessTurningFaceWaitingTime());
+        platform::DispatchQueue::global().asyncAfter(wait, [weak = weak_from_this(), generation] {
+            auto self = weak.lock();
+            if (!self || self->generation_ != generation) return;
+            self->changeOwnStateTo(ServiceState::RUNNING);
+            self->sender->purgeQueue();
+            self->runCurrentStep();
+        });
         return;
     }
     if (!isHeadTurn(state) && !same) {

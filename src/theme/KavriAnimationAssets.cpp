@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "basics/AppLog.hpp"
+#include "basics/Trimming.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
@@ -168,10 +169,16 @@ void KavriAnimationAssets::setAssets(const nlohmann::json& assets) {
 
 void KavriAnimationAssets::setAsset(const std::string& name, const std::optional<std::string>& asset) {
     if (!asset) return;
+    // An empty text names no animation. Stored as a file it would be a source that loads
+    // nothing, and the screens would show an empty animation (an invisible close control)
+    // instead of their still images.
+    const bool noAnimation = trimmed(*asset, Blanks::whitespaceAndNewlines).empty();
     auto found = serverKeys().find(name);
     if (found != serverKeys().end()) {
         const auto key = found->second;
-        if (auto url = platform::URL::fromString(*asset)) {
+        if (noAnimation) {
+            currentAssets().erase(key);
+        } else if (auto url = platform::URL::fromString(*asset)) {
             // A bundle name, a remote URL or a stored file: kept as the source unchanged.
             if (isAcceptableSource(*url)) {
                 currentAssets()[key] = *asset;
@@ -189,7 +196,11 @@ void KavriAnimationAssets::setAsset(const std::string& name, const std::optional
         AppLog::info(kComponent, "ignored animation with a name that is no plain file name");
         return;
     }
-    if (auto stored = storeInDocuments(name, *asset)) lottieAssets()[removingAll(name, ".json")] = *stored;
+    if (noAnimation) {
+        lottieAssets().erase(removingAll(name, ".json"));
+    } else if (auto stored = storeInDocuments(name, *asset)) {
+        lottieAssets()[removingAll(name, ".json")] = *stored;
+    }
 }
 
 std::optional<std::string> KavriAnimationAssets::asset(AssetAnimationKey key) {

@@ -63,7 +63,9 @@ public:
     /// Restores the built-in defaults; stored files and the named animations stay.
     static void reset();
     /// Applies the server's "animations" map: every entry whose value is a text, in the map's
-    /// order; other values are skipped.
+    /// order; other values are skipped. An empty (or blank) text names no animation: the key
+    /// is left without a source, so its screens show their still images, and a named
+    /// animation of that name is dropped.
     static void setAssets(const nlohmann::json& assets);
     /// The key's current source; nothing when the key has none.
     static std::optional<std::string> asset(AssetAnimationKey key);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "SessionFlowFakes.hpp"
 #include "StdoutCapture.hpp"
 #include "StepServiceFixtures.hpp"
@@ -199,6 +201,33 @@ TEST_F(LivenessDetectionTest, NoWaitingTimeRunsTheHeadTurnAtOnce) {
               (std::vector{ServiceState::STARTED, ServiceState::PREPARE_FOR_RUNNING, ServiceState::RUNNING}));
     advanceSeconds(2);
     EXPECT_EQ(channel->sent.size(), 1u);
+}
+
+// The waiting time comes from the server: whatever it says, the head turn runs within the hour,
+// and no value overflows the clock into running at once.
+TEST_F(LivenessDetectionTest, TheServersWaitingTimeIsHeldToAnHour) {
+    struct Case {
+        int64_t waitMillis;
+        double runsAfter;  // seconds
+    };
+    for (const auto& c : {Case{-5000, 0}, Case{3'600'000, 3600}, Case{3'600'001, 3600},
+                          Case{std::numeric_limits<int64_t>::max(), 3600}}) {
+        SCOPED_TRACE(c.waitMillis);
+        KavriSDK::shared().config().setLivenessTurningFaceWaitingTime(c.waitMillis);
+        service->reset();
+        pushFrame(1);
+        service->start(LEFT);
+        if (c.runsAfter > 0) {
+            advanceSeconds(c.runsAfter - 0.001);
+            EXPECT_EQ(service->getOwnState(), ServiceState::PREPARE_FOR_RUNNING);
+            advanceSeconds(0.001);
+        } else {
+            advance(platform::Duration::zero());
+        }
+        EXPECT_EQ(service->getOwnState(), ServiceState::RUNNING);
+        service->stop();
+        runUntilIdle();
+    }
 }
 
 // A server message stops every step while it shows; the reply that carried it then starts the

@@ -115,6 +115,28 @@ TEST_F(KavriAnimationAssetsTest, InlineJsonIsStoredUnderTheCaseName) {
     EXPECT_EQ(platform::URL::fromString(*source)->filePath(), file);
 }
 
+TEST_F(KavriAnimationAssetsTest, AnEmptyServerValueLeavesTheKeyWithoutASource) {
+    // A named animation of an earlier session, which an empty value drops too.
+    KavriAnimationAssets::setAssets({{"animation_PASSPORT.json", "{\"v\":1}"}});
+    ASSERT_TRUE(KavriAnimationAssets::lottieAsset("animation_PASSPORT"));
+    const auto filesBefore = documentFiles();
+    for (const std::string& empty : {std::string(""), std::string(" \n")}) {
+        SCOPED_TRACE("\"" + empty + "\"");
+        KavriAnimationAssets::reset();
+        KavriAnimationAssets::setAssets({{"animation_close.json", empty},
+                                         {"animation_loading.json", empty},
+                                         {"animation_checkmark.json", empty},
+                                         {"animation_PASSPORT.json", empty}});
+        for (const auto key :
+             {Key::kavri_platform_global_animationUrl_close, Key::kavri_platform_global_animationUrl_loading,
+              Key::kavri_platform_global_animationUrl_checkmark}) {
+            EXPECT_FALSE(KavriAnimationAssets::asset(key)) << AssetAnimationKeys::caseName(key);
+        }
+        EXPECT_FALSE(KavriAnimationAssets::lottieAsset("animation_PASSPORT"));
+        EXPECT_EQ(documentFiles(), filesBefore) << "nothing written";
+    }
+}
+
 TEST_F(KavriAnimationAssetsTest, UnknownNamesAreStoredUnderTheirOwnName) {
     KavriAnimationAssets::setAssets({{"animation_PASSPORT.json", "{\"v\":1}"}});
     EXPECT_EQ(documentFiles(), std::vector<std::string>{"animation_PASSPORT.json"});

@@ -1,5 +1,6 @@
 #include "screens/finish/KavriFinishOverlay.hpp"
 
+#include "basics/ServerDelay.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/StoreReviewController.hpp"
@@ -139,7 +140,7 @@ void KavriFinishOverlay::requestReviewIfWanted() {
     // Either is enough; the session's result is not asked.
     if (!config.isRatingAppEnabled() && !config.isEnabled(KavriSDKFeature::RATING_AFTER_SUCCESS)) return;
     std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
-    platform::DispatchQueue::main().asyncAfter(platform::milliseconds(config.getRatingWaitingTime()), [weakSelf] {
+    platform::DispatchQueue::main().asyncAfter(ServerDelay::duration(config.getRatingWaitingTime()), [weakSelf] {
         // A screen gone before the wait ended asks nothing.
         if (weakSelf.lock()) platform::StoreReviewController::requestReview();
     });

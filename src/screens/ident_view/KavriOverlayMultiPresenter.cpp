@@ -4,6 +4,7 @@
 
 #include "basics/AppLog.hpp"
 #include "basics/KavriNotificationCenter.hpp"
+#include "basics/ServerDelay.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
@@ -146,9 +147,8 @@ void KavriOverlayMultiPresenter::registerOverlays() {
     using VS = ServiceState;
     auto& f = *environment_.factory;
     const auto& s = environment_.services;
-    const double w = static_cast<double>(environment_.livenessTurningFaceWaitingTime.value_or(
-                         KavriSDK::shared().config().getLivenessTurningFaceWaitingTime())) /
-                     1000.0;
+    const double w = ServerDelay::seconds(environment_.livenessTurningFaceWaitingTime.value_or(
+        KavriSDK::shared().config().getLivenessTurningFaceWaitingTime()));
     auto reg = [this](SS session, VS service, std::shared_ptr<KavriOverlayView> overlay, bool blocking = false,
                       double expiring = 0) { registerOverlayFor(session, service, overlay, blocking, expiring); };
 

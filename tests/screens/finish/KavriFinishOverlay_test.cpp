@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "FinishFixture.hpp"
 #include "ManualClockFixture.hpp"
 #include "platform/ui/UiTestDriver.hpp"
@@ -78,6 +80,8 @@ TEST_F(FinishOverlayTest, AsksForAReviewAfterTheSlideUpAndTheRatingWaitWhenTheHo
              Case{"host listed, feature off", true, false, 1000, true, slide + 1.0},
              Case{"feature on, empty list, no wait", false, true, 0, true, slide},
              Case{"feature on, 2.5 s wait", false, true, 2500, true, slide + 2.5},
+             // The server's wait is held to an hour; nothing overflows the clock into asking at once.
+             Case{"feature on, an absurd wait", false, true, std::numeric_limits<int64_t>::max(), true, slide + 3600},
              Case{"neither", false, false, 1000, true, std::nullopt},
              Case{"a system without the prompt", true, true, 1000, false, std::nullopt},
          }) {

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <sstream>
 
 #include "AnalyticsCapture.hpp"
 #include "BreadcrumbRecorder.hpp"
 #include "PresenterTestSupport.hpp"
 #include "RecordingSender.hpp"
+#include "RouterDouble.hpp"
 #include "basics/ExtLog.hpp"
 #include "networking/KavriPriorityMessageQueue.hpp"
 #include "networking/websockets/OcrConfirmationRequest.hpp"
 #include "platform/dispatch/Clock.hpp"
+#include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/ident_view/message/KavriMessageOverlayV1.hpp"
 #include "screens/ident_view/message/KavriOCRUserFeedbackOverlay.hpp"
@@ -151,6 +154,57 @@ TEST_F(PresenterMessagesTest, OutsideCaptureStatesABottomCardGoesOnAfterTheDispl
     KavriNotificationCenter::shared().post(Notifications::hideMessageView, nullptr);
     runUntilIdle();
     EXPECT_FALSE(presenter->feedbackLayer()->view->superview());
+}
+
+TEST_F(PresenterMessagesTest, TheServersDisplayDurationIsHeldToAnHour) {
+    enter(SS::OCR_CONFIRMATION);
+    runUntilIdle();
+    struct Case {
+        int64_t displayDuration;
+        double postsAfter;  // seconds
+    };
+    for (const auto& c : {Case{-2500, 0}, Case{3'600'001, 3600}, Case{std::numeric_limits<int64_t>::max(), 3600}}) {
+        SCOPED_TRACE(c.displayDuration);
+        posted.clear();
+        origin = platform::currentClock().now();
+        post(feedback(c.displayDuration));
+        if (c.postsAfter > 0) {
+            advanceSeconds(c.postsAfter - 0.001);
+            EXPECT_TRUE(posted.empty());
+        }
+        advanceSeconds(c.postsAfter > 0 ? 0.001 : 0);
+        EXPECT_EQ(posted,
+                  (std::vector<std::pair<std::string, double>>{{Notifications::processNextMessage, c.postsAfter}}));
+    }
+}
+
+// The presenter halts the steps for a feedback message: while the card's message is current no
+// point of the step screen below answers a tap (a tap there would send a request in a halted
+// step). When its time is up the card, left on screen until the message view is hidden, holds
+// only its own area again.
+TEST_F(PresenterMessagesTest, WhileAFeedbackCardIsCurrentTheStepScreenBelowTakesNoTouch) {
+    auto router = test::RouterDouble::install();
+    enter(SS::OCR_CONFIRMATION);  // the read-data answers under the close control
+    runUntilIdle();
+    auto close = platform::UiTestDriver::findByLabel(
+        *window, KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_label_close));
+    ASSERT_TRUE(close);
+
+    post(feedback(2500));
+    int answered = 0;
+    const auto bounds = window->bounds();
+    for (double y = 5; y < bounds.height(); y += 10) {
+        for (double x = 5; x < bounds.width(); x += 10) answered += platform::UiTestDriver::tapAt(*window, {x, y});
+    }
+    EXPECT_EQ(answered, 0);
+    EXPECT_FALSE(platform::UiTestDriver::tap(close));
+    EXPECT_TRUE(router->abortPopups.empty());
+
+    advanceSeconds(2.5);
+    ASSERT_TRUE(presenter->feedbackLayer()->view->superview()) << "the card stays";
+    EXPECT_TRUE(platform::UiTestDriver::tap(close));
+    EXPECT_EQ(router->abortPopups.size(), 1u);
+    test::RouterDouble::uninstall();
 }
 
 TEST_F(PresenterMessagesTest, ACardWithOneTextShowsItAsTheMessage) {

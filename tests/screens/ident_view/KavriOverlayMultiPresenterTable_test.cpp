@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <tuple>
 #include <typeinfo>
@@ -218,9 +219,17 @@ TEST_F(PresenterTableTest, ArgumentsComeFromTheTextsAnimationsAndServicesOfTheMo
         EXPECT_EQ(received->message, "kavri_platform_liveness_v4_success_message");
         EXPECT_EQ(waiting->message, received->message);
     }
-    presenter->shutdown();
-    presenter = makePresenter(0);
-    EXPECT_DOUBLE_EQ(presenter->entryFor(SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::PREPARE_FOR_RUNNING)->expiring, 0);
+    // The server's waiting time is held to 0 … one hour before it becomes a time on the clock.
+    for (const auto& [waitMillis, seconds] : {std::pair{int64_t{0}, 0.0}, std::pair{int64_t{-1}, 0.0},
+                                              std::pair{std::numeric_limits<int64_t>::max(), 3600.0}}) {
+        presenter->shutdown();
+        presenter = makePresenter(waitMillis);
+        const auto entry = presenter->entryFor(SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::PREPARE_FOR_RUNNING);
+        EXPECT_DOUBLE_EQ(entry->expiring, seconds) << waitMillis;
+        EXPECT_DOUBLE_EQ(
+            std::dynamic_pointer_cast<KavriPrepareLivenessFaceMaskViewV2Overlay>(entry->overlay)->displayTime, seconds)
+            << waitMillis;
+    }
     KavriTextService::shared().reset();
 }
 

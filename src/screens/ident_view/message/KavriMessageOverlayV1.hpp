@@ -18,7 +18,9 @@ public:
 
     void apply(const std::shared_ptr<Message>& message, const std::shared_ptr<LocalMessage>& localMessage) override;
     /// Shows the message, slides the card up and posts "processNextMessage" after the display
-    /// duration.
+    /// duration. Until then the whole screen takes no touch but the card's; afterwards the
+    /// screen outside the card lets touches through again, since the card stays until the
+    /// presenter hides or replaces it.
     void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
 };
 

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "AdditionalDocumentScreensFixture.hpp"
+#include "DottedOutline.hpp"
 #include "networking/websockets/DocumentImageConfirmationRequest.hpp"
+#include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/additional_document/KavriDocumentImageCaptureOverlay.hpp"
 #include "screens/ident_view/additional_document/KavriDocumentImageConfirmationOverlay.hpp"
 #include "screens/ident_view/additional_document/KavriFinishDocumentConfirmationOverlay.hpp"
 #include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {
@@ -185,6 +188,12 @@ TEST_F(OlderAdditionalDocumentScreensTest, TheShutterSitsAboveTheInstructionAndT
         EXPECT_GT(outline->frame().height(), 0);
         EXPECT_GE(inWindow(*outline).minY(), inWindow(*torch).maxY() - 0.01);
         EXPECT_LE(inWindow(*outline).maxY(), inWindow(*shutter).minY() + 0.01);
+        // The guide is drawn there: dots in the primary colour around a clear middle.
+        const auto seen = test::DottedOutline::probe(*platform::Renderer::render(*window, 2), inWindow(*outline), 2,
+                                                     KavriStyle::color(KavriStyle::Color::Primary));
+        EXPECT_GE(seen.dots, 12);
+        EXPECT_TRUE(seen.inkColoured);
+        EXPECT_TRUE(seen.middleClear);
         hide(*screen);
     }
     platform::Screen::main().setProfile(platform::DeviceProfile::tall());

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "AdditionalDocumentScreensFixture.hpp"
+#include "DottedOutline.hpp"
 #include "ListeningTracker.hpp"
+#include "platform/ui/Renderer.hpp"
 #include "screens/ident_view/document_frames/KavriCardFrameOverlay.hpp"
 #include "screens/ident_view/document_frames/KavriCardMaskOverlay.hpp"
 #include "screens/ident_view/document_frames/KavriTrackingFrameOverlay.hpp"
@@ -55,6 +57,27 @@ TEST_F(DocumentFramesTest, TheCardOutlineAndTheMaskHoleTakeTheirShareOfTheView) 
     ASSERT_TRUE(layer);
     EXPECT_TRUE(layer->evenOddFillRule);
     EXPECT_DOUBLE_EQ(layer->opacity, 0.5);
+}
+
+TEST_F(DocumentFramesTest, EveryOutlineOverlayDrawsTheDottedGuideInThePrimaryColour) {
+    openComponent("utilityBill");
+    auto card = std::make_shared<KavriCardFrameOverlay>();
+    auto tracking = std::make_shared<KavriTrackingServiceCardFrameOverlay>(tracker);
+    auto component = std::make_shared<KavriDocumentComponentCardFrameOverlay>(start);
+    for (const auto& overlay : std::vector<std::shared_ptr<KavriCardFrameOverlay>>{card, tracking, component}) {
+        SCOPED_TRACE(overlay->className());
+        auto root = overlay->createView({0, 0, 375, 812});
+        if (overlay == component) component->enableViewPort({0, 100, 375, 500});
+        ASSERT_TRUE(overlay->dottedLineImage);
+        const double scale = 2;
+        const auto seen =
+            test::DottedOutline::probe(*platform::Renderer::render(*root, scale), overlay->dottedLineImage->frame(),
+                                       scale, KavriStyle::color(KavriStyle::Color::Primary));
+        EXPECT_GE(seen.dots, 12) << "a row of dots along the top edge";
+        EXPECT_TRUE(seen.inkColoured);
+        EXPECT_TRUE(seen.middleClear) << "the camera picture shows through the guide";
+        overlay->cleanup();
+    }
 }
 
 TEST_F(DocumentFramesTest, TheDocumentOutlineIsCentredInTheBandAndEmptyWithoutRatioOrHeight) {

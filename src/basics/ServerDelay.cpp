@@ -1,0 +1,19 @@
+#include "basics/ServerDelay.hpp"
+
+#include <algorithm>
+
+namespace kavri {
+
+int64_t ServerDelay::boundedMilliseconds(int64_t milliseconds) {
+    return std::clamp<int64_t>(milliseconds, 0, longestMilliseconds);
+}
+
+platform::Duration ServerDelay::duration(int64_t milliseconds) {
+    return platform::milliseconds(boundedMilliseconds(milliseconds));
+}
+
+double ServerDelay::seconds(int64_t milliseconds) {
+    return static_cast<double>(boundedMilliseconds(milliseconds)) / 1000.0;
+}
+
+}  // namespace kavri
