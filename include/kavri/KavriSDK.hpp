@@ -62,11 +62,12 @@ public:
     virtual void disableFeature(KavriSDKFeature feature);
     virtual void resetConfig();
 
-    /// A token is acceptable: letters, digits and "-" only, and the form of at least one
-    /// environment's tokens.
+    /// A token is acceptable: letters, marks and numbers of any script and "-" only, and the
+    /// form of at least one environment's tokens.
     bool identHasValidFormat(const std::string& ident) const;
-    /// The text for a token entry field after an edit: upper case, with the environment's
-    /// dashes inserted while typing (not after a deletion).
+    /// The text for a token entry field after an edit: upper case (the full mapping: "ß"
+    /// becomes "SS"), with the environment's dashes inserted while typing (not after a
+    /// deletion).
     std::string autoformatIdentEntry(const std::string& newContent, const std::string& performedReplacement) const;
 
     /// The host whose reachability decides whether a start may go on; the production API host

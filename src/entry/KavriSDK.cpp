@@ -7,11 +7,11 @@
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriReachability.hpp"
 #include "basics/Trimming.hpp"
+#include "basics/UnicodeText.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "networking/TokenCharacters.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainThread.hpp"
-#include "platform/foundation/Characters.hpp"
 #include "platform/foundation/ProcessMemory.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/Utf8.hpp"
@@ -26,11 +26,6 @@
 
 namespace kavri {
 namespace {
-
-std::u32string upperCased(std::u32string text) {
-    for (auto& c : text) c = platform::Characters::uppercase(c);
-    return text;
-}
 
 // The group lengths of an environment pattern without the last group: the positions after
 // which a dash follows.
@@ -83,7 +78,9 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
     if (!KavriUIRouterProtocol::factory()) {
         KavriUIRouterProtocol::factory() = [] { return std::make_shared<KavriUIRouter>(); };
     }
-    std::printf("KAVRI SDK started. Token: %s\n", maskedToken(token).c_str());
+    // The Part's lines word for word: each text ends in a blank and one more blank separates it
+    // from what follows.
+    std::printf("KAVRI SDK started. Token:  %s\n", maskedToken(token).c_str());
     std::fflush(stdout);
     gifLoader->loadGifAssetFile("kavri_ic_hand_with_card_small", nullptr);
     const std::string trimmed = kavri::trimmed(token, Blanks::spacesAndTabs);
@@ -94,7 +91,7 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
         KavriNetwork::reachability() = monitor;
         monitor->start();
     } catch (const std::exception& error) {
-        std::printf("KAVRI SDK started. Network start failed with error: %s\n", error.what());
+        std::printf("KAVRI SDK started. Network start failed with error:  %s\n", error.what());
         std::fflush(stdout);
     }
 
@@ -142,7 +139,7 @@ void KavriSDK::finish(IdentResult identResult, const std::string& message) {
     // Every end of a session (finished, aborted, failed) comes here: what this user typed into a
     // data-input form must not prefill the next user's.
     KavriDocumentDataInputOverlay::clearDraftValues();
-    std::printf("KAVRI SDK finished %s %s\n", resultName(identResult), message.c_str());
+    std::printf("KAVRI SDK finished  %s %s\n", resultName(identResult), message.c_str());
     std::fflush(stdout);
     // Taken out of the field first, so a listener that starts the next session keeps its own.
     auto told = std::move(listener);
@@ -188,7 +185,7 @@ void KavriSDK::resetConfig() {
 bool KavriSDK::identHasValidFormat(const std::string& ident) const {
     auto characters = platform::Utf8::decode(ident);
     for (char32_t c : characters) {
-        if (c != U'-' && !platform::Characters::isAlphanumeric(c)) return false;
+        if (!TokenCharacters::isAllowed(c)) return false;
     }
     // Matched on wide characters, so that "." stands for one character of any script.
     std::wstring wide(characters.begin(), characters.end());
@@ -207,7 +204,7 @@ std::string KavriSDK::autoformatIdentEntry(const std::string& newContent,
                                            const std::string& performedReplacement) const {
     auto content = platform::Utf8::decode(newContent);
     auto stripped = TokenCharacters::withoutDashes(content);
-    if (performedReplacement.empty() || stripped.size() < 3) return platform::Utf8::encode(upperCased(content));
+    if (performedReplacement.empty() || stripped.size() < 3) return UnicodeText::uppercased(newContent);
 
     auto endpoint = KavriNetworkConfiguration::shared().endpointForTokenBeingEntered(platform::Utf8::encode(stripped));
     size_t offset = 0;
@@ -217,7 +214,9 @@ std::string KavriSDK::autoformatIdentEntry(const std::string& newContent,
         stripped.insert(position, 1, U'-');
         offset = position + 1;
     }
-    return platform::Utf8::encode(upperCased(stripped));
+    // The whole text at once: the full mapping may turn one character into several ("ß" into
+    // "SS"), which no mapping of single characters can.
+    return UnicodeText::uppercased(platform::Utf8::encode(stripped));
 }
 
 }  // namespace kavri

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ManualClockFixture.hpp"
+#include "StdoutCapture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "platform/foundation/ProcessMemory.hpp"
@@ -52,6 +53,47 @@ TEST(KavriSDKTokens, AutoformatWhileTyping) {
     EXPECT_EQ(field, "INT-ABCDEF-GH");
     // Pasted in lower case the prefix finds no environment: the production form, one dash.
     EXPECT_EQ(sdk.autoformatIdentEntry("intabcdefgh", "intabcdefgh"), "INT-ABCDEFGH");
+}
+
+// The whole text upper-cased with the full mapping, which no mapping of one character at a time
+// can give: "ß" becomes "SS", the ligature "ﬁ" becomes "FI", also while dashes are inserted.
+TEST(KavriSDKTokens, AutoformatUpperCasesWithTheFullMapping) {
+    auto& sdk = KavriSDK::shared();
+    const std::string sharpS = "\xC3\x9F", fi = "\xEF\xAC\x81";
+    EXPECT_EQ(sdk.autoformatIdentEntry("a" + sharpS, ""), "ASS") << "a deletion";
+    EXPECT_EQ(sdk.autoformatIdentEntry(sharpS, sharpS), "SS") << "fewer than three characters";
+    // The dashes go in by the characters as typed; the case changes after.
+    EXPECT_EQ(sdk.autoformatIdentEntry("de" + sharpS + fi + "x", "x"), "DESS-FIX");
+    EXPECT_EQ(sdk.autoformatIdentEntry("DEV-" + fi + sharpS, sharpS), "DEV-FISS");
+}
+
+// Letters, marks (combining marks too) and numbers of every script pass the character check,
+// as the platform's alphanumeric set; the pattern still counts code points, so a combining mark
+// is one character of the token.
+TEST(KavriSDKTokens, FormatCheckTakesLettersMarksAndNumbersOfEveryScript) {
+    const std::string acute = "\xCC\x81";                 // U+0301 combining acute accent (Mn)
+    const std::string devanagariSignAa = "\xE0\xA4\xBE";  // U+093E, a spacing mark (Mc)
+    const std::string arabicIndicOne = "\xD9\xA1";        // U+0661 (Nd)
+    const std::string romanOne = "\xE2\x85\xA0";          // U+2160 (Nl)
+    const std::string superscriptTwo = "\xC2\xB2";        // U+00B2 (No)
+    const std::string euro = "\xE2\x82\xAC";              // U+20AC (Sc)
+    const std::string noBreakSpace = "\xC2\xA0";          // U+00A0 (Zs)
+    const std::string zeroWidthJoiner = "\xE2\x80\x8D";   // U+200D (Cf)
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"DEV-A" + acute + "BCD", true},
+        {"DEV-" + acute + "ABCD", true},
+        {"DEV-A" + acute + "BCDE", false},  // six code points after the dash
+        {"DEV-" + devanagariSignAa + "ABCD", true},
+        {"DEV-" + arabicIndicOne + arabicIndicOne + "BCD", true},
+        {"DEV-" + romanOne + "BCDE", true},
+        {"DEV-" + superscriptTwo + "BCDE", true},
+        {"DEV-" + euro + "BCDE", false},
+        {"DEV-" + noBreakSpace + "BCDE", false},
+        {"DEV-" + zeroWidthJoiner + "BCDE", false},
+    };
+    for (const auto& [token, valid] : cases) {
+        EXPECT_EQ(KavriSDK::shared().identHasValidFormat(token), valid) << token;
+    }
 }
 
 TEST(KavriSDKTokens, NonAsciiTokenSelectsTheEnvironmentOfItsCharacterCount) {
@@ -152,6 +194,26 @@ TEST_F(KavriSDKStartTest, NoNetworkOrBadFormatEndsLaterWithAnError) {
         EXPECT_EQ(outcome.result, KavriSDK::IdentResult::ERROR);
         EXPECT_EQ(outcome.message, c.message);
     }
+}
+
+// The three console lines word for word as the Part writes them: each text ends in a blank and
+// one more blank separates it from what follows.
+TEST_F(KavriSDKStartTest, ConsoleLinesReadAsThePartWritesThem) {
+    auto& sdk = KavriSDK::shared();
+    provider->refuseName(sdk.reachabilityHost);
+    test::StdoutCapture capture;
+    Outcome outcome;
+    sdk.start("not a token", "en", nullptr, recorder(outcome));
+    runUntilIdle();
+    sdk.finish(KavriSDK::IdentResult::FINISHED, "Success");
+    const std::string out = capture.take();
+    EXPECT_NE(out.find("KAVRI SDK started. Token:  not********\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("KAVRI SDK started. Network start failed with error:  failedToCreateWith(" +
+                       sdk.reachabilityHost + ")\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("KAVRI SDK shutting down ... \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("KAVRI SDK finished  FINISHED Success\n"), std::string::npos) << out;
 }
 
 TEST_F(KavriSDKStartTest, UseConfigChangesNothing) {
