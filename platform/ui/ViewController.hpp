@@ -67,8 +67,12 @@ public:
     void present(const std::shared_ptr<ViewController>& controller, bool animated, Completion completion = nullptr);
     /// Dismisses what this controller presents (with everything above it) or, when it presents
     /// nothing, this controller itself. With nothing to dismiss the completion still runs, on
-    /// the next main-queue turn, so a flow waiting on it goes on.
+    /// the next main-queue turn, so a flow waiting on it goes on. From the call until the
+    /// dismissal has completed, the dismissed controllers' views take no touch.
     void dismiss(bool animated, Completion completion = nullptr);
+    /// True from the call of a dismissal that takes this controller away until it has
+    /// completed.
+    bool isBeingDismissed() const { return beingDismissed_; }
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
     std::shared_ptr<ViewController> presentingViewController() const;
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::automatic;
@@ -107,6 +111,7 @@ private:
     std::shared_ptr<ViewController> presented_;
     std::weak_ptr<ViewController> presenting_;
     bool transitioning_ = false;
+    bool beingDismissed_ = false;
     bool onScreen_ = false;
 };
 

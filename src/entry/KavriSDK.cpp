@@ -116,16 +116,33 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
         return;
     }
 
+    if (!fromViewController) {
+        // Without the host's view controller there is nothing to show the flow on: the start
+        // fails as a failed preparation does, later, and keeps nothing.
+        auto message = KavriIdentOrchestrator::startFailureText();
+        platform::DispatchQueue::main().async([listener, message] {
+            KavriTelvane::shared().recordEvent("Ident Start Failure");
+            if (listener) listener(IdentResult::ERROR, message);
+        });
+        return;
+    }
+
     this->listener = listener;
     sessionEndClaimed = false;
+    const uint64_t session = ++sessionsStarted;
     KavriIdentOrchestrator::shared().prepare(
-        trimmed, preferredLanguage, [listener, fromViewController, trimmed](bool success, const std::string& message) {
+        trimmed, preferredLanguage,
+        [this, session, listener, fromViewController, trimmed](bool success, const std::string& message) {
             if (success) {
                 KavriStyle::configure();
                 if (auto router = KavriUIRouterProtocol::shared()) router->beginFlow(fromViewController, trimmed);
                 KavriTelvane::shared().recordEvent("Ident Started");
             } else {
                 KavriTelvane::shared().recordEvent("Ident Start Failure");
+                // The start's listener has the session's one result: no later end of this
+                // session (a router made meanwhile, a stray finish of the flow) may report a
+                // second. A later start's session is not this one's to claim.
+                if (session == sessionsStarted) sessionEndClaimed = true;
                 if (listener) listener(IdentResult::ERROR, message);
             }
         });

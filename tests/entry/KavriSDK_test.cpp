@@ -4,12 +4,15 @@
 
 #include <optional>
 
+#include "AnalyticsCapture.hpp"
 #include "ManualClockFixture.hpp"
+#include "RouterDouble.hpp"
 #include "StdoutCapture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "platform/foundation/ProcessMemory.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
+#include "services/KavriIdentOrchestrator.hpp"
 
 namespace kavri::test {
 namespace {
@@ -214,6 +217,36 @@ TEST_F(KavriSDKStartTest, ConsoleLinesReadAsThePartWritesThem) {
         << out;
     EXPECT_NE(out.find("KAVRI SDK shutting down ... \n"), std::string::npos) << out;
     EXPECT_NE(out.find("KAVRI SDK finished  FINISHED Success\n"), std::string::npos) << out;
+}
+
+// Without the host's view controller there is nothing to show the flow on: after the format
+// check the start ends as a failed preparation does, later, on the main queue, with the event
+// and the orchestrator's failure text; nothing is kept and the orchestrator is not asked.
+TEST_F(KavriSDKStartTest, AStartWithoutAHostViewControllerFailsLaterAndKeepsNothing) {
+    auto& sdk = KavriSDK::shared();
+    provider->setFlags(sdk.reachabilityHost, platform::ReachabilityFlag::reachable);
+    auto router = test::RouterDouble::install();
+    test::AnalyticsCapture analytics;
+    Outcome outcome;
+    std::vector<std::string> eventsAtTheListener;
+    sdk.start("DEV-NOCTL", "en", nullptr, [&](KavriSDK::IdentResult result, const std::string& message) {
+        eventsAtTheListener = analytics.events();
+        recorder(outcome)(result, message);
+    });
+    EXPECT_EQ(outcome.calls, 0) << "never from within start";
+    runUntilIdle();
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.result, KavriSDK::IdentResult::ERROR);
+    EXPECT_EQ(outcome.message, KavriIdentOrchestrator::startFailureText());
+    EXPECT_EQ(eventsAtTheListener, std::vector<std::string>{"Ident Start Failure"}) << "the event first";
+    EXPECT_TRUE(router->begunWith.empty());
+    EXPECT_NE(KavriIdentOrchestrator::shared().token(), "DEV-NOCTL") << "the orchestrator was not asked";
+
+    // Nothing kept: a later end tells this listener nothing.
+    sdk.finish(KavriSDK::IdentResult::FINISHED, "Success");
+    runUntilIdle();
+    EXPECT_EQ(outcome.calls, 1);
+    test::RouterDouble::uninstall();
 }
 
 TEST_F(KavriSDKStartTest, UseConfigChangesNothing) {

@@ -137,6 +137,47 @@ TEST_F(ControllerTest, PresentAndDismissOrderAndTheChainOfPresentedControllers) 
     EXPECT_TRUE(ran);
 }
 
+// A controller on its way out takes no touch: a tap on its button during the dismissal's
+// animation reaches the screen below instead; presented again, the button answers as before.
+TEST_F(ControllerTest, AControllerBeingDismissedTakesNoTouch) {
+    auto popup = make("P");
+    popup->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+    auto button = std::make_shared<Button>(Rect(100, 300, 175, 50));
+    int popupTaps = 0;
+    button->addTarget(
+        this, [&](Control&) { ++popupTaps; }, touchUpInside);
+    popup->view()->addSubview(button);
+    auto below = std::make_shared<Button>(Rect(100, 300, 175, 50));
+    int belowTaps = 0;
+    below->addTarget(
+        this, [&](Control&) { ++belowTaps; }, touchUpInside);
+    a->view()->addSubview(below);
+
+    nav->present(popup, true);
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_TRUE(UiTestDriver::tap(button));
+    EXPECT_EQ(popupTaps, 1);
+    EXPECT_FALSE(popup->isBeingDismissed());
+
+    nav->dismiss(true);
+    EXPECT_TRUE(popup->isBeingDismissed());
+    for (double elapsed : {0.0, 0.1, 0.2}) {
+        SCOPED_TRACE(elapsed);
+        UiTestDriver::tap(button);
+        EXPECT_EQ(popupTaps, 1) << "the screen on its way out answers no tap";
+        advanceSeconds(0.1);
+    }
+    EXPECT_EQ(belowTaps, 3) << "the touch reaches the screen below";
+    EXPECT_TRUE(button->isUserInteractionEnabled) << "the owner's switch is left alone";
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_FALSE(popup->isBeingDismissed());
+
+    nav->present(popup, false);
+    runUntilIdle();
+    EXPECT_TRUE(UiTestDriver::tap(button));
+    EXPECT_EQ(popupTaps, 2);
+}
+
 TEST_F(ControllerTest, AlertActionDismissesThenRunsItsHandler) {
     auto alert = std::make_shared<AlertController>("Abort?", "The identification will be cancelled.");
     std::vector<std::string> events;
