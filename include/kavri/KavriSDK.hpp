@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,9 +42,10 @@ public:
     KavriSDK();
     virtual ~KavriSDK() = default;
 
-    /// Starts a session: checks the network and the token's form, then prepares the session
-    /// with the server and hands over to the screens. A start that cannot go on reports
-    /// ERROR later, on the main queue, never from within this call.
+    /// Starts a session: checks the network, the token's form and that there is a view
+    /// controller to show the flow on, then prepares the session with the server and hands
+    /// over to the screens. A start that cannot go on reports ERROR later, on the main queue,
+    /// never from within this call.
     virtual void start(const std::string& token, const std::string& preferredLanguage,
                        std::shared_ptr<platform::ViewController> fromViewController, Listener listener);
     /// The end of a flow: shuts the session down and calls the kept listener once.
@@ -51,7 +53,8 @@ public:
     /// Claims the end of the running session for the caller: true for the first claim after a
     /// start that kept its listener, false afterwards. The screens' router claims before it
     /// takes the screens away and calls finish() only with the claim, so a second end arriving
-    /// while the first waits for its dismissal tells the host nothing.
+    /// while the first waits for its dismissal tells the host nothing. A failed preparation
+    /// claims the end itself, as it has reported the session's result.
     bool claimSessionEnd();
     /// Accepts a host-built configuration and changes nothing: the framework's configuration
     /// comes from the server at every session start.
@@ -62,11 +65,12 @@ public:
     virtual void disableFeature(KavriSDKFeature feature);
     virtual void resetConfig();
 
-    /// A token is acceptable: letters, digits and "-" only, and the form of at least one
-    /// environment's tokens.
+    /// A token is acceptable: letters, marks and numbers of any script and "-" only, and the
+    /// form of at least one environment's tokens.
     bool identHasValidFormat(const std::string& ident) const;
-    /// The text for a token entry field after an edit: upper case, with the environment's
-    /// dashes inserted while typing (not after a deletion).
+    /// The text for a token entry field after an edit: upper case (the full mapping: "ß"
+    /// becomes "SS"), with the environment's dashes inserted while typing (not after a
+    /// deletion).
     std::string autoformatIdentEntry(const std::string& newContent, const std::string& performedReplacement) const;
 
     /// The host whose reachability decides whether a start may go on; the production API host
@@ -80,6 +84,9 @@ public:
 private:
     Listener listener;
     bool sessionEndClaimed = false;
+    /// The starts that kept their listener so far: a preparation's completion tells by it
+    /// whether its session is still the current one.
+    uint64_t sessionsStarted = 0;
     KavriSDKConfig internalConfig;
     /// Warms the GIF cache at every start for a screen that shows the asset later.
     const std::shared_ptr<KavriGifLoader> gifLoader;

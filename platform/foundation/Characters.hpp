@@ -1,8 +1,9 @@
 #pragma once
 
-// Character classification and case mapping for the framework, independent of the process's
-// locale: the ASCII forms for protocol texts (URLs, host names, hex escapes), and the letters,
-// digits and upper case of every script for what people type (tokens).
+// Character classification and case mapping of ASCII for protocol texts (URLs, host names, hex
+// escapes), independent of the process's locale. What people type (tokens, names) follows the
+// Unicode rules of every script, by ICU (basics/UnicodeText.hpp): the case of a whole text maps
+// there, as one character may become several ("ß" upper-cases to "SS").
 
 namespace kavri::platform::Characters {
 
@@ -28,10 +29,5 @@ constexpr int hexValue(char32_t c) {
     if (c >= U'A' && c <= U'F') return static_cast<int>(c - U'A') + 10;
     return -1;
 }
-
-/// A letter or digit of any script (Unicode code point); ASCII below 0x80.
-bool isAlphanumeric(char32_t c);
-/// The upper-case form of a code point of any script; ASCII below 0x80; itself when it has none.
-char32_t uppercase(char32_t c);
 
 }  // namespace kavri::platform::Characters

@@ -5,6 +5,7 @@
 
 #include "platform/ui/AttributedString.hpp"
 #include "platform/ui/Control.hpp"
+#include "platform/ui/TextInputTraits.hpp"
 #include "platform/ui/TextLayout.hpp"
 
 namespace kavri::platform {
@@ -25,8 +26,6 @@ public:
 };
 
 enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
-enum class KeyboardType { defaultType, numberPad, emailAddress, decimalPad, phonePad };
-enum class ReturnKeyType { defaultKey, done, next, go, search };
 
 /// One line of editable text. Typing goes through insertText/deleteBackward at the end of the
 /// text (the caret of a person typing), asks the delegate about each change with its UTF-16

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/AttributedString.hpp"
+#include "platform/ui/TextInputTraits.hpp"
 #include "platform/ui/TextLayout.hpp"
 #include "platform/ui/View.hpp"
 
@@ -43,6 +44,9 @@ public:
     bool isEditable = true;
     bool isSelectable = true;
     bool isScrollEnabled = true;
+    /// The label of the return key while this view is edited; a return typed still becomes a
+    /// line break.
+    ReturnKeyType returnKeyType = ReturnKeyType::defaultKey;
     std::weak_ptr<TextViewDelegate> delegate;
 
     bool canBecomeFirstResponder() const override { return isEditable; }

@@ -275,7 +275,8 @@ bool View::pointInside(Point point) const {
 
 std::shared_ptr<View> View::hitTest(Point point) {
     KAVRI_ASSERT_MAIN_THREAD();
-    if (hidden_ || alpha_ < kMinimumTouchableAlpha || !isUserInteractionEnabled || !pointInside(point)) {
+    if (hidden_ || alpha_ < kMinimumTouchableAlpha || !isUserInteractionEnabled || leavingScreen_ ||
+        !pointInside(point)) {
         return nullptr;
     }
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
@@ -286,7 +287,9 @@ std::shared_ptr<View> View::hitTest(Point point) {
 
 bool View::isReachableByTouch() const {
     for (const View* v = this; v; v = v->superview_) {
-        if (v->hidden_ || v->alpha_ < kMinimumTouchableAlpha || !v->isUserInteractionEnabled) return false;
+        if (v->hidden_ || v->alpha_ < kMinimumTouchableAlpha || !v->isUserInteractionEnabled || v->leavingScreen_) {
+            return false;
+        }
     }
     return true;
 }

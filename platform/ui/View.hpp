@@ -136,6 +136,11 @@ public:
     }
     /// Whether taps can reach this view: it and every ancestor are visible and interactive.
     bool isReachableByTouch() const;
+    /// Set by a view controller while it animates this view off the screen (it is being
+    /// dismissed): the view and its subviews take no touch, whatever isUserInteractionEnabled
+    /// says (which stays its owner's), and a touch there goes to what lies below.
+    void setLeavingScreen(bool leaving) { leavingScreen_ = leaving; }
+    bool isLeavingScreen() const { return leavingScreen_; }
 
     // Coordinate conversion (transforms included).
     Point convertPoint(Point point, const View* toView) const;
@@ -255,6 +260,7 @@ private:
     std::shared_ptr<Layer> layer_;
     bool hidden_ = false;
     double alpha_ = 1;
+    bool leavingScreen_ = false;
     std::optional<Color> tintColor_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;

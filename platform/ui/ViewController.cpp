@@ -122,12 +122,22 @@ void ViewController::dismiss(bool animated, Completion completion) {
     if (covers && window && presenter->isViewLoaded() && !presenter->view()->superview()) {
         window->insertSubview(presenter->view(), bottom->view());
     }
+    for (auto& c : chain) {
+        // A screen on its way out answers no touch: a tap on it during the animation must not
+        // start anything on a flow that has ended.
+        c->beingDismissed_ = true;
+        if (c->isViewLoaded()) c->view()->setLeavingScreen(true);
+    }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->beginAppearance(false, animated);
     if (covers) presenter->beginAppearance(true, animated);
     afterTransition(animated, [presenter, chain, covers, animated, completion = std::move(completion)] {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             auto& c = *it;
-            if (c->isViewLoaded()) c->view()->removeFromSuperview();
+            if (c->isViewLoaded()) {
+                c->view()->removeFromSuperview();
+                c->view()->setLeavingScreen(false);
+            }
+            c->beingDismissed_ = false;
             c->endAppearance(false, animated);
             c->presented_.reset();
             c->presenting_.reset();

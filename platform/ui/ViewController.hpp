@@ -68,7 +68,8 @@ public:
     void present(const std::shared_ptr<ViewController>& controller, bool animated, Completion completion = nullptr);
     /// Dismisses what this controller presents (with everything above it) or, when it presents
     /// nothing, this controller itself. With nothing to dismiss the completion still runs, on
-    /// the next main-queue turn, so a flow waiting on it goes on.
+    /// the next main-queue turn, so a flow waiting on it goes on. From the call until the
+    /// dismissal has completed, the dismissed controllers' views take no touch.
     void dismiss(bool animated, Completion completion = nullptr);
     /// Runs `work` once the presentation or dismissal under way in this controller's
     /// presentation context has ended (after its appearance calls and its completion), or at
@@ -76,6 +77,9 @@ public:
     /// waits here. Work that starts another transition there holds back the work queued after
     /// it until that one has ended too.
     void whenTransitionEnds(Completion work);
+    /// True from the call of a dismissal that takes this controller away until it has
+    /// completed.
+    bool isBeingDismissed() const { return beingDismissed_; }
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
     std::shared_ptr<ViewController> presentingViewController() const;
     ModalPresentationStyle modalPresentationStyle = ModalPresentationStyle::automatic;
@@ -118,6 +122,7 @@ private:
     std::weak_ptr<ViewController> presenting_;
     bool transitioning_ = false;
     std::deque<Completion> transitionEndWork_;
+    bool beingDismissed_ = false;
     bool onScreen_ = false;
 };
 

@@ -75,6 +75,17 @@ std::string lowercased(const std::string& text) {
     return toUtf8(value);
 }
 
+std::string uppercased(const std::string& text) {
+    icu::UnicodeString value = fromUtf8(text);
+    value.toUpper(icu::Locale::getRoot());
+    return toUtf8(value);
+}
+
+bool isLetterMarkOrNumber(char32_t c) {
+    if (c > 0x10FFFF) return false;
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
+}
+
 bool canonicalLess(const std::string& a, const std::string& b) {
     // compareCodePointOrder orders by code point, not by UTF-16 unit, so characters beyond the
     // basic plane sort after every other one.

@@ -7,11 +7,11 @@
 #include "basics/KavriNetwork.hpp"
 #include "basics/KavriReachability.hpp"
 #include "basics/Trimming.hpp"
+#include "basics/UnicodeText.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "networking/TokenCharacters.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainThread.hpp"
-#include "platform/foundation/Characters.hpp"
 #include "platform/foundation/ProcessMemory.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/foundation/Utf8.hpp"
@@ -26,11 +26,6 @@
 
 namespace kavri {
 namespace {
-
-std::u32string upperCased(std::u32string text) {
-    for (auto& c : text) c = platform::Characters::uppercase(c);
-    return text;
-}
 
 // The group lengths of an environment pattern without the last group: the positions after
 // which a dash follows.
@@ -83,7 +78,8 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
     if (!KavriUIRouterProtocol::factory()) {
         KavriUIRouterProtocol::factory() = [] { return std::make_shared<KavriUIRouter>(); };
     }
-    std::printf("KAVRI SDK started. Token: %s\n", maskedToken(token).c_str());
+    // Each console text ends in a blank, and one more blank separates it from what follows.
+    std::printf("KAVRI SDK started. Token:  %s\n", maskedToken(token).c_str());
     std::fflush(stdout);
     gifLoader->loadGifAssetFile("kavri_ic_hand_with_card_small", nullptr);
     const std::string trimmed = kavri::trimmed(token, Blanks::spacesAndTabs);
@@ -94,7 +90,7 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
         KavriNetwork::reachability() = monitor;
         monitor->start();
     } catch (const std::exception& error) {
-        std::printf("KAVRI SDK started. Network start failed with error: %s\n", error.what());
+        std::printf("KAVRI SDK started. Network start failed with error:  %s\n", error.what());
         std::fflush(stdout);
     }
 
@@ -119,16 +115,33 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
         return;
     }
 
+    if (!fromViewController) {
+        // Without the host's view controller there is nothing to show the flow on: the start
+        // fails as a failed preparation does, later, and keeps nothing.
+        auto message = KavriIdentOrchestrator::startFailureText();
+        platform::DispatchQueue::main().async([listener, message] {
+            KavriTelvane::shared().recordEvent("Ident Start Failure");
+            if (listener) listener(IdentResult::ERROR, message);
+        });
+        return;
+    }
+
     this->listener = listener;
     sessionEndClaimed = false;
+    const uint64_t session = ++sessionsStarted;
     KavriIdentOrchestrator::shared().prepare(
-        trimmed, preferredLanguage, [listener, fromViewController, trimmed](bool success, const std::string& message) {
+        trimmed, preferredLanguage,
+        [this, session, listener, fromViewController, trimmed](bool success, const std::string& message) {
             if (success) {
                 KavriStyle::configure();
                 if (auto router = KavriUIRouterProtocol::shared()) router->beginFlow(fromViewController, trimmed);
                 KavriTelvane::shared().recordEvent("Ident Started");
             } else {
                 KavriTelvane::shared().recordEvent("Ident Start Failure");
+                // The start's listener has the session's one result: no later end of this
+                // session (a router made meanwhile, a stray finish of the flow) may report a
+                // second. A later start's session is not this one's to claim.
+                if (session == sessionsStarted) sessionEndClaimed = true;
                 if (listener) listener(IdentResult::ERROR, message);
             }
         });
@@ -142,7 +155,7 @@ void KavriSDK::finish(IdentResult identResult, const std::string& message) {
     // Every end of a session (finished, aborted, failed) comes here: what this user typed into a
     // data-input form must not prefill the next user's.
     KavriDocumentDataInputOverlay::clearDraftValues();
-    std::printf("KAVRI SDK finished %s %s\n", resultName(identResult), message.c_str());
+    std::printf("KAVRI SDK finished  %s %s\n", resultName(identResult), message.c_str());
     std::fflush(stdout);
     // Taken out of the field first, so a listener that starts the next session keeps its own.
     auto told = std::move(listener);
@@ -188,7 +201,7 @@ void KavriSDK::resetConfig() {
 bool KavriSDK::identHasValidFormat(const std::string& ident) const {
     auto characters = platform::Utf8::decode(ident);
     for (char32_t c : characters) {
-        if (c != U'-' && !platform::Characters::isAlphanumeric(c)) return false;
+        if (!TokenCharacters::isAllowed(c)) return false;
     }
     // Matched on wide characters, so that "." stands for one character of any script.
     std::wstring wide(characters.begin(), characters.end());
@@ -207,7 +220,7 @@ std::string KavriSDK::autoformatIdentEntry(const std::string& newContent,
                                            const std::string& performedReplacement) const {
     auto content = platform::Utf8::decode(newContent);
     auto stripped = TokenCharacters::withoutDashes(content);
-    if (performedReplacement.empty() || stripped.size() < 3) return platform::Utf8::encode(upperCased(content));
+    if (performedReplacement.empty() || stripped.size() < 3) return UnicodeText::uppercased(newContent);
 
     auto endpoint = KavriNetworkConfiguration::shared().endpointForTokenBeingEntered(platform::Utf8::encode(stripped));
     size_t offset = 0;
@@ -217,7 +230,9 @@ std::string KavriSDK::autoformatIdentEntry(const std::string& newContent,
         stripped.insert(position, 1, U'-');
         offset = position + 1;
     }
-    return platform::Utf8::encode(upperCased(stripped));
+    // The whole text at once: the full mapping may turn one character into several ("ß" into
+    // "SS"), which no mapping of single characters can.
+    return UnicodeText::uppercased(platform::Utf8::encode(stripped));
 }
 
 }  // namespace kavri

@@ -2,9 +2,14 @@
 
 #include <numeric>
 
+#include "basics/UnicodeText.hpp"
 #include "platform/foundation/Utf8.hpp"
 
 namespace kavri {
+
+bool TokenCharacters::isAllowed(char32_t c) {
+    return c == U'-' || UnicodeText::isLetterMarkOrNumber(c);
+}
 
 std::u32string TokenCharacters::withoutDashes(std::u32string_view characters) {
     std::u32string stripped;

@@ -10,8 +10,12 @@ namespace kavri {
 /// The form of ident tokens, in one place for the entry object and the environment table: how
 /// a token is counted (by character, not by byte: a letter of another script is one character
 /// of a token, in the format check, in the choice of the environment and in the auto-format
-/// alike) and the group lengths an environment's pattern gives its tokens.
+/// alike), which characters a token may hold, and the group lengths an environment's pattern
+/// gives its tokens.
 struct TokenCharacters {
+    /// A character a token may hold: "-", or a letter, a mark (a combining mark too) or a
+    /// number of any script (Unicode categories L, M and N), as the platform's alphanumeric set.
+    static bool isAllowed(char32_t c);
     static std::u32string withoutDashes(std::u32string_view characters);
     /// The number of characters of UTF-8 `token` other than "-".
     static size_t countWithoutDashes(const std::string& token);

@@ -86,6 +86,9 @@ void KavriUIRouter::proceedAfterConsent() {
 }
 
 void KavriUIRouter::proceedAfterIntro() {
+    // A router without the host's controller shows nothing, so it starts no step loop either: a
+    // tap on a screen of the flow that just ended (still closing) reaches a fresh router here.
+    if (!originalViewController) return;
     if (environment.makeIdentificationScreen) proceedTo(environment.makeIdentificationScreen());
     if (environment.startProcess) environment.startProcess();
 }
@@ -114,8 +117,10 @@ void KavriUIRouter::finishFlow(KavriSDK::IdentResult identResult, const std::str
     destroyShared();
     auto& entry = this->entry();
     if (!originalViewController) {
-        // No screens to take away: the host still hears of the end, once, as a failure.
-        if (entry.claimSessionEnd()) entry.finish(KavriSDK::IdentResult::ERROR, message);
+        // No screens to take away: the host still hears of the end, once, as a failure, with the
+        // failure's text (never the success or cancelled text the end came with).
+        if (entry.claimSessionEnd())
+            entry.finish(KavriSDK::IdentResult::ERROR, KavriIdentOrchestrator::startFailureText());
         return;
     }
     const bool reports = entry.claimSessionEnd();

@@ -60,12 +60,14 @@ public:
     void beginFlow(std::shared_ptr<platform::ViewController> fromViewController, const std::string& token) override;
     /// The intro screen when its feature is on and items exist, else as proceedAfterIntro().
     void proceedAfterConsent();
-    /// Shows the identification screen, then starts the step loop.
+    /// Shows the identification screen, then starts the step loop; nothing on a router without
+    /// the host's controller (one made after the flow ended, or before it began).
     void proceedAfterIntro();
     /// Takes the framework's screens away and calls KavriSDK::finish: at once when they sat in
     /// the host's navigation stack, after the dismissal otherwise. The entry object lets only
     /// the first end of a session report; a flow without the host's controller reports ERROR
-    /// with the message. Empties the shared slot before it returns.
+    /// with the orchestrator's failure text (KavriIdentOrchestrator::startFailureText()).
+    /// Empties the shared slot before it returns.
     void finishFlow(KavriSDK::IdentResult identResult, const std::string& message) override;
 
     /// The flow's popups, presented on the top-most controller of the key window.

@@ -75,6 +75,37 @@ TEST(UnicodeText, TrimsWhiteSpaceOfEveryScriptAtBothEndsOnly) {
     }
 }
 
+TEST(UnicodeText, UpperCasesTheWholeTextWithTheFullMapping) {
+    EXPECT_EQ(uppercased("stra\u00dfe"), "STRASSE");
+    EXPECT_EQ(uppercased("\ufb01le"), "FILE");   // the ligature fi
+    EXPECT_EQ(uppercased("\u0149"), "\u02bcN");  // n preceded by apostrophe
+    EXPECT_EQ(uppercased("\u0436\u00e9\u03c3"), "\u0416\u00c9\u03a3");
+    EXPECT_EQ(uppercased("istanbul"), "ISTANBUL") << "no locale: the Turkish dotted I is not used";
+    EXPECT_EQ(uppercased("7-\u0663\u4e2d"), "7-\u0663\u4e2d");
+    EXPECT_EQ(uppercased(""), "");
+}
+
+TEST(UnicodeText, LettersMarksAndNumbersOfEveryScript) {
+    struct Case {
+        char32_t c;
+        bool letterMarkOrNumber;
+    };
+    const Case cases[] = {
+        {U'a', true},      {U'7', true},      {U'\u00e9', true}, {U'\u0436', true},
+        {U'\u00df', true}, {U'\u0663', true}, {U'\u4e2d', true}, {0x0301, true},  // combining acute accent (Mn)
+        {0x093E, true},                                                           // Devanagari vowel sign aa (Mc)
+        {0x20DD, true},                                                           // combining enclosing circle (Me)
+        {0x2160, true},                                                           // Roman numeral one (Nl)
+        {0x00B2, true},                                                           // superscript two (No)
+        {U'-', false},     {U' ', false},     {0x00A0, false},   {0x20AC, false},
+        {0x200D, false},   {0x1F600, false},  {0xD800, false},   {0x110000, false},
+    };
+    for (const auto& [c, expected] : cases) {
+        SCOPED_TRACE(static_cast<uint32_t>(c));
+        EXPECT_EQ(isLetterMarkOrNumber(c), expected);
+    }
+}
+
 TEST(UnicodeText, InvalidUtf8IsReadWithReplacementCharacters) {
     const std::string broken =
         "Ber\xff"

@@ -4,11 +4,15 @@
 
 #include <optional>
 
+#include "AnalyticsCapture.hpp"
 #include "ManualClockFixture.hpp"
+#include "RouterDouble.hpp"
+#include "StdoutCapture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
 #include "platform/foundation/ProcessMemory.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
+#include "services/KavriIdentOrchestrator.hpp"
 
 namespace kavri::test {
 namespace {
@@ -52,6 +56,47 @@ TEST(KavriSDKTokens, AutoformatWhileTyping) {
     EXPECT_EQ(field, "INT-ABCDEF-GH");
     // Pasted in lower case the prefix finds no environment: the production form, one dash.
     EXPECT_EQ(sdk.autoformatIdentEntry("intabcdefgh", "intabcdefgh"), "INT-ABCDEFGH");
+}
+
+// The whole text upper-cased with the full mapping, which no mapping of one character at a time
+// can give: "ß" becomes "SS", the ligature "ﬁ" becomes "FI", also while dashes are inserted.
+TEST(KavriSDKTokens, AutoformatUpperCasesWithTheFullMapping) {
+    auto& sdk = KavriSDK::shared();
+    const std::string sharpS = "\xC3\x9F", fi = "\xEF\xAC\x81";
+    EXPECT_EQ(sdk.autoformatIdentEntry("a" + sharpS, ""), "ASS") << "a deletion";
+    EXPECT_EQ(sdk.autoformatIdentEntry(sharpS, sharpS), "SS") << "fewer than three characters";
+    // The dashes go in by the characters as typed; the case changes after.
+    EXPECT_EQ(sdk.autoformatIdentEntry("de" + sharpS + fi + "x", "x"), "DESS-FIX");
+    EXPECT_EQ(sdk.autoformatIdentEntry("DEV-" + fi + sharpS, sharpS), "DEV-FISS");
+}
+
+// Letters, marks (combining marks too) and numbers of every script pass the character check,
+// as the platform's alphanumeric set; the pattern still counts code points, so a combining mark
+// is one character of the token.
+TEST(KavriSDKTokens, FormatCheckTakesLettersMarksAndNumbersOfEveryScript) {
+    const std::string acute = "\xCC\x81";                 // U+0301 combining acute accent (Mn)
+    const std::string devanagariSignAa = "\xE0\xA4\xBE";  // U+093E, a spacing mark (Mc)
+    const std::string arabicIndicOne = "\xD9\xA1";        // U+0661 (Nd)
+    const std::string romanOne = "\xE2\x85\xA0";          // U+2160 (Nl)
+    const std::string superscriptTwo = "\xC2\xB2";        // U+00B2 (No)
+    const std::string euro = "\xE2\x82\xAC";              // U+20AC (Sc)
+    const std::string noBreakSpace = "\xC2\xA0";          // U+00A0 (Zs)
+    const std::string zeroWidthJoiner = "\xE2\x80\x8D";   // U+200D (Cf)
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"DEV-A" + acute + "BCD", true},
+        {"DEV-" + acute + "ABCD", true},
+        {"DEV-A" + acute + "BCDE", false},  // six code points after the dash
+        {"DEV-" + devanagariSignAa + "ABCD", true},
+        {"DEV-" + arabicIndicOne + arabicIndicOne + "BCD", true},
+        {"DEV-" + romanOne + "BCDE", true},
+        {"DEV-" + superscriptTwo + "BCDE", true},
+        {"DEV-" + euro + "BCDE", false},
+        {"DEV-" + noBreakSpace + "BCDE", false},
+        {"DEV-" + zeroWidthJoiner + "BCDE", false},
+    };
+    for (const auto& [token, valid] : cases) {
+        EXPECT_EQ(KavriSDK::shared().identHasValidFormat(token), valid) << token;
+    }
 }
 
 TEST(KavriSDKTokens, NonAsciiTokenSelectsTheEnvironmentOfItsCharacterCount) {
@@ -152,6 +197,56 @@ TEST_F(KavriSDKStartTest, NoNetworkOrBadFormatEndsLaterWithAnError) {
         EXPECT_EQ(outcome.result, KavriSDK::IdentResult::ERROR);
         EXPECT_EQ(outcome.message, c.message);
     }
+}
+
+// The three console lines word for word: each text ends in a blank and one more blank separates
+// it from what follows.
+TEST_F(KavriSDKStartTest, ConsoleLinesKeepTheBlankAfterEachText) {
+    auto& sdk = KavriSDK::shared();
+    provider->refuseName(sdk.reachabilityHost);
+    test::StdoutCapture capture;
+    Outcome outcome;
+    sdk.start("not a token", "en", nullptr, recorder(outcome));
+    runUntilIdle();
+    sdk.finish(KavriSDK::IdentResult::FINISHED, "Success");
+    const std::string out = capture.take();
+    EXPECT_NE(out.find("KAVRI SDK started. Token:  not********\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("KAVRI SDK started. Network start failed with error:  failedToCreateWith(" +
+                       sdk.reachabilityHost + ")\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("KAVRI SDK shutting down ... \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("KAVRI SDK finished  FINISHED Success\n"), std::string::npos) << out;
+}
+
+// Without the host's view controller there is nothing to show the flow on: after the format
+// check the start ends as a failed preparation does, later, on the main queue, with the event
+// and the orchestrator's failure text; nothing is kept and the orchestrator is not asked.
+TEST_F(KavriSDKStartTest, AStartWithoutAHostViewControllerFailsLaterAndKeepsNothing) {
+    auto& sdk = KavriSDK::shared();
+    provider->setFlags(sdk.reachabilityHost, platform::ReachabilityFlag::reachable);
+    auto router = test::RouterDouble::install();
+    test::AnalyticsCapture analytics;
+    Outcome outcome;
+    std::vector<std::string> eventsAtTheListener;
+    sdk.start("DEV-NOCTL", "en", nullptr, [&](KavriSDK::IdentResult result, const std::string& message) {
+        eventsAtTheListener = analytics.events();
+        recorder(outcome)(result, message);
+    });
+    EXPECT_EQ(outcome.calls, 0) << "never from within start";
+    runUntilIdle();
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.result, KavriSDK::IdentResult::ERROR);
+    EXPECT_EQ(outcome.message, KavriIdentOrchestrator::startFailureText());
+    EXPECT_EQ(eventsAtTheListener, std::vector<std::string>{"Ident Start Failure"}) << "the event first";
+    EXPECT_TRUE(router->begunWith.empty());
+    EXPECT_NE(KavriIdentOrchestrator::shared().token(), "DEV-NOCTL") << "the orchestrator was not asked";
+
+    // Nothing kept: a later end tells this listener nothing.
+    sdk.finish(KavriSDK::IdentResult::FINISHED, "Success");
+    runUntilIdle();
+    EXPECT_EQ(outcome.calls, 1);
+    test::RouterDouble::uninstall();
 }
 
 TEST_F(KavriSDKStartTest, UseConfigChangesNothing) {

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "AnalyticsCapture.hpp"
 #include "IntegrationFixture.hpp"
 #include "RouterDouble.hpp"
 #include "TempDirectory.hpp"
@@ -11,6 +12,8 @@
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/Locale.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
+#include "platform/ui/ViewController.hpp"
+#include "screens/KavriUIRouter.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "theme/KavriAnimationAssets.hpp"
@@ -191,6 +194,49 @@ TEST_F(PreparationTest, FailuresEndWithTheirText) {
     }
 }
 
+// A failed preparation reports through the start's listener after its event, and claims the end
+// of the session: a later end of the flow (here a router made meanwhile, without screens) reports
+// no second result. The kept listener stays.
+TEST_F(PreparationTest, AFailedPreparationReportsOnceAndClaimsTheEndOfTheSession) {
+    auto reachability = std::make_shared<platform::FakeReachabilityFlagsProvider>();
+    reachability->setFlags(KavriSDK::shared().reachabilityHost, platform::ReachabilityFlag::reachable);
+    platform::ReachabilityFlagsProvider::setCurrent(reachability);
+    server->setScenario({{"rest", {{"GET /api/v1/DEV-ABCDE", {{"status", 503}, {"body", json::object()}}}}}});
+    AnalyticsCapture analytics;
+
+    int calls = 0;
+    std::optional<KavriSDK::IdentResult> result;
+    std::string message;
+    std::vector<std::string> eventsAtTheListener;
+    KavriSDK::shared().start("DEV-ABCDE", "en", std::make_shared<platform::ViewController>(),
+                             [&](KavriSDK::IdentResult identResult, const std::string& text) {
+                                 ++calls;
+                                 result = identResult;
+                                 message = text;
+                                 eventsAtTheListener = analytics.events();
+                             });
+    ASSERT_TRUE(pumpUntil([&] { return calls > 0; }, std::chrono::seconds(60)));
+    runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, KavriSDK::IdentResult::ERROR);
+    EXPECT_EQ(message, KavriIdentOrchestrator::startFailureText());
+    EXPECT_EQ(eventsAtTheListener, std::vector<std::string>{"Ident Start Failure"}) << "the event first";
+    EXPECT_TRUE(router->begunWith.empty());
+
+    // A later end finds the session's end claimed and tells the host nothing more.
+    RouterDouble::uninstall();
+    KavriUIRouter::Environment environment;
+    auto late = std::make_shared<KavriUIRouter>(environment);
+    KavriUIRouterProtocol::sharedInstance() = late;
+    late->finishFlow(KavriSDK::IdentResult::FINISHED, "Success");
+    runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(KavriSDK::shared().claimSessionEnd());
+
+    KavriNetwork::reachability() = nullptr;
+    platform::ReachabilityFlagsProvider::setCurrent(nullptr);
+}
+
 TEST_F(PreparationTest, WholeSessionThroughTheEntryObjectEndsOnceWithTheUpgradeText) {
     auto reachability = std::make_shared<platform::FakeReachabilityFlagsProvider>();
     reachability->setFlags(KavriSDK::shared().reachabilityHost, platform::ReachabilityFlag::reachable);
@@ -200,7 +246,7 @@ TEST_F(PreparationTest, WholeSessionThroughTheEntryObjectEndsOnceWithTheUpgradeT
     int calls = 0;
     std::optional<KavriSDK::IdentResult> result;
     std::string message;
-    KavriSDK::shared().start("  DEV-ABCDE\t", "en", nullptr,
+    KavriSDK::shared().start("  DEV-ABCDE\t", "en", std::make_shared<platform::ViewController>(),
                              [&](KavriSDK::IdentResult identResult, const std::string& text) {
                                  ++calls;
                                  result = identResult;

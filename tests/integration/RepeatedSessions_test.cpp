@@ -9,6 +9,7 @@
 #include "kavri/KavriSDK.hpp"
 #include "networking/KavriWebSocketClient.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
+#include "platform/ui/ViewController.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -145,10 +146,11 @@ protected:
 
         int calls = 0;
         std::optional<std::pair<KavriSDK::IdentResult, std::string>> outcome;
-        KavriSDK::shared().start(token, "en", nullptr, [&](KavriSDK::IdentResult result, const std::string& message) {
-            ++calls;
-            outcome.emplace(result, message);
-        });
+        KavriSDK::shared().start(token, "en", std::make_shared<platform::ViewController>(),
+                                 [&](KavriSDK::IdentResult result, const std::string& message) {
+                                     ++calls;
+                                     outcome.emplace(result, message);
+                                 });
         EXPECT_TRUE(pumpUntil([&] { return !router->begunWith.empty(); }, std::chrono::seconds(60)));
 
         // An earlier session's document picture never reaches this one.

@@ -7,9 +7,12 @@
 #include "ManualClockFixture.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/KeyboardManager.hpp"
 #include "platform/ui/NavigationController.hpp"
+#include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
+#include "services/KavriIdentOrchestrator.hpp"
 
 namespace kavri::test {
 namespace {
@@ -53,6 +56,7 @@ protected:
     void TearDown() override {
         advanceSeconds(1);
         KavriUIRouterProtocol::sharedInstance() = nullptr;
+        KavriUIRouterProtocol::factory() = nullptr;
         platform::KeyboardManager::shared().setEnabled(false);
         ManualClockTest::TearDown();
     }
@@ -256,34 +260,85 @@ TEST_F(RouterTest, FinishWithoutHostNavigationReportsOnlyWhenTheDismissalHasComp
     EXPECT_EQ(h1->view()->window(), window.get());
 }
 
-TEST_F(RouterTest, AnEndWithoutScreensReportsAnErrorOnce) {
+// An end that finds no screens to take away reports a failure once, with the failure's text
+// whatever the end came with: code 2 never goes with the success or the cancelled text.
+TEST_F(RouterTest, AnEndWithoutScreensReportsTheFailureTextOnce) {
     struct Case {
         const char* name;
         bool beginsWithoutHostController;
+        KavriSDK::IdentResult result;
+        const char* message;
     };
-    for (const auto& c : {Case{"ended before the flow began", false}, Case{"no host controller", true}}) {
-        SCOPED_TRACE(c.name);
+    const Case cases[] = {
+        {"ended before the flow began", false, KavriSDK::IdentResult::CANCELLED, "Ident cancelled"},
+        {"ended before the flow began", false, KavriSDK::IdentResult::FINISHED, "Success"},
+        {"no host controller", true, KavriSDK::IdentResult::CANCELLED, "Ident cancelled"},
+        {"no host controller", true, KavriSDK::IdentResult::FINISHED, "Success"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.message);
         TearDown();
         SetUp();
         auto router = makeRouter();
         if (c.beginsWithoutHostController) {
             router->beginFlow(nullptr, "DEV-ABCDE");
-            EXPECT_EQ(startProcesses, 1) << "the session runs without screens";
+            EXPECT_EQ(startProcesses, 0) << "no screens, no step loop";
         }
-        router->finishFlow(KavriSDK::IdentResult::CANCELLED, "Cancelled");
-        EXPECT_EQ(entry->reports, (Reports{{KavriSDK::IdentResult::ERROR, "Cancelled"}}));
+        router->finishFlow(c.result, c.message);
+        EXPECT_EQ(entry->reports,
+                  (Reports{{KavriSDK::IdentResult::ERROR, KavriIdentOrchestrator::startFailureText()}}));
         makeRouter()->finishFlow(KavriSDK::IdentResult::FINISHED, "Again");
         EXPECT_EQ(entry->reports.size(), 1u);
     }
 }
 
-TEST_F(RouterTest, ProceedingWithoutAHostControllerShowsNothing) {
+// A router without the host's controller (one made after the flow ended, or before it began)
+// shows nothing and starts no step loop.
+TEST_F(RouterTest, ProceedingWithoutAHostControllerShowsNothingAndStartsNoStepLoop) {
     hostWithNavigation();
     auto router = makeRouter();
+    router->proceedAfterConsent();
     router->proceedAfterIntro();
     runUntilIdle();
     EXPECT_EQ(hostNavigation->viewControllers(), (Stack{h1, h2}));
     EXPECT_EQ(router->activeViewController, nullptr);
+    EXPECT_EQ(startProcesses, 0);
+}
+
+// The result arrives while the intro screen is up; its ready button, tapped while the screens
+// close (0.35 s), must not start a second step loop: the closing screen takes no touch (and the
+// fresh router a tap would reach has no host controller, the test above).
+TEST_F(RouterTest, ATapDuringTheClosingAnimationStartsNoNewStepLoop) {
+    hostWithoutNavigation();
+    entry->config().enableFeature(KavriSDKFeature::INTRO_SCREEN);
+    entry->config().setIntroData({IntroItem("One", "")});
+    // As the library's intro screen: its button asks the shared router, made when there is none.
+    KavriUIRouterProtocol::factory() = [this] { return makeRouter(); };
+    auto ready = std::make_shared<platform::Button>(platform::Rect(50, 300, 200, 50));
+    ready->addTarget(
+        this,
+        [](platform::Control&) {
+            std::dynamic_pointer_cast<KavriUIRouter>(KavriUIRouterProtocol::shared())->proceedAfterIntro();
+        },
+        platform::touchUpInside);
+    auto router = makeRouter();
+    router->beginFlow(h1, "DEV-ABCDE");
+    advanceSeconds(platform::ViewController::kTransitionDuration);
+    auto intro = topScreen();
+    ASSERT_TRUE(std::dynamic_pointer_cast<IntroScreen>(intro));
+    intro->view()->addSubview(ready);
+    EXPECT_EQ(startProcesses, 0);
+
+    router->finishFlow(KavriSDK::IdentResult::CANCELLED, "Cancelled");
+    router.reset();
+    advanceSeconds(0.1);
+    EXPECT_TRUE(intro->view()->window()) << "still closing";
+    EXPECT_FALSE(platform::UiTestDriver::tap(ready)) << "the closing screen takes no touch";
+    EXPECT_EQ(KavriUIRouterProtocol::sharedInstance(), nullptr) << "no router was asked for";
+    advanceSeconds(platform::ViewController::kTransitionDuration);
+    EXPECT_EQ(startProcesses, 0);
+    EXPECT_EQ(h1->presentedViewController(), nullptr);
+    EXPECT_EQ(entry->reports, (Reports{{KavriSDK::IdentResult::CANCELLED, "Cancelled"}}));
 }
 
 }  // namespace

@@ -33,23 +33,5 @@ TEST(Characters, AsciiFormsKnowOnlyAscii) {
     EXPECT_EQ(Characters::hexValue(static_cast<char32_t>(static_cast<char>('\xC3'))), -1);
 }
 
-TEST(Characters, EveryScriptHasItsLettersDigitsAndUpperCase) {
-    struct Case {
-        char32_t c;
-        bool alphanumeric;
-        char32_t upper;
-    };
-    const Case cases[] = {
-        {U'a', true, U'A'},  {U'7', true, U'7'},  {U'-', false, U'-'},     {U'é', true, U'É'},
-        {U'ж', true, U'Ж'},  {U'ß', true, U'ß'},  {U'٣', true, U'٣'},      {U'中', true, U'中'},
-        {U'€', false, U'€'}, {U' ', false, U' '}, {0x00A0, false, 0x00A0}, {0x1F600, false, 0x1F600},
-    };
-    for (const auto& [c, alphanumeric, upper] : cases) {
-        SCOPED_TRACE(static_cast<uint32_t>(c));
-        EXPECT_EQ(Characters::isAlphanumeric(c), alphanumeric);
-        EXPECT_EQ(Characters::uppercase(c), upper);
-    }
-}
-
 }  // namespace
 }  // namespace kavri::platform

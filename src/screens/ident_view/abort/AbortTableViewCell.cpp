@@ -90,6 +90,7 @@ void AbortTableViewCell::setupCell(const std::shared_ptr<ReasonItem>& forItem, b
     title->setFont(FontFaces::toFont(FontFace::Regular, 14));
     auto text = extraInputView.lock();
     text->delegate = std::dynamic_pointer_cast<AbortTableViewCell>(shared_from_this());
+    text->returnKeyType = platform::ReturnKeyType::done;
     text->font = FontFaces::toFont(FontFace::Regular, 14);
     text->setText(forItem ? forItem->extraDescription.value_or("") : std::string());
     auto hint = hintView.lock();

@@ -225,7 +225,14 @@ std::shared_ptr<platform::View> KavriDocumentDataInputOverlay::createView(const 
         button->setEnabled(false);
     }
 
+    // The picker's title keeps the layout's text: the text table has no key that asks for a
+    // choice in general (those of the classification name the country or the document type).
     if (auto title = optionTitleLabel.lock()) title->setFont(regularAtOwnSize(title->font()));
+    // Its button is the contract's plain OK; the layout's title stays when the server sent none.
+    if (auto button = optionBottomButton.lock()) {
+        button->setTitle(
+            texts.text(texts.serverKey(Keys::kavri_platform_ok), button->title(platform::stateNormal).value_or("")));
+    }
     if (auto subtitle = optionSubTitleLabel.lock()) {
         subtitle->setTextColor(KavriStyle::color(KavriStyle::Color::Text));
         subtitle->setFont(regularAtOwnSize(subtitle->font()));

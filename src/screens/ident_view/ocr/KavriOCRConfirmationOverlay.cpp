@@ -1,8 +1,9 @@
 #include "screens/ident_view/ocr/KavriOCRConfirmationOverlay.hpp"
 
 #include <algorithm>
-#include <cctype>
 
+#include "basics/UnicodeText.hpp"
+#include "platform/foundation/Utf8.hpp"
 #include "platform/ui/GradientLayer.hpp"
 #include "screens/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
@@ -348,13 +349,15 @@ void KavriOCRConfirmationOverlay::scrollViewDidScroll(platform::ScrollView&) {
 }
 
 std::string KavriOCRConfirmationOverlay::niceFieldName(const std::string& fieldType) {
-    // An empty entry would show a nameless row; the type's own last component is better.
+    // Any entry of the table names the field, but an entry without text would show a row
+    // without a name, so an empty entry falls back as a missing one does.
     const auto& texts = KavriTextService::shared();
     if (!texts.hasEmptyValue(fieldType)) return texts.text(fieldType);
     const auto cut = fieldType.rfind('.');
-    std::string last = cut == std::string::npos ? fieldType : fieldType.substr(cut + 1);
-    if (!last.empty()) last[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(last[0])));
-    return last;
+    const auto last = platform::Utf8::decode(cut == std::string::npos ? fieldType : fieldType.substr(cut + 1));
+    if (last.empty()) return {};
+    // The first character upper-cased in any script, the rest unchanged.
+    return UnicodeText::uppercased(platform::Utf8::encode(last.substr(0, 1))) + platform::Utf8::encode(last.substr(1));
 }
 
 }  // namespace kavri

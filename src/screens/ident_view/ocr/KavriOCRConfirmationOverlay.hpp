@@ -99,7 +99,8 @@ public:
     void scrollViewDidScroll(platform::ScrollView& scrollView) override;
 
     /// The readable name of a field type: the text table's entry for the type as received, else
-    /// its last dot-separated component with the first character in upper case.
+    /// (also when that entry is empty, a mend: no row without a name) its last dot-separated
+    /// component with the first character in upper case.
     static std::string niceFieldName(const std::string& fieldType);
 
 private:

@@ -182,6 +182,18 @@ TEST_F(AbortReasonPopupTest, MandatoryOtherFollowsEveryChangeOfTheText) {
     EXPECT_FALSE(submitEnabled(popup));
 }
 
+// The free text's keyboard shows the Done return key; the key keeps the text view's
+// behaviour, a return typed becomes a line break and does not end the editing.
+TEST_F(AbortReasonPopupTest, TheFreeTextAsksForTheDoneReturnKey) {
+    auto popup = show(false);
+    choose(popup, kOther);
+    typeOther(popup, "one\ntwo");
+    auto text = cell(popup, kOther)->extraInputView.lock();
+    EXPECT_EQ(text->returnKeyType, platform::ReturnKeyType::done);
+    EXPECT_EQ(text->text(), "one\ntwo");
+    EXPECT_TRUE(text->isFirstResponder()) << "the return key does not end the editing";
+}
+
 TEST_F(AbortReasonPopupTest, SubmitMessageNamesTheReasonAndItsText) {
     struct Case {
         int row;

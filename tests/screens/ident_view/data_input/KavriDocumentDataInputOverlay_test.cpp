@@ -222,6 +222,22 @@ TEST_F(DataInputFormTest, ThePickerMarksTheFieldsValueAndClosesOnAPick) {
     EXPECT_EQ(marked(), (std::vector<std::string>{"Bern"}));
 }
 
+// The picker's button is the contract's plain OK from the text table, the layout's "OK" while the
+// server sent none; no key of the table asks for a choice in general, so the title stays the
+// layout's.
+TEST_F(DataInputFormTest, ThePickersButtonTakesTheServersOkText) {
+    serverAsks({city});
+    show();
+    EXPECT_EQ(overlay->optionBottomButton.lock()->currentTitle(), "OK");
+    EXPECT_EQ(overlay->optionTitleLabel.lock()->text(), "Please select");
+    hide();
+
+    KavriTextService::shared().importTexts({{"kavri.platform.ok", "Fertig"}});
+    show();
+    EXPECT_EQ(overlay->optionBottomButton.lock()->currentTitle(), "Fertig");
+    EXPECT_EQ(overlay->optionTitleLabel.lock()->text(), "Please select");
+}
+
 TEST_F(DataInputFormTest, TitleIsTheTypesHeaderTextOrTheWordHeader) {
     struct Case {
         std::string type;

@@ -129,6 +129,19 @@ TEST_F(OCRConfirmationTest, ListsFieldsWithAValueAndGreetsByTheFirstReadFirstNam
     EXPECT_EQ(analytics->events(), (std::vector<std::string>{"OCR_Result screen shown"}));
 }
 
+// Any entry of the table names a field, so an empty entry would leave its row without a name; an empty entry falls back
+// to the capitalised last component as a missing one does. The first character is upper-cased in any script.
+TEST_F(OCRConfirmationTest, AnEmptyTableEntryNamesTheFieldByItsCapitalisedLastComponent) {
+    KavriTextService::shared().importTexts({{"person.lastName", ""}, {"person.street", "Street"}});
+    auto overlay = makeOverlay(std::vector<Field>{{"person.lastName", "MUSTERMANN"},
+                                                  {"person.street", "HAUPTSTRASSE"},
+                                                  {"person.\xC3\xA4rztin", "DR"},
+                                                  {"\xC3\x9F", "X"}});
+    test::OverlayScreen screen(overlay);
+    EXPECT_EQ(rowNames(*overlay),
+              (std::vector<std::string>{"LastName=MUSTERMANN", "Street=HAUPTSTRASSE", "\xC3\x84rztin=DR", "SS=X"}));
+}
+
 TEST_F(OCRConfirmationTest, WithoutReadDataTheAnswersAreOpenAtOnceAndTheGreetingStays) {
     for (const auto& fields : {std::optional<std::vector<Field>>{}, std::optional(std::vector<Field>{{"a.b", ""}})}) {
         auto overlay = makeOverlay(fields);
