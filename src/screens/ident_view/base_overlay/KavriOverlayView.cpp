@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <mutex>
 
+#include "basics/KavriNotificationCenter.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/Nib.hpp"
 #include "platform/ui/Screen.hpp"
@@ -32,16 +34,44 @@ std::string demangled(const std::type_info& type) {
 
 }  // namespace
 
-KavriOverlayView::KavriOverlayView() {
-    // The handler may run on any thread and during this object's destruction on another one;
-    // it only reads the weak self and hands the status to the main queue.
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, [this](const platform::Notification& notification) { websocketConnectionChanged(notification); },
-        Notifications::websocketConnectionChanged);
+/// The connection handler's only way to its overlay, made before the overlay has an owner (so
+/// before it has a weak reference of its own). The handler runs on the posting thread, maybe
+/// while the overlay is being destroyed on another: it takes the overlay's weak reference under
+/// the lock, and the destructor detaches under the same lock before any part of the base goes
+/// away. A handler thus gets a weak reference that is safe to lock, or none.
+class KavriOverlayView::ConnectionLink {
+public:
+    explicit ConnectionLink(KavriOverlayView& overlay) : overlay_(&overlay) {}
+
+    std::weak_ptr<KavriOverlayView> overlay() const {
+        std::lock_guard lock(mutex_);
+        return overlay_ ? overlay_->weak_from_this() : std::weak_ptr<KavriOverlayView>();
+    }
+    void detach() {
+        std::lock_guard lock(mutex_);
+        overlay_ = nullptr;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    KavriOverlayView* overlay_;
+};
+
+KavriOverlayView::KavriOverlayView() : KavriOverlayView(KavriNotificationCenter::shared()) {}
+
+KavriOverlayView::KavriOverlayView(NotificationCenterProtocol& center)
+    : notificationCenter(center), connectionLink(std::make_shared<ConnectionLink>(*this)) {
+    notificationCenter.addObserver(
+        this,
+        [link = connectionLink](const platform::Notification& notification) {
+            websocketConnectionChanged(link->overlay(), notification);
+        },
+        Notifications::websocketConnectionChanged, nullptr);
 }
 
 KavriOverlayView::~KavriOverlayView() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    connectionLink->detach();
+    notificationCenter.removeObserver(this);
 }
 
 std::optional<std::string> KavriOverlayView::layoutNameOf(std::string_view typeName) {
@@ -123,12 +153,13 @@ void KavriOverlayView::slideDownAndClose() {
         });
 }
 
-void KavriOverlayView::websocketConnectionChanged(const platform::Notification& notification) {
+void KavriOverlayView::websocketConnectionChanged(const std::weak_ptr<KavriOverlayView>& overlay,
+                                                  const platform::Notification& notification) {
     auto found = notification.userInfo.find("status");
     if (found == notification.userInfo.end() || !std::holds_alternative<bool>(found->second)) return;
+    if (overlay.expired()) return;
     const bool status = std::get<bool>(found->second);
-    std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
-    platform::DispatchQueue::main().async([weakSelf, status] {
+    platform::DispatchQueue::main().async([weakSelf = overlay, status] {
         auto self = weakSelf.lock();
         // An overlay that never built its root view does not follow the connection.
         if (!self || !self->view) return;

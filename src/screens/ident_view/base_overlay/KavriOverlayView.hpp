@@ -18,6 +18,7 @@ namespace kavri {
 
 class AnimatedImage;
 class KavriServiceBase;
+class NotificationCenterProtocol;
 
 /// One full-screen layer of the identification screen. It is not a view: it builds its root view
 /// on request (createView), hears when that view is on screen (onShow) and when it was taken off
@@ -29,7 +30,9 @@ class KavriServiceBase;
 /// connection observation is removed in the destructor, so nothing reaches a released overlay.
 ///
 /// Main queue only, except the connection notification, which may be posted on any thread and
-/// is handed to the main queue.
+/// is handed to the main queue. Its handler may still be running when the overlay is destroyed
+/// on another thread (a delivery under way when the observation is removed); it reaches the
+/// overlay only through a weak reference, so it then does nothing.
 class KavriOverlayView : public platform::Object, public std::enable_shared_from_this<KavriOverlayView> {
 public:
     /// How far below the root view's centre the loading indicator and the check mark sit.
@@ -38,7 +41,10 @@ public:
     const double LOADING_DEFAULT_SIZE = 117.0;
     const double DESIGN_DEFAULT_HEIGHT = 813.0;
 
+    /// Observes the connection on the framework's notification centre.
     KavriOverlayView();
+    /// Observes the connection on `center`, which must outlive the overlay.
+    explicit KavriOverlayView(NotificationCenterProtocol& center);
     ~KavriOverlayView() override;
     KavriOverlayView(const KavriOverlayView&) = delete;
     KavriOverlayView& operator=(const KavriOverlayView&) = delete;
@@ -102,11 +108,16 @@ public:
     double loadingSize() const;
 
 private:
-    void websocketConnectionChanged(const platform::Notification& notification);
+    class ConnectionLink;
+
+    static void websocketConnectionChanged(const std::weak_ptr<KavriOverlayView>& overlay,
+                                           const platform::Notification& notification);
     void setupLoadingImagesView(AnimatedImage& loadingView);
     void setupLoadingJsonView(AnimatedImage& loadingView, const std::string& source);
     void addCenteredBelowMiddle(const std::shared_ptr<platform::View>& subview);
 
+    NotificationCenterProtocol& notificationCenter;
+    std::shared_ptr<ConnectionLink> connectionLink;
     std::shared_ptr<platform::AnimationView> lottieImageView;
     std::shared_ptr<platform::AnimationView> checkedMarkView;
     bool isShowingLoadingCircle = false;
