@@ -263,6 +263,10 @@ void KavriFacetecInstructionsOverlayView::cleanup() {
     KavriOverlayView::cleanup();
     ++showing;  // an animation still loading is dropped
     platform::NotificationCenter::defaultCenter().removeObserver(this, Notifications::sendingReconnect);
+    // Without the screen nothing would uncover the identification screen any more (the
+    // reconnect observation has just gone), whatever order the session's end and the
+    // notifications came in.
+    removeCover();
 }
 
 }  // namespace kavri

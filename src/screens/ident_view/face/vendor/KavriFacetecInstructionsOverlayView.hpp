@@ -32,7 +32,7 @@ class KavriServiceBroker;
 /// and closes the screen when the session goes on elsewhere.
 ///
 /// Every delayed block and observer holds the screen weakly; the reconnect observation is removed
-/// at clean-up and destruction. Main queue only.
+/// at clean-up and destruction, and clean-up removes the cover too. Main queue only.
 class KavriFacetecInstructionsOverlayView : public KavriOverlayView, public ProcessingDelegate {
 public:
     /// What the screen works with; an empty member means the session's own (the shared broker,

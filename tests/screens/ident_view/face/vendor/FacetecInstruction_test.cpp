@@ -258,6 +258,33 @@ TEST_F(FacetecInstructionTest, AResumedSessionUncoversAndClosesTheScreenWhenItGo
     }
 }
 
+// The cover goes with the screen: a screen taken away before the notification that would have
+// uncovered (the resumed session's, or none at all) never leaves it over the identification view.
+TEST_F(FacetecInstructionTest, TheScreensCleanUpRemovesACoverLeftUp) {
+    const std::pair<std::string, FaceTecSessionScript> endings[] = {
+        {"cancelled with another status", FaceTecSessionScript::cancel(3)},
+        {"closed before any scan", FaceTecSessionScript::closedBeforeScan()},
+        {"interrupted, waiting for the resumed session",
+         FaceTecSessionScript::cancel(platform::FaceTecSessionStatus::interrupted)},
+    };
+    for (const auto& [name, script] : endings) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        channel->outcomes = {true};
+        auto screen = show();
+        start(*screen, script);
+        finishSession();
+        ASSERT_TRUE(covered());
+        composite->cleanup();
+        EXPECT_FALSE(covered());
+        // The resumed session's notification comes too late to matter and changes nothing.
+        broker->notify(Reply{.id = wire::fixint(7), .command = "RECONNECT", .next = "FACETEC_LIVENESS"}.bytes());
+        runUntilIdle();
+        EXPECT_FALSE(covered());
+    }
+}
+
 TEST_F(FacetecInstructionTest, NoObserverOrDelayedBlockOutlivesTheScreen) {
     std::weak_ptr<KavriFacetecInstructionsOverlayView> gone;
     {
