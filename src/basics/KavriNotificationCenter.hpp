@@ -49,8 +49,10 @@ private:
 };
 
 inline KavriNotificationCenter& KavriNotificationCenter::shared() {
-    static KavriNotificationCenter center;
-    return center;
+    // Never destroyed, like the platform's default centre under it: objects that live until the
+    // process ends (an overlay held by a static) still remove their observations as they go.
+    static auto* center = new KavriNotificationCenter();
+    return *center;
 }
 
 }  // namespace kavri
