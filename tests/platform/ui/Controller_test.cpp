@@ -173,131 +173,131 @@ TEST_F(ControllerTest, WorkWaitingForATransitionRunsOnceItHasEnded) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), "after dismissal");
     EXPECT_FALSE(nav->presentedViewController());
+}
 
-    // A controller on its way out takes no touch: a tap on its button during the dismissal's
-    // animation reaches the screen below instead; presented again, the button answers as before.
-    TEST_F(ControllerTest, AControllerBeingDismissedTakesNoTouch) {
-        auto popup = make("P");
-        popup->modalPresentationStyle = ModalPresentationStyle::fullScreen;
-        auto button = std::make_shared<Button>(Rect(100, 300, 175, 50));
-        int popupTaps = 0;
-        button->addTarget(
-            this, [&](Control&) { ++popupTaps; }, touchUpInside);
-        popup->view()->addSubview(button);
-        auto below = std::make_shared<Button>(Rect(100, 300, 175, 50));
-        int belowTaps = 0;
-        below->addTarget(
-            this, [&](Control&) { ++belowTaps; }, touchUpInside);
-        a->view()->addSubview(below);
+// A controller on its way out takes no touch: a tap on its button during the dismissal's
+// animation reaches the screen below instead; presented again, the button answers as before.
+TEST_F(ControllerTest, AControllerBeingDismissedTakesNoTouch) {
+    auto popup = make("P");
+    popup->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+    auto button = std::make_shared<Button>(Rect(100, 300, 175, 50));
+    int popupTaps = 0;
+    button->addTarget(
+        this, [&](Control&) { ++popupTaps; }, touchUpInside);
+    popup->view()->addSubview(button);
+    auto below = std::make_shared<Button>(Rect(100, 300, 175, 50));
+    int belowTaps = 0;
+    below->addTarget(
+        this, [&](Control&) { ++belowTaps; }, touchUpInside);
+    a->view()->addSubview(below);
 
-        nav->present(popup, true);
-        advanceSeconds(ViewController::kTransitionDuration);
-        EXPECT_TRUE(UiTestDriver::tap(button));
-        EXPECT_EQ(popupTaps, 1);
-        EXPECT_FALSE(popup->isBeingDismissed());
+    nav->present(popup, true);
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_TRUE(UiTestDriver::tap(button));
+    EXPECT_EQ(popupTaps, 1);
+    EXPECT_FALSE(popup->isBeingDismissed());
 
-        nav->dismiss(true);
-        EXPECT_TRUE(popup->isBeingDismissed());
-        for (double elapsed : {0.0, 0.1, 0.2}) {
-            SCOPED_TRACE(elapsed);
-            UiTestDriver::tap(button);
-            EXPECT_EQ(popupTaps, 1) << "the screen on its way out answers no tap";
-            advanceSeconds(0.1);
+    nav->dismiss(true);
+    EXPECT_TRUE(popup->isBeingDismissed());
+    for (double elapsed : {0.0, 0.1, 0.2}) {
+        SCOPED_TRACE(elapsed);
+        UiTestDriver::tap(button);
+        EXPECT_EQ(popupTaps, 1) << "the screen on its way out answers no tap";
+        advanceSeconds(0.1);
+    }
+    EXPECT_EQ(belowTaps, 3) << "the touch reaches the screen below";
+    EXPECT_TRUE(button->isUserInteractionEnabled) << "the owner's switch is left alone";
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_FALSE(popup->isBeingDismissed());
+
+    nav->present(popup, false);
+    runUntilIdle();
+    EXPECT_TRUE(UiTestDriver::tap(button));
+    EXPECT_EQ(popupTaps, 2);
+}
+
+TEST_F(ControllerTest, AlertActionDismissesThenRunsItsHandler) {
+    auto alert = std::make_shared<AlertController>("Abort?", "The identification will be cancelled.");
+    std::vector<std::string> events;
+    alert->addAction({"Yes", AlertActionStyle::destructive, [&](const AlertAction&) {
+                          events.push_back(nav->presentedViewController() ? "handler-while-shown" : "handler");
+                      }});
+    alert->addAction({"No", AlertActionStyle::cancel, nullptr});
+    nav->present(alert, false);
+    runUntilIdle();
+    auto yes = UiTestDriver::findByLabel(*window, "Yes");
+    ASSERT_NE(yes, nullptr);
+    EXPECT_NE(UiTestDriver::findByText(*window, "Abort?"), nullptr);
+    EXPECT_TRUE(UiTestDriver::tap(yes));
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_EQ(events, (std::vector<std::string>{"handler"}));
+    EXPECT_FALSE(alert->performAction("Maybe"));
+}
+
+/// A popup whose layout comes from the layout registry.
+class Popup : public ViewController {
+public:
+    Popup() : ViewController("TestPopup") {}
+    std::weak_ptr<Label> titleLabel;
+    std::weak_ptr<Button> okButton;
+    int okTaps = 0;
+    void onOk(Control&) { ++okTaps; }
+};
+
+TEST_F(ControllerTest, LayoutRegistryBuildsTheTreeConnectsOutletsAndWiresActions) {
+    Nib::registerNib("TestPopup", [](Object* owner) {
+        auto root = std::make_shared<View>(Rect(0, 0, 375, 812));
+        auto title = std::make_shared<Label>(Rect(20, 100, 335, 30));
+        auto ok = std::make_shared<Button>(Rect(20, 700, 335, 45));
+        ok->setTitle("OK");
+        ok->accessibilityIdentifier = "popup.ok";
+        root->addSubview(title);
+        root->addSubview(ok);
+        if (auto* popup = dynamic_cast<Popup*>(owner)) {
+            popup->titleLabel = title;
+            popup->okButton = ok;
+            ok->addTarget(
+                popup, [popup](Control& sender) { popup->onOk(sender); }, touchUpInside);
         }
-        EXPECT_EQ(belowTaps, 3) << "the touch reaches the screen below";
-        EXPECT_TRUE(button->isUserInteractionEnabled) << "the owner's switch is left alone";
-        advanceSeconds(ViewController::kTransitionDuration);
-        EXPECT_FALSE(popup->isBeingDismissed());
+        return std::vector<std::shared_ptr<View>>{root};
+    });
+    auto popup = std::make_shared<Popup>();
+    nav->present(popup, false);
+    runUntilIdle();
+    ASSERT_NE(popup->titleLabel.lock(), nullptr);
+    EXPECT_EQ(popup->okButton.lock(), UiTestDriver::findByIdentifier(*window, "popup.ok"));
+    EXPECT_TRUE(UiTestDriver::tap(UiTestDriver::findByText(*window, "OK")));
+    EXPECT_EQ(popup->okTaps, 1);
+    EXPECT_TRUE(Nib::instantiate("NoSuchLayout", popup.get()).empty());
+    Nib::unregisterNib("TestPopup");
+}
 
-        nav->present(popup, false);
-        runUntilIdle();
-        EXPECT_TRUE(UiTestDriver::tap(button));
-        EXPECT_EQ(popupTaps, 2);
+TEST_F(ControllerTest, ApplicationAnswersUrlsFromItsTableAndPostsStateChanges) {
+    auto& app = Application::shared();
+    EXPECT_EQ(app.keyWindow(), window);
+    EXPECT_TRUE(app.canOpenURL("https://example.invalid/help"));
+    EXPECT_FALSE(app.canOpenURL("otherapp://open"));
+    app.setCanOpenScheme("otherapp", true);
+    std::optional<bool> opened;
+    app.open("otherapp://open", [&](bool ok) { opened = ok; });
+    runUntilIdle();
+    EXPECT_EQ(opened, true);
+    EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"otherapp://open"}));
+
+    std::vector<std::string> posted;
+    auto& center = NotificationCenter::defaultCenter();
+    for (const char* name : {Application::willResignActiveNotification, Application::didEnterBackgroundNotification,
+                             Application::willEnterForegroundNotification, Application::didBecomeActiveNotification}) {
+        center.addObserver(
+            &posted, [&posted](const Notification& n) { posted.push_back(n.name); }, name);
     }
-
-    TEST_F(ControllerTest, AlertActionDismissesThenRunsItsHandler) {
-        auto alert = std::make_shared<AlertController>("Abort?", "The identification will be cancelled.");
-        std::vector<std::string> events;
-        alert->addAction({"Yes", AlertActionStyle::destructive, [&](const AlertAction&) {
-                              events.push_back(nav->presentedViewController() ? "handler-while-shown" : "handler");
-                          }});
-        alert->addAction({"No", AlertActionStyle::cancel, nullptr});
-        nav->present(alert, false);
-        runUntilIdle();
-        auto yes = UiTestDriver::findByLabel(*window, "Yes");
-        ASSERT_NE(yes, nullptr);
-        EXPECT_NE(UiTestDriver::findByText(*window, "Abort?"), nullptr);
-        EXPECT_TRUE(UiTestDriver::tap(yes));
-        advanceSeconds(ViewController::kTransitionDuration);
-        EXPECT_EQ(events, (std::vector<std::string>{"handler"}));
-        EXPECT_FALSE(alert->performAction("Maybe"));
-    }
-
-    /// A popup whose layout comes from the layout registry.
-    class Popup : public ViewController {
-    public:
-        Popup() : ViewController("TestPopup") {}
-        std::weak_ptr<Label> titleLabel;
-        std::weak_ptr<Button> okButton;
-        int okTaps = 0;
-        void onOk(Control&) { ++okTaps; }
-    };
-
-    TEST_F(ControllerTest, LayoutRegistryBuildsTheTreeConnectsOutletsAndWiresActions) {
-        Nib::registerNib("TestPopup", [](Object* owner) {
-            auto root = std::make_shared<View>(Rect(0, 0, 375, 812));
-            auto title = std::make_shared<Label>(Rect(20, 100, 335, 30));
-            auto ok = std::make_shared<Button>(Rect(20, 700, 335, 45));
-            ok->setTitle("OK");
-            ok->accessibilityIdentifier = "popup.ok";
-            root->addSubview(title);
-            root->addSubview(ok);
-            if (auto* popup = dynamic_cast<Popup*>(owner)) {
-                popup->titleLabel = title;
-                popup->okButton = ok;
-                ok->addTarget(
-                    popup, [popup](Control& sender) { popup->onOk(sender); }, touchUpInside);
-            }
-            return std::vector<std::shared_ptr<View>>{root};
-        });
-        auto popup = std::make_shared<Popup>();
-        nav->present(popup, false);
-        runUntilIdle();
-        ASSERT_NE(popup->titleLabel.lock(), nullptr);
-        EXPECT_EQ(popup->okButton.lock(), UiTestDriver::findByIdentifier(*window, "popup.ok"));
-        EXPECT_TRUE(UiTestDriver::tap(UiTestDriver::findByText(*window, "OK")));
-        EXPECT_EQ(popup->okTaps, 1);
-        EXPECT_TRUE(Nib::instantiate("NoSuchLayout", popup.get()).empty());
-        Nib::unregisterNib("TestPopup");
-    }
-
-    TEST_F(ControllerTest, ApplicationAnswersUrlsFromItsTableAndPostsStateChanges) {
-        auto& app = Application::shared();
-        EXPECT_EQ(app.keyWindow(), window);
-        EXPECT_TRUE(app.canOpenURL("https://example.invalid/help"));
-        EXPECT_FALSE(app.canOpenURL("otherapp://open"));
-        app.setCanOpenScheme("otherapp", true);
-        std::optional<bool> opened;
-        app.open("otherapp://open", [&](bool ok) { opened = ok; });
-        runUntilIdle();
-        EXPECT_EQ(opened, true);
-        EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"otherapp://open"}));
-
-        std::vector<std::string> posted;
-        auto& center = NotificationCenter::defaultCenter();
-        for (const char* name :
-             {Application::willResignActiveNotification, Application::didEnterBackgroundNotification,
-              Application::willEnterForegroundNotification, Application::didBecomeActiveNotification}) {
-            center.addObserver(
-                &posted, [&posted](const Notification& n) { posted.push_back(n.name); }, name);
-        }
-        app.setApplicationState(ApplicationState::background);
-        app.setApplicationState(ApplicationState::active);
-        center.removeObserver(&posted);
-        EXPECT_EQ(posted, (std::vector<std::string>{
-                              Application::willResignActiveNotification, Application::didEnterBackgroundNotification,
-                              Application::willEnterForegroundNotification, Application::didBecomeActiveNotification}));
-    }
+    app.setApplicationState(ApplicationState::background);
+    app.setApplicationState(ApplicationState::active);
+    center.removeObserver(&posted);
+    EXPECT_EQ(posted, (std::vector<std::string>{
+                          Application::willResignActiveNotification, Application::didEnterBackgroundNotification,
+                          Application::willEnterForegroundNotification, Application::didBecomeActiveNotification}));
+}
 
 }  // namespace
 }  // namespace kavri::platform
