@@ -47,7 +47,12 @@ void CaptureSession::addInput(const std::shared_ptr<CaptureDeviceInput>& input) 
 
 void CaptureSession::removeInput(const std::shared_ptr<CaptureDeviceInput>& input) {
     std::lock_guard lock(mutex_);
-    inputs_.erase(std::remove(inputs_.begin(), inputs_.end(), input), inputs_.end());
+    const auto kept = std::remove(inputs_.begin(), inputs_.end(), input);
+    if (kept == inputs_.end()) return;
+    inputs_.erase(kept, inputs_.end());
+    // The picture came from the removed camera: shown for the next one (mirrored, for the front
+    // camera) it would flash the old view on the new screen.
+    latestFrame_.reset();
 }
 
 std::vector<std::shared_ptr<CaptureDeviceInput>> CaptureSession::inputs() const {
@@ -177,6 +182,8 @@ void CaptureSession::tick(uint64_t generation) {
     }
     if (!delivered) return;
     std::lock_guard lock(mutex_);
+    // A frame of a camera removed meanwhile is not the session's picture any more.
+    if (inputs_.empty() || inputs_.front()->device() != device) return;
     latestFrame_ = std::move(delivered);
 }
 

@@ -95,6 +95,31 @@ struct HeldSource : FrameSource {
     }
 };
 
+// Switching cameras: the preview has no picture until the new camera's first frame, rather than
+// the last picture of the camera taken away (which the front camera's preview would mirror).
+TEST_F(CaptureSessionTest, ACameraSwitchDropsThePictureOfTheRemovedCamera) {
+    auto output = CaptureVideoDataOutput::make();
+    auto receiver = std::make_shared<FrameCounter>();  // held weakly by the output
+    output->setSampleBufferDelegate(receiver, std::make_shared<DispatchQueue>("SampleBuffer"));
+    session->addOutput(output);
+    session->startRunning();
+    advance(CaptureSession::kFrameInterval);
+    ASSERT_NE(session->latestFrame(), nullptr);
+
+    auto front = std::make_shared<CaptureDevice>("front", CaptureDevicePosition::front, VideoDimensions{320, 180},
+                                                 std::make_shared<SyntheticDocumentScene>(), false);
+    std::optional<CaptureError> error;
+    auto frontInput = CaptureDeviceInput::make(front, error);
+    ASSERT_FALSE(error);
+    session->beginConfiguration();
+    session->removeInput(session->inputs().front());
+    session->addInput(frontInput);
+    session->commitConfiguration();
+    EXPECT_EQ(session->latestFrame(), nullptr);
+    advance(CaptureSession::kFrameInterval);
+    EXPECT_NE(session->latestFrame(), nullptr);
+}
+
 TEST_F(CaptureSessionTest, TicksWhileAFrameIsStillBeingRenderedAreDropped) {
     auto source = std::make_shared<HeldSource>();
     device->setFrameSource(source);
