@@ -102,7 +102,7 @@ protected:
         KavriOverlayMultiPresenter::Environment environment;
         environment.broker = broker.get();
         environment.services = stepServices;
-        environment.factory = factory;
+        environment.factory = overlayFactory();
         environment.startCamera = [this](const std::shared_ptr<platform::PreviewSurface>&) { ++cameraStarts; };
         environment.livenessTurningFaceWaitingTime = livenessWaitingTime;
         environment.messageOverlay = std::make_shared<KavriMessageOverlay>([this] { return lastState; });
@@ -112,6 +112,10 @@ protected:
         });
         return KavriOverlayMultiPresenter::make(std::move(environment));
     }
+
+    /// The factory the presenter builds its table with: the recording one unless a test needs
+    /// another.
+    virtual std::shared_ptr<KavriOverlayFactory> overlayFactory() { return factory; }
 
     void TearDown() override {
         if (presenter) presenter->shutdown();

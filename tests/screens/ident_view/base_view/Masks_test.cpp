@@ -89,21 +89,39 @@ TEST_F(MasksTest, OutsideTheHoleIsBlackAtAlpha07AndTheHoleIsClear) {
     EXPECT_EQ(render(*base)->pixel(10, 10).alpha, 0);
 }
 
-TEST_F(MasksTest, CornerMarksAreLitOneByOne) {
+TEST_F(MasksTest, EachCornerFlagLightsOnlyItsOwnCorner) {
     const platform::Color unlit{0xD0 / 255.0, 0xEC / 255.0, 1, 1};
     const platform::Color lit{0x28 / 255.0, 0xEB / 255.0, 0xCA / 255.0, 1};
-    auto card = makeMask<KavriTransparentCardView>();
-    card->isRightTopCornerHighlighted = true;
-    auto image = render(*card);
-    const auto hole = card->maskRect();
-    // The vertical legs run along the hole's sides, the horizontal ones along its top and bottom.
-    expectColor(at(*image, hole.minX(), hole.minY() + 25), unlit);
-    expectColor(at(*image, hole.maxX() - 1, hole.minY() + 25), lit);
-    expectColor(at(*image, hole.minX() + 25, hole.maxY() - 1), unlit);
-    expectColor(at(*image, hole.maxX() - 25, hole.maxY() - 1), unlit);
-    expectColor(at(*image, hole.maxX() - 25, hole.minY()), lit);
-    // Between the marks the edge is plain mask.
-    EXPECT_EQ(at(*image, hole.midX(), hole.minY() + 1).alpha, 0);
+    struct Corner {
+        const char* name;
+        bool KavriTransparentCardView::*flag;
+        bool left, top;
+    };
+    const Corner corners[] = {
+        {"left top", &KavriTransparentCardView::isLeftTopCornerHighlighted, true, true},
+        {"right top", &KavriTransparentCardView::isRightTopCornerHighlighted, false, true},
+        {"left bottom", &KavriTransparentCardView::isLeftBottomCornerHighlighted, true, false},
+        {"right bottom", &KavriTransparentCardView::isRightBottomCornerHighlighted, false, false},
+    };
+    for (const auto& lighted : corners) {
+        SCOPED_TRACE(std::string("lit: ") + lighted.name);
+        auto card = makeMask<KavriTransparentCardView>();
+        (*card).*lighted.flag = true;
+        auto image = render(*card);
+        const auto hole = card->maskRect();
+        // Each mark's vertical leg runs along the hole's side, its horizontal one along the
+        // hole's top or bottom; both legs take the mark's colour.
+        for (const auto& corner : corners) {
+            SCOPED_TRACE(corner.name);
+            const auto expected = corner.flag == lighted.flag ? lit : unlit;
+            const double side = corner.left ? hole.minX() : hole.maxX() - 1;
+            const double edge = corner.top ? hole.minY() : hole.maxY() - 1;
+            expectColor(at(*image, side, corner.top ? hole.minY() + 25 : hole.maxY() - 25), expected);
+            expectColor(at(*image, corner.left ? hole.minX() + 25 : hole.maxX() - 25, edge), expected);
+        }
+        // Between the marks the edge is plain mask.
+        EXPECT_EQ(at(*image, hole.midX(), hole.minY() + 1).alpha, 0);
+    }
 }
 
 TEST_F(MasksTest, TrackingBandMovesTheCornerFrameButNotTheHole) {

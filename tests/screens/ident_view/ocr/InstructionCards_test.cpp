@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -355,8 +354,9 @@ TEST_F(InstructionCardsTest, EachCardRecordsItsShowTapAndTimedEvents) {
          {"Front_Ocr_Instruction screen shown", "Front_ocr_Ready Button", "TS_Front OCR instruction Screen"}},
         {SS::SHOW_BACK_OCR_INSTRUCTION,
          {"Back_Ocr_Instruction screen shown", "Back_ocr_Ready Button", "TS_Back OCR instruction Screen"}},
+        // The instructions service records the security step's start itself, before the card shows.
         {SS::SHOW_FRONT_SECURITY_INSTRUCTION,
-         {"SF_Instruction screen shown", "SF_Ready Button", "TS_SF instruction Screen"}},
+         {"SF Instruction started*", "SF_Instruction screen shown", "SF_Ready Button", "TS_SF instruction Screen"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(rawValue(c.state));
@@ -371,12 +371,7 @@ TEST_F(InstructionCardsTest, EachCardRecordsItsShowTapAndTimedEvents) {
         ASSERT_TRUE(platform::UiTestDriver::tap(card->bottomView->actionButton));
         card->cleanup();
         card->view->removeFromSuperview();
-        // The services record events of their own; only the card's are compared.
-        std::vector<std::string> cardEvents;
-        for (const auto& name : analytics.events()) {
-            if (std::find(c.events.begin(), c.events.end(), name) != c.events.end()) cardEvents.push_back(name);
-        }
-        EXPECT_EQ(cardEvents, c.events);
+        EXPECT_EQ(analytics.events(), c.events);
     }
 }
 
