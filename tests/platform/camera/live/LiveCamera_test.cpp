@@ -169,6 +169,7 @@ TEST_F(LiveCameraTest, DeliversEachNewFrameOnceAsItComesWithoutTheClock) {
     EXPECT_EQ(receiver->levels(), (std::vector<int>{40, 80, 120, 200}));
     EXPECT_EQ(session->frameCount(), 4u);
     // Landscape camera frames reach the portrait output turned to its size.
+    std::lock_guard lock(receiver->mutex);
     EXPECT_EQ(receiver->pictures.back()->width(), 180);
     EXPECT_EQ(receiver->pictures.back()->height(), 320);
 }
