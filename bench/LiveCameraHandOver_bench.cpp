@@ -1,10 +1,11 @@
 // What the live camera's road adds to a frame's age: from the moment the reader thread has a
 // frame (read and decoded) to the call of the video data output's delegate with it, in real time.
-// A 30 Hz camera of 1280 × 720 frames feeds a session whose output is portrait (720 × 1280, as
-// the capture path takes it); each iteration is one delivered frame, its time that age. On the
-// way: the one-slot hand-over, the session's frame queue, the centre crop scaled to the output's
-// size and the '420f' conversion. BM_ScaleAndConvert times the last two alone, so the hand-over's
-// own share is the difference.
+// A 30 Hz camera feeds a session whose output is portrait, as the capture path takes it; each
+// iteration is one delivered frame, its time that age. On the way: the one-slot hand-over, the
+// session's frame queue, the centre crop scaled to the output's size, the '420f' conversion and
+// the delegate's queue. At 1280 × 720 (a laptop camera) all of it; at 32 × 18 the picture work is
+// next to nothing and the age is the hand-over's and the queues' alone. BM_ScaleAndConvert times
+// the picture work of a 1280 × 720 frame by itself.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,23 +25,23 @@ namespace {
 
 using namespace kavri::platform;
 
-const cv::Size kCameraSize(1280, 720);
-const cv::Size kOutputSize(720, 1280);
-
-const cv::Mat& cameraPicture() {
-    static const cv::Mat picture = SyntheticDocumentScene(3).render(0, kCameraSize).image;
-    return picture;
+cv::Mat cameraPicture(cv::Size size) {
+    return SyntheticDocumentScene(3).render(0, size).image;
 }
 
 // A camera at 30 frames per second; each frame a fresh copy, as a decoder's output is.
 struct PacedInput : VideoInput {
+    explicit PacedInput(cv::Mat picture) : picture_(std::move(picture)) {}
     std::optional<CaptureError> open() override { return std::nullopt; }
     bool grab() override { return true; }
     bool retrieve(cv::Mat& picture) override {
-        picture = cameraPicture().clone();
+        picture = picture_.clone();
         return true;
     }
     double framesPerSecond() const override { return 30; }
+
+private:
+    cv::Mat picture_;
 };
 
 struct AgeRecorder : CaptureVideoDataOutputSampleBufferDelegate {
@@ -64,10 +65,12 @@ struct AgeRecorder : CaptureVideoDataOutputSampleBufferDelegate {
 };
 
 void BM_FrameReadToOutputDelegate(benchmark::State& state) {
-    auto camera = std::make_shared<LiveCameraSource>("paced camera", [] { return std::make_unique<PacedInput>(); });
-    auto device =
-        std::make_shared<CaptureDevice>("camera.back", CaptureDevicePosition::back,
-                                        VideoDimensions{kCameraSize.width, kCameraSize.height}, camera, false);
+    const cv::Size size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const cv::Mat picture = cameraPicture(size);
+    auto camera =
+        std::make_shared<LiveCameraSource>("paced camera", [picture] { return std::make_unique<PacedInput>(picture); });
+    auto device = std::make_shared<CaptureDevice>("camera.back", CaptureDevicePosition::back,
+                                                  VideoDimensions{size.width, size.height}, camera, false);
     std::optional<CaptureError> error;
     auto session = CaptureSession::make();
     session->addInput(CaptureDeviceInput::make(device, error));
@@ -91,12 +94,17 @@ void BM_FrameReadToOutputDelegate(benchmark::State& state) {
     state.counters["p95_ms"] = at(0.95);
     state.counters["max_ms"] = ages.back() * 1e3;
 }
-BENCHMARK(BM_FrameReadToOutputDelegate)->UseManualTime()->Iterations(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameReadToOutputDelegate)
+    ->Args({1280, 720})
+    ->Args({32, 18})
+    ->UseManualTime()
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ScaleAndConvert(benchmark::State& state) {
-    const cv::Mat& picture = cameraPicture();
+    const cv::Mat picture = cameraPicture({1280, 720});
     for (auto _ : state) {
-        auto buffer = FrameConversion::pixelBufferFromBGR(MediaFileSource::fill(picture, kOutputSize),
+        auto buffer = FrameConversion::pixelBufferFromBGR(MediaFileSource::fill(picture, {720, 1280}),
                                                           PixelFormat::k420YpCbCr8BiPlanarFullRange);
         benchmark::DoNotOptimize(buffer);
     }
