@@ -84,7 +84,12 @@ std::vector<std::shared_ptr<KavriServiceBase>> stepServices(KavriServiceBroker& 
     return services;
 }
 
-void installCameras(const nlohmann::json& options) {
+void installCameras(const HostSession::Settings& settings) {
+    if (!settings.cameras.empty()) {
+        platform::CaptureDevice::setAvailableDevices(settings.cameras);
+        return;
+    }
+    const auto& options = settings.options;
     const auto seed = options.value("document_seed", uint64_t{1});
     platform::SyntheticFaceScene::Options face;
     face.seed = seed;
@@ -146,7 +151,7 @@ void provideFaceScanEncryptionKey() {
 
 std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     provideFaceScanEncryptionKey();
-    installCameras(settings.options);
+    installCameras(settings);
     const HostWindow host = openWindow(settings.options, settings.profile);
 
     auto& orchestrator = KavriIdentOrchestrator::shared();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kavri/KavriSDK.hpp"
+#include "platform/camera/CaptureDevice.hpp"
 #include "platform/ui/Screen.hpp"
 
 namespace kavri::host {
@@ -15,7 +16,8 @@ namespace kavri::host {
 /// One identification session of the example host, started as any host starts one: through
 /// KavriSDK::shared().start(...) from the host's own screen in its key window (at the root of a
 /// navigation controller, or alone with the scenario option "navigation_controller": false),
-/// with its listener. Around it: the synthetic cameras, a scripted user and the progress output.
+/// with its listener. Around it: the cameras (synthetic scenes unless given), a scripted user and the
+/// progress output.
 ///
 /// Progress goes to standard output, one line per event, each beginning "host | ": "session
 /// <STATE>" for every change of the session state, "service <name> <STATE>" for every service state,
@@ -40,6 +42,8 @@ public:
         std::optional<platform::DeviceProfile> profile;
         /// Where the pictures of the screens go; empty: none are taken.
         std::filesystem::path gallery;
+        /// The cameras the framework discovers (HostCamera); empty: the synthetic scenes.
+        std::vector<std::shared_ptr<platform::CaptureDevice>> cameras;
     };
     struct Outcome {
         KavriSDK::IdentResult result;

@@ -1,7 +1,7 @@
 // The example host: runs one identification session and prints its progress and result.
 //
 //   kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] [--timeout S]
-//              [--profile WxH] [--gallery DIR] [--sessions N]
+//              [--profile WxH] [--gallery DIR] [--sessions N] [--camera DEVICE|FILE]
 //
 // The server is found through the framework's settings (KAVRI_MAIN_DOMAIN, KAVRI_SECOND_DOMAIN,
 // KAVRI_CA_FILE, KAVRI_CONNECT_TO). --scenario reads the scripted user's options from the
@@ -13,9 +13,11 @@
 // showing them in order and layout-faults.txt listing what the layout check found on them.
 // --sessions runs N sessions one after another in the process (their galleries in DIR/session-K)
 // and prints each one's time, the process's memory and the camera frames still alive after it.
+// --camera shows the sessions a V4L2 camera (a device node such as /dev/video0) or a video file
+// instead of the synthetic scenes.
 //
 // Exit status: 0 when every session reported a result (whatever the result), 1 when it did not
-// within the timeout, 2 for wrong arguments.
+// within the timeout, 2 for wrong arguments or a camera that gives no picture.
 
 #include <sys/resource.h>
 
@@ -32,6 +34,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "HostCamera.hpp"
 #include "HostSession.hpp"
 #include "platform/dispatch/ScaledClock.hpp"
 #include "platform/media/PixelBuffer.hpp"
@@ -46,7 +49,7 @@ int usage(const std::string& problem) {
     std::fprintf(stderr, "kavri_host: %s\n", problem.c_str());
     std::fprintf(stderr,
                  "usage: kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] "
-                 "[--timeout S] [--profile WxH] [--gallery DIR] [--sessions N]\n");
+                 "[--timeout S] [--profile WxH] [--gallery DIR] [--sessions N] [--camera DEVICE|FILE]\n");
     return 2;
 }
 
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, value] : arguments) {
         if (name != "token" && name != "language" && name != "scenario" && name != "time-scale" && name != "timeout" &&
-            name != "profile" && name != "gallery" && name != "sessions")
+            name != "profile" && name != "gallery" && name != "sessions" && name != "camera")
             return usage("unknown option --" + name);
     }
     kavri::host::HostSession::Settings settings;
@@ -133,6 +136,14 @@ int main(int argc, char** argv) {
         if (!settings.profile) return usage("--profile names no screen profile: " + arguments["profile"]);
     }
     if (arguments.count("gallery")) settings.gallery = arguments["gallery"];
+    if (arguments.count("camera")) {
+        auto camera = kavri::host::HostCamera::open(arguments["camera"]);
+        if (auto* problem = std::get_if<std::string>(&camera)) {
+            std::fprintf(stderr, "kavri_host: --camera: %s\n", problem->c_str());
+            std::_Exit(2);  // a camera reader may still wait for its device
+        }
+        settings.cameras = std::get<kavri::host::HostCamera>(camera).devices();
+    }
     if (arguments.count("time-scale")) {
         auto factor = number(arguments["time-scale"]);
         if (!factor || !(*factor > 0)) return usage("--time-scale must be a positive number");

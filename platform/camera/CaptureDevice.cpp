@@ -25,12 +25,25 @@ Registry& registry() {
 }  // namespace
 
 CaptureDevice::CaptureDevice(std::string uniqueID, CaptureDevicePosition position, VideoDimensions activeFormat,
-                             std::shared_ptr<FrameSource> source, bool hasTorch)
+                             std::shared_ptr<FrameSource> source, bool hasTorch,
+                             std::shared_ptr<CameraControls> controls)
     : uniqueID_(std::move(uniqueID)),
       position_(position),
       activeFormat_(activeFormat),
       hasTorch_(hasTorch),
-      source_(std::move(source)) {}
+      controls_(std::move(controls)),
+      source_(std::move(source)) {
+    if (!isFocusModeSupported(FocusMode::autoFocus)) focusMode_ = FocusMode::locked;
+}
+
+std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::bothPositions(
+    const std::string& uniqueID, VideoDimensions activeFormat, const std::shared_ptr<FrameSource>& source,
+    bool hasTorch, const std::shared_ptr<CameraControls>& controls) {
+    return {std::make_shared<CaptureDevice>(uniqueID + ".back", CaptureDevicePosition::back, activeFormat, source,
+                                            hasTorch, controls),
+            std::make_shared<CaptureDevice>(uniqueID + ".front", CaptureDevicePosition::front, activeFormat, source,
+                                            hasTorch, controls)};
+}
 
 std::shared_ptr<FrameSource> CaptureDevice::frameSource() const {
     std::lock_guard lock(mutex_);
@@ -63,12 +76,20 @@ bool CaptureDevice::isLockedForConfiguration() const {
     return locked_;
 }
 
+bool CaptureDevice::isFocusModeSupported(FocusMode mode) const {
+    return mode == FocusMode::locked || !controls_ || controls_->hasAutoFocus();
+}
+
 void CaptureDevice::setFocusMode(FocusMode mode) {
-    if (isLockedForConfiguration()) focusMode_ = mode;
+    if (!isLockedForConfiguration() || !isFocusModeSupported(mode)) return;
+    if (controls_ && controls_->hasAutoFocus() && !controls_->setAutoFocus(mode != FocusMode::locked)) return;
+    focusMode_ = mode;
 }
 
 void CaptureDevice::setTorchMode(TorchMode mode) {
-    if (hasTorch_ && isLockedForConfiguration()) torchMode_ = mode;
+    if (!hasTorch_ || !isLockedForConfiguration()) return;
+    if (controls_ && !controls_->setTorch(mode == TorchMode::on)) return;
+    torchMode_ = mode;
 }
 
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::defaultDevices() {
@@ -96,9 +117,18 @@ void CaptureDevice::setAvailableDevices(std::vector<std::shared_ptr<CaptureDevic
 }
 
 AuthorizationStatus CaptureDevice::authorizationStatus(MediaType) {
-    auto& state = registry();
-    std::lock_guard lock(state.mutex);
-    return state.status;
+    AuthorizationStatus status;
+    {
+        auto& state = registry();
+        std::lock_guard lock(state.mutex);
+        status = state.status;
+    }
+    if (status != AuthorizationStatus::authorized) return status;
+    for (const auto& device : availableDevices()) {
+        auto source = device->frameSource();
+        if (source && source->deniesAccess()) return AuthorizationStatus::denied;
+    }
+    return status;
 }
 
 void CaptureDevice::setAuthorizationStatus(AuthorizationStatus status) {
@@ -156,6 +186,10 @@ std::shared_ptr<CaptureDeviceInput> CaptureDeviceInput::make(const std::shared_p
         error = CaptureError{CaptureError::kDomain, CaptureError::kApplicationIsNotAuthorized,
                              "the application is not authorized to use the camera"};
         return nullptr;
+    }
+    if (auto source = device->frameSource()) {
+        error = source->open();
+        if (error) return nullptr;
     }
     return std::shared_ptr<CaptureDeviceInput>(new CaptureDeviceInput(device));
 }

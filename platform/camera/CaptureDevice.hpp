@@ -13,15 +13,38 @@
 
 namespace kavri::platform {
 
+/// The switches of a real camera behind a device, for what the device cannot keep as state alone:
+/// its torch and its automatic focus. Called on the thread that configures the device.
+class CameraControls {
+public:
+    virtual ~CameraControls() = default;
+    virtual bool hasAutoFocus() const = 0;
+    /// Each returns false when the camera refused the change.
+    virtual bool setTorch(bool on) = 0;
+    virtual bool setAutoFocus(bool on) = 0;
+};
+
 /// One camera of the device: its position, focus, torch and active format, and the frame source
 /// that stands for what it sees.
 ///
 /// Tests script a device's state (adjusting focus, torch, a failing configuration lock) through
-/// the set... operations. State read by the frame path is atomic; the rest is guarded.
+/// the set... operations. With `controls` the device is a real camera: torch and focus changes
+/// reach the camera and take effect only when it accepts them, and a camera without automatic
+/// focus keeps its focus locked. State read by the frame path is atomic; the rest is guarded.
 class CaptureDevice {
 public:
     CaptureDevice(std::string uniqueID, CaptureDevicePosition position, VideoDimensions activeFormat,
-                  std::shared_ptr<FrameSource> source, bool hasTorch);
+                  std::shared_ptr<FrameSource> source, bool hasTorch,
+                  std::shared_ptr<CameraControls> controls = nullptr);
+
+    /// A back and a front device in front of one camera: `source` serves both, so a switch of
+    /// position changes only which device the session holds (and the preview's mirroring), not
+    /// the camera's reader. Unique IDs are `uniqueID` + ".back" and ".front".
+    static std::vector<std::shared_ptr<CaptureDevice>> bothPositions(const std::string& uniqueID,
+                                                                     VideoDimensions activeFormat,
+                                                                     const std::shared_ptr<FrameSource>& source,
+                                                                     bool hasTorch,
+                                                                     const std::shared_ptr<CameraControls>& controls);
 
     const std::string& uniqueID() const { return uniqueID_; }
     CaptureDevicePosition position() const { return position_; }
@@ -39,6 +62,9 @@ public:
     int configurationLockCount() const { return lockCount_.load(); }
 
     FocusMode focusMode() const { return focusMode_.load(); }
+    bool isFocusModeSupported(FocusMode mode) const;
+    /// Ignored without the configuration lock, for a mode the camera does not support, or when the
+    /// camera refuses it.
     void setFocusMode(FocusMode mode);
     bool isAdjustingFocus() const { return adjustingFocus_.load(); }
 
@@ -57,7 +83,9 @@ public:
     static void setAvailableDevices(std::vector<std::shared_ptr<CaptureDevice>> devices);
     static std::vector<std::shared_ptr<CaptureDevice>> defaultDevices();
 
-    /// Camera permission of the application, with a scriptable answer to a request.
+    /// Camera permission of the application, with a scriptable answer to a request. While the
+    /// application is authorized, a device whose camera refuses the user (a device node the user
+    /// may not open) makes it denied.
     static AuthorizationStatus authorizationStatus(MediaType mediaType);
     static void setAuthorizationStatus(AuthorizationStatus status);
     /// The user's answer to the next access request (granted by default).
@@ -73,6 +101,7 @@ private:
     const CaptureDevicePosition position_;
     const VideoDimensions activeFormat_;
     const bool hasTorch_;
+    const std::shared_ptr<CameraControls> controls_;
     mutable std::mutex mutex_;
     std::shared_ptr<FrameSource> source_;
     bool locked_ = false;
@@ -95,7 +124,8 @@ private:
     std::vector<std::shared_ptr<CaptureDevice>> devices_;
 };
 
-/// A session input fed by one device. Creation fails while camera access is not authorized.
+/// A session input fed by one device. Creation fails while camera access is not authorized or
+/// when the device's frame source cannot be opened (its error is passed on).
 class CaptureDeviceInput {
 public:
     static std::shared_ptr<CaptureDeviceInput> make(const std::shared_ptr<CaptureDevice>& device,

@@ -4,6 +4,8 @@
 
 #include "platform/camera/CapturePhotoOutput.hpp"
 #include "platform/camera/CaptureVideoDataOutput.hpp"
+#include "platform/camera/LiveCameraSource.hpp"
+#include "platform/camera/MediaFileSource.hpp"
 
 namespace kavri::platform {
 
@@ -18,6 +20,7 @@ std::shared_ptr<CaptureSession> CaptureSession::make() {
 CaptureSession::~CaptureSession() {
     std::lock_guard lock(mutex_);
     if (clock_ && scheduledId_) clock_->cancel(scheduledId_);
+    if (liveCamera_) liveCamera_->unsubscribe(liveToken_);
 }
 
 void CaptureSession::setAcceptsInputs(bool accepts) {
@@ -41,18 +44,24 @@ bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& inpu
 
 void CaptureSession::addInput(const std::shared_ptr<CaptureDeviceInput>& input) {
     if (!canAddInput(input)) return;
-    std::lock_guard lock(mutex_);
-    inputs_.push_back(input);
+    {
+        std::lock_guard lock(mutex_);
+        inputs_.push_back(input);
+    }
+    followLiveCamera();
 }
 
 void CaptureSession::removeInput(const std::shared_ptr<CaptureDeviceInput>& input) {
-    std::lock_guard lock(mutex_);
-    const auto kept = std::remove(inputs_.begin(), inputs_.end(), input);
-    if (kept == inputs_.end()) return;
-    inputs_.erase(kept, inputs_.end());
-    // The picture came from the removed camera: shown for the next one (mirrored, for the front
-    // camera) it would flash the old view on the new screen.
-    latestFrame_.reset();
+    {
+        std::lock_guard lock(mutex_);
+        const auto kept = std::remove(inputs_.begin(), inputs_.end(), input);
+        if (kept == inputs_.end()) return;
+        inputs_.erase(kept, inputs_.end());
+        // The picture came from the removed camera: shown for the next one (mirrored, for the
+        // front camera) it would flash the old view on the new screen.
+        latestFrame_.reset();
+    }
+    followLiveCamera();
 }
 
 std::vector<std::shared_ptr<CaptureDeviceInput>> CaptureSession::inputs() const {
@@ -83,10 +92,18 @@ std::vector<std::shared_ptr<CaptureOutput>> CaptureSession::outputs() const {
     return outputs_;
 }
 
-void CaptureSession::beginConfiguration() {}
+void CaptureSession::beginConfiguration() {
+    std::lock_guard lock(mutex_);
+    ++configurationDepth_;
+}
 
 void CaptureSession::commitConfiguration() {
+    {
+        std::lock_guard lock(mutex_);
+        if (configurationDepth_ > 0) --configurationDepth_;
+    }
     ++configurations_;
+    followLiveCamera();
 }
 
 void CaptureSession::startRunning() {
@@ -100,16 +117,61 @@ void CaptureSession::startRunning() {
         clock_ = currentClockShared();
         first = clock_->now() + kFrameInterval;
     }
+    followLiveCamera();
     scheduleTick(generation, first);
 }
 
 void CaptureSession::stopRunning() {
-    std::lock_guard lock(mutex_);
-    if (!running_) return;
-    running_ = false;
-    ++generation_;
-    if (clock_ && scheduledId_) clock_->cancel(scheduledId_);
-    scheduledId_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_) return;
+        running_ = false;
+        ++generation_;
+        if (clock_ && scheduledId_) clock_->cancel(scheduledId_);
+        scheduledId_ = 0;
+    }
+    followLiveCamera();
+}
+
+void CaptureSession::followLiveCamera() {
+    std::shared_ptr<LiveCameraSource> wanted;
+    std::shared_ptr<LiveCameraSource> previous;
+    uint64_t previousToken = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (configurationDepth_ > 0) return;
+        if (running_ && !inputs_.empty()) {
+            wanted = std::dynamic_pointer_cast<LiveCameraSource>(inputs_.front()->device()->frameSource());
+        }
+        if (wanted == liveCamera_) return;
+        previous = std::exchange(liveCamera_, wanted);
+        previousToken = std::exchange(liveToken_, 0);
+    }
+    // Outside the mutex: subscribing may wait for the camera's reader, whose thread calls back
+    // into the session.
+    if (wanted) {
+        std::weak_ptr<CaptureSession> weak = weak_from_this();
+        const uint64_t token = wanted->subscribe([weak] {
+            if (auto self = weak.lock()) self->liveFrameArrived();
+        });
+        std::lock_guard lock(mutex_);
+        liveToken_ = token;
+    }
+    if (previous) previous->unsubscribe(previousToken);
+}
+
+void CaptureSession::liveFrameArrived() {
+    uint64_t generation;
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_ || !liveCamera_) return;
+        generation = generation_;
+    }
+    if (tickPending_.exchange(true)) return;  // the frame queue takes the newest frame when it gets to it
+    std::weak_ptr<CaptureSession> weak = weak_from_this();
+    frameQueue_->async([weak, generation] {
+        if (auto session = weak.lock()) session->deliverLiveFrame(generation);
+    });
 }
 
 bool CaptureSession::isRunning() const {
@@ -128,7 +190,14 @@ void CaptureSession::scheduleTick(uint64_t generation, TimePoint deadline) {
         TimePoint next = deadline + kFrameInterval;
         const TimePoint now = clock->now();
         while (next <= now) next += kFrameInterval;
-        if (!self->tickPending_.exchange(true)) {
+        bool live;
+        {
+            std::lock_guard lock(self->mutex_);
+            live = self->liveCamera_ != nullptr;
+        }
+        // A live camera delivers at its own pace; the clock only keeps the cadence for a source
+        // that takes its place.
+        if (!live && !self->tickPending_.exchange(true)) {
             self->frameQueue_->async([weak, generation] {
                 if (auto session = weak.lock()) {
                     session->tick(generation);
@@ -158,32 +227,68 @@ cv::Mat CaptureSession::renderCurrentView(cv::Size size) {
 }
 
 void CaptureSession::tick(uint64_t generation) {
-    std::vector<std::shared_ptr<CaptureVideoDataOutput>> videoOutputs;
     std::shared_ptr<CaptureDevice> device;
     TimePoint now;
     {
         std::lock_guard lock(mutex_);
         if (!running_ || generation != generation_ || inputs_.empty()) return;
         device = inputs_.front()->device();
-        for (const auto& output : outputs_) {
-            if (auto video = std::dynamic_pointer_cast<CaptureVideoDataOutput>(output)) videoOutputs.push_back(video);
-        }
         now = clock_->now();
     }
     auto source = device->frameSource();
     const uint64_t index = frames_++;
     if (!source) return;
+    deliver(*device, now, [&](cv::Size size) { return source->renderFrame(index, size); });
+}
+
+void CaptureSession::deliverLiveFrame(uint64_t generation) {
+    std::shared_ptr<CaptureDevice> device;
+    std::shared_ptr<LiveCameraSource> camera;
+    TimePoint now;
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_ || generation != generation_ || inputs_.empty() || !liveCamera_) {
+            tickPending_ = false;
+            return;
+        }
+        device = inputs_.front()->device();
+        camera = liveCamera_;
+        now = clock_->now();
+    }
+    auto frame = camera->newestFrame();
+    if (frame && (camera != deliveredCamera_ || frame->number > deliveredNumber_)) {
+        deliveredCamera_ = camera;
+        deliveredNumber_ = frame->number;
+        ++frames_;
+        // Presented when it was read, not when this queue got to it.
+        const auto waited = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - frame->readAt);
+        deliver(*device, now - waited, [&](cv::Size size) { return MediaFileSource::fill(frame->picture, size); });
+    }
+    tickPending_ = false;
+    // A frame that came while this one was delivered was not queued: take it now.
+    if (camera->newestFrameNumber() > deliveredNumber_) liveFrameArrived();
+}
+
+void CaptureSession::deliver(const CaptureDevice& device, TimePoint presentationTime,
+                             const std::function<cv::Mat(cv::Size)>& render) {
+    std::vector<std::shared_ptr<CaptureVideoDataOutput>> videoOutputs;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& output : outputs_) {
+            if (auto video = std::dynamic_pointer_cast<CaptureVideoDataOutput>(output)) videoOutputs.push_back(video);
+        }
+    }
     std::shared_ptr<PixelBuffer> delivered;
     for (const auto& output : videoOutputs) {
-        const auto dimensions = deliveredDimensions(device->activeFormatDimensions(), *output->connection());
-        cv::Mat frame = source->renderFrame(index, cv::Size(dimensions.width, dimensions.height));
+        const auto dimensions = deliveredDimensions(device.activeFormatDimensions(), *output->connection());
+        cv::Mat frame = render(cv::Size(dimensions.width, dimensions.height));
         if (frame.empty()) continue;
-        if (auto buffer = output->deliver(frame, now); buffer && !delivered) delivered = std::move(buffer);
+        if (auto buffer = output->deliver(frame, presentationTime); buffer && !delivered) delivered = std::move(buffer);
     }
     if (!delivered) return;
     std::lock_guard lock(mutex_);
     // A frame of a camera removed meanwhile is not the session's picture any more.
-    if (inputs_.empty() || inputs_.front()->device() != device) return;
+    if (inputs_.empty() || inputs_.front()->device().get() != &device) return;
     latestFrame_ = std::move(delivered);
 }
 

@@ -87,9 +87,12 @@ TEST(FrameSources, FaceSceneAndMediaFiles) {
     const auto box = face.faceRect(0, {108, 192});
     EXPECT_TRUE(cv::Rect(0, 0, 108, 192).contains(box.tl()));
 
+    // A file that cannot be decoded gives no frames, not black ones, and says so.
     MediaFileSource missing("/nonexistent/picture.png", MediaFileSource::Kind::image);
     EXPECT_FALSE(missing.isOpen());
-    EXPECT_EQ(cv::countNonZero(missing.renderFrame(0, {10, 20}).reshape(1)), 0);
+    ASSERT_TRUE(missing.open());
+    EXPECT_EQ(missing.open()->message, "the image file /nonexistent/picture.png cannot be decoded");
+    EXPECT_TRUE(missing.renderFrame(0, {10, 20}).empty());
     const cv::Mat wide(100, 400, CV_8UC3, cv::Scalar(1, 2, 3));
     EXPECT_EQ(MediaFileSource::fill(wide, {50, 100}).size(), cv::Size(50, 100));
 }
