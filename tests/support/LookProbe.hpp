@@ -179,6 +179,21 @@ inline void expectText(const LookPicture& picture, const platform::Label& label,
     EXPECT_EQ(label.font(), font) << what << ": " << describe(label.font()) << ", expected " << describe(font);
 }
 
+/// The top-left corner of `view` rounded with `radius`: on the corner's diagonal, a point just
+/// outside the arc shows what lies left of the view, and a point just inside shows `inside` (the
+/// view's fill, or its border where it has one). A radius two points off fails.
+inline void expectRoundedCorner(const LookPicture& picture, const platform::View& view, double radius,
+                                const platform::Color& inside, const std::string& what) {
+    const double arc = radius * (1 - std::sqrt(0.5));  // the arc's distance from the corner on the diagonal
+    const auto out = picture.at(view, {arc - 0.4, arc - 0.4});
+    const auto behind = picture.at(view, {-2, arc - 0.4});
+    EXPECT_TRUE(sameColour(out, behind)) << what << ": outside the corner drawn " << describe(out) << ", left of it "
+                                         << describe(behind);
+    const auto in = picture.at(view, {arc + 0.4, arc + 0.4});
+    EXPECT_TRUE(sameColour(in, inside)) << what << ": inside the corner drawn " << describe(in) << ", expected "
+                                        << describe(inside);
+}
+
 /// A button's title for the normal state as the Parts give it: an attributed title in that
 /// colour and font, and drawn in that colour.
 inline void expectAttributedTitle(const LookPicture& picture, const platform::Button& button,

@@ -112,9 +112,7 @@ TEST_F(PopupLooksTest, SessionTimeoutPopupHasItsBorderAndTitleLooksOverTheDimmed
         EXPECT_EQ(card->layer()->cornerRadius, 10);
         const auto edge = picture->at(*card, {card->bounds().midX(), 0.5});
         EXPECT_TRUE(test::sameColour(edge, border)) << test::describe(edge);
-        const auto corner = picture->at(*card, {0.6, 0.6});
-        const auto behind = picture->at(*card, {-3, 0.6});
-        EXPECT_TRUE(test::sameColour(corner, behind)) << test::describe(corner) << " " << test::describe(behind);
+        test::expectRoundedCorner(*picture, *card, 10, border, "card");
         expectDimmedHost(*picture, popup->overlayView.lock());
     }
 }

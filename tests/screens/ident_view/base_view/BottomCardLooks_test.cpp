@@ -87,13 +87,12 @@ TEST_F(BottomCardLooksTest, EachCardHasItsTextLooksAndSitsInTheBottomCardsPlace)
 
         for (const auto& [name, card] : shown) {
             SCOPED_TRACE(name);
-            // The dark, semi-transparent rounded card: 30/255 at 0.8 just above its bottom edge,
-            // nothing drawn in its rounded corner.
+            // The dark, semi-transparent card with corners of radius 8.
+            const auto dark = platform::Color::rgba(30 / 255.0, 30 / 255.0, 30 / 255.0, 0.8);
             const auto bounds = card.card.bounds();
             const auto fill = pictures.at(name)->at(card.card, {bounds.midX(), bounds.height() - 2});
-            EXPECT_TRUE(test::sameColour(fill, platform::Color::rgba(30 / 255.0, 30 / 255.0, 30 / 255.0, 0.8)))
-                << test::describe(fill);
-            EXPECT_EQ(pictures.at(name)->at(card.card, {0.4, 0.4}).alpha, 0);
+            EXPECT_TRUE(test::sameColour(fill, dark)) << test::describe(fill);
+            test::expectRoundedCorner(*pictures.at(name), card.card, 8, dark, name);
             // 20 points in from each side, 30 above the safe area's bottom, and at least 120,
             // 150 or 200 points high on a small, medium or taller screen.
             const auto frame = card.screen.frameOf(card.card);

@@ -27,8 +27,7 @@ protected:
         screen->window->layoutIfNeeded();
         return std::make_unique<test::LookPicture>(*screen->window);
     }
-    /// The fixed #EEEEEE background with corners of radius 10, as set and as drawn: the colour
-    /// just above the bottom edge, and in the rounded corner what lies left of the view.
+    /// The fixed #EEEEEE background with corners of radius 10, as set and as drawn.
     static void expectFieldLook(const test::LookPicture& picture, const platform::View& view, const char* what) {
         SCOPED_TRACE(what);
         const auto colour = UIColorExtension::fromHex(0xEEEEEE);
@@ -37,9 +36,7 @@ protected:
         const auto bounds = view.bounds();
         const auto fill = picture.at(view, {bounds.midX(), bounds.height() - 2});
         EXPECT_TRUE(test::sameColour(fill, colour)) << test::describe(fill);
-        const auto corner = picture.at(view, {0.4, 0.4});
-        const auto behind = picture.at(view, {-3, 0.4});
-        EXPECT_TRUE(test::sameColour(corner, behind)) << test::describe(corner) << " " << test::describe(behind);
+        test::expectRoundedCorner(picture, view, 10, colour, what);
     }
 };
 

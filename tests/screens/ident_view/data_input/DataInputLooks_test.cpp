@@ -31,8 +31,7 @@ protected:
         screen->window->layoutIfNeeded();
         return std::make_unique<test::LookPicture>(*screen->window);
     }
-    /// A rounded card of radius 8 in the fixed #DEDEDE, as set and as drawn: the colour just
-    /// above its bottom edge, and in its rounded corner what lies left of it.
+    /// A rounded card of radius 8 in the fixed #DEDEDE, as set and as drawn.
     static void expectCardLook(const test::LookPicture& picture, const platform::View& card, const char* what) {
         SCOPED_TRACE(what);
         const auto colour = UIColorExtension::fromHex(0xDEDEDE);
@@ -41,9 +40,7 @@ protected:
         const auto bounds = card.bounds();
         const auto fill = picture.at(card, {bounds.midX(), bounds.height() - 2});
         EXPECT_TRUE(test::sameColour(fill, colour)) << test::describe(fill);
-        const auto corner = picture.at(card, {0.4, 0.4});
-        const auto behind = picture.at(card, {-3, 0.4});
-        EXPECT_TRUE(test::sameColour(corner, behind)) << test::describe(corner) << " " << test::describe(behind);
+        test::expectRoundedCorner(picture, card, 8, colour, what);
     }
     /// A row's title and separator line in their colours, as set and as drawn.
     static void expectRowStyle(const test::LookPicture& picture, const KavriDocumentDataInputCell& row,

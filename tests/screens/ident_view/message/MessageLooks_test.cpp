@@ -98,10 +98,7 @@ TEST_F(MessageLooksTest, ConfirmationCardHasTheBorderIconAndTextLooksOfItsQuesti
         const auto bounds = background->bounds();
         const auto border = picture.at(*background, {bounds.midX(), 0.5});
         EXPECT_TRUE(test::sameColour(border, KavriStyle::color(Role::Gray1))) << test::describe(border);
-        // The rounded corner shows what lies behind the card, as a point just left of it does.
-        const auto corner = picture.at(*background, {0.4, 0.4});
-        const auto behind = picture.at(*background, {-3, 0.4});
-        EXPECT_TRUE(test::sameColour(corner, behind)) << test::describe(corner) << " " << test::describe(behind);
+        test::expectRoundedCorner(picture, *background, 8, KavriStyle::color(Role::Gray1), "card");
     }
 }
 
