@@ -93,8 +93,11 @@ inline platform::Color blended(const platform::Color& over, const platform::Colo
 /// a scale of 3 gives even small text such pixels.
 class LookPicture {
 public:
-    explicit LookPicture(platform::View& root, double scale = 3)
-        : root_(&root), scale_(scale), image_(platform::Renderer::render(root, scale)) {}
+    /// Lays the tree out first, so that its frames are those of the picture.
+    explicit LookPicture(platform::View& root, double scale = 3) : root_(&root), scale_(scale) {
+        root.layoutIfNeeded();
+        image_ = platform::Renderer::render(root, scale);
+    }
 
     /// The colour drawn at `point` of `view` (in the view's own coordinates).
     platform::Color at(const platform::View& view, platform::Point point) const {
@@ -192,6 +195,18 @@ inline void expectRoundedCorner(const LookPicture& picture, const platform::View
     const auto in = picture.at(view, {arc + 0.4, arc + 0.4});
     EXPECT_TRUE(sameColour(in, inside)) << what << ": inside the corner drawn " << describe(in) << ", expected "
                                         << describe(inside);
+}
+
+/// A view filled with `colour` and rounded with `radius`, as set and as drawn: the fill just
+/// above its bottom edge, and its top-left corner.
+inline void expectRoundedFill(const LookPicture& picture, const platform::View& view, const platform::Color& colour,
+                              double radius, const std::string& what) {
+    EXPECT_TRUE(sameColour(view.backgroundColor(), colour)) << what << ": background colour";
+    EXPECT_EQ(view.layer()->cornerRadius, radius) << what;
+    const auto bounds = view.bounds();
+    const auto fill = picture.at(view, {bounds.midX(), bounds.height() - 2});
+    EXPECT_TRUE(sameColour(fill, colour)) << what << ": filled with " << describe(fill);
+    expectRoundedCorner(picture, view, radius, colour, what);
 }
 
 /// A button's title for the normal state as the Parts give it: an attributed title in that

@@ -27,21 +27,6 @@ protected:
         test::undoDistinctLooks();
         DataInputFormTest::TearDown();
     }
-    std::unique_ptr<test::LookPicture> draw() const {
-        screen->window->layoutIfNeeded();
-        return std::make_unique<test::LookPicture>(*screen->window);
-    }
-    /// A rounded card of radius 8 in the fixed #DEDEDE, as set and as drawn.
-    static void expectCardLook(const test::LookPicture& picture, const platform::View& card, const char* what) {
-        SCOPED_TRACE(what);
-        const auto colour = UIColorExtension::fromHex(0xDEDEDE);
-        EXPECT_TRUE(test::sameColour(card.backgroundColor(), colour));
-        EXPECT_EQ(card.layer()->cornerRadius, 8);
-        const auto bounds = card.bounds();
-        const auto fill = picture.at(card, {bounds.midX(), bounds.height() - 2});
-        EXPECT_TRUE(test::sameColour(fill, colour)) << test::describe(fill);
-        test::expectRoundedCorner(picture, card, 8, colour, what);
-    }
     /// A row's title and separator line in their colours, as set and as drawn.
     static void expectRowStyle(const test::LookPicture& picture, const KavriDocumentDataInputCell& row,
                                const platform::Color& titleColour, const platform::Color& lineColour,
@@ -60,6 +45,7 @@ protected:
 TEST_F(DataInputLooksTest, CardsRowsAndPickerHaveTheirFixedColoursAndRadii) {
     const auto primary = KavriStyle::color(Role::Primary);
     const auto gray2 = KavriStyle::color(Role::Gray2);
+    const auto cardColour = UIColorExtension::fromHex(0xDEDEDE);  // a fixed colour, not a role
     const std::vector<test::FieldSpec> fields = {
         {"street", "address.street"},
         {"city", "address.city", true, true, {{"Bern", "BE"}, {"Berlin", "B"}, {"Hamburg", "HH"}}}};
@@ -70,22 +56,22 @@ TEST_F(DataInputLooksTest, CardsRowsAndPickerHaveTheirFixedColoursAndRadii) {
         overlay = std::make_shared<KavriDocumentDataInputOverlay>(start, input);
         show();
         {
-            const auto picture = draw();
-            expectCardLook(*picture, *overlay->addressContentView.lock(), "form card");
+            const test::LookPicture picture(*screen->window);
+            test::expectRoundedFill(picture, *overlay->addressContentView.lock(), cardColour, 8, "form card");
             auto title = overlay->addressTitleLabel.lock();
-            test::expectText(*picture, *title, KavriStyle::color(Role::Primary_Header),
+            test::expectText(picture, *title, KavriStyle::color(Role::Primary_Header),
                              FontFaces::toFont(FontFace::Regular, title->font().pointSize), "form title");
             // Rows at rest: the title in #878787 and the line in Gray2; a dropdown row's arrow in
             // Gray2.
-            expectRowStyle(*picture, *row(0), UIColorExtension::fromHex(0x878787), gray2, "row at rest");
+            expectRowStyle(picture, *row(0), UIColorExtension::fromHex(0x878787), gray2, "row at rest");
             auto arrow = row(1)->rightIcon.lock();
             EXPECT_FALSE(arrow->isHidden());
-            EXPECT_TRUE(picture->shows(*arrow, gray2)) << "the dropdown arrow in Gray2";
+            EXPECT_TRUE(picture.shows(*arrow, gray2)) << "the dropdown arrow in Gray2";
         }
 
         // The row being typed in: title and line in Primary.
         ASSERT_TRUE(UiTestDriver::tap(row(0)->textField.lock()));
-        expectRowStyle(*draw(), *row(0), primary, primary, "row while editing");
+        expectRowStyle(test::LookPicture(*screen->window), *row(0), primary, primary, "row while editing");
         row(0)->textField.lock()->resignFirstResponder();
 
         // The picker, opened again after a pick: the chosen option in Primary with its check
@@ -94,13 +80,13 @@ TEST_F(DataInputLooksTest, CardsRowsAndPickerHaveTheirFixedColoursAndRadii) {
         advanceSeconds(0.5);
         ASSERT_TRUE(UiTestDriver::tapRow(overlay->addressTableView.lock(), {0, 1}));
         advanceSeconds(0.5);
-        const auto picture = draw();
-        expectCardLook(*picture, *overlay->optionContentView.lock(), "picker card");
+        const test::LookPicture picture(*screen->window);
+        test::expectRoundedFill(picture, *overlay->optionContentView.lock(), cardColour, 8, "picker card");
         auto subtitle = overlay->optionSubTitleLabel.lock();
-        test::expectText(*picture, *subtitle, KavriStyle::color(Role::Text),
+        test::expectText(picture, *subtitle, KavriStyle::color(Role::Text),
                          FontFaces::toFont(FontFace::Regular, subtitle->font().pointSize), "picker subtitle");
         auto search = overlay->optionTextFiled.lock();
-        EXPECT_TRUE(picture->shows(*search->rightView(), primary)) << "the search icon in Primary";
+        EXPECT_TRUE(picture.shows(*search->rightView(), primary)) << "the search icon in Primary";
         auto options = overlay->optionTableView.lock();
         for (int index = 0; index < 3; ++index) {
             auto option = std::dynamic_pointer_cast<KavriClassificationCountryCell>(options->cellForRow({0, index}));
@@ -108,11 +94,11 @@ TEST_F(DataInputLooksTest, CardsRowsAndPickerHaveTheirFixedColoursAndRadii) {
             auto name = option->name.lock();
             const bool chosen = name->text() == "Berlin";
             SCOPED_TRACE(name->text());
-            test::expectText(*picture, *name, chosen ? primary : UIColorExtension::fromHex(0x323232), name->font(),
+            test::expectText(picture, *name, chosen ? primary : UIColorExtension::fromHex(0x323232), name->font(),
                              "option");
             auto check = option->imageCheck.lock();
             EXPECT_EQ(check->isHidden(), !chosen);
-            EXPECT_EQ(picture->shows(*check, KavriStyle::color(Role::Confirmation)), chosen);
+            EXPECT_EQ(picture.shows(*check, KavriStyle::color(Role::Confirmation)), chosen);
         }
         hide();
     }
