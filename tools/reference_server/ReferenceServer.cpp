@@ -556,8 +556,9 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             const json extra = scenarioCopy().value("customizations", json::object());
             if (extra.is_object()) customizations.update(extra);
             // A scenario may name its own intro items (an empty list: no intro screen).
-            const json intro = scenarioCopy().value(
-                "intro_screen", json::array({{{"title", "Get your document ready"}, {"image", "kavri.platform.intro.iddoc.imageUrl"}}}));
+            const json intro =
+                scenarioCopy().value("intro_screen", json::array({{{"title", "Get your document ready"},
+                                                                   {"image", "kavri.platform.intro.iddoc.imageUrl"}}}));
             json messages = builtInMessages();
             const json extraMessages = scenarioCopy().value("messages", json::object());
             if (extraMessages.is_object()) messages.update(extraMessages);
