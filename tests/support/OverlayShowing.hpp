@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ManualClockFixture.hpp"
+#include "PictureProbes.hpp"
 #include "RecordingSender.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
@@ -58,16 +59,6 @@ protected:
     std::shared_ptr<RecordingSender> sender = std::make_shared<RecordingSender>();
     std::shared_ptr<platform::Window> window;
 };
-
-/// `view` lies inside the safe area of `window`, a window of `profile`.
-inline void expectInSafeArea(const platform::Window& window, const platform::View& view,
-                             const platform::DeviceProfile& profile) {
-    const auto frame = view.convertRect(view.bounds(), &window);
-    EXPECT_GE(frame.minX(), 0);
-    EXPECT_LE(frame.maxX(), profile.size.width);
-    EXPECT_GE(frame.minY(), profile.safeAreaInsets.top);
-    EXPECT_LE(frame.maxY(), profile.size.height - profile.safeAreaInsets.bottom);
-}
 
 /// A synthetic camera picture filling `bounds`, as the preview shows it under the overlays.
 inline std::shared_ptr<platform::ImageView> cameraPicture(const platform::Rect& bounds) {
