@@ -94,23 +94,29 @@ inline void expectColourAt(const platform::Image& picture, platform::Point point
     EXPECT_NEAR(seen.alpha, colour.alpha, tolerance);
 }
 
-/// The share of the pixels of `area` (in points) that differ from `background` by more than
-/// `tolerance` in some component: how much is drawn there over the background.
-inline double drawnShare(const platform::Image& picture, const platform::Rect& area, const platform::Color& background,
-                         double tolerance = 0.1) {
-    int drawn = 0;
+/// The share of the pixels of `area` (in points) that have `colour`, each component within
+/// `tolerance`.
+inline double shareOfColour(const platform::Image& picture, const platform::Rect& area, const platform::Color& colour,
+                            double tolerance = 0.1) {
+    int matching = 0;
     int all = 0;
     for (int y = int(area.minY()); y < int(area.maxY()); ++y) {
         for (int x = int(area.minX()); x < int(area.maxX()); ++x) {
             const auto seen = picture.pixel(x, y);
             ++all;
-            drawn += std::abs(seen.red - background.red) > tolerance ||
-                     std::abs(seen.green - background.green) > tolerance ||
-                     std::abs(seen.blue - background.blue) > tolerance ||
-                     std::abs(seen.alpha - background.alpha) > tolerance;
+            matching +=
+                std::abs(seen.red - colour.red) <= tolerance && std::abs(seen.green - colour.green) <= tolerance &&
+                std::abs(seen.blue - colour.blue) <= tolerance && std::abs(seen.alpha - colour.alpha) <= tolerance;
         }
     }
-    return all == 0 ? 0 : double(drawn) / all;
+    return all == 0 ? 0 : double(matching) / all;
+}
+
+/// The share of the pixels of `area` that something is drawn on over `background`.
+inline double drawnShare(const platform::Image& picture, const platform::Rect& area, const platform::Color& background,
+                         double tolerance = 0.1) {
+    if (int(area.width()) <= 0 || int(area.height()) <= 0) return 0;
+    return 1 - shareOfColour(picture, area, background, tolerance);
 }
 
 /// A person sees `button` whole inside the safe area, filled with `fill` in `picture` (the
