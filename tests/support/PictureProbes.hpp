@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Color.hpp"
 #include "platform/ui/Image.hpp"
@@ -41,13 +43,18 @@ inline void expectSeenInSafeArea(const platform::View& screen, const platform::V
     expectInSafeArea(screen, view, profile);
 }
 
+/// The shown views of the screen that have `text` as their text.
+inline std::vector<std::shared_ptr<platform::View>> shownWithText(platform::View& screen, const std::string& text) {
+    return platform::UiTestDriver::findAll(screen, [&](const platform::View& view) {
+        return view.visibleText() == text && platform::UiTestDriver::isVisible(view);
+    });
+}
+
 /// A person reads `text` on the screen: a shown view has it as its text, lies inside the safe
 /// area and, when it is a label, is large enough for the whole text (nothing cut off).
 inline void expectTextSeen(platform::View& screen, const std::string& text, const platform::DeviceProfile& profile) {
     SCOPED_TRACE("text \"" + text + "\"");
-    const auto shown = platform::UiTestDriver::findAll(screen, [&](const platform::View& view) {
-        return view.visibleText() == text && platform::UiTestDriver::isVisible(view);
-    });
+    const auto shown = shownWithText(screen, text);
     ASSERT_FALSE(shown.empty()) << "not shown";
     const auto& view = *shown.front();
     expectSeenInSafeArea(screen, view, profile);
@@ -60,10 +67,18 @@ inline void expectTextSeen(platform::View& screen, const std::string& text, cons
 
 /// No shown view of the screen has `text` as its text.
 inline void expectTextNotSeen(platform::View& screen, const std::string& text) {
-    const auto shown = platform::UiTestDriver::findAll(screen, [&](const platform::View& view) {
-        return view.visibleText() == text && platform::UiTestDriver::isVisible(view);
-    });
-    EXPECT_TRUE(shown.empty()) << "\"" << text << "\" is shown";
+    EXPECT_TRUE(shownWithText(screen, text).empty()) << "\"" << text << "\" is shown";
+}
+
+/// A person reads each of `texts` on the screen.
+inline void expectTextsSeen(platform::View& screen, std::initializer_list<std::string> texts,
+                            const platform::DeviceProfile& profile) {
+    for (const auto& text : texts) expectTextSeen(screen, text, profile);
+}
+
+/// None of `texts` is shown on the screen.
+inline void expectTextsNotSeen(platform::View& screen, std::initializer_list<std::string> texts) {
+    for (const auto& text : texts) expectTextNotSeen(screen, text);
 }
 
 /// The screen as drawn, at one pixel per point, so that its pixels are probed at points.

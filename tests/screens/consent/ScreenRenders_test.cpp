@@ -49,7 +49,7 @@ protected:
         picture = test::pictureOf(*window);
     }
     void expectTextsSeen(const DeviceProfile& profile, std::initializer_list<std::string> texts) {
-        for (const auto& text : texts) test::expectTextSeen(*window, text, profile);
+        test::expectTextsSeen(*window, texts, profile);
     }
     void expectButtonSeen(const DeviceProfile& profile, const platform::View& button, Role fill) {
         test::expectButtonSeen(*window, *picture, button, KavriStyle::color(fill), profile);

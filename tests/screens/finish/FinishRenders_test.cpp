@@ -51,7 +51,7 @@ protected:
         picture = test::pictureOf(*shown->window);
     }
     void expectTextsSeen(const DeviceProfile& profile, std::initializer_list<std::string> texts) {
-        for (const auto& text : texts) test::expectTextSeen(*shown->window, text, profile);
+        test::expectTextsSeen(*shown->window, texts, profile);
     }
     void expectButtonSeen(const DeviceProfile& profile, const platform::View& button, Role fill) {
         test::expectButtonSeen(*shown->window, *picture, button, KavriStyle::color(fill), profile);

@@ -130,9 +130,7 @@ TEST_F(AdditionalDocumentRendersTest, InstructionCaptureAndPreviewOfAUtilityBill
             draw(*preview, capture, "additional-document-preview-" + type, profile);
             EXPECT_FALSE(test::showsTheCameraInTheHole(*preview, *preview->maskView.lock())) << "the photo is shown";
             expectInSafeArea(*preview->bottomView, profile);
-            for (const auto* text : {"Is the whole bill readable?", "Continue", "Take again"}) {
-                test::expectTextSeen(*window, text, profile);
-            }
+            test::expectTextsSeen(*window, {"Is the whole bill readable?", "Continue", "Take again"}, profile);
             expectButtonSeen(*preview->bottomView->continueButton, Role::Primary_Button, profile);
             expectCornersLit(*preview->maskView.lock(), false);
             hide(*preview);

@@ -22,11 +22,9 @@ protected:
         picture = test::pictureOf(*screen->window);
     }
     void expectSeen(const platform::DeviceProfile& profile, std::initializer_list<std::string> texts) {
-        for (const auto& text : texts) test::expectTextSeen(*screen->window, text, profile);
+        test::expectTextsSeen(*screen->window, texts, profile);
     }
-    void expectNotSeen(std::initializer_list<std::string> texts) {
-        for (const auto& text : texts) test::expectTextNotSeen(*screen->window, text);
-    }
+    void expectNotSeen(std::initializer_list<std::string> texts) { test::expectTextsNotSeen(*screen->window, texts); }
     void expectSelectSeen(KavriStyle::Color fill, const platform::DeviceProfile& profile) {
         test::expectButtonSeen(*screen->window, *picture, *overlay->actionButton.lock(), KavriStyle::color(fill),
                                profile);

@@ -50,10 +50,10 @@ TEST_F(DataInputRendersTest, EveryStateAtEveryProfile) {
             picture = test::pictureOf(*shown.window);
         };
         const auto expectSeen = [&](std::initializer_list<std::string> texts) {
-            for (const auto& text : texts) test::expectTextSeen(*shown.window, text, profile);
+            test::expectTextsSeen(*shown.window, texts, profile);
         };
         const auto expectNotSeen = [&](std::initializer_list<std::string> texts) {
-            for (const auto& text : texts) test::expectTextNotSeen(*shown.window, text);
+            test::expectTextsNotSeen(*shown.window, texts);
         };
         const auto expectButtonSeen = [&](const std::weak_ptr<KavriPrimaryButton>& button, KavriStyle::Color fill) {
             test::expectButtonSeen(*shown.window, *picture, *button.lock(), KavriStyle::color(fill), profile);

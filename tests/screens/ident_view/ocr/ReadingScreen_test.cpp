@@ -257,9 +257,8 @@ TEST_F(ReadingScreenTest, RendersBothModesAtEveryProfile) {
                 // The still fills the hole instead of the camera.
                 auto& preview = *reading->previewCardViewOverlay;
                 EXPECT_FALSE(test::showsTheCameraInTheHole(*reading, *preview.maskView.lock()));
-                for (const auto* text : {"Is everything readable and free of glare?", "Continue", "Take again"}) {
-                    test::expectTextSeen(*window, text, profile);
-                }
+                test::expectTextsSeen(*window, {"Is everything readable and free of glare?", "Continue", "Take again"},
+                                      profile);
                 test::expectButtonSeen(*window, *picture, *preview.bottomView->continueButton,
                                        KavriStyle::color(KavriStyle::Color::Button_Disabled), profile);
                 ASSERT_TRUE(loading);

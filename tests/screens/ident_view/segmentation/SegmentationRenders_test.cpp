@@ -45,9 +45,8 @@ protected:
     /// link, seen in the safe area.
     void expectPreviewCardSeen(const KavriPreviewCardViewOverlay& preview, KavriStyle::Color continueFill,
                                const platform::DeviceProfile& profile) {
-        for (const auto* text : {"Is everything readable and free of glare?", "Continue", "Take again"}) {
-            test::expectTextSeen(*window, text, profile);
-        }
+        test::expectTextsSeen(*window, {"Is everything readable and free of glare?", "Continue", "Take again"},
+                              profile);
         test::expectButtonSeen(*window, *picture, *preview.bottomView->continueButton, KavriStyle::color(continueFill),
                                profile);
         test::expectSeenInSafeArea(*window, *preview.bottomView->retakeContainerView, profile);
