@@ -6,13 +6,18 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ManualClockFixture.hpp"
+#include "PictureProbes.hpp"
 #include "RecordingSender.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
+#include "screens/ident_view/KavriFlashlightOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
 #include "screens/ident_view/base_overlay/KavriOverlayView.hpp"
+#include "screens/ident_view/base_view/KavriBaseMaskView.hpp"
 #include "services/KavriServiceBroker.hpp"
 
 namespace kavri::test {
@@ -59,14 +64,44 @@ protected:
     std::shared_ptr<platform::Window> window;
 };
 
-/// `view` lies inside the safe area of `window`, a window of `profile`.
-inline void expectInSafeArea(const platform::Window& window, const platform::View& view,
-                             const platform::DeviceProfile& profile) {
-    const auto frame = view.convertRect(view.bounds(), &window);
-    EXPECT_GE(frame.minX(), 0);
-    EXPECT_LE(frame.maxX(), profile.size.width);
-    EXPECT_GE(frame.minY(), profile.safeAreaInsets.top);
-    EXPECT_LE(frame.maxY(), profile.size.height - profile.safeAreaInsets.bottom);
+/// The close cross of a capture screen as a person sees it (the animated button, or the plain
+/// cross without the animation); none when the screen has no close overlay.
+inline std::shared_ptr<platform::View> closeCrossOf(const KavriCompositeOverlay& screen) {
+    for (const auto& child : screen.children()) {
+        if (auto close = std::dynamic_pointer_cast<KavriAbortOverlay>(child)) {
+            if (close->lottieCloseButton()) return close->lottieCloseButton();
+            return close->iconImage.lock();
+        }
+    }
+    return nullptr;
+}
+
+/// The torch button of a capture screen as a person sees it (the animated switch, or the plain
+/// toggle without the animation); none when the screen has no torch.
+inline std::shared_ptr<platform::View> torchButtonOf(const KavriCompositeOverlay& screen) {
+    for (const auto& child : screen.children()) {
+        if (auto torch = std::dynamic_pointer_cast<KavriFlashlightOverlay>(child)) {
+            if (torch->lottieFlashButton && !torch->lottieFlashButton->isHidden()) return torch->lottieFlashButton;
+            return torch->flashButton.lock();
+        }
+    }
+    return nullptr;
+}
+
+/// Where the card's hole lies on `screen`.
+inline platform::Rect holeOn(const platform::View& screen, const KavriBaseMaskView& mask) {
+    return mask.convertRect(mask.maskRect(), &screen);
+}
+
+/// Whether the screen below `overlay` (the camera picture) is seen in the card's hole: the
+/// overlay alone draws nothing near the top of the hole (clear of the hint bubble in its middle),
+/// while it darkens the screen beside the card.
+inline bool showsTheCameraInTheHole(KavriOverlayView& overlay, const KavriBaseMaskView& mask) {
+    const auto alone = pictureOf(*overlay.view);
+    const auto hole = holeOn(*overlay.view, mask);
+    const bool clearInTheHole = alone->pixel(int(hole.midX()), int(hole.minY() + 12)).alpha == 0;
+    const bool darkBeside = alone->pixel(2, int(hole.midY())).alpha > 0.2;
+    return clearInTheHole && darkBeside;
 }
 
 /// A synthetic camera picture filling `bounds`, as the preview shows it under the overlays.

@@ -3,21 +3,25 @@
 #include <filesystem>
 
 #include "FlowScreenFixture.hpp"
+#include "PictureProbes.hpp"
 #include "ProfilePicture.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/consent/KavriConsentViewController.hpp"
 #include "screens/intro/KavriIntroViewController.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {
 
 using platform::DeviceProfile;
+using Role = KavriStyle::Color;
 
 /// Writes screen-renders/<profile>/<screen>.png below the working folder (the build folder) for
-/// a person to look at, with English texts as a server would send them; checks only that each
-/// picture was written.
+/// a person to look at, with English texts as a server would send them, and checks in each
+/// picture what that person looks for: the texts, the close cross and the buttons in their
+/// colours, the tick.
 class ScreenRendersTest : public test::FlowScreenTest {
 protected:
     void SetUp() override {
@@ -42,7 +46,24 @@ protected:
     }
     void write(const DeviceProfile& profile, const std::string& name) {
         test::writeGalleryPicture(*window, "screen-renders", name, profile);
+        picture = test::pictureOf(*window);
     }
+    void expectTextsSeen(const DeviceProfile& profile, std::initializer_list<std::string> texts) {
+        test::expectTextsSeen(*window, texts, profile);
+    }
+    void expectButtonSeen(const DeviceProfile& profile, const platform::View& button, Role fill) {
+        test::expectButtonSeen(*window, *picture, button, KavriStyle::color(fill), profile);
+    }
+    /// The share of the plain check box's place that is drawn white: the tick of the animated
+    /// check box laid over it.
+    double tickShare(KavriConsentViewController& consent) const {
+        const auto frame = test::frameOn(*window, *consent.checkBox.lock());
+        const double x = frame.width() / 4;
+        const double y = frame.height() / 4;
+        return test::shareOfColour(*picture, platform::insetRect(frame, {y, x, y, x}), platform::Color::whiteColor());
+    }
+
+    std::shared_ptr<platform::Image> picture;
 };
 
 TEST_F(ScreenRendersTest, WritesTheIntroAndConsentScreensAtEveryProfile) {
@@ -56,18 +77,44 @@ TEST_F(ScreenRendersTest, WritesTheIntroAndConsentScreensAtEveryProfile) {
         SCOPED_TRACE(profile.name);
         useProfile(profile);
         for (size_t n : {1u, 3u, 4u}) {
+            SCOPED_TRACE(std::to_string(n) + " items");
             KavriSDK::shared().config().setIntroData({allItems.begin(), allItems.begin() + static_cast<long>(n)});
-            show(std::make_shared<KavriIntroViewController>());
+            auto intro = std::make_shared<KavriIntroViewController>();
+            show(intro);
             advanceSeconds(static_cast<double>(n) + 1);  // every item, the ready button and the animations
             write(profile, "intro_" + std::to_string(n));
+            expectTextsSeen(profile, {"Before you start"});
+            // Three items share the page; a fourth lies below them, to be scrolled to.
+            for (size_t i = 0; i < std::min<size_t>(n, 3); ++i) expectTextsSeen(profile, {allItems[i].title.value()});
+            expectButtonSeen(profile, *intro->readyButton.lock(), Role::Primary_Button);
+            ASSERT_TRUE(intro->lottieCloseButton());
+            test::expectSeenInSafeArea(*window, *intro->lottieCloseButton(), profile);
         }
         auto consent = std::make_shared<KavriConsentViewController>();
         show(consent);
         runUntilIdle();
         write(profile, "consent");
+        expectTextsSeen(profile, {"Your consent",
+                                  "I agree that my identity document and my face are checked to verify my identity.",
+                                  "I do not agree"});
+        // The two documents as links in the theme's primary colour.
+        auto links = consent->textView.lock();
+        test::expectSeenInSafeArea(*window, *links, profile);
+        EXPECT_EQ(links->visibleText(), "Privacy policy\n\nTerms and conditions\n\n");
+        EXPECT_GT(test::shareOfColour(*picture, test::frameOn(*window, *links), KavriStyle::color(Role::Primary)),
+                  0.01);
+        ASSERT_TRUE(consent->lottieCloseButton());
+        test::expectSeenInSafeArea(*window, *consent->lottieCloseButton(), profile);
+        // Nothing ticked yet: an empty box and a greyed-out proceed button.
+        test::expectSeenInSafeArea(*window, *consent->lottieCheckbox(), profile);
+        EXPECT_LT(tickShare(*consent), 0.02);
+        expectButtonSeen(profile, *consent->proceedButton.lock(), Role::Button_Disabled);
+
         ASSERT_TRUE(platform::UiTestDriver::tap(consent->lottieCheckbox()));
         advanceSeconds(2);
         write(profile, "consent_ticked");
+        EXPECT_GT(tickShare(*consent), 0.1) << "the tick is drawn";
+        expectButtonSeen(profile, *consent->proceedButton.lock(), Role::Primary_Button);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ManualClockFixture.hpp"
+#include "PictureProbes.hpp"
 #include "ProfilePicture.hpp"
 #include "ViewsFixture.hpp"
 #include "basics/KavriNetwork.hpp"
@@ -18,6 +19,7 @@
 #include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "screens/ident_view/base_overlay/KavriProgressOverlay.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri::test {
 namespace {
@@ -96,7 +98,9 @@ TEST_F(IdentificationScreenTest, ReleasedScreenShutsItsPresenterDownWhetherShown
 }
 
 /// Writes screen-renders/<profile>/identification.png below the working folder (the build
-/// folder) for a person to look at: the screen as the session starts, with its progress overlay.
+/// folder) for a person to look at: the screen as the session starts, with its progress overlay,
+/// which a person sees as the page of the theme's background colour with the loading animation
+/// turning in the middle.
 TEST_F(IdentificationScreenTest, WritesTheScreenAtEveryProfile) {
     for (const auto& profile :
          {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
@@ -109,6 +113,20 @@ TEST_F(IdentificationScreenTest, WritesTheScreenAtEveryProfile) {
         runUntilIdle();
         window->layoutIfNeeded();
         test::writeGalleryPicture(*window, "screen-renders", "identification", profile);
+
+        const auto picture = test::pictureOf(*window);
+        const auto page = KavriStyle::color(KavriStyle::Color::Background);
+        test::expectColourAt(*picture, {4, 4}, page);
+        test::expectColourAt(*picture, {profile.size.width - 4, profile.size.height - 4}, page);
+        auto progress =
+            std::dynamic_pointer_cast<KavriProgressOverlay>(screen->overlayPresenter()->activeEntry()->overlay);
+        ASSERT_TRUE(progress);
+        const auto& indicator = *progress->imageProgress.lock();
+        test::expectSeenInSafeArea(*window, indicator, profile);
+        const auto place = test::frameOn(*window, indicator);
+        EXPECT_NEAR(place.midX(), profile.size.width / 2, 1);
+        EXPECT_NEAR(place.midY(), profile.size.height / 2, 1);
+        EXPECT_GT(test::drawnShare(*picture, place, page), 0.05) << "the loading animation is drawn";
     }
 }
 

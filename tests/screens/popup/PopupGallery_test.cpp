@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 
+#include "PictureProbes.hpp"
 #include "PopupFixture.hpp"
 #include "ProfilePicture.hpp"
 #include "TempDirectory.hpp"
@@ -11,8 +12,10 @@
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/UiTestDriver.hpp"
+#include "screens/components/KavriPrimaryButton.hpp"
 #include "screens/ident_view/abort/AbortReasonPopupViewController.hpp"
 #include "screens/popup/KavriRouterPopups.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {
@@ -20,7 +23,9 @@ namespace {
 using platform::DeviceProfile;
 
 /// Writes screen-renders/<profile>/<popup>.png below the working folder (the build's tests
-/// folder) for a person to look at; checks only that each picture was written.
+/// folder) for a person to look at, and checks in each picture what that person looks for: the
+/// texts, the filled buttons in their colours, the screen below dimmed or covered, and what is
+/// typed above the keyboard.
 class PopupGalleryTest : public test::PopupTest {
 protected:
     void SetUp() override {
@@ -68,36 +73,74 @@ protected:
         runUntilIdle();
     }
 
+    /// Every filled button a person sees lies in the safe area, in the colour of its state.
+    void expectFilledButtonsSeen(const std::shared_ptr<platform::Image>& picture, const DeviceProfile& profile) {
+        const auto buttons = platform::UiTestDriver::findAll(*window, [](const platform::View& view) {
+            return dynamic_cast<const KavriPrimaryButton*>(&view) && platform::UiTestDriver::isVisible(view);
+        });
+        for (const auto& button : buttons) {
+            const auto role = static_cast<const KavriPrimaryButton&>(*button).isEnabled()
+                                  ? KavriStyle::Color::Primary_Button
+                                  : KavriStyle::Color::Button_Disabled;
+            test::expectButtonSeen(*window, *picture, *button, KavriStyle::color(role), profile);
+        }
+    }
+
     test::TempDirectory hostBundle;
     platform::Bundle savedMainBundle = platform::Bundle::main();
 };
 
 TEST_F(PopupGalleryTest, WritesEveryPopupAtEveryProfile) {
+    // How the popup stands over the host's screen: on a card over the dimmed screen, or on a
+    // page of its own that covers it.
+    enum class Over { dimmedScreen, page };
     struct Entry {
         std::string name;
         std::function<void()> show;
+        std::vector<std::string> texts;
+        Over over;
     };
     KavriRouterPopups popups(aborts.action());
+    const std::string typed = "I need to ask my bank first";
     const Entry entries[] = {
-        {"popup_abort", [&] { popups.showAbortPopup(false); }},
-        {"popup_camera_settings", [&] { popups.showCameraSettingPopup(); }},
-        {"popup_session_timeout", [&] { popups.showSessionTimeoutPopup(); }},
+        {"popup_abort",
+         [&] { popups.showAbortPopup(false); },
+         {"Do you really want to cancel the identification?", "Yes, cancel", "No, continue"},
+         Over::dimmedScreen},
+        {"popup_camera_settings",
+         [&] { popups.showCameraSettingPopup(); },
+         {"Camera access for Example Bank",
+          "Allow camera access in the settings to take the pictures of your document and your face.", "Not now",
+          "Open settings"},
+         Over::dimmedScreen},
+        {"popup_session_timeout",
+         [&] { popups.showSessionTimeoutPopup(); },
+         {"Your session timeout!\nClick OK to start again.", "OK"},
+         Over::dimmedScreen},
         {"popup_no_connection",
          [&] {
              KavriRouterPopups fresh(aborts.action());
              fresh.showNoConnectionPopup();
              advanceSeconds(1);
-         }},
-        {"popup_abort_reason", [&] { reasonPopup(); }},
+         },
+         {"No internet connection. Please check your connection and try again.", "OK"},
+         Over::dimmedScreen},
+        {"popup_abort_reason",
+         [&] { reasonPopup(); },
+         {"Why do you want to cancel?", "Your answer helps us improve.", "I don\u2019t have my document with me",
+          "Submit and cancel"},
+         Over::page},
         {"popup_abort_reason_other",
          [&] {
              auto popup = reasonPopup();
              tapRow(popup, 7);
              advanceSeconds(0.5);
              auto row = std::dynamic_pointer_cast<AbortTableViewCell>(popup->tableView.lock()->cellForRow({0, 7}));
-             if (row) platform::UiTestDriver::type(row->extraInputView.lock(), "I need to ask my bank first");
+             if (row) platform::UiTestDriver::type(row->extraInputView.lock(), typed);
              advanceSeconds(0.5);
-         }},
+         },
+         {"Other", typed, "Submit and cancel"},
+         Over::page},
         {"popup_abort_reason_thank_you",
          [&] {
              auto popup = reasonPopup();
@@ -105,8 +148,11 @@ TEST_F(PopupGalleryTest, WritesEveryPopupAtEveryProfile) {
              auto submit = popup->submitAndAbortIdentButton.lock();
              platform::UiTestDriver::tap(submit);
              runUntilIdle();
-         }},
+         },
+         {"Thank you for your feedback.", "Finish"},
+         Over::page},
     };
+    const auto hostColour = host->view()->backgroundColor().value();
     for (const auto& profile : {DeviceProfile::small(), DeviceProfile::medium(), DeviceProfile::tall()}) {
         useProfile(profile);
         for (const auto& entry : entries) {
@@ -126,7 +172,30 @@ TEST_F(PopupGalleryTest, WritesEveryPopupAtEveryProfile) {
                 window->addSubview(keyboard);
             }
             test::writeGalleryPicture(*window, "screen-renders", entry.name, profile);
-            if (keyboard) keyboard->removeFromSuperview();
+            const auto picture = test::pictureOf(*window);
+
+            for (const auto& text : entry.texts) test::expectTextSeen(*window, text, profile);
+            expectFilledButtonsSeen(picture, profile);
+            // Beside the popup, at the top of the safe area: the host's screen darker, or the
+            // popup's own page.
+            const auto beside = picture->pixel(4, int(profile.safeAreaInsets.top) + 4);
+            if (entry.over == Over::dimmedScreen) {
+                EXPECT_LT(beside.red, hostColour.red - 0.1);
+                EXPECT_LT(beside.blue, hostColour.blue - 0.1);
+                EXPECT_GT(beside.blue, 0.1) << "the screen below still shows";
+            } else {
+                EXPECT_GT(beside.red, hostColour.red + 0.2) << "a page of its own covers the screen below";
+            }
+            if (keyboard) {
+                // What is typed, and the button that sends it, stay above the keyboard.
+                const double keyboardTop = keyboard->frame().minY();
+                for (const auto& text : {typed, std::string("Submit and cancel")}) {
+                    const auto view = platform::UiTestDriver::findByText(*window, text);
+                    ASSERT_TRUE(view) << text;
+                    EXPECT_LE(test::frameOn(*window, *view).maxY(), keyboardTop) << text;
+                }
+                keyboard->removeFromSuperview();
+            }
         }
     }
 }

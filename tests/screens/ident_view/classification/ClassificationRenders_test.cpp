@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ClassificationScreen.hpp"
+#include "PictureProbes.hpp"
 #include "ProfilePicture.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {
@@ -9,8 +11,27 @@ namespace {
 using Type = DocumentType;
 
 // Writes the classification screen in each state at the three phone sizes into
-// screen-renders/<profile>/, for a person to look at.
-class ClassificationRendersTest : public test::ClassificationScreenTest {};
+// screen-renders/<profile>/, for a person to look at, and checks in each picture what that person
+// looks for: the texts, the lists that are shown and those that are not, and the select button in
+// the safe area, greyed out until a country is chosen.
+class ClassificationRendersTest : public test::ClassificationScreenTest {
+protected:
+    void write(const char* name, const platform::DeviceProfile& profile) {
+        screen->window->layoutIfNeeded();
+        test::writeGalleryPicture(*screen->window, "screen-renders", name, profile);
+        picture = test::pictureOf(*screen->window);
+    }
+    void expectSeen(const platform::DeviceProfile& profile, std::initializer_list<std::string> texts) {
+        test::expectTextsSeen(*screen->window, texts, profile);
+    }
+    void expectNotSeen(std::initializer_list<std::string> texts) { test::expectTextsNotSeen(*screen->window, texts); }
+    void expectSelectSeen(KavriStyle::Color fill, const platform::DeviceProfile& profile) {
+        test::expectButtonSeen(*screen->window, *picture, *overlay->actionButton.lock(), KavriStyle::color(fill),
+                               profile);
+    }
+
+    std::shared_ptr<platform::Image> picture;
+};
 
 TEST_F(ClassificationRendersTest, WritesTheCountryListSearchAndDocumentTypes) {
     KavriTextService::shared().importTexts({
@@ -43,31 +64,42 @@ TEST_F(ClassificationRendersTest, WritesTheCountryListSearchAndDocumentTypes) {
         {"PL", "Poland", {Type::PASSPORT, Type::IDCARD}},
         {"XA", "austral test", {Type::PASSPORT}},
     };
-    const char* kind = "screen-renders";
+    const std::string feedback = "We could not recognise your document. Please tell us which one it is.";
     for (const auto& profile :
          {platform::DeviceProfile::small(), platform::DeviceProfile::medium(), platform::DeviceProfile::tall()}) {
+        SCOPED_TRACE(profile.name);
         useProfile(profile);
         show(offers);
-        screen->window->layoutIfNeeded();
-        test::writeGalleryPicture(*screen->window, kind, "classification-countries", profile);
+        write("classification-countries", profile);
+        expectSeen(profile, {feedback, "Select the issuing country", "Search country", "Austria", "Belgium"});
+        test::expectSeenInSafeArea(*screen->window, *countries(), profile);
+        expectSelectSeen(KavriStyle::Color::Button_Disabled, profile);
 
         ASSERT_TRUE(platform::UiTestDriver::type(field(), "Aus"));
-        screen->window->layoutIfNeeded();
-        test::writeGalleryPicture(*screen->window, kind, "classification-search", profile);
+        write("classification-search", profile);
+        expectSeen(profile, {"Aus", "Austria", "austral test"});
+        expectNotSeen({"Belgium", "Germany"});
+        expectSelectSeen(KavriStyle::Color::Button_Disabled, profile);
 
         field()->resignFirstResponder();
         tapCountry("Austria");
         tapSelect();
-        screen->window->layoutIfNeeded();
-        test::writeGalleryPicture(*screen->window, kind, "classification-types-collapsed", profile);
+        write("classification-types-collapsed", profile);
+        // The chosen country in the field, its document types instead of the country list.
+        expectSeen(profile, {feedback, "Issuing country", "Austria", "Select the document type", "Passport",
+                             "Driving licence", "ID document"});
+        expectNotSeen({"Select the issuing country", "ID card", "austral test"});
+        test::expectSeenInSafeArea(*screen->window, *documents(), profile);
 
         show(offers);
         tapCountry("Germany");
         tapSelect();
         auto identity = documents()->rectForHeader(2);
         ASSERT_TRUE(platform::UiTestDriver::tapAt(*documents(), {identity.midX(), identity.midY()}));
-        screen->window->layoutIfNeeded();
-        test::writeGalleryPicture(*screen->window, kind, "classification-types-expanded", profile);
+        write("classification-types-expanded", profile);
+        // The opened group shows its document type under its header.
+        expectSeen(profile, {"Germany", "Passport", "Residence permit", "Residence permit card", "ID document"});
+        expectNotSeen({"Austria", "Paper ID card"});
     }
 }
 

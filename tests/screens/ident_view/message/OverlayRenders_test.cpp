@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ManualClockFixture.hpp"
+#include "PictureProbes.hpp"
 #include "ProfilePicture.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
@@ -137,14 +138,39 @@ TEST_F(OverlayRendersTest, ConfirmCardAnswersHaveTheButtonLooksOfTheTheme) {
 }
 
 TEST_F(OverlayRendersTest, EveryOverlayDrawsAtEveryProfile) {
+    const auto page = KavriStyle::color(KavriStyle::Color::Background);
     for (const auto& profile : profiles) {
+        SCOPED_TRACE(profile.name);
+        // The close cross in the top corner of the safe area, and nothing else: the screen below
+        // shows through everywhere but there.
         auto abort = std::make_shared<KavriAbortOverlay>();
-        render(profile, *abort, "abort");
+        auto abortImage = render(profile, *abort, "abort");
+        ASSERT_TRUE(abort->lottieCloseButton());
+        const auto& cross = *abort->lottieCloseButton();
+        test::expectSeenInSafeArea(*abort->view, cross, profile);
+        const auto crossPlace = test::frameOn(*abort->view, cross);
+        EXPECT_LT(crossPlace.maxX(), profile.size.width / 2);
+        EXPECT_LT(crossPlace.maxY(), profile.safeAreaInsets.top + 80);
+        EXPECT_GT(test::drawnShare(*abortImage, crossPlace, platform::Color::clear()), 0.05) << "the cross is drawn";
+        EXPECT_EQ(abortImage->pixel(int(profile.size.width / 2), int(profile.size.height / 2)).alpha, 0);
+        EXPECT_EQ(abortImage->pixel(int(profile.size.width) - 10, int(profile.safeAreaInsets.top) + 20).alpha, 0);
+
         auto progress = std::make_shared<KavriProgressOverlay>();
         auto progressImage = render(profile, *progress, "progress");
         EXPECT_EQ(progressImage->pixel(5, 5).alpha, 1) << profile.name;  // an opaque screen
+
+        // The check mark in the middle of a page of the theme's background colour.
         auto confirmation = std::make_shared<KavriConfirmationOverlay>();
-        render(profile, *confirmation, "confirmation");
+        auto confirmationImage = render(profile, *confirmation, "confirmation");
+        test::expectColourAt(*confirmationImage, {4, 4}, page);
+        test::expectColourAt(*confirmationImage, {profile.size.width - 4, profile.size.height - 4}, page);
+        ASSERT_TRUE(confirmation->checkMarkAnimation());
+        const auto& check = *confirmation->checkMarkAnimation();
+        test::expectSeenInSafeArea(*confirmation->view, check, profile);
+        const auto checkPlace = test::frameOn(*confirmation->view, check);
+        EXPECT_NEAR(checkPlace.midX(), profile.size.width / 2, 1);
+        EXPECT_NEAR(checkPlace.midY(), profile.size.height / 2, 1);
+        EXPECT_GT(test::drawnShare(*confirmationImage, checkPlace, page), 0.3) << "the check mark is drawn";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ListeningTracker.hpp"
+#include "PictureProbes.hpp"
 #include "ProfilePicture.hpp"
 #include "ReadingStep.hpp"
 #include "SegmentationScreens.hpp"
@@ -18,6 +19,7 @@
 #include "screens/ident_view/segmentation/KavriPreviewCardViewOverlay.hpp"
 #include "screens/ident_view/tracking/KavriStateObserverTrackingCardOverlay.hpp"
 #include "services/KavriOCRService.hpp"
+#include "theme/KavriStyle.hpp"
 
 namespace kavri {
 namespace {
@@ -192,6 +194,11 @@ TEST_F(ReadingScreenTest, ResultsOnTheirWayWhenTheScreenIsReleasedReachNothing) 
     runUntilIdle();
 }
 
+/// Writes capture-renders/<profile>/reading-*.png below the working folder (the build folder)
+/// for a person to look at, and checks in each picture what that person looks for: in the
+/// tracking mode the camera in the card's hole, the bottom card's texts, the close cross and
+/// the torch, and the loading animation while the document is held; in the display-only mode
+/// the still in the hole under the loading animation, with the preview's buttons greyed out.
 TEST_F(ReadingScreenTest, RendersBothModesAtEveryProfile) {
     KavriTextService::shared().importTexts(
         {{"kavri.platform.ocr.v4.instruction.frontside.title", "Front side"},
@@ -211,6 +218,7 @@ TEST_F(ReadingScreenTest, RendersBothModesAtEveryProfile) {
         };
         for (const Mode mode : {Mode{"reading-tracking", false, false}, Mode{"reading-tracking-held", false, true},
                                 Mode{"reading-display-only", true, false}}) {
+            SCOPED_TRACE(mode.name);
             segmentation->setShouldOCRSelectByUser(mode.selectByUser);
             if (mode.selectByUser) {
                 startCapture();
@@ -229,6 +237,39 @@ TEST_F(ReadingScreenTest, RendersBothModesAtEveryProfile) {
             }
             window->layoutIfNeeded();
             test::writeGalleryPicture(*window, "capture-renders", mode.name, profile);
+            const auto picture = test::pictureOf(*window);
+
+            ASSERT_TRUE(test::closeCrossOf(*reading));
+            test::expectSeenInSafeArea(*window, *test::closeCrossOf(*reading), profile);
+            // The loading animation is the screen's own while it tracks, the preview card's in the
+            // display-only mode.
+            const auto& loading = mode.selectByUser ? reading->previewCardViewOverlay->loadingAnimationView()
+                                                    : reading->loadingAnimationView();
+            if (!mode.selectByUser) {
+                EXPECT_TRUE(test::showsTheCameraInTheHole(*reading, *reading->trackingFrameOverlay->maskView.lock()));
+                test::expectTextSeen(*window, "Front side", profile);
+                test::expectTextSeen(*window, "Hold the front of your document in the frame.", profile);
+                test::expectSeenInSafeArea(*window, *reading->ocrUserInstructionsOverlay->bottomView, profile);
+                ASSERT_TRUE(test::torchButtonOf(*reading));
+                test::expectSeenInSafeArea(*window, *test::torchButtonOf(*reading), profile);
+                EXPECT_EQ(loading && platform::UiTestDriver::isVisible(*loading), mode.held);
+            } else {
+                // The still fills the hole instead of the camera.
+                auto& preview = *reading->previewCardViewOverlay;
+                EXPECT_FALSE(test::showsTheCameraInTheHole(*reading, *preview.maskView.lock()));
+                test::expectTextsSeen(*window, {"Is everything readable and free of glare?", "Continue", "Take again"},
+                                      profile);
+                test::expectButtonSeen(*window, *picture, *preview.bottomView->continueButton,
+                                       KavriStyle::color(KavriStyle::Color::Button_Disabled), profile);
+                ASSERT_TRUE(loading);
+            }
+            if (loading && platform::UiTestDriver::isVisible(*loading)) {
+                test::expectSeenInSafeArea(*window, *loading, profile);
+                EXPECT_GT(test::shareOfColour(*picture, test::frameOn(*window, *loading),
+                                              KavriStyle::color(KavriStyle::Color::Primary), 0.15),
+                          0.005)
+                    << "the loading animation is drawn";
+            }
             reading->view->removeFromSuperview();
             reading->cleanup();
             segmentation->stop();
