@@ -93,11 +93,16 @@ cv::Mat makeBack(uint64_t seed, const Holder& holder) {
         {"EYE COLOUR", eyes[rng.uniform(0, 4)]},
         {"AUTHORITY", "CITY OF " + city},
     };
-    int y = 100;
+    // Each field's label over its value; an unlabelled value continues the field above.
+    int y = 66;  // the baseline of the last value
     for (const auto& [label, value] : fields) {
-        if (*label) cv::putText(doc, label, {40, y}, cv::FONT_HERSHEY_SIMPLEX, 0.55, labelInk, 1, cv::LINE_AA);
-        cv::putText(doc, value, {40, y + 34}, cv::FONT_HERSHEY_SIMPLEX, 1.0, ink, 2, cv::LINE_AA);
-        y += *label ? 62 : 44;
+        if (*label) {
+            cv::putText(doc, label, {40, y + 30}, cv::FONT_HERSHEY_SIMPLEX, 0.55, labelInk, 1, cv::LINE_AA);
+            y += 64;
+        } else {
+            y += 38;
+        }
+        cv::putText(doc, value, {40, y}, cv::FONT_HERSHEY_SIMPLEX, 1.0, ink, 2, cv::LINE_AA);
     }
     // Fine print: lines of small words.
     for (int line = 0; line < 9; ++line) {
