@@ -287,9 +287,10 @@ bool ScriptedUser::holdTheSideAskedFor() {
     }
     const auto asked = sideAskedFor(*window_);
     if (!asked || *asked == *facing || !document_->options().hasBack) return false;
-    say_("user turns the card to its " + sideName(*asked));
+    // The turn starts with the camera's next frame and goes on while the saying is pictured.
     document_->turnOver();
     turningTheCard_ = true;
+    say_("user turns the card to its " + sideName(*asked));
     return true;
 }
 
