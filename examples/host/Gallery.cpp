@@ -10,6 +10,7 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Base64.hpp"
 #include "platform/ui/Renderer.hpp"
+#include "platform/ui/UiTestDriver.hpp"
 
 namespace kavri::host {
 namespace {
@@ -98,6 +99,11 @@ void Gallery::take(const std::string& event, const std::optional<std::string>& s
     // next look, and a state's picture can come before that.
     picture.screen = frontScreenName();
     picture.sessionState = state.value_or(sessionState_());
+    // What the page lists under the picture, each text once (a button's title shows in its label too).
+    std::set<std::string> listed;
+    for (auto& shown : platform::UiTestDriver::visibleTexts(*window_)) {
+        if (listed.insert(shown).second) picture.texts.push_back(std::move(shown));
+    }
     for (const auto& fault : layout_check::checkLayout(*window_)) picture.faults.push_back(fault.describe());
     std::ofstream(folder_ / picture.file, std::ios::binary)
         .write(reinterpret_cast<const char*>(lastPng_.data()), static_cast<std::streamsize>(lastPng_.size()));
@@ -118,11 +124,13 @@ void Gallery::finish(const std::string& result) {
     for (const auto& fault : faults_) faultList << fault << "\n";
 
     std::ofstream page(folder_ / "index.html");
-    page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Identification screens</title>\n"
-            "<style>body{font-family:sans-serif;margin:16px;background:#f4f4f4}"
-            "figure{display:inline-block;vertical-align:top;width:300px;margin:8px;padding:8px;background:#fff;"
-            "box-shadow:0 1px 3px #0003}img{width:300px;border:1px solid #ccc}figcaption{font-size:13px;"
-            "line-height:1.4}.n{font-weight:bold}.action{color:#05a}.fault{color:#c00}</style></head><body>\n";
+    page
+        << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Identification screens</title>\n"
+           "<style>body{font-family:sans-serif;margin:16px;background:#f4f4f4}"
+           "figure{display:inline-block;vertical-align:top;width:300px;margin:8px;padding:8px;background:#fff;"
+           "box-shadow:0 1px 3px #0003}img{width:300px;border:1px solid #ccc}figcaption{font-size:13px;"
+           "line-height:1.4}.n{font-weight:bold}.action{color:#05a}.fault{color:#c00}.texts{color:#555;"
+           "border-top:1px solid #ddd;margin-top:4px;padding-top:4px}.texts span{display:block}</style></head><body>\n";
     page << "<h1>Identification screens</h1>\n<p>" << pictures_.size() << " screens. Result: " << escaped(result)
          << "</p>\n";
     for (const auto& picture : pictures_) {
@@ -135,6 +143,11 @@ void Gallery::finish(const std::string& result) {
             page << "<br><span class=\"action\">" << escaped(action) << "</span>";
         if (picture.actions.empty()) page << "<br>the user waits";
         for (const auto& fault : picture.faults) page << "<br><span class=\"fault\">" << escaped(fault) << "</span>";
+        if (!picture.texts.empty()) {
+            page << "<div class=\"texts\">";
+            for (const auto& shown : picture.texts) page << "<span>" << escaped(shown) << "</span>";
+            page << "</div>";
+        }
         page << "</figcaption></figure>\n";
     }
     page << "</body></html>\n";

@@ -18,8 +18,9 @@ namespace kavri::host {
 /// is not kept, so a screen that waits for the camera is one picture, not one per frame.
 ///
 /// Each picture is checked for layout faults (layout_check) and recorded with the front-most
-/// screen, the session state and the user's actions taken while it was in front. finish() writes
-/// "index.html", one self-contained page showing every picture in order with its record, and
+/// screen, the session state, the texts shown on screen and the user's actions taken while it was
+/// in front. finish() writes "index.html", one self-contained page showing every picture in order
+/// with its record (so that a reader finds a screen by searching the page for its texts), and
 /// "layout-faults.txt", one line per fault (empty when there are none).
 ///
 /// Main queue only (lines heard on another thread are handled on the main queue).
@@ -56,6 +57,7 @@ private:
         std::string sessionState;
         std::vector<std::string> actions;
         std::vector<std::string> faults;
+        std::vector<std::string> texts;  // shown on screen, in drawing order
     };
     /// Takes a picture after `delay` seconds of the framework's clock unless another is asked for
     /// meanwhile.

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "CardHoleCheck.hpp"
 #include "Gallery.hpp"
 #include "ScriptedUser.hpp"
+#include "basics/KavriCaptureCameraInfo.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/camera/CaptureDevice.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
@@ -23,6 +25,7 @@
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/facetec/FaceTecGlobalState.hpp"
+#include "screens/ident_view/base_view/KavriTransparentCardView.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -84,22 +87,44 @@ std::vector<std::shared_ptr<KavriServiceBase>> stepServices(KavriServiceBroker& 
     return services;
 }
 
-void installCameras(const HostSession::Settings& settings) {
+// The hole of the identification screen's card on the main screen, as the back camera's frames
+// show it: mapped into the frame through the preview's geometry, in fractions of the frame.
+cv::Rect2d cardHoleInFrame(platform::VideoDimensions format) {
+    const platform::Size screen = platform::Screen::main().bounds().size;
+    const auto hole = std::make_shared<KavriTransparentCardView>(platform::Rect{{0, 0}, screen})->maskRect();
+    const platform::Size frame{static_cast<double>(format.height), static_cast<double>(format.width)};  // portrait
+    const auto preview = KavriCaptureCameraInfo::CameraInfo::forPreview(frame, screen);
+    const auto topLeft = preview.framePoint(hole.origin, frame);
+    const auto bottomRight = preview.framePoint({hole.maxX(), hole.maxY()}, frame);
+    return {topLeft.x / frame.width, topLeft.y / frame.height, (bottomRight.x - topLeft.x) / frame.width,
+            (bottomRight.y - topLeft.y) / frame.height};
+}
+
+// The cameras the host was given, or else: the back camera sees an identity card held inside the
+// capture screens' card hole, by a hand, that can be turned over; the front camera a face. Returns
+// the synthetic card, none with cameras of the host's own.
+std::shared_ptr<platform::SyntheticDocumentScene> installCameras(const HostSession::Settings& settings) {
     if (!settings.cameras.empty()) {
         platform::CaptureDevice::setAvailableDevices(settings.cameras);
-        return;
+        return nullptr;
     }
     const auto& options = settings.options;
     const auto seed = options.value("document_seed", uint64_t{1});
+    const platform::VideoDimensions format{1920, 1080};
+    platform::SyntheticDocumentScene::Options card;
+    card.seed = seed;
+    card.trajectory = platform::DocumentTrajectory::heldInHand();
+    card.hole = cardHoleInFrame(format);
+    card.hasBack = true;
+    auto document = std::make_shared<platform::SyntheticDocumentScene>(card);
     platform::SyntheticFaceScene::Options face;
     face.seed = seed;
     platform::CaptureDevice::setAvailableDevices(
-        {std::make_shared<platform::CaptureDevice>("camera.back", platform::CaptureDevicePosition::back,
-                                                   platform::VideoDimensions{1920, 1080},
-                                                   std::make_shared<platform::SyntheticDocumentScene>(seed), true),
-         std::make_shared<platform::CaptureDevice>("camera.front", platform::CaptureDevicePosition::front,
-                                                   platform::VideoDimensions{1920, 1080},
+        {std::make_shared<platform::CaptureDevice>("camera.back", platform::CaptureDevicePosition::back, format,
+                                                   document, true),
+         std::make_shared<platform::CaptureDevice>("camera.front", platform::CaptureDevicePosition::front, format,
                                                    std::make_shared<platform::SyntheticFaceScene>(face), false)});
+    return document;
 }
 
 // The host's window on a 390 x 844 point screen or the given one, with the host's own first
@@ -151,8 +176,9 @@ void provideFaceScanEncryptionKey() {
 
 std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     provideFaceScanEncryptionKey();
-    installCameras(settings);
+    // The window first: the card's hole the document is held in depends on the screen.
     const HostWindow host = openWindow(settings.options, settings.profile);
+    const auto document = installCameras(settings);
 
     auto& orchestrator = KavriIdentOrchestrator::shared();
     auto& broker = KavriServiceBroker::shared();
@@ -193,7 +219,9 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
             say(line);
         };
     }
-    ScriptedUser user(settings.options, host.window, userSays);
+    ScriptedUser user(settings.options, host.window, userSays, document);
+    auto holeCheck = std::make_shared<CardHoleCheck>(host.window, orchestrator.captureService(), say);
+    orchestrator.trackingService()->addListener(holeCheck);
     auto sessionPrinter = std::make_shared<SessionStatePrinter>(user, gallery);
     broker.addObserver(sessionPrinter);
     std::vector<std::pair<std::shared_ptr<KavriServiceBase>, std::shared_ptr<ServiceStatePrinter>>> servicePrinters;
@@ -244,6 +272,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     KavriNotificationCenter::shared().removeObserver(&user);
     for (const auto& [service, printer] : servicePrinters) service->removeObserver(printer);
     broker.removeObserver(sessionPrinter);
+    orchestrator.trackingService()->removeListener(holeCheck);
     if (gallery) {
         gallery->finish(outcome ? std::to_string(static_cast<int>(outcome->result)) + " | " + outcome->message
                                 : "none within the time");

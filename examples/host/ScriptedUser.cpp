@@ -1,6 +1,8 @@
 #include "ScriptedUser.hpp"
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 
 #include "networking/websockets/data/ConfirmMessage.hpp"
 #include "networking/websockets/data/Message.hpp"
@@ -144,6 +146,30 @@ std::string trackingScreen(platform::View& root) {
     return "";
 }
 
+// The side of the document the screen asks the user to hold up, told by the texts it shows.
+std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root) {
+    const auto shows = [&](std::initializer_list<Keys> keys) {
+        return std::any_of(keys.begin(), keys.end(), [&](Keys key) { return seenText(root, text(key)) != nullptr; });
+    };
+    using Side = platform::SyntheticDocumentScene::Side;
+    if (shows({Keys::kavri_platform_ocr_v4_instruction_backside_title,
+               Keys::kavri_platform_ocr2_v4_instruction_backside_title,
+               Keys::kavri_platform_ocr_manual_instruction_backside_title,
+               Keys::kavri_platform_ocr_v2_backside_initial}))
+        return Side::back;
+    if (shows({Keys::kavri_platform_ocr_v4_instruction_frontside_title,
+               Keys::kavri_platform_ocr2_v4_instruction_frontside_title,
+               Keys::kavri_platform_ocr_manual_instruction_frontside_title,
+               Keys::kavri_platform_ocr_v2_frontside_initial, Keys::kavri_platform_securityfeature_v4_instruction_title,
+               Keys::kavri_platform_securityfeature_v4_title}))
+        return Side::front;
+    return std::nullopt;
+}
+
+std::string sideName(platform::SyntheticDocumentScene::Side side) {
+    return side == platform::SyntheticDocumentScene::Side::back ? "back" : "front";
+}
+
 // The first letters a person types to search a list: up to `count` characters of `name`, cut
 // between characters rather than inside one.
 std::string firstLetters(const std::string& name, size_t count) {
@@ -162,10 +188,32 @@ bool isEnabled(const std::shared_ptr<platform::View>& view) {
 
 }  // namespace
 
-ScriptedUser::ScriptedUser(nlohmann::json options, std::shared_ptr<platform::Window> window, Say say)
+std::string documentScreenName(platform::View& root) {
+    const auto shows = [&](Keys key) { return seenText(root, text(key)) != nullptr; };
+    if (shows(Keys::kavri_platform_ocr_v2_frontside_initial) ||
+        shows(Keys::kavri_platform_ocr_manual_instruction_frontside_message))
+        return "the front capture screen";
+    if (shows(Keys::kavri_platform_ocr_v2_backside_initial) ||
+        shows(Keys::kavri_platform_ocr_manual_instruction_backside_message))
+        return "the back capture screen";
+    // The tilt steps' hints, in place of the screen's title while they show.
+    if (shows(Keys::kavri_platform_securityfeature_v5_header_step1) ||
+        shows(Keys::kavri_platform_securityfeature_v5_header_step2))
+        return "the security-feature screen";
+    const std::string tracking = trackingScreen(root);
+    if (tracking != "the reading screen") return tracking;
+    return shows(Keys::kavri_platform_ocr_v4_instruction_backside_message) ||
+                   shows(Keys::kavri_platform_ocr2_v4_instruction_backside_message)
+               ? "the back reading screen"
+               : "the front reading screen";
+}
+
+ScriptedUser::ScriptedUser(nlohmann::json options, std::shared_ptr<platform::Window> window, Say say,
+                           std::shared_ptr<platform::SyntheticDocumentScene> document)
     : options_(options.is_object() ? std::move(options) : nlohmann::json::object()),
       say_(std::move(say)),
-      window_(std::move(window)) {}
+      window_(std::move(window)),
+      document_(std::move(document)) {}
 
 double ScriptedUser::thinkSeconds() const {
     return options_.value("think_seconds", 1.0);
@@ -224,7 +272,26 @@ void ScriptedUser::actOnIdentification() {
     // the decision is made (sessionStateChanged), however soon its button shows.
     if (sessionState_ && options_.value("abort_at", "") == rawValue(*sessionState_)) return;
     if (actOnSelfieScreens() || actOnLivenessScreens() || actOnVendorLivenessScreen()) return;
+    if (holdTheSideAskedFor()) return;
     actOnDocumentScreens();
+}
+
+bool ScriptedUser::holdTheSideAskedFor() {
+    if (!document_) return false;
+    const auto facing = document_->facingSide();
+    // A turn under way is finished before anything else.
+    if (!facing) return true;
+    if (turningTheCard_) {
+        turningTheCard_ = false;
+        say_("user holds the card's " + sideName(*facing) + " up to the camera");
+    }
+    const auto asked = sideAskedFor(*window_);
+    if (!asked || *asked == *facing || !document_->options().hasBack) return false;
+    // The turn starts with the camera's next frame and goes on while the saying is pictured.
+    document_->turnOver();
+    turningTheCard_ = true;
+    say_("user turns the card to its " + sideName(*asked));
+    return true;
 }
 
 bool ScriptedUser::actOnLivenessScreens() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "networking/websockets/core/SessionState.hpp"
+#include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/foundation/Object.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -16,6 +17,11 @@ namespace kavri::host {
 /// The name of the screen in front of the window now, as the progress shows it ("consent",
 /// "intro", "identification", a popup's name, or "host").
 std::string frontScreenName();
+
+/// Which of the identification's document screens shows in `root`, told by the texts it shows:
+/// "the front capture screen", "the back capture screen", "the front reading screen", "the back
+/// reading screen" or "the security-feature screen"; empty on any other screen.
+std::string documentScreenName(platform::View& root);
 
 /// A person in front of the framework's screens, in the host's window. Everything the user does
 /// is done on screen, through the UI test driver, as a person would: controls are found by
@@ -49,12 +55,19 @@ std::string frontScreenName();
 /// - "confirm_answers": the user's answer to each confirmation question of the server in turn,
 ///   "accept" or "reject" (default: accept; the last entry answers every later question).
 ///
+/// The user holds the document the back camera sees. When a screen asks for the other side of it
+/// (a back or front capture, reading or instruction screen, or the security features, which are
+/// the front's), the user turns it over ("user turns the card to its back") and, once the turn is
+/// done, says so ("user holds the card's back up to the camera") before acting on the screen.
+///
 /// Main queue only.
 class ScriptedUser {
 public:
     using Say = std::function<void(const std::string& line)>;
-    /// `window`: the host's key window, in which the framework's screens show.
-    ScriptedUser(nlohmann::json options, std::shared_ptr<platform::Window> window, Say say);
+    /// `window`: the host's key window, in which the framework's screens show. `document`: what
+    /// the back camera sees, turned over by the user (none: the user holds nothing to turn).
+    ScriptedUser(nlohmann::json options, std::shared_ptr<platform::Window> window, Say say,
+                 std::shared_ptr<platform::SyntheticDocumentScene> document = nullptr);
 
     /// The user starts looking at the screen (once the host has started the session).
     void begin();
@@ -76,6 +89,9 @@ private:
     /// The one thing the user does on the front-most screen now, if any.
     void actOn(const std::string& screen);
     void actOnIdentification();
+    /// Turns the document over when the screen asks for its other side, and waits while it turns.
+    /// True while that keeps the user from doing anything else on this look.
+    bool holdTheSideAskedFor();
     /// The document screens that are real already: the shutter and the preview card, an
     /// instruction card's button, and on the read-data confirmation scrolls the list to its end
     /// and confirms.
@@ -130,7 +146,9 @@ private:
     const nlohmann::json options_;
     Say say_;
     const std::shared_ptr<platform::Window> window_;
-    bool aborted_ = false;  // the user has decided to close the identification
+    const std::shared_ptr<platform::SyntheticDocumentScene> document_;
+    bool turningTheCard_ = false;  // the user has turned the document over and not said it is done
+    bool aborted_ = false;         // the user has decided to close the identification
     bool ended_ = false;
     std::optional<SessionState> sessionState_;  // as the host last told it
     std::string shownScreen_;                   // the front-most screen at the last look

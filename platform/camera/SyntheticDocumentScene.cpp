@@ -1,7 +1,10 @@
 #include "platform/camera/SyntheticDocumentScene.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <tuple>
 
 #include "platform/media/PageMat.hpp"
 
@@ -20,26 +23,26 @@ cv::Scalar randomColour(cv::RNG& rng, int low, int high) {
     return cv::Scalar(rng.uniform(low, high), rng.uniform(low, high), rng.uniform(low, high));
 }
 
-cv::Mat makeDocument(uint64_t seed) {
-    cv::RNG rng(seed * 7919 + 17);
-    cv::Mat doc = pageMat(kDocumentHeight, kDocumentWidth, CV_8UC3);
-    // Pastel base with a diagonal gradient.
-    const cv::Scalar base = randomColour(rng, 190, 240);
+// Pastel base with a diagonal gradient, falling towards the top left (`mirrored`: the top right).
+void paintBase(cv::Mat& doc, const cv::Scalar& base, bool mirrored) {
     for (int y = 0; y < doc.rows; ++y) {
         auto* row = doc.ptr<cv::Vec3b>(y);
         for (int x = 0; x < doc.cols; ++x) {
-            const double t = 0.85 + 0.15 * (x + y) / (doc.cols + doc.rows);
+            const double t = 0.85 + 0.15 * ((mirrored ? doc.cols - x : x) + y) / (doc.cols + doc.rows);
             row[x] = cv::Vec3b(cv::saturate_cast<uchar>(base[0] * t), cv::saturate_cast<uchar>(base[1] * t),
                                cv::saturate_cast<uchar>(base[2] * t));
         }
     }
-    // Guilloche: families of interleaved sine curves.
-    for (int family = 0; family < 3; ++family) {
+}
+
+// Guilloche: families of interleaved sine curves.
+void paintGuilloche(cv::Mat& doc, cv::RNG& rng, int families, int lines) {
+    for (int family = 0; family < families; ++family) {
         const cv::Scalar colour = randomColour(rng, 120, 200);
         const double frequency = rng.uniform(2.0, 6.0), amplitude = rng.uniform(15.0, 45.0);
-        for (int line = 0; line < 26; ++line) {
+        for (int line = 0; line < lines; ++line) {
             std::vector<cv::Point> points;
-            const double offset = line * doc.rows / 26.0, phase = line * 0.35 + family;
+            const double offset = line * doc.rows / static_cast<double>(lines), phase = line * 0.35 + family;
             for (int x = 0; x <= doc.cols; x += 4) {
                 points.emplace_back(
                     x, static_cast<int>(offset + amplitude * std::sin(frequency * x / doc.cols * 2 * kPi + phase)));
@@ -47,6 +50,98 @@ cv::Mat makeDocument(uint64_t seed) {
             cv::polylines(doc, points, false, colour, 1, cv::LINE_AA);
         }
     }
+}
+
+// Machine-readable lines: at most 30 characters each, filled with '<'.
+void paintMachineReadableLines(cv::Mat& doc, std::vector<std::string> lines, int firstBaseline, int spacing,
+                               const cv::Scalar& ink) {
+    int y = firstBaseline;
+    for (auto& line : lines) {
+        line.resize(30, '<');
+        cv::putText(doc, line, {40, y}, cv::FONT_HERSHEY_PLAIN, 2.6, ink, 2, cv::LINE_AA);
+        y += spacing;
+    }
+}
+
+struct Holder {
+    std::string surname, givenNames, birthDate, documentNumber;
+    cv::Scalar base;  // the printed base colour
+};
+
+// The back: the holder's address and particulars, fine print, a bar code and three
+// machine-readable lines, on the front's base colour. Its own random choices come from a generator
+// of its own, so that the front is drawn exactly as without a back.
+cv::Mat makeBack(uint64_t seed, const Holder& holder) {
+    cv::RNG rng(seed * 7919 + 29);
+    cv::Mat doc = pageMat(kDocumentHeight, kDocumentWidth, CV_8UC3);
+    paintBase(doc, holder.base, true);
+    paintGuilloche(doc, rng, 2, 20);
+    const cv::Scalar ink(30, 30, 40), labelInk(90, 90, 110);
+    cv::rectangle(doc, cv::Rect(0, 0, doc.cols, 54), randomColour(rng, 40, 120), cv::FILLED);
+    cv::putText(doc, "DOCUMENT NO " + holder.documentNumber, {40, 38}, cv::FONT_HERSHEY_DUPLEX, 0.9,
+                cv::Scalar(255, 255, 255), 2, cv::LINE_AA);
+    static const char* const streets[] = {"HEIDESTRASSE", "LINDENWEG", "MARKTPLATZ", "AM HANG", "RINGSTRASSE"};
+    static const char* const cities[] = {"KOELN", "BERLIN", "MUENCHEN", "HAMBURG", "LEIPZIG", "BREMEN"};
+    static const char* const eyes[] = {"BROWN", "BLUE", "GREEN", "GREY"};
+    const std::string city = cities[rng.uniform(0, 6)];
+    const std::string street = streets[rng.uniform(0, 5)];
+    const int houseNumber = rng.uniform(1, 120);
+    const std::pair<const char*, std::string> fields[] = {
+        {"ADDRESS", street + " " + std::to_string(houseNumber)},
+        {"", cv::format("%05d %s", rng.uniform(10000, 99999), city.c_str())},
+        {"HEIGHT", cv::format("%d CM", rng.uniform(150, 200))},
+        {"EYE COLOUR", eyes[rng.uniform(0, 4)]},
+        {"AUTHORITY", "CITY OF " + city},
+    };
+    // Each field's label over its value; an unlabelled value continues the field above.
+    int y = 66;  // the baseline of the last value
+    for (const auto& [label, value] : fields) {
+        if (*label) {
+            cv::putText(doc, label, {40, y + 30}, cv::FONT_HERSHEY_SIMPLEX, 0.55, labelInk, 1, cv::LINE_AA);
+            y += 64;
+        } else {
+            y += 38;
+        }
+        cv::putText(doc, value, {40, y}, cv::FONT_HERSHEY_SIMPLEX, 1.0, ink, 2, cv::LINE_AA);
+    }
+    // Fine print: lines of small words.
+    for (int line = 0; line < 9; ++line) {
+        std::string text;
+        while (text.size() < 40) {
+            for (int letter = rng.uniform(2, 9); letter > 0; --letter)
+                text += static_cast<char>('a' + rng.uniform(0, 26));
+            text += ' ';
+        }
+        cv::putText(doc, text, {560, 90 + line * 22}, cv::FONT_HERSHEY_PLAIN, 0.95, labelInk, 1, cv::LINE_AA);
+    }
+    // A bar code.
+    for (int x = 560; x < 980;) {
+        const int bar = rng.uniform(2, 7);
+        cv::rectangle(doc, cv::Rect(x, 300, bar, 80), ink, cv::FILLED);
+        x += bar + rng.uniform(2, 7);
+    }
+    // Machine-readable zone, three lines.
+    cv::rectangle(doc, cv::Rect(0, 430, doc.cols, 218), cv::Scalar(235, 235, 235), cv::FILLED);
+    const std::string& birth = holder.birthDate;  // dd.mm.yyyy
+    const std::string birthLine = birth.substr(8, 2) + birth.substr(3, 2) + birth.substr(0, 2);
+    const int expiryYear = rng.uniform(25, 40), expiryMonth = rng.uniform(1, 13), expiryDay = rng.uniform(1, 29);
+    const std::string expiry = cv::format("%02d%02d%02d", expiryYear, expiryMonth, expiryDay);
+    const int checks[] = {rng.uniform(0, 10), rng.uniform(0, 10), rng.uniform(0, 10)};
+    paintMachineReadableLines(doc,
+                              {"IDD" + holder.documentNumber + "<" + std::to_string(checks[0]),
+                               birthLine + std::to_string(checks[1]) + "<" + expiry + std::to_string(checks[2]) + "D",
+                               holder.surname + "<<" + holder.givenNames},
+                              495, 62, ink);
+    return doc;
+}
+
+// The front, and with `back` its back too.
+cv::Mat makeDocument(uint64_t seed, cv::Mat* back = nullptr) {
+    cv::RNG rng(seed * 7919 + 17);
+    cv::Mat doc = pageMat(kDocumentHeight, kDocumentWidth, CV_8UC3);
+    const cv::Scalar base = randomColour(rng, 190, 240);
+    paintBase(doc, base, false);
+    paintGuilloche(doc, rng, 3, 26);
     // Header band, emblem, photo and text fields.
     cv::rectangle(doc, cv::Rect(0, 0, doc.cols, 90), randomColour(rng, 40, 120), cv::FILLED);
     cv::putText(doc, "IDENTITY CARD", {260, 62}, cv::FONT_HERSHEY_DUPLEX, 1.7, cv::Scalar(255, 255, 255), 3,
@@ -81,13 +176,11 @@ cv::Mat makeDocument(uint64_t seed) {
     cv::polylines(doc, signature, false, ink, 2, cv::LINE_AA);
     // Machine-readable zone.
     cv::rectangle(doc, cv::Rect(0, 500, doc.cols, 148), cv::Scalar(235, 235, 235), cv::FILLED);
-    std::string line1 = std::string("IDD<<") + surnames[who] + "<<" + givenNames[who];
-    std::string line2 = cv::format("%09d<%07d<%07d<<<<", rng.uniform(100000000, 999999999),
-                                   rng.uniform(1000000, 9999999), rng.uniform(1000000, 9999999));
-    line1.resize(30, '<');
-    line2.resize(30, '<');
-    cv::putText(doc, line1, {40, 560}, cv::FONT_HERSHEY_PLAIN, 2.6, ink, 2, cv::LINE_AA);
-    cv::putText(doc, line2, {40, 620}, cv::FONT_HERSHEY_PLAIN, 2.6, ink, 2, cv::LINE_AA);
+    const std::string line2 = cv::format("%09d<%07d<%07d<<<<", rng.uniform(100000000, 999999999),
+                                         rng.uniform(1000000, 9999999), rng.uniform(1000000, 9999999));
+    paintMachineReadableLines(doc, {std::string("IDD<<") + surnames[who] + "<<" + givenNames[who], line2}, 560, 60,
+                              ink);
+    if (back) *back = makeBack(seed, {fields[0].second, fields[1].second, fields[2].second, fields[3].second, base});
     return doc;
 }
 
@@ -149,9 +242,63 @@ cv::Mat bt709Luma(const cv::Mat& bgr) {
 }
 
 SyntheticDocumentScene::SyntheticDocumentScene(uint64_t seed, DocumentTrajectory trajectory, SceneEffects effects)
-    : options_{seed, trajectory, std::move(effects)} {
+    : SyntheticDocumentScene([&] {
+          Options options;
+          options.seed = seed;
+          options.trajectory = trajectory;
+          options.effects = std::move(effects);
+          return options;
+      }()) {}
+
+SyntheticDocumentScene::SyntheticDocumentScene(Options options) : options_(std::move(options)) {
     cv::RNG rng(options_.seed * 2654435761ULL + 1);
     for (auto& phase : phases_) phase = rng.uniform(0.0, 2 * kPi);
+}
+
+void SyntheticDocumentScene::turnOver() {
+    if (!options_.hasBack) return;
+    std::lock_guard lock(mutex_);
+    uint64_t start = newestFrame_ ? *newestFrame_ + 1 : 0;
+    if (!turns_.empty()) start = std::max(start, turns_.back() + kTurnFrames);
+    turns_.push_back(start);
+}
+
+std::optional<SyntheticDocumentScene::Side> SyntheticDocumentScene::facingSide() const {
+    uint64_t newest = 0;
+    {
+        std::lock_guard lock(mutex_);
+        newest = newestFrame_.value_or(0);
+    }
+    const auto [side, turn] = sideAt(newest);
+    if (turn != 0) return std::nullopt;
+    return side;
+}
+
+std::pair<SyntheticDocumentScene::Side, double> SyntheticDocumentScene::sideAt(uint64_t index) const {
+    const auto other = [](Side side) { return side == Side::front ? Side::back : Side::front; };
+    std::lock_guard lock(mutex_);
+    Side side = Side::front;
+    for (const uint64_t start : turns_) {
+        if (index < start) break;
+        if (index - start >= kTurnFrames) {
+            side = other(side);
+            continue;
+        }
+        // Half a step off the quarter turn, so that no frame shows the document edge on: the first
+        // half shows the side turning away, the second the other side turning in.
+        const double angle = kPi * (static_cast<double>(index - start) + 0.5) / kTurnFrames;
+        if (angle < kPi / 2) return {side, angle};
+        return {other(side), angle - kPi};
+    }
+    return {side, 0};
+}
+
+double SyntheticDocumentScene::restingWidthFraction(cv::Size size) const {
+    if (!options_.hole) return options_.trajectory.documentWidthFraction;
+    // The largest document that fits the hole, by its width or by its height.
+    const auto& hole = *options_.hole;
+    const double heightBound = hole.height * size.height / size.width * kDocumentWidth / kDocumentHeight;
+    return options_.holeFill * std::min(hole.width, heightBound);
 }
 
 double SyntheticDocumentScene::wave(int parameter, double seconds) const {
@@ -167,13 +314,17 @@ SyntheticDocumentScene::Pose SyntheticDocumentScene::pose(uint64_t index, cv::Si
     const auto& t = options_.trajectory;
     const double seconds = static_cast<double>(index) / (t.framesPerSecond > 0 ? t.framesPerSecond : 30);
     const double degrees = kPi / 180;
+    const auto& hole = options_.hole;
+    const cv::Point2d rest = hole ? cv::Point2d(hole->x + hole->width / 2, hole->y + hole->height / 2)
+                                  : cv::Point2d(0.5 + t.centreOffset.x, 0.5 + t.centreOffset.y);
     Pose pose;
-    pose.centre = {size.width * (0.5 + t.centreOffset.x + t.translationAmplitude * wave(kCentreX, seconds)),
-                   size.height * (0.5 + t.centreOffset.y + t.translationAmplitude * wave(kCentreY, seconds))};
+    pose.centre = {size.width * (rest.x + t.translationAmplitude * wave(kCentreX, seconds)),
+                   size.height * (rest.y + t.translationAmplitude * wave(kCentreY, seconds))};
     pose.scale = 1 + t.scaleAmplitude * wave(kScale, seconds);
     pose.roll = t.rollAmplitudeDegrees * degrees * wave(kRoll, seconds);
     pose.tiltX = t.tiltAmplitudeDegrees * degrees * wave(kTiltX, seconds);
     pose.tiltY = t.tiltAmplitudeDegrees * degrees * wave(kTiltY, seconds);
+    std::tie(pose.side, pose.turn) = sideAt(index);
     return pose;
 }
 
@@ -181,7 +332,7 @@ SyntheticDocumentScene::Corners SyntheticDocumentScene::project(const Pose& pose
     // Pinhole camera with the principal point at the frame centre; the document's plane sits at
     // the focal distance, so a document facing the camera shows at its nominal size.
     const double focal = 1.2 * std::max(size.width, size.height);
-    const double halfWidth = 0.5 * options_.trajectory.documentWidthFraction * size.width * pose.scale;
+    const double halfWidth = 0.5 * restingWidthFraction(size) * size.width * pose.scale;
     const double halfHeight = halfWidth * kDocumentHeight / kDocumentWidth;
     const cv::Matx33d rx(1, 0, 0, 0, std::cos(pose.tiltX), -std::sin(pose.tiltX), 0, std::sin(pose.tiltX),
                          std::cos(pose.tiltX));
@@ -191,10 +342,20 @@ SyntheticDocumentScene::Corners SyntheticDocumentScene::project(const Pose& pose
                          0, 1);
     const cv::Matx33d rotation = rz * ry * rx;
     const cv::Vec3d centre(pose.centre.x - size.width / 2.0, pose.centre.y - size.height / 2.0, focal);
-    const cv::Vec3d local[4] = {{-halfWidth, -halfHeight, 0},
-                                {halfWidth, -halfHeight, 0},
-                                {halfWidth, halfHeight, 0},
-                                {-halfWidth, halfHeight, 0}};
+    cv::Vec3d local[4] = {{-halfWidth, -halfHeight, 0},
+                          {halfWidth, -halfHeight, 0},
+                          {halfWidth, halfHeight, 0},
+                          {-halfWidth, halfHeight, 0}};
+    if (pose.turn != 0) {
+        // The turn over about the document's vertical axis, foreshortened as seen from the
+        // camera's distance. The hand keeps the nearer edge where the document rested, so that no
+        // part of it comes closer to the camera (and out of the place it is held in).
+        const double s = std::sin(pose.turn), c = std::cos(pose.turn);
+        for (auto& point : local) {
+            const double shrink = focal / (focal + halfWidth * std::abs(s) + point[0] * s);
+            point = {point[0] * c * shrink, point[1] * shrink, 0};
+        }
+    }
     Corners corners;
     for (size_t i = 0; i < 4; ++i) {
         // Perspective about the document's own centre: points keep their place in the image when
@@ -221,6 +382,12 @@ cv::Mat SyntheticDocumentScene::documentImage() const {
     return document_;
 }
 
+cv::Mat SyntheticDocumentScene::backImage() const {
+    std::lock_guard lock(mutex_);
+    if (back_.empty()) document_ = makeDocument(options_.seed, &back_);
+    return back_;
+}
+
 const cv::Mat& SyntheticDocumentScene::background(cv::Size size) const {
     std::lock_guard lock(mutex_);
     auto& entry = backgrounds_[{size.width, size.height}];
@@ -233,12 +400,17 @@ SyntheticDocumentScene::Frame SyntheticDocumentScene::render(uint64_t index, cv:
     if (size.width < 1 || size.height < 1) return frame;
     const auto& effects = options_.effects;
     // A frame-sized picture for every frame: its pages go back to the system with it.
+    {
+        std::lock_guard lock(mutex_);
+        newestFrame_ = std::max(newestFrame_.value_or(0), index);
+    }
     cv::Mat image = pageMat(size.height, size.width, CV_8UC3);
     background(size).copyTo(image);
     frame.corners = groundTruth(index, size);
     if (frame.corners) {
         const auto& corners = *frame.corners;
-        const cv::Mat document = documentImage();
+        frame.side = sideAt(index).first;
+        const cv::Mat document = frame.side == Side::back ? backImage() : documentImage();
         const cv::Point2f source[4] = {{0, 0},
                                        {static_cast<float>(document.cols), 0},
                                        {static_cast<float>(document.cols), static_cast<float>(document.rows)},

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/camera/FrameSource.hpp"
@@ -46,6 +47,16 @@ struct DocumentTrajectory {
         t.tiltAmplitudeDegrees = degrees;
         return t;
     }
+    /// The small, slow motion of a hand that holds the document still for the camera: a few
+    /// pixels of drift, a little turn and tilt.
+    static DocumentTrajectory heldInHand() {
+        DocumentTrajectory t;
+        t.translationAmplitude = 0.008;
+        t.scaleAmplitude = 0.015;
+        t.rollAmplitudeDegrees = 1.5;
+        t.tiltAmplitudeDegrees = 3;
+        return t;
+    }
 };
 
 /// Frames in [first, last) (frame numbers).
@@ -83,19 +94,32 @@ struct SceneEffects {
 ///     auto frame = scene.render(index, {1080, 1920}, SyntheticDocumentScene::ColourMode::grayscale);
 ///     if (frame.corners) compare(trackerCorners, *frame.corners);   // frame pixels, TL, TR, BR, BL
 ///
-/// Everything is a function of (seed, options, frame number, frame size): two scenes with the same
-/// options render identical frames, frames can be rendered in any order, and groundTruth() gives
-/// the corners without rendering. Thread-safe: the lazily built texture and backgrounds are
-/// guarded; rendering itself shares nothing mutable.
+/// Everything is a function of (seed, options, the turns asked for, frame number, frame size): two
+/// scenes with the same options render identical frames, frames can be rendered in any order, and
+/// groundTruth() gives the corners without rendering. Thread-safe: the lazily built textures,
+/// backgrounds and the turns are guarded; rendering itself shares nothing mutable.
 class SyntheticDocumentScene : public FrameSource {
 public:
     struct Options {
         uint64_t seed = 1;
         DocumentTrajectory trajectory;
         SceneEffects effects;
+        /// Where a person holds the document: the card-shaped hole a capture screen shows over the
+        /// camera, as fractions of the frame (x, y, width, height). The document then rests centred
+        /// in it, as large as `holeFill` of the largest size that fits, in place of the
+        /// trajectory's resting place and size (`centreOffset`, `documentWidthFraction`); the
+        /// trajectory's motion still applies (DocumentTrajectory::heldInHand() keeps it inside).
+        std::optional<cv::Rect2d> hole;
+        double holeFill = 0.85;
+        /// The document has a back of its own (fine print, machine-readable lines), which
+        /// turnOver() brings before the camera. Without it the document has only its front.
+        bool hasBack = false;
     };
 
     enum class ColourMode { colour, grayscale };
+    enum class Side { front, back };
+    /// How many frames a turn of the document takes (about 0.13 s at 30 frames a second).
+    static constexpr uint64_t kTurnFrames = 4;
 
     /// Corners in frame pixels, in the order top-left, top-right, bottom-right, bottom-left of the
     /// document (its text reads left to right from corner 1 to corner 2).
@@ -109,11 +133,22 @@ public:
         std::optional<Corners> corners;
         /// True when the document is shown and all four corners lie inside the frame.
         bool fullyInFrame = false;
+        /// The side facing the camera (during a turn, the side seen at that moment).
+        Side side = Side::front;
     };
 
     explicit SyntheticDocumentScene(uint64_t seed = 1, DocumentTrajectory trajectory = {}, SceneEffects effects = {});
+    explicit SyntheticDocumentScene(Options options);
 
     const Options& options() const { return options_; }
+
+    /// The person turns the document over about its vertical axis: the turn starts with the frame
+    /// after the newest one rendered so far (or after the turn under way) and takes kTurnFrames
+    /// frames, after which the other side faces the camera. Frames before the turn keep showing the
+    /// side they showed. Does nothing without a back.
+    void turnOver();
+    /// The side that faces the camera whole in the newest frame rendered; nothing while it turns.
+    std::optional<Side> facingSide() const;
 
     Frame render(uint64_t index, cv::Size size, ColourMode mode = ColourMode::colour) const;
     /// The corners of frame `index` at `size`; nothing when the document is absent.
@@ -121,6 +156,9 @@ public:
     /// The flat document as printed (BGR), e.g. as a tracker's target; its corners map to the
     /// frame corners in the order above.
     cv::Mat documentImage() const;
+    /// Its back as printed (BGR), with the same holder; its corners map to the frame corners in the
+    /// order above once the document is turned.
+    cv::Mat backImage() const;
 
     /// FrameSource: the colour picture.
     cv::Mat renderFrame(uint64_t index, cv::Size size) override { return render(index, size).image; }
@@ -130,9 +168,15 @@ private:
         cv::Point2d centre;  // pixels
         double scale;
         double roll, tiltX, tiltY;  // radians
+        Side side = Side::front;
+        double turn = 0;  // radians about the document's vertical axis, 0 facing the camera
     };
     Pose pose(uint64_t index, cv::Size size) const;
     Corners project(const Pose& pose, cv::Size size) const;
+    /// The document's width over the frame's at rest.
+    double restingWidthFraction(cv::Size size) const;
+    /// Which side shows at frame `index` and how far it is turned away from the camera.
+    std::pair<Side, double> sideAt(uint64_t index) const;
     const cv::Mat& background(cv::Size size) const;
     double wave(int parameter, double seconds) const;
 
@@ -140,7 +184,10 @@ private:
     std::array<double, 24> phases_{};
     mutable std::mutex mutex_;
     mutable cv::Mat document_;
+    mutable cv::Mat back_;
     mutable std::map<std::pair<int, int>, cv::Mat> backgrounds_;
+    mutable std::optional<uint64_t> newestFrame_;  // the highest frame number rendered
+    std::vector<uint64_t> turns_;                  // first frames of the turns, ascending
 };
 
 /// Luma of a BGR picture with BT.709 weights, as the camera's luminance plane carries it.

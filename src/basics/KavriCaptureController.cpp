@@ -87,11 +87,9 @@ bool KavriCaptureController::startCapture(const PreviewView& withPreviewOn) {
             }
         }
         const auto bounds = withPreviewOn->bounds();
-        // Single precision as the layout computes it, then widened.
-        const double previewWidth = cameraWidth * (static_cast<float>(bounds.height()) / cameraHeight);
-        const double delta = (previewWidth - bounds.width()) * 0.5;
-        KavriCaptureCameraInfo::shared().setCameraInfo({previewWidth, bounds.height(), delta});
-        if (auto layer = previewLayer()) layer->setFrame({-delta, 0, previewWidth, bounds.height()});
+        const auto preview = KavriCaptureCameraInfo::CameraInfo::forPreview({cameraWidth, cameraHeight}, bounds.size);
+        KavriCaptureCameraInfo::shared().setCameraInfo(preview);
+        if (auto layer = previewLayer()) layer->setFrame({-preview.delta, 0, preview.width, preview.height});
     }
     if (debugFPSCounting_) {
         fpsCounterStartTime_ = nowSeconds();

@@ -181,6 +181,32 @@ TEST_F(WebSocketTest, AnErrorReplyFromTheScenarioReadsAsOne) {
     EXPECT_EQ(reply.error, "session expired");
 }
 
+TEST_F(WebSocketTest, AHeldBackReplyAnswersWithTheStepsOwnStateUntilItsTimeSinceTheStepsFirstRequest) {
+    server->setScenario(json::parse(R"({"replies": {"SEGMENTATION@BACK_SEGMENTATION": {"answer_after_ms": 400,
+        "next_state": "BACK_CLASSIFICATION", "data": {"corners": {"x1": 1}}}}})"));
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    // A step that streams frames: the next request goes once the last is answered.
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<json> replies;
+    int64_t id = 0;
+    client->send(std::make_shared<TestRequest>(++id, "SEGMENTATION", "BACK_SEGMENTATION"));
+    ASSERT_TRUE(pumpUntil([&] {
+        if (listener->messageCount() == replies.size()) return false;
+        replies.push_back(json::from_msgpack(listener->messages().back()));
+        if (replies.back().value("next_state", "") == "BACK_CLASSIFICATION") return true;
+        client->send(std::make_shared<TestRequest>(++id, "SEGMENTATION", "BACK_SEGMENTATION"));
+        return false;
+    }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
+    ASSERT_GE(replies.size(), 2u);
+    for (size_t i = 0; i + 1 < replies.size(); ++i) {
+        EXPECT_EQ(replies[i]["next_state"], "BACK_SEGMENTATION") << i;
+        EXPECT_EQ(replies[i]["data"], json::object()) << i;
+    }
+    EXPECT_EQ(replies.back()["data"]["corners"]["x1"], 1);
+}
+
 TEST_F(WebSocketTest, ImagesInRequestsAreSummarisedInTheTranscript) {
     ASSERT_TRUE(connect());
     // A minimal JPEG header: SOI, then a baseline frame header of 640 x 480.

@@ -324,6 +324,7 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
     std::chrono::steady_clock::time_point refuseUntil{};
     // How often each reply key was used, for replies given as lists.
     std::map<std::string, size_t> replyUses;
+    std::map<std::string, std::chrono::steady_clock::time_point> stepStarts;  // "COMMAND@STATE" -> first request
     std::vector<json> transcript;
     std::ofstream transcriptFile;
     std::set<int> openSockets;
@@ -387,7 +388,8 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
 
     // The reply to `request`: "COMMAND@STATE" before "COMMAND", then "default", else an echo.
     // A reply given as a list answers the n-th use of its key with its n-th entry, and every
-    // later use with its last.
+    // later use with its last. A reply held back ("answer_after_ms") answers with an echo instead,
+    // without using up its entry.
     json replyFor(const json& current, const json& request) {
         const std::string command = request.value("command", "");
         const std::string state = request.value("state", "");
@@ -395,13 +397,25 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         for (const std::string& key : {command + "@" + state, command}) {
             if (!replies.contains(key)) continue;
             const json& reply = replies[key];
-            if (!reply.is_array()) return reply;
-            if (reply.empty()) return json::object();
+            if (reply.is_array() && reply.empty()) return json::object();
             std::lock_guard lock(mutex);
-            const size_t use = replyUses[key]++;
-            return reply[std::min(use, reply.size() - 1)];
+            size_t& use = replyUses[key];
+            const json& entry = reply.is_array() ? reply[std::min(use, reply.size() - 1)] : reply;
+            if (heldBack(entry, command + "@" + state)) return json::object();
+            if (reply.is_array()) ++use;
+            return entry;
         }
         return current.value("default", json::object());
+    }
+
+    // Whether `reply` is still held back: it names "answer_after_ms" and the step's first request
+    // (its command in its state) came less than that long ago. Called with `mutex` held.
+    bool heldBack(const json& reply, const std::string& step) {
+        const int64_t after = reply.is_object() ? reply.value("answer_after_ms", int64_t{0}) : 0;
+        if (after <= 0) return false;
+        const auto now = std::chrono::steady_clock::now();
+        const auto first = stepStarts.try_emplace(step, now).first->second;
+        return now - first < scaled(after);
     }
 
     void forget(int fd) {
@@ -819,6 +833,7 @@ void ReferenceServer::setScenario(json scenario) {
     state_->refusalsLeft = scenario.value("refuse_connections", 0);
     state_->refuseUntil = {};
     state_->replyUses.clear();
+    state_->stepStarts.clear();
     state_->scenario = std::move(scenario);
 }
 

@@ -23,10 +23,13 @@ namespace kavri::reference {
 ///   "fill_hex", "size"}: the prefix, then the fill repeated up to "size" bytes, as the binary
 ///   frame), "wire_hex" (write these bytes past the WebSocket layer: frames of the test's own
 ///   making, compressed or not), "text" (send a text frame), "repeat" (send the frame that many
-///   times), "frames" (a list of such replies, sent in order). A key "COMMAND@STATE" answers that command
-///   sent in that state and goes before the plain "COMMAND". A list of replies under one key
-///   answers the n-th request that uses the key with its n-th entry and every later one with its
-///   last (so a step can first fail, then succeed, or the front and back side differ).
+///   times), "frames" (a list of such replies, sent in order), "answer_after_ms" (the reply is given
+///   only to requests that come that long after the first request of the same command in the same
+///   state; earlier ones are answered with their state and no data, as a server that has not found
+///   what the step looks for yet, and a step that streams frames goes on streaming). A key "COMMAND@STATE" answers that
+///   command sent in that state and goes before the plain "COMMAND". A list of replies under one key answers the n-th
+///   request that uses the key with its n-th entry and every later one with its last (so a step can first fail, then
+///   succeed, or the front and back side differ).
 /// - "default": the reply of a command without an entry (default: its command and state echoed).
 /// - "drop_after_request": close every WebSocket connection abruptly after its n-th request.
 /// - "refuse_connections": refuse that many WebSocket openings (the connection is closed without
@@ -70,7 +73,7 @@ public:
         std::string transcriptPath;
         nlohmann::json scenario = nlohmann::json::object();
         /// How many times faster than real time the client's clock runs: the scenario's
-        /// durations ("delay_ms", "refuse_ms") are divided by it.
+        /// durations ("delay_ms", "refuse_ms", "answer_after_ms") are divided by it.
         double timeScale = 1.0;
         /// Records every TLS client hello as a "tls_hello" entry with the lowest protocol version
         /// the client offered ("lowest_version": 769 for TLS 1.0 up to 772 for TLS 1.3).

@@ -66,6 +66,17 @@ TEST_P(ScreenLayoutTest, EveryScreenOfAWholeIdentificationFitsTheProfile) {
     for (const char* state : {"FRONT_OCR", "OCR_CONFIRMATION", "SHOW_FRONT_SECURITY_INSTRUCTION", "FINISHED"}) {
         EXPECT_NE(html.find(std::string("session state: ") + state), std::string::npos) << state;
     }
+    // The back of the card before the camera on the back's capture screen, found by the texts the
+    // page lists under the picture (the reference server's English texts).
+    bool backCapture = false;
+    for (size_t at = html.find("<figure>"); at != std::string::npos && !backCapture;) {
+        const size_t next = html.find("<figure>", at + 1);
+        const std::string figure = html.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        backCapture = figure.find("user holds the card's back up to the camera") != std::string::npos &&
+                      figure.find("<span>Place the back of your document in the frame</span>") != std::string::npos;
+        at = next;
+    }
+    EXPECT_TRUE(backCapture) << "no picture of the back capture screen with the card's back held up";
     size_t embedded = 0;
     for (size_t at = html.find("data:image/png;base64,"); at != std::string::npos;
          at = html.find("data:image/png;base64,", at + 1)) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -105,23 +106,30 @@ json loadScenario(const std::string& name) {
 // The scenario as its variant plays it: the variant's "customizations" over the scenario's (the
 // server's configuration, such as who takes the document picture), its "host" options over the
 // scripted user's, its "reply_delay_ms" (reply key -> ms) holding those replies back as a server
-// that takes its time, and its "host_lines" and "absent_host_lines" in place of the scenario's.
-// Requests and session states stay as the scenario expects them. Null without such a variant.
+// that takes its time, its "reply_changes" (reply key -> entries) over those replies' entries, and
+// its "host_lines" and "absent_host_lines" in place of the scenario's. Requests and session states
+// stay as the scenario expects them. Null without such a variant.
 json withVariant(json scenario, const std::string& variant) {
     if (variant.empty()) return scenario;
     const json changes = scenario.value("capture_variants", json::object()).value(variant, json());
     if (!changes.is_object()) return nullptr;
     scenario["customizations"].update(changes.value("customizations", json::object()));
     scenario["host"].update(changes.value("host", json::object()));
-    const json delays = changes.value("reply_delay_ms", json::object());
-    for (const auto& [key, delay] : delays.items()) {
-        json& reply = scenario["replies"][key];
-        if (reply.is_array()) {
-            for (auto& each : reply) each["delay_ms"] = delay;
-        } else {
-            reply["delay_ms"] = delay;
+    const auto changeReplies = [&](const json& entries,
+                                   const std::function<void(json & reply, const json& change)>& apply) {
+        for (const auto& [key, change] : entries.items()) {
+            json& reply = scenario["replies"][key];
+            if (reply.is_array()) {
+                for (auto& each : reply) apply(each, change);
+            } else {
+                apply(reply, change);
+            }
         }
-    }
+    };
+    changeReplies(changes.value("reply_delay_ms", json::object()),
+                  [](json& reply, const json& delay) { reply["delay_ms"] = delay; });
+    changeReplies(changes.value("reply_changes", json::object()),
+                  [](json& reply, const json& change) { reply.update(change); });
     for (const char* lines : {"host_lines", "absent_host_lines"}) {
         if (changes.contains(lines)) scenario["host"]["expect"][lines] = changes[lines];
     }
@@ -245,6 +253,11 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     }
     for (const auto& unwanted : expect.value("absent_host_lines", std::vector<std::string>{})) {
         EXPECT_EQ(std::find(run.lines.begin(), run.lines.end(), unwanted), run.lines.end()) << unwanted;
+    }
+    // The host checks every tracked frame against the hole of the card on screen: the document the
+    // user holds up lies inside it on every screen of every road.
+    for (const auto& checked : run.lines) {
+        EXPECT_FALSE(checked.starts_with("tracked corners outside the card's hole")) << checked;
     }
 
     const auto& transcript = outcome.transcript;

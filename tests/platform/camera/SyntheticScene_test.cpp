@@ -80,6 +80,106 @@ TEST(SyntheticDocumentScene, FastMotionMovesFurtherPerFrameThanSlow) {
     EXPECT_GT(slowTotal, 0);
 }
 
+// The document as the frame shows it, warped back onto the printed card's rectangle (its margin
+// left out, where the edges blur).
+cv::Mat unwarped(const SyntheticDocumentScene::Frame& frame, cv::Size printed) {
+    const cv::Point2f target[4] = {{0, 0},
+                                   {static_cast<float>(printed.width), 0},
+                                   {static_cast<float>(printed.width), static_cast<float>(printed.height)},
+                                   {0, static_cast<float>(printed.height)}};
+    cv::Mat flat;
+    cv::warpPerspective(frame.image, flat, cv::getPerspectiveTransform(frame.corners->data(), target), printed);
+    return flat(cv::Rect(40, 40, printed.width - 80, printed.height - 80));
+}
+
+double meanDifference(const cv::Mat& a, const cv::Mat& b) {
+    cv::Mat difference;
+    cv::absdiff(a, b, difference);
+    return cv::mean(difference)[0];
+}
+
+// Capture screens' card holes in the frame (fractions), of a tall and of a small screen.
+struct HoleCase {
+    const char* screen;
+    cv::Rect2d hole;
+};
+
+class HeldDocument : public ::testing::TestWithParam<HoleCase> {};
+
+TEST_P(HeldDocument, StaysInsideTheHoleItIsHeldInAndFillsMostOfIt) {
+    SyntheticDocumentScene::Options options;
+    options.seed = 7;
+    options.trajectory = DocumentTrajectory::heldInHand();
+    options.hole = GetParam().hole;
+    options.hasBack = true;
+    SyntheticDocumentScene scene(options);
+    const auto& h = GetParam().hole;
+    const cv::Rect2d hole(h.x * kPortrait.width, h.y * kPortrait.height, h.width * kPortrait.width,
+                          h.height * kPortrait.height);
+    double narrowest = hole.width;
+    // Twenty seconds of a hand's motion, with a turn over in the middle.
+    for (uint64_t index = 0; index < 600; ++index) {
+        if (index == 300) scene.turnOver();
+        const auto corners = scene.render(index, {108, 192}).corners;
+        const auto inFrame = scene.groundTruth(index, kPortrait);
+        ASSERT_TRUE(corners && inFrame);
+        for (const auto& corner : *inFrame) {
+            ASSERT_TRUE(hole.contains(corner)) << "frame " << index << " corner " << corner;
+        }
+        if (index < 300) narrowest = std::min(narrowest, double(cv::boundingRect(*inFrame).width));
+    }
+    EXPECT_GT(narrowest, 0.75 * hole.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(SyntheticDocumentScene, HeldDocument,
+                         ::testing::Values(HoleCase{"375x812", {0.1354, 0.1513, 0.7292, 0.2706}},
+                                           HoleCase{"320x568", {0.0552, 0.1513, 0.8897, 0.3300}}),
+                         [](const ::testing::TestParamInfo<HoleCase>& info) {
+                             return std::string("at_") + info.param.screen;
+                         });
+
+TEST(SyntheticDocumentScene, TurnedOverShowsItsOwnBackThenItsFrontAgain) {
+    SyntheticDocumentScene::Options options;
+    options.seed = 7;
+    options.hasBack = true;
+    SyntheticDocumentScene scene(options);
+    const cv::Mat front = scene.documentImage();
+    const cv::Mat back = scene.backImage();
+    ASSERT_EQ(back.size(), front.size());
+    const cv::Rect inner(40, 40, front.cols - 80, front.rows - 80);
+    EXPECT_GT(meanDifference(back(inner), front(inner)), 25);
+
+    EXPECT_EQ(scene.render(20, kPortrait).side, SyntheticDocumentScene::Side::front);
+    EXPECT_EQ(scene.facingSide(), SyntheticDocumentScene::Side::front);
+    scene.turnOver();  // from frame 21 on
+    const uint64_t turned = 21 + SyntheticDocumentScene::kTurnFrames;
+    scene.render(turned - 1, {108, 192});
+    EXPECT_FALSE(scene.facingSide()) << "still turning";
+    const auto shown = scene.render(turned, kPortrait);
+    ASSERT_TRUE(shown.corners);
+    EXPECT_EQ(shown.side, SyntheticDocumentScene::Side::back);
+    EXPECT_EQ(scene.facingSide(), SyntheticDocumentScene::Side::back);
+    EXPECT_LT(meanDifference(unwarped(shown, back.size()), back(inner)), 25);
+    // Frames from before the turn still show the front.
+    EXPECT_LT(meanDifference(unwarped(scene.render(20, kPortrait), front.size()), front(inner)), 25);
+
+    scene.turnOver();
+    const auto again = scene.render(turned + 1 + SyntheticDocumentScene::kTurnFrames, kPortrait);
+    EXPECT_EQ(again.side, SyntheticDocumentScene::Side::front);
+    EXPECT_LT(meanDifference(unwarped(again, front.size()), front(inner)), 25);
+}
+
+TEST(SyntheticDocumentScene, WithoutABackTurningOverChangesNothing) {
+    SyntheticDocumentScene plain(7), told(7);
+    told.render(0, {108, 192});
+    told.turnOver();
+    for (uint64_t index : {1u, 5u, 40u}) {
+        EXPECT_EQ(cv::norm(plain.render(index, {360, 640}).image, told.render(index, {360, 640}).image, cv::NORM_INF),
+                  0);
+    }
+    EXPECT_EQ(told.facingSide(), SyntheticDocumentScene::Side::front);
+}
+
 TEST(FrameSources, FaceSceneAndMediaFiles) {
     SyntheticFaceScene face;
     auto image = face.renderFrame(0, {108, 192});
