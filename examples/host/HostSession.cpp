@@ -23,6 +23,7 @@
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/facetec/FaceTecGlobalState.hpp"
+#include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -197,6 +198,10 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         service->addObserver(printer);
         servicePrinters.emplace_back(service, printer);
     }
+    // Which row of the presenter's table is on screen, as the presenter switches to it.
+    KavriOverlayMultiPresenter::setRowObserver([](SessionState sessionState, ServiceState serviceState) {
+        say("presenter " + std::string(rawValue(sessionState)) + " " + std::string(rawValue(serviceState)));
+    });
     KavriNotificationCenter::shared().addObserver(
         &user,
         [&user](const platform::Notification& notification) {
@@ -239,6 +244,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     KavriNotificationCenter::shared().removeObserver(&user);
     for (const auto& [service, printer] : servicePrinters) service->removeObserver(printer);
     broker.removeObserver(sessionPrinter);
+    KavriOverlayMultiPresenter::setRowObserver(nullptr);
     if (gallery) {
         gallery->finish(outcome ? std::to_string(static_cast<int>(outcome->result)) + " | " + outcome->message
                                 : "none within the time");
