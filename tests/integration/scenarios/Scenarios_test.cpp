@@ -83,8 +83,8 @@ void expectRequest(const json& sent, const json& expected, size_t index) {
 
 // A scenario and whether the server agrees to per-message deflate. The server always refuses a
 // message that comes in more than one frame. A variant names one of the scenario's
-// "capture_variants": the same road in another capture mode or with another choice of the user
-// (see withVariant).
+// "capture_variants": the same road in another capture mode, with another choice of the user or
+// with other answers of the server (see withVariant).
 struct ScenarioRun {
     ScenarioRun(std::string name, bool compression, std::string variant = {})
         : name(std::move(name)), compression(compression), variant(std::move(variant)) {}
@@ -104,15 +104,26 @@ json loadScenario(const std::string& name) {
 
 // The scenario as its variant plays it: the variant's "customizations" over the scenario's (the
 // server's configuration, such as who takes the document picture), its "host" options over the
-// scripted user's, its "reply_delay_ms" (reply key -> ms) holding those replies back as a server
-// that takes its time, and its "host_lines" and "absent_host_lines" in place of the scenario's.
-// Requests and session states stay as the scenario expects them. Null without such a variant.
+// scripted user's, its "replies" over the scenario's reply by reply (a reply's fields over the
+// scenario's, such as the state it moves to), its "reply_delay_ms" (reply key -> ms) holding those
+// replies back as a server that takes its time, and its "host_lines", "absent_host_lines",
+// "presenter_rows", "session_states" and "requests" in place of the scenario's. What the variant
+// does not name stays as the scenario has it. Null without such a variant.
 json withVariant(json scenario, const std::string& variant) {
     if (variant.empty()) return scenario;
     const json changes = scenario.value("capture_variants", json::object()).value(variant, json());
     if (!changes.is_object()) return nullptr;
     scenario["customizations"].update(changes.value("customizations", json::object()));
     scenario["host"].update(changes.value("host", json::object()));
+    const json replies = changes.value("replies", json::object());
+    for (const auto& [key, reply] : replies.items()) {
+        json& replaced = scenario["replies"][key];
+        if (replaced.is_object() && reply.is_object()) {
+            replaced.update(reply);
+        } else {
+            replaced = reply;
+        }
+    }
     const json delays = changes.value("reply_delay_ms", json::object());
     for (const auto& [key, delay] : delays.items()) {
         json& reply = scenario["replies"][key];
@@ -122,8 +133,9 @@ json withVariant(json scenario, const std::string& variant) {
             reply["delay_ms"] = delay;
         }
     }
-    for (const char* lines : {"host_lines", "absent_host_lines"}) {
-        if (changes.contains(lines)) scenario["host"]["expect"][lines] = changes[lines];
+    for (const char* expectation :
+         {"host_lines", "absent_host_lines", "presenter_rows", "session_states", "requests"}) {
+        if (changes.contains(expectation)) scenario["host"]["expect"][expectation] = changes[expectation];
     }
     return scenario;
 }
@@ -245,6 +257,12 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     }
     for (const auto& unwanted : expect.value("absent_host_lines", std::vector<std::string>{})) {
         EXPECT_EQ(std::find(run.lines.begin(), run.lines.end(), unwanted), run.lines.end()) << unwanted;
+    }
+    // The rows of the presenter's table that the identification screen switched to, in any order.
+    const auto shownRows = valuesAfter(run.lines, "presenter ");
+    for (const auto& row : expect.value("presenter_rows", std::vector<std::string>{})) {
+        EXPECT_NE(std::find(shownRows.begin(), shownRows.end(), row), shownRows.end())
+            << "the presenter never showed the row " << row;
     }
 
     const auto& transcript = outcome.transcript;
