@@ -202,7 +202,10 @@ void ScriptedUser::actOn(const std::string& screen) {
     } else if (screen == "session timeout popup") {
         tapText(text(Keys::kavri_platform_session_timeout_button), "acknowledges the session timeout");
     } else if (screen == "alert") {
-        tapText(KavriTextService::shared().localizedText(Keys::kavri_platform_error_ok), "acknowledges the alert");
+        // What the alert is about is its message.
+        const auto alert = std::dynamic_pointer_cast<platform::AlertController>(frontController());
+        tapText(KavriTextService::shared().localizedText(Keys::kavri_platform_error_ok),
+                "acknowledges the alert" + (alert ? " \"" + alert->message() + "\"" : std::string()));
     } else if (aborted_) {
         // Where the close control does not show (yet), the user looks again.
         tapLabel(text(Keys::kavri_platform_label_close), "taps the close button");
