@@ -321,7 +321,7 @@ void ScriptedUser::actOnDocumentScreens() {
     }
     auto proceed = seenButton(*window_, text(Keys::kavri_platform_ocr_v2_checkscreen_proceedButton));
     // After the answer the screen stays, covered, until the next step's screen replaces it.
-    if (!proceed || proceed == confirmedReadData_.lock()) return;
+    if (!proceed || proceed == answeredReadData_.lock()) return;
     // The user reads the list to its end first; the buttons wait until then.
     const auto lists = platform::UiTestDriver::findAll(*window_, [](const platform::View& view) {
         return dynamic_cast<const platform::TableView*>(&view) && platform::UiTestDriver::isVisible(view);
@@ -330,7 +330,14 @@ void ScriptedUser::actOnDocumentScreens() {
     auto& list = static_cast<platform::TableView&>(*lists.back());
     say_("user scrolls the read data to its end");
     platform::UiTestDriver::scroll(list, list.contentSize().height);
-    if (tap(proceed, "confirms the read data")) confirmedReadData_ = proceed;
+    const auto answers = options_.value("read_data_answers", std::vector<std::string>{});
+    const bool redo = readDataAnswered_ < answers.size() && answers[readDataAnswered_] == "redo";
+    const bool answered = redo ? tap(seenButton(*window_, text(Keys::kavri_platform_ocr_v2_checkscreen_redoButton)),
+                                     "has the document read again")
+                               : tap(proceed, "confirms the read data");
+    if (!answered) return;
+    answeredReadData_ = proceed;
+    ++readDataAnswered_;
 }
 
 bool ScriptedUser::actOnClassificationScreen() {

@@ -48,6 +48,8 @@ std::string frontScreenName();
 ///   link, shoots again and keeps the second picture (default false: the first is kept).
 /// - "confirm_answers": the user's answer to each confirmation question of the server in turn,
 ///   "accept" or "reject" (default: accept; the last entry answers every later question).
+/// - "read_data_answers": the user's answer on each read-data screen in turn, "redo" (the document
+///   is read again) or "proceed" (default: proceed; screens after the last entry are confirmed).
 ///
 /// Main queue only.
 class ScriptedUser {
@@ -78,7 +80,7 @@ private:
     void actOnIdentification();
     /// The document screens that are real already: the shutter and the preview card, an
     /// instruction card's button, and on the read-data confirmation scrolls the list to its end
-    /// and confirms.
+    /// and answers ("read_data_answers").
     void actOnDocumentScreens();
     bool actOnLivenessScreens();
     /// The selfie screens of both roads: the instruction's button, the capture button once the
@@ -137,11 +139,12 @@ private:
     std::string chosenReason_;                  // the reason ticked in the abort-reason popup
     size_t vendorSessionsOpened_ = 0;
     size_t confirmationsAnswered_ = 0;
-    std::weak_ptr<platform::View> confirmedReadData_;  // the proceed button already tapped
-    std::weak_ptr<platform::View> shutterPressed_;     // the capture screen's shutter already pressed
-    std::weak_ptr<platform::View> keptPicture_;        // the preview card's continue already tapped
-    std::weak_ptr<platform::View> startedSelfie_;      // the selfie instruction's button already tapped
-    std::weak_ptr<platform::View> lookedIntoCamera_;   // the face oval the user looked into
+    std::weak_ptr<platform::View> answeredReadData_;  // the proceed button of the screen already answered
+    size_t readDataAnswered_ = 0;                     // read-data screens answered
+    std::weak_ptr<platform::View> shutterPressed_;    // the capture screen's shutter already pressed
+    std::weak_ptr<platform::View> keptPicture_;       // the preview card's continue already tapped
+    std::weak_ptr<platform::View> startedSelfie_;     // the selfie instruction's button already tapped
+    std::weak_ptr<platform::View> lookedIntoCamera_;  // the face oval the user looked into
     /// What the user has done on the manual classification screen now showing.
     struct ClassificationProgress {
         std::weak_ptr<platform::View> screen;  // its search field
