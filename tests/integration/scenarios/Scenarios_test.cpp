@@ -331,6 +331,8 @@ std::vector<ScenarioRun> scenarioRuns() {
     }
     // The manual classification with a type the user finds only by opening its collapsed group.
     runs.push_back({"passport_manual_classification", true, "licence_in_collapsed_group"});
+    // The selfie the user takes, verified with no comparison after it: its success screen.
+    runs.push_back({"face_selfie_by_user", true, "verified_without_comparison"});
     // Hostile servers: a small compressed frame that inflates to a message costly to decode.
     for (const char* name : {"hostile_nested_lists", "hostile_nested_lists_flood"}) runs.push_back({name, true});
     // Without compression for the runs that send every kind of image request, and a reconnect.
