@@ -179,7 +179,9 @@ void ScriptedUser::begin() {
 void ScriptedUser::look() {
     if (ended_) return;
     const std::string screen = frontScreenName();
-    if (screen != shownScreen_) {
+    if (away_) {
+        // Away from the app the user sees none of its screens.
+    } else if (screen != shownScreen_) {
         shownScreen_ = screen;
         say_("screen " + screen);
         if (options_.value("abort_at", "") == screen) closeIdentification();
@@ -224,8 +226,10 @@ void ScriptedUser::actOnIdentification() {
     if (tapText(text(Keys::kavri_platform_finished_v3_finishButton), "closes the finish screen")) return;
     if (tapIdentifier("KavriResultOverlay.buttonOk", "presses the failure screen's OK")) return;
     // The user who means to close the identification at this step leaves its screen alone until
-    // the decision is made (sessionStateChanged), however soon its button shows.
+    // the decision is made (sessionStateChanged), however soon its button shows; so does the user
+    // who means to leave the app at this step, until back.
     if (sessionState_ && options_.value("abort_at", "") == rawValue(*sessionState_)) return;
+    if (sessionState_ && !leftApp_ && options_.value("leave_app_at", "") == rawValue(*sessionState_)) return;
     if (actOnSelfieScreens() || actOnLivenessScreens() || actOnVendorLivenessScreen()) return;
     actOnDocumentScreens();
 }
@@ -538,9 +542,23 @@ void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) 
 
 void ScriptedUser::sessionStateChanged(SessionState state) {
     sessionState_ = state;
+    if (options_.value("leave_app_at", "") == rawValue(state)) afterThinking(state, [this] { leaveApp(); });
     const std::string abortAt = options_.value("abort_at", "");
     if (abortAt.empty() || abortAt != rawValue(state)) return;
     afterThinking(state, [this] { closeIdentification(); });
+}
+
+void ScriptedUser::leaveApp() {
+    say_("user leaves the app");
+    away_ = true;
+    leftApp_ = true;
+    platform::Application::shared().setApplicationState(platform::ApplicationState::background);
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(options_.value("leave_app_seconds", 5.0)), [this] {
+        if (ended_) return;
+        say_("user returns to the app");
+        away_ = false;
+        platform::Application::shared().setApplicationState(platform::ApplicationState::active);
+    });
 }
 
 void ScriptedUser::closeIdentification() {

@@ -50,6 +50,9 @@ std::string frontScreenName();
 ///   "accept" or "reject" (default: accept; the last entry answers every later question).
 /// - "read_data_answers": the user's answer on each read-data screen in turn, "redo" (the document
 ///   is read again) or "proceed" (default: proceed; screens after the last entry are confirmed).
+/// - "leave_app_at": the session state in which the user, after the think time, leaves the app
+///   (it goes to the background) for "leave_app_seconds" (default 5) and comes back; while away
+///   the user does nothing on the screens.
 ///
 /// Main queue only.
 class ScriptedUser {
@@ -118,6 +121,8 @@ private:
     bool actOnVendorLivenessScreen();
     /// Answers the confirmation question on screen as the scenario says.
     void answerConfirmation();
+    /// Sends the app to the background and brings it back after "leave_app_seconds".
+    void leaveApp();
     /// Taps the front-most visible view with this accessibility identifier; false when none shows
     /// or it is disabled.
     bool tapIdentifier(const std::string& identifier, const std::string& doing);
@@ -134,6 +139,8 @@ private:
     const std::shared_ptr<platform::Window> window_;
     bool aborted_ = false;  // the user has decided to close the identification
     bool ended_ = false;
+    bool away_ = false;                         // the app is in the background
+    bool leftApp_ = false;                      // the user has left the app once
     std::optional<SessionState> sessionState_;  // as the host last told it
     std::string shownScreen_;                   // the front-most screen at the last look
     std::string chosenReason_;                  // the reason ticked in the abort-reason popup

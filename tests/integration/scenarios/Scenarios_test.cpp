@@ -314,8 +314,8 @@ std::vector<ScenarioRun> scenarioRuns() {
     }
     // The flow's screens before and around the steps: consent and intro on or off, with or without
     // the host's navigation controller, and the ways of closing the identification.
-    for (const char* name :
-         {"consent_and_intro", "straight_to_identification", "abort_at_intro", "abort_with_reason"}) {
+    for (const char* name : {"consent_and_intro", "straight_to_identification", "abort_at_intro", "abort_with_reason",
+                             "session_timeout"}) {
         runs.push_back({name, true});
     }
     // The server's messages on the session's road: the steps stopped for a message go on after it.
