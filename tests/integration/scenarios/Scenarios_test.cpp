@@ -17,6 +17,9 @@
 #include "HostRun.hpp"
 #include "IntegrationFixture.hpp"
 #include "ReferenceServer.hpp"
+#include "basics/KavriNotificationCenter.hpp"
+#include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
+#include "services/KavriServiceBroker.hpp"
 
 namespace kavri::test {
 namespace {
@@ -347,6 +350,47 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest, ::testing::ValuesIn(scenarioRu
                              return info.param.name + (info.param.compression ? "" : "_without_compression") +
                                     (info.param.variant.empty() ? "" : "_" + info.param.variant);
                          });
+
+// Every row of the presenter's table as the host's progress names it ("FRONT_OCR RUNNING"), read
+// from the registration of a presenter made for the purpose.
+std::set<std::string> presenterRows() {
+    auto broker = KavriServiceBroker::make(KavriNotificationCenter::shared());
+    KavriOverlayMultiPresenter::Environment environment;
+    environment.broker = broker.get();
+    environment.livenessTurningFaceWaitingTime = 3000;
+    environment.messageOverlay = std::make_shared<KavriMessageOverlay>([] { return SessionState::NONE; });
+    environment.confirmationMessageOverlay = std::make_shared<KavriConfirmationMessageOverlay>([] {});
+    const auto presenter = KavriOverlayMultiPresenter::make(std::move(environment));
+    std::set<std::string> rows;
+    for (const auto& [sessionState, row] : presenter->table()) {
+        for (const auto& [serviceState, entry] : row)
+            rows.insert(std::string(rawValue(sessionState)) + " " + std::string(rawValue(serviceState)));
+    }
+    presenter->shutdown();
+    return rows;
+}
+
+// The rows the scenario runs declare ("presenter_rows") are asserted by each run; together they
+// must reach the whole table, so that no screen of the identification goes unseen.
+TEST(ScenarioRows, TheRunsTogetherShowEveryRowOfThePresentersTable) {
+    const auto table = presenterRows();
+    ASSERT_FALSE(table.empty());
+    std::set<std::string> declared;
+    for (const auto& run : scenarioRuns()) {
+        const json scenario = withVariant(loadScenario(run.name), run.variant);
+        ASSERT_TRUE(scenario.is_object()) << run.name << " " << run.variant;
+        for (const auto& row : scenario["host"]["expect"].value("presenter_rows", std::vector<std::string>{})) {
+            EXPECT_TRUE(table.count(row))
+                << run.name << " " << run.variant << " declares " << row << ", which is no row of the table";
+            declared.insert(row);
+        }
+    }
+    std::string unshown;
+    for (const auto& row : table) {
+        if (!declared.count(row)) unshown += "\n  " + row;
+    }
+    EXPECT_TRUE(unshown.empty()) << "rows that no scenario run shows:" << unshown;
+}
 
 }  // namespace
 }  // namespace kavri::test
