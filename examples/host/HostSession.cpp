@@ -25,6 +25,7 @@
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/facetec/FaceTecGlobalState.hpp"
+#include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "screens/ident_view/base_view/KavriTransparentCardView.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 #include "services/KavriServiceBase.hpp"
@@ -230,6 +231,10 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         service->addObserver(printer);
         servicePrinters.emplace_back(service, printer);
     }
+    // Which row of the presenter's table is on screen, as the presenter switches to it.
+    KavriOverlayMultiPresenter::setRowObserver([](SessionState sessionState, ServiceState serviceState) {
+        say("presenter " + std::string(rawValue(sessionState)) + " " + std::string(rawValue(serviceState)));
+    });
     KavriNotificationCenter::shared().addObserver(
         &user,
         [&user](const platform::Notification& notification) {
@@ -273,6 +278,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     for (const auto& [service, printer] : servicePrinters) service->removeObserver(printer);
     broker.removeObserver(sessionPrinter);
     orchestrator.trackingService()->removeListener(holeCheck);
+    KavriOverlayMultiPresenter::setRowObserver(nullptr);
     if (gallery) {
         gallery->finish(outcome ? std::to_string(static_cast<int>(outcome->result)) + " | " + outcome->message
                                 : "none within the time");

@@ -21,10 +21,11 @@ namespace kavri::host {
 ///
 /// Progress goes to standard output, one line per event, each beginning "host | ": "session
 /// <STATE>" for every change of the session state, "service <name> <STATE>" for every service state,
-/// "screen <name>" for every new front-most screen, the user's actions and the server's messages,
-/// and "result <code> | <message>" for every call of the listener. With a gallery folder, the
-/// screens the user saw are pictured there (Gallery) and the last line is "gallery <folder> |
-/// <pictures> pictures, <faults> layout faults".
+/// "presenter <SESSION STATE> <SERVICE STATE>" for every row of the identification screen's overlay
+/// table as the screen switches to it, "screen <name>" for every new front-most screen, the user's
+/// actions and the server's messages, and "result <code> | <message>" for every call of the
+/// listener. With a gallery folder, the screens the user saw are pictured there (Gallery) and the
+/// last line is "gallery <folder> | <pictures> pictures, <faults> layout faults".
 ///
 /// The framework's clock must be installed before run() (the host's time scale); everything
 /// runs on the calling thread as the framework's main thread.

@@ -227,7 +227,9 @@ void ScriptedUser::begin() {
 void ScriptedUser::look() {
     if (ended_) return;
     const std::string screen = frontScreenName();
-    if (screen != shownScreen_) {
+    if (away_) {
+        // Away from the app the user sees none of its screens.
+    } else if (screen != shownScreen_) {
         shownScreen_ = screen;
         say_("screen " + screen);
         if (options_.value("abort_at", "") == screen) closeIdentification();
@@ -250,7 +252,10 @@ void ScriptedUser::actOn(const std::string& screen) {
     } else if (screen == "session timeout popup") {
         tapText(text(Keys::kavri_platform_session_timeout_button), "acknowledges the session timeout");
     } else if (screen == "alert") {
-        tapText(KavriTextService::shared().localizedText(Keys::kavri_platform_error_ok), "acknowledges the alert");
+        // What the alert is about is its message.
+        const auto alert = std::dynamic_pointer_cast<platform::AlertController>(frontController());
+        tapText(KavriTextService::shared().localizedText(Keys::kavri_platform_error_ok),
+                "acknowledges the alert" + (alert ? " \"" + alert->message() + "\"" : std::string()));
     } else if (aborted_) {
         // Where the close control does not show (yet), the user looks again.
         tapLabel(text(Keys::kavri_platform_label_close), "taps the close button");
@@ -269,8 +274,10 @@ void ScriptedUser::actOnIdentification() {
     if (tapText(text(Keys::kavri_platform_finished_v3_finishButton), "closes the finish screen")) return;
     if (tapIdentifier("KavriResultOverlay.buttonOk", "presses the failure screen's OK")) return;
     // The user who means to close the identification at this step leaves its screen alone until
-    // the decision is made (sessionStateChanged), however soon its button shows.
+    // the decision is made (sessionStateChanged), however soon its button shows; so does the user
+    // who means to leave the app at this step, until back.
     if (sessionState_ && options_.value("abort_at", "") == rawValue(*sessionState_)) return;
+    if (sessionState_ && !leftApp_ && options_.value("leave_app_at", "") == rawValue(*sessionState_)) return;
     if (actOnSelfieScreens() || actOnLivenessScreens() || actOnVendorLivenessScreen()) return;
     if (holdTheSideAskedFor()) return;
     actOnDocumentScreens();
@@ -385,7 +392,7 @@ void ScriptedUser::actOnDocumentScreens() {
     }
     auto proceed = seenButton(*window_, text(Keys::kavri_platform_ocr_v2_checkscreen_proceedButton));
     // After the answer the screen stays, covered, until the next step's screen replaces it.
-    if (!proceed || proceed == confirmedReadData_.lock()) return;
+    if (!proceed || proceed == answeredReadData_.lock()) return;
     // The user reads the list to its end first; the buttons wait until then.
     const auto lists = platform::UiTestDriver::findAll(*window_, [](const platform::View& view) {
         return dynamic_cast<const platform::TableView*>(&view) && platform::UiTestDriver::isVisible(view);
@@ -394,7 +401,14 @@ void ScriptedUser::actOnDocumentScreens() {
     auto& list = static_cast<platform::TableView&>(*lists.back());
     say_("user scrolls the read data to its end");
     platform::UiTestDriver::scroll(list, list.contentSize().height);
-    if (tap(proceed, "confirms the read data")) confirmedReadData_ = proceed;
+    const auto answers = options_.value("read_data_answers", std::vector<std::string>{});
+    const bool redo = readDataAnswered_ < answers.size() && answers[readDataAnswered_] == "redo";
+    const bool answered = redo ? tap(seenButton(*window_, text(Keys::kavri_platform_ocr_v2_checkscreen_redoButton)),
+                                     "has the document read again")
+                               : tap(proceed, "confirms the read data");
+    if (!answered) return;
+    answeredReadData_ = proceed;
+    ++readDataAnswered_;
 }
 
 bool ScriptedUser::actOnClassificationScreen() {
@@ -595,9 +609,23 @@ void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) 
 
 void ScriptedUser::sessionStateChanged(SessionState state) {
     sessionState_ = state;
+    if (options_.value("leave_app_at", "") == rawValue(state)) afterThinking(state, [this] { leaveApp(); });
     const std::string abortAt = options_.value("abort_at", "");
     if (abortAt.empty() || abortAt != rawValue(state)) return;
     afterThinking(state, [this] { closeIdentification(); });
+}
+
+void ScriptedUser::leaveApp() {
+    say_("user leaves the app");
+    away_ = true;
+    leftApp_ = true;
+    platform::Application::shared().setApplicationState(platform::ApplicationState::background);
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(options_.value("leave_app_seconds", 5.0)), [this] {
+        if (ended_) return;
+        say_("user returns to the app");
+        away_ = false;
+        platform::Application::shared().setApplicationState(platform::ApplicationState::active);
+    });
 }
 
 void ScriptedUser::closeIdentification() {

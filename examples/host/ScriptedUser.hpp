@@ -54,6 +54,11 @@ std::string documentScreenName(platform::View& root);
 ///   link, shoots again and keeps the second picture (default false: the first is kept).
 /// - "confirm_answers": the user's answer to each confirmation question of the server in turn,
 ///   "accept" or "reject" (default: accept; the last entry answers every later question).
+/// - "read_data_answers": the user's answer on each read-data screen in turn, "redo" (the document
+///   is read again) or "proceed" (default: proceed; screens after the last entry are confirmed).
+/// - "leave_app_at": the session state in which the user, after the think time, leaves the app
+///   (it goes to the background) for "leave_app_seconds" (default 5) and comes back; while away
+///   the user does nothing on the screens.
 ///
 /// The user holds the document the back camera sees. When a screen asks for the other side of it
 /// (a back or front capture, reading or instruction screen, or the security features, which are
@@ -94,7 +99,7 @@ private:
     bool holdTheSideAskedFor();
     /// The document screens that are real already: the shutter and the preview card, an
     /// instruction card's button, and on the read-data confirmation scrolls the list to its end
-    /// and confirms.
+    /// and answers ("read_data_answers").
     void actOnDocumentScreens();
     bool actOnLivenessScreens();
     /// The selfie screens of both roads: the instruction's button, the capture button once the
@@ -132,6 +137,8 @@ private:
     bool actOnVendorLivenessScreen();
     /// Answers the confirmation question on screen as the scenario says.
     void answerConfirmation();
+    /// Sends the app to the background and brings it back after "leave_app_seconds".
+    void leaveApp();
     /// Taps the front-most visible view with this accessibility identifier; false when none shows
     /// or it is disabled.
     bool tapIdentifier(const std::string& identifier, const std::string& doing);
@@ -150,16 +157,19 @@ private:
     bool turningTheCard_ = false;  // the user has turned the document over and not said it is done
     bool aborted_ = false;         // the user has decided to close the identification
     bool ended_ = false;
+    bool away_ = false;                         // the app is in the background
+    bool leftApp_ = false;                      // the user has left the app once
     std::optional<SessionState> sessionState_;  // as the host last told it
     std::string shownScreen_;                   // the front-most screen at the last look
     std::string chosenReason_;                  // the reason ticked in the abort-reason popup
     size_t vendorSessionsOpened_ = 0;
     size_t confirmationsAnswered_ = 0;
-    std::weak_ptr<platform::View> confirmedReadData_;  // the proceed button already tapped
-    std::weak_ptr<platform::View> shutterPressed_;     // the capture screen's shutter already pressed
-    std::weak_ptr<platform::View> keptPicture_;        // the preview card's continue already tapped
-    std::weak_ptr<platform::View> startedSelfie_;      // the selfie instruction's button already tapped
-    std::weak_ptr<platform::View> lookedIntoCamera_;   // the face oval the user looked into
+    std::weak_ptr<platform::View> answeredReadData_;  // the proceed button of the screen already answered
+    size_t readDataAnswered_ = 0;                     // read-data screens answered
+    std::weak_ptr<platform::View> shutterPressed_;    // the capture screen's shutter already pressed
+    std::weak_ptr<platform::View> keptPicture_;       // the preview card's continue already tapped
+    std::weak_ptr<platform::View> startedSelfie_;     // the selfie instruction's button already tapped
+    std::weak_ptr<platform::View> lookedIntoCamera_;  // the face oval the user looked into
     /// What the user has done on the manual classification screen now showing.
     struct ClassificationProgress {
         std::weak_ptr<platform::View> screen;  // its search field

@@ -71,6 +71,12 @@ void startCameraOfOrchestrator(const std::shared_ptr<platform::PreviewSurface>& 
     if (orchestrator.trackingService()) orchestrator.trackingService()->start();
 }
 
+std::mutex rowObserverMutex;
+KavriOverlayMultiPresenter::RowObserver& rowObserver() {
+    static KavriOverlayMultiPresenter::RowObserver observer;
+    return observer;
+}
+
 }  // namespace
 
 /// Follows one service's own state for the presenter, from the first time the service becomes
@@ -361,6 +367,7 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
     auto container = view.lock();
     if (!container) return;
     AppLog::info(kComponent, "Switch to " + token.overlayEntry.overlay->className());
+    tellRowObserver(token.overlayEntry.overlay);
     container->addSubview(token.overlayEntry.overlay->createView(container->bounds()));
     // The server's messages stay above every overlay. The confirmation card goes last: a
     // question on screen is always the newest message (the message queue waits for its answer),
@@ -384,6 +391,29 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
                                          std::to_string(self->overlayTokensToProcess.size()));
             self->processOverlayQueue();
         });
+    }
+}
+
+void KavriOverlayMultiPresenter::setRowObserver(RowObserver observer) {
+    std::lock_guard guard(rowObserverMutex);
+    rowObserver() = std::move(observer);
+}
+
+void KavriOverlayMultiPresenter::tellRowObserver(const std::shared_ptr<KavriOverlayView>& overlay) const {
+    RowObserver observer;
+    {
+        std::lock_guard guard(rowObserverMutex);
+        observer = rowObserver();
+    }
+    if (!observer) return;
+    // Every row has an overlay object of its own, so the object names its row.
+    for (const auto& [sessionState, row] : sessionsAndServiceStateOverlays) {
+        for (const auto& [serviceState, entry] : row) {
+            if (entry.overlay == overlay) {
+                observer(sessionState, serviceState);
+                return;
+            }
+        }
     }
 }
 

@@ -93,6 +93,13 @@ public:
     /// Stops following the session and the services; queued tokens and armed timers still run.
     void shutdown();
 
+    /// Told of every overlay of the table that a presenter switches to, with its row, at the
+    /// moment of the switch (the progress overlay has no row and is not told). For hosts and
+    /// tools that follow the screens; one for the process, none by default. Called on the main
+    /// queue; set it before a session starts.
+    using RowObserver = std::function<void(SessionState sessionState, ServiceState serviceState)>;
+    static void setRowObserver(RowObserver observer);
+
     /// The table entry of a pair, if any.
     std::optional<OverlayEntry> entryFor(SessionState sessionState, ServiceState serviceState) const;
     const std::map<SessionState, std::map<ServiceState, OverlayEntry>>& table() const {
@@ -122,6 +129,8 @@ private:
     void removeActiveOverlay();
     void removeKeptOverlay();
     void armExpiry(const OverlayEntry& entry);
+    /// Tells the row observer, if any, which row `overlay` belongs to.
+    void tellRowObserver(const std::shared_ptr<KavriOverlayView>& overlay) const;
     void observeMessages();
     void showNewMessageView(const std::shared_ptr<platform::Object>& object);
     void hideMessageView();

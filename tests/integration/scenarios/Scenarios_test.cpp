@@ -18,6 +18,9 @@
 #include "HostRun.hpp"
 #include "IntegrationFixture.hpp"
 #include "ReferenceServer.hpp"
+#include "basics/KavriNotificationCenter.hpp"
+#include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
+#include "services/KavriServiceBroker.hpp"
 
 namespace kavri::test {
 namespace {
@@ -84,8 +87,8 @@ void expectRequest(const json& sent, const json& expected, size_t index) {
 
 // A scenario and whether the server agrees to per-message deflate. The server always refuses a
 // message that comes in more than one frame. A variant names one of the scenario's
-// "capture_variants": the same road in another capture mode or with another choice of the user
-// (see withVariant).
+// "capture_variants": the same road in another capture mode, with another choice of the user or
+// with other answers of the server (see withVariant).
 struct ScenarioRun {
     ScenarioRun(std::string name, bool compression, std::string variant = {})
         : name(std::move(name)), compression(compression), variant(std::move(variant)) {}
@@ -105,10 +108,12 @@ json loadScenario(const std::string& name) {
 
 // The scenario as its variant plays it: the variant's "customizations" over the scenario's (the
 // server's configuration, such as who takes the document picture), its "host" options over the
-// scripted user's, its "reply_delay_ms" (reply key -> ms) holding those replies back as a server
-// that takes its time, its "reply_changes" (reply key -> entries) over those replies' entries, and
-// its "host_lines" and "absent_host_lines" in place of the scenario's. Requests and session states
-// stay as the scenario expects them. Null without such a variant.
+// scripted user's, its "replies" over the scenario's reply by reply (a reply's fields over the
+// scenario's, such as the state it moves to or how long it is held back), its "reply_delay_ms"
+// (reply key -> ms) holding those replies back as a server that takes its time, and its
+// "host_lines", "absent_host_lines", "presenter_rows", "session_states" and "requests" in place of
+// the scenario's. What the variant does not name stays as the scenario has it. Null without such a
+// variant.
 json withVariant(json scenario, const std::string& variant) {
     if (variant.empty()) return scenario;
     const json changes = scenario.value("capture_variants", json::object()).value(variant, json());
@@ -126,12 +131,18 @@ json withVariant(json scenario, const std::string& variant) {
             }
         }
     };
+    changeReplies(changes.value("replies", json::object()), [](json& reply, const json& change) {
+        if (reply.is_object() && change.is_object()) {
+            reply.update(change);
+        } else {
+            reply = change;
+        }
+    });
     changeReplies(changes.value("reply_delay_ms", json::object()),
                   [](json& reply, const json& delay) { reply["delay_ms"] = delay; });
-    changeReplies(changes.value("reply_changes", json::object()),
-                  [](json& reply, const json& change) { reply.update(change); });
-    for (const char* lines : {"host_lines", "absent_host_lines"}) {
-        if (changes.contains(lines)) scenario["host"]["expect"][lines] = changes[lines];
+    for (const char* expectation :
+         {"host_lines", "absent_host_lines", "presenter_rows", "session_states", "requests"}) {
+        if (changes.contains(expectation)) scenario["host"]["expect"][expectation] = changes[expectation];
     }
     return scenario;
 }
@@ -259,6 +270,12 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     for (const auto& checked : run.lines) {
         EXPECT_FALSE(checked.starts_with("tracked corners outside the card's hole")) << checked;
     }
+    // The rows of the presenter's table that the identification screen switched to, in any order.
+    const auto shownRows = valuesAfter(run.lines, "presenter ");
+    for (const auto& row : expect.value("presenter_rows", std::vector<std::string>{})) {
+        EXPECT_NE(std::find(shownRows.begin(), shownRows.end(), row), shownRows.end())
+            << "the presenter never showed the row " << row;
+    }
 
     const auto& transcript = outcome.transcript;
     std::vector<json> sent;
@@ -309,8 +326,8 @@ std::vector<ScenarioRun> scenarioRuns() {
     }
     // The flow's screens before and around the steps: consent and intro on or off, with or without
     // the host's navigation controller, and the ways of closing the identification.
-    for (const char* name :
-         {"consent_and_intro", "straight_to_identification", "abort_at_intro", "abort_with_reason"}) {
+    for (const char* name : {"consent_and_intro", "straight_to_identification", "abort_at_intro", "abort_with_reason",
+                             "session_timeout"}) {
         runs.push_back({name, true});
     }
     // The server's messages on the session's road: the steps stopped for a message go on after it.
@@ -326,6 +343,8 @@ std::vector<ScenarioRun> scenarioRuns() {
     }
     // The manual classification with a type the user finds only by opening its collapsed group.
     runs.push_back({"passport_manual_classification", true, "licence_in_collapsed_group"});
+    // The selfie the user takes, verified with no comparison after it: its success screen.
+    runs.push_back({"face_selfie_by_user", true, "verified_without_comparison"});
     // Hostile servers: a small compressed frame that inflates to a message costly to decode.
     for (const char* name : {"hostile_nested_lists", "hostile_nested_lists_flood"}) runs.push_back({name, true});
     // Without compression for the runs that send every kind of image request, and a reconnect.
@@ -340,6 +359,47 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest, ::testing::ValuesIn(scenarioRu
                              return info.param.name + (info.param.compression ? "" : "_without_compression") +
                                     (info.param.variant.empty() ? "" : "_" + info.param.variant);
                          });
+
+// Every row of the presenter's table as the host's progress names it ("FRONT_OCR RUNNING"), read
+// from the registration of a presenter made for the purpose.
+std::set<std::string> presenterRows() {
+    auto broker = KavriServiceBroker::make(KavriNotificationCenter::shared());
+    KavriOverlayMultiPresenter::Environment environment;
+    environment.broker = broker.get();
+    environment.livenessTurningFaceWaitingTime = 3000;
+    environment.messageOverlay = std::make_shared<KavriMessageOverlay>([] { return SessionState::NONE; });
+    environment.confirmationMessageOverlay = std::make_shared<KavriConfirmationMessageOverlay>([] {});
+    const auto presenter = KavriOverlayMultiPresenter::make(std::move(environment));
+    std::set<std::string> rows;
+    for (const auto& [sessionState, row] : presenter->table()) {
+        for (const auto& [serviceState, entry] : row)
+            rows.insert(std::string(rawValue(sessionState)) + " " + std::string(rawValue(serviceState)));
+    }
+    presenter->shutdown();
+    return rows;
+}
+
+// The rows the scenario runs declare ("presenter_rows") are asserted by each run; together they
+// must reach the whole table, so that no screen of the identification goes unseen.
+TEST(ScenarioRows, TheRunsTogetherShowEveryRowOfThePresentersTable) {
+    const auto table = presenterRows();
+    ASSERT_FALSE(table.empty());
+    std::set<std::string> declared;
+    for (const auto& run : scenarioRuns()) {
+        const json scenario = withVariant(loadScenario(run.name), run.variant);
+        ASSERT_TRUE(scenario.is_object()) << run.name << " " << run.variant;
+        for (const auto& row : scenario["host"]["expect"].value("presenter_rows", std::vector<std::string>{})) {
+            EXPECT_TRUE(table.count(row))
+                << run.name << " " << run.variant << " declares " << row << ", which is no row of the table";
+            declared.insert(row);
+        }
+    }
+    std::string unshown;
+    for (const auto& row : table) {
+        if (!declared.count(row)) unshown += "\n  " + row;
+    }
+    EXPECT_TRUE(unshown.empty()) << "rows that no scenario run shows:" << unshown;
+}
 
 }  // namespace
 }  // namespace kavri::test

@@ -251,5 +251,34 @@ TEST_F(PresenterStartTest, TokensQueuedBeforeTheContainerComeFirstThenTheProgres
     EXPECT_EQ(presenter->waitingTokenCount(), 0u);
 }
 
+TEST_F(PresenterStartTest, TheRowObserverHearsARowWhenItsOverlayIsSwitchedTo) {
+    std::vector<std::string> heard;
+    KavriOverlayMultiPresenter::setRowObserver([&heard](SessionState session, ServiceState service) {
+        heard.push_back(std::string(rawValue(session)) + " " + std::string(rawValue(service)));
+    });
+    struct Forget {
+        ~Forget() { KavriOverlayMultiPresenter::setRowObserver(nullptr); }
+    } forget;
+    enter(SS::FRONT_OCR);  // (FRONT_OCR, STARTED) has no row
+    report(SS::FRONT_OCR, VS::RUNNING);
+    runUntilIdle();
+    EXPECT_TRUE(heard.empty()) << "queued, not yet shown: there is no container";
+
+    presenter->configure(container);
+    advanceSeconds(0);
+    // The progress overlay that follows has no row.
+    EXPECT_EQ(heard, (std::vector<std::string>{"FRONT_OCR RUNNING"}));
+    EXPECT_EQ(presenter->activeEntry()->overlay->className(), "KavriProgressOverlay");
+
+    report(SS::FRONT_OCR, VS::SUCCESS);
+    enter(SS::SHOW_BACK_OCR_INSTRUCTION);
+    runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"FRONT_OCR RUNNING", "FRONT_OCR SUCCESS"}))
+        << "the instruction waits behind the blocking success screen";
+    advanceSeconds(3);
+    EXPECT_EQ(heard, (std::vector<std::string>{"FRONT_OCR RUNNING", "FRONT_OCR SUCCESS",
+                                               "SHOW_BACK_OCR_INSTRUCTION STARTED"}));
+}
+
 }  // namespace
 }  // namespace kavri
