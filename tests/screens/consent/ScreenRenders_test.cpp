@@ -54,13 +54,13 @@ protected:
     void expectButtonSeen(const DeviceProfile& profile, const platform::View& button, Role fill) {
         test::expectButtonSeen(*window, *picture, button, KavriStyle::color(fill), profile);
     }
-    /// The share of the plain check box's place that is drawn white: the tick of the animated
-    /// check box laid over it.
-    double tickShare(KavriConsentViewController& consent) const {
+    /// The share of the middle of the plain check box's place that is drawn in `colour`: the
+    /// selected colour of the animated check box's filled box laid over it, white for its tick.
+    double boxShare(KavriConsentViewController& consent, const platform::Color& colour) const {
         const auto frame = test::frameOn(*window, *consent.checkBox.lock());
         const double x = frame.width() / 4;
         const double y = frame.height() / 4;
-        return test::shareOfColour(*picture, platform::insetRect(frame, {y, x, y, x}), platform::Color::whiteColor());
+        return test::shareOfColour(*picture, platform::insetRect(frame, {y, x, y, x}), colour);
     }
 
     std::shared_ptr<platform::Image> picture;
@@ -105,15 +105,17 @@ TEST_F(ScreenRendersTest, WritesTheIntroAndConsentScreensAtEveryProfile) {
                   0.01);
         ASSERT_TRUE(consent->lottieCloseButton());
         test::expectSeenInSafeArea(*window, *consent->lottieCloseButton(), profile);
-        // Nothing ticked yet: an empty box and a greyed-out proceed button.
+        // Nothing ticked yet: an empty box, neither filled nor ticked, and a greyed-out proceed
+        // button.
         test::expectSeenInSafeArea(*window, *consent->lottieCheckbox(), profile);
-        EXPECT_LT(tickShare(*consent), 0.02);
+        EXPECT_LT(boxShare(*consent, KavriStyle::color(Role::CheckboxSelected)), 0.05) << "an unticked box is empty";
         expectButtonSeen(profile, *consent->proceedButton.lock(), Role::Button_Disabled);
 
         ASSERT_TRUE(platform::UiTestDriver::tap(consent->lottieCheckbox()));
         advanceSeconds(2);
         write(profile, "consent_ticked");
-        EXPECT_GT(tickShare(*consent), 0.1) << "the tick is drawn";
+        EXPECT_GT(boxShare(*consent, platform::Color::whiteColor()), 0.1) << "the tick is drawn";
+        EXPECT_GT(boxShare(*consent, KavriStyle::color(Role::CheckboxSelected)), 0.3) << "in a filled box";
         expectButtonSeen(profile, *consent->proceedButton.lock(), Role::Primary_Button);
     }
 }
