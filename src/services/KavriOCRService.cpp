@@ -166,6 +166,10 @@ void KavriOCRService::sendOnQueue(const std::shared_ptr<KavriImage>& image, cons
     const auto picture = KavriImageProcessor::shared().process(*order.build());
     if (!picture) return;
     const auto jpeg = platform::Jpeg::encode(*picture, QUALITY);
+    // The step may have ended while the picture was made (its verdict came in, or the session
+    // stopped it): sent now, the picture would reach the server during the next step, and its
+    // reply would be taken for this step's.
+    if (getOwnState() != ServiceState::RUNNING) return;
 
     logger.stopMeasuring("Process Image");
     logger.startMeasuring("Send Image");

@@ -47,7 +47,8 @@ public:
 /// results arrive on the tracker's thread and only queue work; cropping, encoding and sending
 /// run on the serial queue "OCRServiceSender". `lock` is held by start, stop and reset, and is
 /// taken before the base's state lock. The timer of a run is cancelled by stop() and by the next
-/// start, so a step that ended sends nothing more.
+/// start, and the sender queue looks at the own state again once a picture is made, so a step
+/// that ended sends nothing more.
 class KavriOCRService : public KavriServiceBase,
                         public KavriTrackingServiceListener,
                         public std::enable_shared_from_this<KavriOCRService> {

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <thread>
 
 #include "ReadingStepFakes.hpp"
 #include "WireBytes.hpp"
+#include "basics/KavriImageProcessor.hpp"
 #include "networking/websockets/core/RequestFactory.hpp"
 #include "store/KavriCachedDataProvider.hpp"
 
@@ -13,6 +17,35 @@ namespace kavri::test {
 namespace {
 
 using S = ServiceState;
+using namespace std::chrono_literals;
+
+/// A processing step that keeps the shared image processor, and with it the picture making of
+/// every sender queue, busy until released.
+class HoldingStep : public KavriImageProcessor::OrderEntry {
+public:
+    std::optional<KavriImageProcessor::RawImage> process(const KavriImageProcessor::RawImage& source) override {
+        entered_.set_value();
+        released_.get_future().wait_for(10s);
+        return source;
+    }
+    bool waitUntilEntered() { return entered_.get_future().wait_for(10s) == std::future_status::ready; }
+    void release() { released_.set_value(); }
+
+private:
+    std::promise<void> entered_;
+    std::promise<void> released_;
+};
+
+/// Waits, for at most ten seconds of real time, until `condition` holds.
+template <typename Condition>
+bool waitUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 class OCRServiceTest : public ManualClockTest {
 protected:
@@ -187,6 +220,64 @@ TEST_F(OCRServiceTest, AutomaticRoadPutsAStoppedTrackerBackOnTheKeptDocumentImag
     runUntilIdle();
     ASSERT_EQ(sender->sentBytes().size(), 1u);
     EXPECT_EQ(sent()[0].text("command"), "OCR");
+}
+
+TEST_F(OCRServiceTest, AutomaticRoadGivenUpAndStartedAgainTracksTheKeptPictureOfItsOwnSide) {
+    // Both sides kept, as when the back's reading step runs: the front's frame must not come back.
+    const auto& front = documentFrame().image;
+    const auto back = std::make_shared<KavriImage>(front->buffer(), KavriImage::ImageFormat::full,
+                                                   front->identifier() + 1, false, nullptr);
+    const auto corners = std::make_shared<Corners>(88, 156.25f, 264, 156.25f, 264, 468.75f, 88, 468.75f);
+    segmentation->setDocumentImage(SessionState::FRONT_SEGMENTATION,
+                                   std::make_shared<DocumentImageReference>(front, corners, 352, 625));
+    segmentation->setDocumentImage(SessionState::BACK_SEGMENTATION,
+                                   std::make_shared<DocumentImageReference>(back, corners, 352, 625));
+    const std::pair<SessionState, std::shared_ptr<KavriImage>> sides[] = {{SessionState::FRONT_OCR, front},
+                                                                          {SessionState::BACK_OCR, back}};
+    for (const auto& [reading, kept] : sides) {
+        tracker->starts.clear();
+        tracker->active = true;  // left on the document by the tracking confirmation
+        service->start(reading);
+        EXPECT_TRUE(tracker->starts.empty()) << rawValue(reading);
+        // Nothing tracked: the step gives up, which ends the tracking, and the server names the
+        // same step again.
+        advanceSeconds(5);
+        ASSERT_EQ(service->getOwnState(), S::STOPPED) << rawValue(reading);
+        EXPECT_FALSE(tracker->active);
+        service->start(reading);
+        ASSERT_EQ(tracker->starts.size(), 1u) << rawValue(reading);
+        EXPECT_EQ(tracker->starts[0].image.get(), kept.get()) << rawValue(reading);
+        service->stop();
+    }
+}
+
+TEST_F(OCRServiceTest, PictureStillBeingMadeWhenTheStepStopsIsNotSent) {
+    tracker->active = true;
+    service->start(SessionState::FRONT_OCR);
+
+    // Another sender queue keeps the image processor busy, so the tracked frame's picture waits
+    // in the making once the service has taken it on.
+    auto hold = std::make_shared<HoldingStep>();
+    std::thread other([hold] {
+        KavriImageProcessor::shared().process(KavriImageProcessor::ProcessingOrder(documentFrame().image, {hold}));
+    });
+    ASSERT_TRUE(hold->waitUntilEntered());
+
+    const auto& frame = documentFrame().image;
+    const auto image = std::make_shared<KavriImage>(frame->buffer(), KavriImage::ImageFormat::full,
+                                                    frame->identifier() + 1, false, nullptr);
+    tracker->deliver(trackedResult(true, 2, 100, 300, image));
+    // Queued, the frame is held once more; taken on past the state check, its processing order
+    // holds it too.
+    EXPECT_TRUE(waitUntil([&] { return image.use_count() >= 3; }));
+
+    // The verdict comes in meanwhile.
+    service->stop();
+    hold->release();
+    other.join();
+    runUntilIdle();
+    EXPECT_TRUE(sender->sentBytes().empty());
+    EXPECT_EQ(service->imagesSentCounter(), 0);
 }
 
 TEST_F(OCRServiceTest, AutomaticRoadLeavesARunningTrackerAlone) {
