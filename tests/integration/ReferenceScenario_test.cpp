@@ -1,6 +1,11 @@
+#include <optional>
+
 #include "IntegrationFixture.hpp"
 #include "WebSocketTestSupport.hpp"
+#include "networking/KavriRESTClient.hpp"
 #include "networking/KavriWebSocketClient.hpp"
+#include "networking/websockets/ReconnectRequest.hpp"
+#include "networking/websockets/StartRequest.hpp"
 
 namespace kavri::test {
 namespace {
@@ -26,11 +31,14 @@ protected:
     }
 
     /// Sends one request and returns the next state of the reply it gets.
-    std::string exchange(int64_t id, const std::string& command, const std::string& state) {
+    std::string exchange(const std::shared_ptr<const Sendable>& request) {
         const size_t before = listener->messageCount();
-        client->send(std::make_shared<TestRequest>(id, command, state));
+        client->send(request);
         if (!pumpUntil([&] { return listener->messageCount() > before; })) return "no reply";
         return json::from_msgpack(listener->messages().back()).value("next_state", "");
+    }
+    std::string exchange(int64_t id, const std::string& command, const std::string& state) {
+        return exchange(std::make_shared<TestRequest>(id, command, state));
     }
 
     std::shared_ptr<KavriWebSocketClient> client = std::make_shared<KavriWebSocketClient>();
@@ -69,6 +77,33 @@ TEST_F(ReferenceScenarioTest, DroppingReplyRefusesOpeningsUntilTheScenarioChange
 
     server->setScenario(json::object());
     EXPECT_TRUE(connect());
+}
+
+TEST_F(ReferenceScenarioTest, ReconnectWithoutAReplyOfItsOwnResumesWhereTheServerLeftTheSession) {
+    server->setScenario({{"replies", {{"START", {{"next_state", "FRONT_SEGMENTATION"}}}}}});
+    client->addListener(listener);
+    ASSERT_TRUE(connect());
+    const std::string session = "SESSION-DEV-ABCDE";
+    int64_t id = 0;
+    // A session whose first channel failed before START got through starts from the beginning.
+    EXPECT_EQ(exchange(std::make_shared<ReconnectRequest>(++id, session)), "START");
+    EXPECT_EQ(exchange(std::make_shared<StartRequest>(++id, session)), "FRONT_SEGMENTATION");
+    EXPECT_EQ(exchange(std::make_shared<ReconnectRequest>(++id, session)), "FRONT_SEGMENTATION");
+    EXPECT_EQ(exchange(std::make_shared<ReconnectRequest>(++id, "SESSION-OTHER")), "START") << "per session key";
+
+    // A new identification of the same token starts its session afresh.
+    KavriRESTClient rest(*devEndpoint());
+    std::optional<bool> started;
+    rest.startIdent(
+        "DEV-ABCDE", "reference", ClientInfo{}, [&](std::optional<BaseResponse>) { started = true; },
+        [&](std::optional<BaseResponse>) { started = false; });
+    ASSERT_TRUE(pumpUntil([&] { return started.has_value(); }));
+    ASSERT_TRUE(*started);
+    EXPECT_EQ(exchange(std::make_shared<ReconnectRequest>(++id, session)), "START");
+
+    // The scenario's own reply goes first.
+    server->setScenario({{"replies", {{"RECONNECT", {{"next_state", "PROCESSING_DATA"}}}}}});
+    EXPECT_EQ(exchange(std::make_shared<ReconnectRequest>(++id, session)), "PROCESSING_DATA");
 }
 
 }  // namespace

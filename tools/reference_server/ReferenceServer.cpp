@@ -19,6 +19,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -325,6 +326,9 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
     // How often each reply key was used, for replies given as lists.
     std::map<std::string, size_t> replyUses;
     std::map<std::string, std::chrono::steady_clock::time_point> stepStarts;  // "COMMAND@STATE" -> first request
+    // Per session key, the next state of the last reply the server wrote on the channel: where a
+    // RECONNECT of that session resumes.
+    std::map<std::string, std::string> namedStates;
     std::vector<json> transcript;
     std::ofstream transcriptFile;
     std::set<int> openSockets;
@@ -405,6 +409,7 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             if (reply.is_array()) ++use;
             return entry;
         }
+        if (command == "RECONNECT") return {{"next_state", resumedState(request.value("token", ""))}};
         return current.value("default", json::object());
     }
 
@@ -416,6 +421,25 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         const auto now = std::chrono::steady_clock::now();
         const auto first = stepStarts.try_emplace(step, now).first->second;
         return now - first < scaled(after);
+    }
+
+    // A session resumes in the state the server last named to it; one that was never answered
+    // (its first channel failed before START got through) starts from the beginning.
+    std::string resumedState(const std::string& sessionKey) {
+        std::lock_guard lock(mutex);
+        const auto found = namedStates.find(sessionKey);
+        return found == namedStates.end() ? "START" : found->second;
+    }
+
+    void rememberNamedState(const json& request, const json& reply) {
+        std::lock_guard lock(mutex);
+        namedStates[request.value("token", "")] = reply.value("next_state", "NONE");
+    }
+
+    // A new identification is a new session, whatever an earlier one with the same key reached.
+    void forgetNamedState(const std::string& sessionKey) {
+        std::lock_guard lock(mutex);
+        namedStates.erase(sessionKey);
     }
 
     void forget(int fd) {
@@ -558,9 +582,9 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             return {200, json{{"id", 1}, {"shortname", "reference"}, {"settings", settings}}.dump()};
         }
         if (method == "POST" && is({"api", "v1", "*", "identifications", "*", "start"})) {
-            return {
-                200,
-                json{{"id", 1}, {"shortname", parts[2]}, {"kavriPlatformSessionKey", "SESSION-" + parts[4]}}.dump()};
+            const std::string sessionKey = "SESSION-" + parts[4];
+            forgetNamedState(sessionKey);
+            return {200, json{{"id", 1}, {"shortname", parts[2]}, {"kavriPlatformSessionKey", sessionKey}}.dump()};
         }
         if (method == "POST" && is({"api", "v1", "*", "identifications", "*", "canceled"})) {
             return {200, json{{"id", 1}, {"shortname", parts[2]}, {"settings", {{"isdraxion", true}}}}.dump()};
@@ -704,11 +728,15 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         }
         const bool text = frame.contains("text");
         const bool wire = frame.contains("wire_hex");
-        const std::vector<uint8_t> bytes = text                          ? std::vector<uint8_t>()
-                                           : wire                        ? fromHex(frame["wire_hex"].get<std::string>())
-                                           : frame.contains("raw_hex")   ? fromHex(frame["raw_hex"].get<std::string>())
-                                           : frame.contains("generated") ? generated(frame["generated"])
-                                                                         : json::to_msgpack(replyMap(frame, request));
+        // A reply map, unless the frame is made of bytes or text of the scenario's own.
+        const std::optional<json> reply = text || wire || frame.contains("raw_hex") || frame.contains("generated")
+                                              ? std::nullopt
+                                              : std::optional<json>(replyMap(frame, request));
+        const std::vector<uint8_t> bytes = reply                       ? json::to_msgpack(*reply)
+                                           : text                      ? std::vector<uint8_t>()
+                                           : wire                      ? fromHex(frame["wire_hex"].get<std::string>())
+                                           : frame.contains("raw_hex") ? fromHex(frame["raw_hex"].get<std::string>())
+                                                                       : generated(frame["generated"]);
         beast::error_code ec;
         for (int repeat = std::max(1, frame.value("repeat", 1)); repeat > 0 && !ec; --repeat) {
             if (text) {
@@ -722,6 +750,7 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
                 ws.write(asio::buffer(bytes), ec);
             }
         }
+        if (!ec && reply) rememberNamedState(request, *reply);
         return !ec;
     }
 
@@ -834,6 +863,7 @@ void ReferenceServer::setScenario(json scenario) {
     state_->refuseUntil = {};
     state_->replyUses.clear();
     state_->stepStarts.clear();
+    state_->namedStates.clear();
     state_->scenario = std::move(scenario);
 }
 

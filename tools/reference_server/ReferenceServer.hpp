@@ -31,6 +31,10 @@ namespace kavri::reference {
 ///   request that uses the key with its n-th entry and every later one with its last (so a step can first fail, then
 ///   succeed, or the front and back side differ).
 /// - "default": the reply of a command without an entry (default: its command and state echoed).
+///   RECONNECT without an entry is answered as a server that resumes the session: with the next
+///   state the server last named to that session key, or START when it has named none (the
+///   session's first channel failed before START got through); a new identification over REST
+///   starts its session key afresh.
 /// - "drop_after_request": close every WebSocket connection abruptly after its n-th request.
 /// - "refuse_connections": refuse that many WebSocket openings (the connection is closed without
 ///   an answer), counting from when the scenario was set.

@@ -319,9 +319,9 @@ std::vector<ScenarioRun> scenarioRuns() {
     for (const char* name :
          {"identity_card", "passport_manual_classification", "feedback_and_confirmation", "document_component",
           "face_vendor_liveness", "process_failed", "user_abort", "upgrade_needed", "drop_during_reading",
-          "drop_during_security", "refused_connections", "face_selfie_by_user", "facetec_retry_then_success",
-          "facetec_cancel_2", "facetec_cancel_5", "facetec_cancel_8", "facetec_closed_before_scan",
-          "full_identification"}) {
+          "drop_during_security", "refused_connections", "refused_first_connection", "face_selfie_by_user",
+          "facetec_retry_then_success", "facetec_cancel_2", "facetec_cancel_5", "facetec_cancel_8",
+          "facetec_closed_before_scan", "full_identification"}) {
         runs.push_back({name, true});
     }
     // The flow's screens before and around the steps: consent and intro on or off, with or without
