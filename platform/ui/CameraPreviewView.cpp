@@ -21,11 +21,14 @@ ContentMode contentModeOf(VideoGravity gravity) {
     return ContentMode::scaleAspectFit;
 }
 
-/// The layer's picture now: its session's latest frame as an image, if there is one.
-std::shared_ptr<Image> latestPicture(const CaptureVideoPreviewLayer& layer) {
+/// The layer's session's latest frame, if there is one.
+std::shared_ptr<PixelBuffer> latestFrame(const CaptureVideoPreviewLayer& layer) {
     auto session = layer.session();
-    auto buffer = session ? session->latestFrame() : nullptr;
-    auto bitmap = buffer ? FrameConversion::colourBitmap(*buffer) : nullptr;
+    return session ? session->latestFrame() : nullptr;
+}
+
+std::shared_ptr<Image> pictureOf(const PixelBuffer& frame) {
+    auto bitmap = FrameConversion::colourBitmap(frame);
     if (!bitmap) return nullptr;
     const cv::Mat rgba = bitmap->rgba();
     return Image::fromRgba(rgba.cols, rgba.rows, rgba.data);
@@ -43,9 +46,13 @@ void CameraPreviewView::layoutSubviews() {
 }
 
 void CameraPreviewView::draw(GraphicsContext& context, const Rect&) {
+    drawnFrames_.clear();
     for (const auto& layer : surface_->sublayers()) {
         if (layer->isHidden()) continue;
-        auto picture = latestPicture(*layer);
+        auto latest = latestFrame(*layer);
+        if (!latest) continue;
+        drawnFrames_.push_back(latest);
+        auto picture = pictureOf(*latest);
         if (!picture) continue;
         const Rect frame = layer->frame();
         context.save();
@@ -57,6 +64,21 @@ void CameraPreviewView::draw(GraphicsContext& context, const Rect&) {
         context.drawImage(*picture, imageRect(contentModeOf(layer->videoGravity()), picture->size(), frame));
         context.restore();
     }
+}
+
+bool CameraPreviewView::hasNewPicture() const {
+    size_t drawn = 0;
+    for (const auto& layer : surface_->sublayers()) {
+        if (layer->isHidden()) continue;
+        auto latest = latestFrame(*layer);
+        if (!latest) continue;
+        if (drawn == drawnFrames_.size()) return true;
+        // Compared by owner: a weak reference keeps its frame's bookkeeping, so a new frame can
+        // never pass for the one drawn.
+        const auto& last = drawnFrames_[drawn++];
+        if (last.owner_before(latest) || latest.owner_before(last)) return true;
+    }
+    return false;
 }
 
 }  // namespace kavri::platform

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/camera/PreviewSurface.hpp"
 #include "platform/ui/View.hpp"
 
 namespace kavri::platform {
+
+class PixelBuffer;
 
 /// Shows the camera: owns the preview surface that capture controllers put their preview layers
 /// in, and draws, beneath its subviews, the latest frame of each visible layer's session in the
@@ -21,8 +24,16 @@ public:
     void layoutSubviews() override;
     void draw(GraphicsContext& context, const Rect& rect) override;
 
+    /// Whether a visible layer's session has another latest frame than the one this view drew
+    /// last. Frames arrive on the camera's own queue, which no view change announces, so a
+    /// display asks this to know that the preview needs drawing again.
+    bool hasNewPicture() const;
+
 private:
     const std::shared_ptr<PreviewSurface> surface_;
+    /// The frames drawn last, one per visible layer with a picture, in drawing order. Held weakly:
+    /// a frame the camera let go cannot be the latest.
+    std::vector<std::weak_ptr<PixelBuffer>> drawnFrames_;
 };
 
 }  // namespace kavri::platform
