@@ -13,10 +13,12 @@
 
 #include "Gallery.hpp"
 #include "ScriptedUser.hpp"
+#include "WindowCloseRoad.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/camera/CaptureDevice.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/camera/SyntheticFaceScene.hpp"
+#include "platform/desktop/DesktopWindow.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/ui/Device.hpp"
@@ -158,6 +160,19 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     auto& broker = KavriServiceBroker::shared();
     auto& loop = platform::MainRunLoop::shared();
 
+    std::unique_ptr<platform::DesktopWindow> desktop;
+    if (settings.window) {
+        platform::DesktopWindow::Settings window;
+        window.title = "Kavri example host";
+        window.onCloseRequest = [&loop, home = host.home] {
+            takeWindowCloseRoad(
+                *home, [&loop] { loop.stop(); }, say);
+        };
+        std::string error;
+        desktop = platform::DesktopWindow::open(std::move(window), error);
+        if (!desktop) throw WindowUnavailable(error);
+    }
+
     std::mutex mutex;
     std::condition_variable finished;
     std::optional<Outcome> outcome;
@@ -182,7 +197,8 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
             outcome = Outcome{result, message};
         }
         finished.notify_all();
-        loop.stop();
+        // In a window the person closes it when done.
+        if (!settings.window) loop.stop();
     };
 
     // The user's lines tell the gallery what the user sees and does.
@@ -193,7 +209,8 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
             say(line);
         };
     }
-    ScriptedUser user(settings.options, host.window, userSays);
+    // In a window a person acts: the scripted user stays idle (no options, never begun).
+    ScriptedUser user(settings.window ? nlohmann::json::object() : settings.options, host.window, userSays);
     auto sessionPrinter = std::make_shared<SessionStatePrinter>(user, gallery);
     broker.addObserver(sessionPrinter);
     std::vector<std::pair<std::shared_ptr<KavriServiceBase>, std::shared_ptr<ServiceStatePrinter>>> servicePrinters;
@@ -202,20 +219,22 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         service->addObserver(printer);
         servicePrinters.emplace_back(service, printer);
     }
-    KavriNotificationCenter::shared().addObserver(
-        &user,
-        [&user](const platform::Notification& notification) {
-            // Posted inside the broker's handling of the reply: the presenter shows it on a later
-            // turn of the main queue.
-            platform::DispatchQueue::main().async(
-                [&user, message = notification.object] { user.messageShown(message); });
-        },
-        Notifications::showNewMessageView, nullptr);
+    if (!settings.window) {
+        KavriNotificationCenter::shared().addObserver(
+            &user,
+            [&user](const platform::Notification& notification) {
+                // Posted inside the broker's handling of the reply: the presenter shows it on a later
+                // turn of the main queue.
+                platform::DispatchQueue::main().async(
+                    [&user, message = notification.object] { user.messageShown(message); });
+            },
+            Notifications::showNewMessageView, nullptr);
+    }
 
     platform::DispatchQueue::main().async([&] {
         say("start");
         KavriSDK::shared().start(settings.token, settings.preferredLanguage, host.home, end);
-        user.begin();
+        if (!settings.window) user.begin();
     });
 
     // Gives up after the timeout of real time (the framework's clock may run faster).
@@ -229,6 +248,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         }
     });
     loop.run();
+    desktop.reset();
     {
         std::lock_guard lock(mutex);
         over = true;
