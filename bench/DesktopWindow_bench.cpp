@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "XvfbDisplay.hpp"
+#include "basics/KavriCaptureController.hpp"
 #include "basics/KavriNotificationCenter.hpp"
+#include "platform/camera/CaptureDevice.hpp"
+#include "platform/camera/CaptureSession.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/desktop/DesktopWindow.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"

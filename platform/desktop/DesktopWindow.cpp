@@ -92,6 +92,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::strin
                 " is not 32-bit RGB";
         return nullptr;
     }
+    // The screen the framework lays itself out for is this window now: bitmaps made for the
+    // screen (masks, pictures) take its pixel density and are drawn one to one, not resampled.
+    auto profile = Screen::main().profile();
+    profile.scale = scale;
+    Screen::main().setProfile(std::move(profile));
     SDL_StartTextInput();
     return std::unique_ptr<DesktopWindow>(new DesktopWindow(std::move(settings), std::move(sdl), scale));
 }

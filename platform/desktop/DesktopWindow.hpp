@@ -17,7 +17,9 @@ class View;
 
 /// The application's key window on a desktop, for a person in front of it: an SDL window (video
 /// subsystem only) showing what the renderer draws of the key window, at the main screen
-/// profile's size times a scale, through the window's own surface (no GL).
+/// profile's size times a scale, through the window's own surface (no GL). The main screen takes
+/// that scale, as a device's screen has its own pixel density: bitmaps made for the screen (masks,
+/// pictures) are drawn one to one.
 ///
 /// A person's input becomes what the UI test driver gives: a left mouse button or one finger is a
 /// Touch (press, move, release, through the same hit-testing), the mouse wheel scrolls the scroll

@@ -15,6 +15,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/Renderer.hpp"
+#include "platform/ui/Screen.hpp"
 #include "platform/ui/TableView.hpp"
 #include "platform/ui/TextField.hpp"
 #include "screens/consent/KavriConsentViewController.hpp"
@@ -176,6 +177,7 @@ TEST_F(DesktopWindowTest, ShowsTheKeyWindowAsTheHeadlessRendererDrawsItAtAScaleT
     EXPECT_DOUBLE_EQ(desktop->scale(), 2) << "the profile's scale 3 does not fit 1700 pixels, 2 does";
     EXPECT_EQ(desktop->pixelWidth(), 750);
     EXPECT_EQ(desktop->pixelHeight(), 1624);
+    EXPECT_DOUBLE_EQ(platform::Screen::main().scale(), 2) << "bitmaps are made for the window's pixels";
     EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0);
 }
 
