@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/dispatch/DisplayLink.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
@@ -61,6 +62,9 @@ struct DesktopWindow::Sdl {
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::string& error) {
     KAVRI_ASSERT_MAIN_THREAD();
+    // A desktop's window, never SDL's invisible or full-screen fallbacks (offscreen, console),
+    // unless the environment names a driver itself.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     // The window surface's own pixels, never a GL texture behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Interrupting the process stays the host's business, and closing the window is a close
@@ -68,7 +72,10 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::strin
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no desktop display to open a window on (") + SDL_GetError() + ")";
+        const char* display = std::getenv("DISPLAY");
+        error = std::string("no desktop display to open a window on (") +
+                (display ? std::string("DISPLAY=") + display + " does not answer" : "DISPLAY is not set") +
+                "; SDL: " + SDL_GetError() + ")";
         return nullptr;
     }
     auto sdl = std::make_unique<Sdl>();
@@ -269,6 +276,7 @@ void DesktopWindow::draw(View& keyWindow) {
     Renderer::renderInto(keyWindow, scale_, sdl_->target);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     drawnWindow_ = keyWindow.weak_from_this();
+    ++drawn_;
     needsDraw_ = false;
     needsPresent_ = true;
 }

@@ -59,7 +59,10 @@ public:
     /// The window's size in pixels.
     int pixelWidth() const { return pixelWidth_; }
     int pixelHeight() const { return pixelHeight_; }
-    /// Frames whose pixels went to the desktop, and when the last one had arrived there.
+    /// Frames that drew the key window.
+    uint64_t drawnFrames() const { return drawn_; }
+    /// Frames whose pixels went to the desktop (drawn, or put there again after the desktop lost
+    /// them), and when the last one had arrived there.
     uint64_t presentedFrames() const { return presented_; }
     std::chrono::steady_clock::time_point lastPresentTime() const { return lastPresent_; }
     /// The X11 window, for looking at it from outside (tests); 0 on another kind of desktop.
@@ -94,6 +97,7 @@ private:
     bool needsPresent_ = false;
     uint64_t itemsAtLastFrame_ = 0;
     std::weak_ptr<View> drawnWindow_;
+    uint64_t drawn_ = 0;
     uint64_t presented_ = 0;
     std::chrono::steady_clock::time_point lastPresent_;
 };

@@ -187,20 +187,22 @@ TEST_F(DesktopWindowTest, DrawsAgainOnlyWhenSomethingShownMayHaveChanged) {
     openDesktop();
     // A still screen: its frames take the desktop's events and draw nothing.
     ASSERT_TRUE(framesUntil([&] { return true; }));
-    const uint64_t settled = desktop->presentedFrames();
+    const uint64_t drawn = desktop->drawnFrames();
     for (int i = 0; i < 10; ++i) advance(platform::seconds(1.0 / 60));
-    EXPECT_EQ(desktop->presentedFrames(), settled);
+    EXPECT_EQ(desktop->drawnFrames(), drawn);
 
     // A change made on the main queue shows in the next frame.
     platform::DispatchQueue::main().async([&] { screen->label->setText("After"); });
+    const uint64_t presented = desktop->presentedFrames();
     advance(platform::seconds(1.0 / 60));
-    EXPECT_EQ(desktop->presentedFrames(), settled + 1);
+    EXPECT_EQ(desktop->drawnFrames(), drawn + 1);
+    EXPECT_GT(desktop->presentedFrames(), presented);
     EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0);
 
     // The desktop lost the pixels (the window was hidden and shown): drawn again.
     hands->hide(desktop->x11Window());
     hands->show(desktop->x11Window());
-    EXPECT_TRUE(framesUntil([&] { return desktop->presentedFrames() > settled + 1; }));
+    EXPECT_TRUE(framesUntil([&] { return desktop->drawnFrames() > drawn + 1; }));
     EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0);
 }
 
@@ -377,8 +379,10 @@ TEST_F(DesktopWindowTest, HidingAndShowingTakeTheBackgroundRoadLosingTheFocusDoe
     hands->hide(x11);
     ASSERT_TRUE(framesUntil([&] { return application.applicationState() == platform::ApplicationState::background; }));
     const uint64_t presented = desktop->presentedFrames();
+    const uint64_t drawn = desktop->drawnFrames();
     advance(platform::seconds(0.5));
-    EXPECT_EQ(desktop->presentedFrames(), presented) << "nothing is drawn while hidden";
+    EXPECT_EQ(desktop->presentedFrames(), presented) << "nothing goes to the desktop while hidden";
+    EXPECT_EQ(desktop->drawnFrames(), drawn) << "nothing is drawn while hidden";
     hands->show(x11);
     ASSERT_TRUE(framesUntil([&] { return application.applicationState() == platform::ApplicationState::active; }));
     EXPECT_EQ(posted, (std::vector<std::string>{platform::Application::didEnterBackgroundNotification,

@@ -27,10 +27,11 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], kChildFd);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments{
-        "Xvfb",      "-displayfd", std::to_string(kChildFd),
-        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-        "-nolisten", "tcp"};
+    std::vector<std::string> arguments{"Xvfb", "-displayfd", std::to_string(kChildFd), "-screen", "0",
+                                       std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp",
+                                       // Without it the server starts over whenever its last client leaves, and refuses
+                                       // the next one meanwhile.
+                                       "-noreset"};
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
