@@ -282,29 +282,25 @@ TEST_F(DesktopWindowTest, ATouchThatSdlAlsoReportsAsTheMouseTapsOnce) {
     show(screen);
     openDesktop();
 
-    // What SDL reports for one finger on the button: the finger, and the same touch as the mouse.
+    // What SDL reports for one finger on the button, in its order: the same touch as the mouse
+    // first, then the finger, on the way down and up.
     const float x = 187.5f / 375, y = 330.0f / 812;
-    SDL_Event event{};
-    event.type = SDL_FINGERDOWN;
-    event.tfinger.fingerId = 7;
-    event.tfinger.x = x;
-    event.tfinger.y = y;
-    SDL_PushEvent(&event);
-    event = {};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.which = SDL_TOUCH_MOUSEID;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.x = static_cast<int>(x * desktop->pixelWidth());
-    event.button.y = static_cast<int>(y * desktop->pixelHeight());
-    SDL_PushEvent(&event);
-    event.type = SDL_MOUSEBUTTONUP;
-    SDL_PushEvent(&event);
-    event = {};
-    event.type = SDL_FINGERUP;
-    event.tfinger.fingerId = 7;
-    event.tfinger.x = x;
-    event.tfinger.y = y;
-    SDL_PushEvent(&event);
+    auto push = [&](Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_FINGERDOWN || type == SDL_FINGERUP) {
+            event.tfinger.fingerId = 7;
+            event.tfinger.x = x;
+            event.tfinger.y = y;
+        } else {
+            event.button.which = SDL_TOUCH_MOUSEID;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = static_cast<int>(x * static_cast<float>(desktop->pixelWidth()));
+            event.button.y = static_cast<int>(y * static_cast<float>(desktop->pixelHeight()));
+        }
+        SDL_PushEvent(&event);
+    };
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERUP}) push(type);
     advance(platform::seconds(1.0 / 60));
     EXPECT_EQ(taps, 1);
 
