@@ -351,7 +351,8 @@ TEST_F(DesktopWindowTest, TheCloseButtonTakesTheCloseRoadOfTheScreenInFront) {
 }
 
 TEST_F(DesktopWindowTest, HidingAndShowingTakeTheBackgroundRoadLosingTheFocusDoesNot) {
-    show(makeListAndField());
+    auto screen = makeListAndField();
+    show(screen);
     openDesktop();
     std::vector<std::string> posted;
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -374,8 +375,10 @@ TEST_F(DesktopWindowTest, HidingAndShowingTakeTheBackgroundRoadLosingTheFocusDoe
 
     hands->hide(x11);
     ASSERT_TRUE(framesUntil([&] { return application.applicationState() == platform::ApplicationState::background; }));
+    // A change while hidden waits for the window to show again.
     const uint64_t presented = desktop->presentedFrames();
     const uint64_t drawn = desktop->drawnFrames();
+    platform::DispatchQueue::main().async([&] { screen->label->setText("Changed while hidden"); });
     advance(platform::seconds(0.5));
     EXPECT_EQ(desktop->presentedFrames(), presented) << "nothing goes to the desktop while hidden";
     EXPECT_EQ(desktop->drawnFrames(), drawn) << "nothing is drawn while hidden";
@@ -383,6 +386,8 @@ TEST_F(DesktopWindowTest, HidingAndShowingTakeTheBackgroundRoadLosingTheFocusDoe
     ASSERT_TRUE(framesUntil([&] { return application.applicationState() == platform::ApplicationState::active; }));
     EXPECT_EQ(posted, (std::vector<std::string>{platform::Application::didEnterBackgroundNotification,
                                                 platform::Application::didBecomeActiveNotification}));
+    ASSERT_TRUE(framesUntil([&] { return desktop->drawnFrames() > drawn; }));
+    EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0) << "the change shows";
     center.removeObserver(&observer);
 }
 
