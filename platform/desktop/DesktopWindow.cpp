@@ -223,7 +223,6 @@ void DesktopWindow::handleEvents() {
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN:
                         hidden_ = false;
-                        needsDraw_ = true;
                         Application::shared().setApplicationState(ApplicationState::active);
                         eventHandled_ = true;
                         break;
