@@ -101,7 +101,7 @@ TEST(FrameConversion, IntoBGRAGivesTheColourBitmapsPixelsInCairosOrderAndKeepsIt
         for (int x = 0; x < bgr.cols; ++x) bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(30 * x, 40 * y, 200 - 10 * x);
     }
     for (OSType format : {PixelFormat::k420YpCbCr8BiPlanarFullRange, PixelFormat::k420YpCbCr8BiPlanarVideoRange,
-                          PixelFormat::k32BGRA, PixelFormat::k32ARGB}) {
+                          PixelFormat::k32BGRA, PixelFormat::k32ARGB, PixelFormat::k32ABGR}) {
         SCOPED_TRACE(format);
         auto buffer = FrameConversion::pixelBufferFromBGR(bgr, format);
         ASSERT_TRUE(buffer);
