@@ -22,6 +22,7 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/ui/Device.hpp"
+#include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/facetec/FaceTecGlobalState.hpp"
@@ -132,6 +133,19 @@ HostWindow openWindow(const nlohmann::json& options, const std::optional<platfor
     return host;
 }
 
+// In a window, the host's own screen tells the person how the session ended once the framework's
+// screens are gone; closing the window ends the host.
+void showResult(platform::ViewController& home, const std::string& message) {
+    const auto& view = home.view();
+    view->setBackgroundColor(platform::Color::whiteColor());
+    auto label =
+        std::make_shared<platform::Label>(platform::Rect(24, 0, view->bounds().width() - 48, view->bounds().height()));
+    label->setNumberOfLines(0);
+    label->setTextAlignment(platform::TextAlignment::center);
+    label->setText(message + "\n\nClose the window to end.");
+    view->addSubview(label);
+}
+
 // The face-liveness SDK stand-in takes any RSA public key as its face-scan key; a host without
 // one configured (KAVRI_FACESCAN_ENCRYPTION_KEY) makes its own.
 void provideFaceScanEncryptionKey() {
@@ -198,7 +212,11 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         }
         finished.notify_all();
         // In a window the person closes it when done.
-        if (!settings.window) loop.stop();
+        if (settings.window) {
+            showResult(*host.home, message);
+        } else {
+            loop.stop();
+        }
     };
 
     // The user's lines tell the gallery what the user sees and does.

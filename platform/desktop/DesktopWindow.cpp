@@ -81,9 +81,11 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::strin
     auto sdl = std::make_unique<Sdl>();
     const Size points = Screen::main().bounds().size;
     const double scale = settings.scale.value_or(fittingScale(points, Screen::main().scale()));
+    // The whole pixels the screen covers: at a scale such as 1.25 a last, partly covered column
+    // would show the dark behind the screen as a line.
+    const auto wholePixels = [scale](double length) { return static_cast<int>(std::floor(length * scale + 1e-9)); };
     sdl->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   static_cast<int>(std::lround(points.width * scale)),
-                                   static_cast<int>(std::lround(points.height * scale)), 0);
+                                   wholePixels(points.width), wholePixels(points.height), 0);
     if (!sdl->window) {
         error = std::string("the desktop refused the window (") + SDL_GetError() + ")";
         return nullptr;
