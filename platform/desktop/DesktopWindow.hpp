@@ -17,9 +17,9 @@ class View;
 
 /// The application's key window on a desktop, for a person in front of it: an SDL window (video
 /// subsystem only) showing what the renderer draws of the key window, at the main screen
-/// profile's size times a scale, through the window's own surface (no GL). The main screen takes
-/// that scale, as a device's screen has its own pixel density: bitmaps made for the screen (masks,
-/// pictures) are drawn one to one.
+/// profile's size times a scale (the whole pixels that covers), through the window's own surface
+/// (no GL). The main screen takes that scale, as a device's screen has its own pixel density:
+/// bitmaps made for the screen (masks, pictures) are drawn one to one.
 ///
 /// A person's input becomes what the UI test driver gives: a left mouse button or one finger is a
 /// Touch (press, move, release, through the same hit-testing), the mouse wheel scrolls the scroll
@@ -31,10 +31,11 @@ class View;
 ///
 /// Frames run on the main run loop's display link: each takes the desktop's events, then draws
 /// the key window again when anything it shows may have changed (a main-queue item other than the
-/// frame ran since the last drawing, an event was handled, a visible camera preview has a newer
+/// frames ran since the frame before, it handled an event, a visible camera preview has a newer
 /// picture, the key window changed), and puts the pixels on the desktop when they changed or the
-/// desktop lost them. Every SDL call, the event pump included, is made on the thread that drives
-/// the main run loop. One window at a time in a process.
+/// desktop lost them. Nothing is drawn while the window is hidden; showing it draws again. Every
+/// SDL call, the event pump included, is made on the thread that drives the main run loop. One
+/// window at a time in a process.
 class DesktopWindow {
 public:
     struct Settings {
