@@ -82,11 +82,15 @@ XHands::~XHands() {
 }
 
 WindowPixels XHands::pixels(unsigned long window) {
-    WindowPixels out;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window, &attributes)) return out;
-    XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+    return pixels(window, 0, 0, attributes.width, attributes.height);
+}
+
+WindowPixels XHands::pixels(unsigned long window, int x, int y, int width, int height) {
+    WindowPixels out;
+    XImage* image = XGetImage(display_, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (!image) return out;
     out.width = image->width;
     out.height = image->height;

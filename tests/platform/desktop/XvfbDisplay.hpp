@@ -53,8 +53,10 @@ public:
 
     bool ready() const { return display_ && hasXTest_; }
 
-    /// What the X server holds of the window now.
+    /// What the X server holds of the window now: all of it, or the rectangle of `width` ×
+    /// `height` pixels at (x, y).
     WindowPixels pixels(unsigned long window);
+    WindowPixels pixels(unsigned long window, int x, int y, int width, int height);
     /// Moves the pointer to a pixel of the window.
     void moveTo(unsigned long window, int x, int y);
     /// Presses (down) or releases the pointer's button (1 left, 4 and 5 the wheel).
