@@ -124,6 +124,17 @@ struct IdentificationScreen {
     }
 };
 
+/// The desktop window at scale 2; none, and the benchmark skipped with the reason, when the
+/// desktop refuses it.
+std::unique_ptr<platform::DesktopWindow> openWindow(benchmark::State& state) {
+    platform::DesktopWindow::Settings settings;
+    settings.scale = 2;
+    std::string error;
+    auto desktop = platform::DesktopWindow::open(std::move(settings), error);
+    if (!desktop) state.SkipWithError(error.c_str());
+    return desktop;
+}
+
 void BM_ViewTreeChangeToWindowPixels(benchmark::State& state) {
     test::XvfbDisplay xvfb(800, 1700);
     if (!xvfb.running()) {
@@ -141,12 +152,8 @@ void BM_ViewTreeChangeToWindowPixels(benchmark::State& state) {
     // The window's frames fall 5 ms after the camera's, so that no camera frame is taken in the
     // millisecond before a display frame, where the change is made.
     loop.advance(platform::milliseconds(5));
-    platform::DesktopWindow::Settings settings;
-    settings.scale = 2;
-    std::string error;
-    auto desktop = platform::DesktopWindow::open(std::move(settings), error);
+    auto desktop = openWindow(state);
     if (!desktop) {
-        state.SkipWithError(error.c_str());
         ident.reset();
         platform::setCurrentClock(nullptr);
         return;
@@ -331,12 +338,8 @@ void BM_CameraFrameReadToWindowPixels(benchmark::State& state) {
         std::in_place, std::make_shared<platform::CaptureDevice>(
                            "back", platform::CaptureDevicePosition::back,
                            platform::VideoDimensions{kVideoSize.width, kVideoSize.height}, camera, false));
-    platform::DesktopWindow::Settings settings;
-    settings.scale = 2;
-    std::string error;
-    auto desktop = platform::DesktopWindow::open(std::move(settings), error);
+    auto desktop = openWindow(state);
     if (!desktop) {
-        state.SkipWithError(error.c_str());
         ident.reset();
         camera->unsubscribe(logging);
         return;
