@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <future>
+#include <thread>
 
 #include "platform/camera/LiveCameraSource.hpp"
 #include "platform/camera/MediaFileSource.hpp"
@@ -53,6 +55,22 @@ std::variant<Devices, std::string> openNode(const std::string& path) {
     return platform::CaptureDevice::bothPositions(path, size, source, node.hasTorch, source);
 }
 
+// Opens a video file and decodes its first frame on a thread of its own, waiting at most
+// kFirstFrameWait: a stream that never gives a frame (a pipe no one writes to) blocks its reads
+// for good, and no timeout of the decoder's reaches a blocked read. On time out the thread is left
+// behind, blocked, and the host exits without waiting for it.
+std::variant<std::shared_ptr<platform::MediaFileSource>, std::string> openFile(const std::string& path) {
+    auto opened = std::make_shared<std::promise<std::shared_ptr<platform::MediaFileSource>>>();
+    auto source = opened->get_future();
+    std::thread([opened, path] {
+        opened->set_value(std::make_shared<platform::MediaFileSource>(path, platform::MediaFileSource::Kind::video));
+    }).detach();
+    if (source.wait_for(kFirstFrameWait) != std::future_status::ready) {
+        return "the video " + path + " gave no frame within " + std::to_string(kFirstFrameWait.count()) + " s";
+    }
+    return source.get();
+}
+
 }  // namespace
 
 std::variant<HostCamera, std::string> HostCamera::open(const std::string& path) {
@@ -65,7 +83,9 @@ std::variant<HostCamera, std::string> HostCamera::open(const std::string& path) 
         if (auto* problem = std::get_if<std::string>(&opened)) return *problem;
         return HostCamera(std::get<Devices>(std::move(opened)));
     }
-    auto file = std::make_shared<platform::MediaFileSource>(path, platform::MediaFileSource::Kind::video);
+    auto opened = openFile(path);
+    if (auto* problem = std::get_if<std::string>(&opened)) return *problem;
+    auto file = std::get<std::shared_ptr<platform::MediaFileSource>>(std::move(opened));
     if (auto error = file->error()) return error->message;
     return HostCamera(platform::CaptureDevice::bothPositions(path, kFileFormat, file, false, nullptr));
 }

@@ -14,9 +14,10 @@ namespace kavri::host {
 /// front position.
 class HostCamera {
 public:
-    /// Opens `path` and checks that it gives a picture (a camera within five seconds). The
-    /// problem, for the user, when it is no camera device or video file, cannot be opened or
-    /// decoded, or gives no frame. A camera node the user may not open is no problem here: the
+    /// Opens `path` and checks that it gives a picture within five seconds. The problem, for the
+    /// user, when it is no camera device or video file, cannot be opened or decoded, or gives no
+    /// frame; a reader may then still wait for the device or the stream, and the caller exits
+    /// without waiting for it. A camera node the user may not open is no problem here: the
     /// session asks for camera permission (its settings popup) as it does on any denied camera.
     static std::variant<HostCamera, std::string> open(const std::string& path);
 

@@ -14,14 +14,17 @@
 #include "CardHoleCheck.hpp"
 #include "Gallery.hpp"
 #include "ScriptedUser.hpp"
+#include "WindowCloseRoad.hpp"
 #include "basics/KavriCaptureCameraInfo.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/camera/CaptureDevice.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/camera/SyntheticFaceScene.hpp"
+#include "platform/desktop/DesktopWindow.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/ui/Device.hpp"
+#include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/facetec/FaceTecGlobalState.hpp"
@@ -156,6 +159,19 @@ HostWindow openWindow(const nlohmann::json& options, const std::optional<platfor
     return host;
 }
 
+// In a window, the host's own screen tells the person how the session ended once the framework's
+// screens are gone; closing the window ends the host.
+void showResult(platform::ViewController& home, const std::string& message) {
+    const auto& view = home.view();
+    view->setBackgroundColor(platform::Color::whiteColor());
+    auto label =
+        std::make_shared<platform::Label>(platform::Rect(24, 0, view->bounds().width() - 48, view->bounds().height()));
+    label->setNumberOfLines(0);
+    label->setTextAlignment(platform::TextAlignment::center);
+    label->setText(message + "\n\nClose the window to end.");
+    view->addSubview(label);
+}
+
 // The face-liveness SDK stand-in takes any RSA public key as its face-scan key; a host without
 // one configured (KAVRI_FACESCAN_ENCRYPTION_KEY) makes its own.
 void provideFaceScanEncryptionKey() {
@@ -185,6 +201,19 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     auto& broker = KavriServiceBroker::shared();
     auto& loop = platform::MainRunLoop::shared();
 
+    std::unique_ptr<platform::DesktopWindow> desktop;
+    if (settings.window) {
+        platform::DesktopWindow::Settings window;
+        window.title = "Kavri example host";
+        window.onCloseRequest = [&loop, home = host.home] {
+            takeWindowCloseRoad(
+                *home, [&loop] { loop.stop(); }, say);
+        };
+        std::string error;
+        desktop = platform::DesktopWindow::open(std::move(window), error);
+        if (!desktop) throw WindowUnavailable(error);
+    }
+
     std::mutex mutex;
     std::condition_variable finished;
     std::optional<Outcome> outcome;
@@ -209,7 +238,12 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
             outcome = Outcome{result, message};
         }
         finished.notify_all();
-        loop.stop();
+        // In a window the person closes it when done.
+        if (settings.window) {
+            showResult(*host.home, message);
+        } else {
+            loop.stop();
+        }
     };
 
     // The user's lines tell the gallery what the user sees and does.
@@ -220,7 +254,8 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
             say(line);
         };
     }
-    ScriptedUser user(settings.options, host.window, userSays, document);
+    // In a window a person acts: the scripted user stays idle (no options, never begun).
+    ScriptedUser user(settings.window ? nlohmann::json::object() : settings.options, host.window, userSays, document);
     auto holeCheck = std::make_shared<CardHoleCheck>(host.window, orchestrator.captureService(), say);
     orchestrator.trackingService()->addListener(holeCheck);
     auto sessionPrinter = std::make_shared<SessionStatePrinter>(user, gallery);
@@ -235,20 +270,22 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     KavriOverlayMultiPresenter::setRowObserver([](SessionState sessionState, ServiceState serviceState) {
         say("presenter " + std::string(rawValue(sessionState)) + " " + std::string(rawValue(serviceState)));
     });
-    KavriNotificationCenter::shared().addObserver(
-        &user,
-        [&user](const platform::Notification& notification) {
-            // Posted inside the broker's handling of the reply: the presenter shows it on a later
-            // turn of the main queue.
-            platform::DispatchQueue::main().async(
-                [&user, message = notification.object] { user.messageShown(message); });
-        },
-        Notifications::showNewMessageView, nullptr);
+    if (!settings.window) {
+        KavriNotificationCenter::shared().addObserver(
+            &user,
+            [&user](const platform::Notification& notification) {
+                // Posted inside the broker's handling of the reply: the presenter shows it on a later
+                // turn of the main queue.
+                platform::DispatchQueue::main().async(
+                    [&user, message = notification.object] { user.messageShown(message); });
+            },
+            Notifications::showNewMessageView, nullptr);
+    }
 
     platform::DispatchQueue::main().async([&] {
         say("start");
         KavriSDK::shared().start(settings.token, settings.preferredLanguage, host.home, end);
-        user.begin();
+        if (!settings.window) user.begin();
     });
 
     // Gives up after the timeout of real time (the framework's clock may run faster).
@@ -262,6 +299,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         }
     });
     loop.run();
+    desktop.reset();
     {
         std::lock_guard lock(mutex);
         over = true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "kavri/KavriSDK.hpp"
@@ -45,13 +46,23 @@ public:
         std::filesystem::path gallery;
         /// The cameras the framework discovers (HostCamera); empty: the synthetic scenes.
         std::vector<std::shared_ptr<platform::CaptureDevice>> cameras;
+        /// Shows the session in a desktop window, where a person acts instead of the scripted
+        /// user; after the result the host goes on until the person closes the window.
+        bool window = false;
     };
     struct Outcome {
         KavriSDK::IdentResult result;
         std::string message;
     };
 
-    /// Runs the session to its end; nothing when no result came within the timeout.
+    /// The desktop window cannot be opened (no display); what() says why.
+    struct WindowUnavailable : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+
+    /// Runs the session to its end; nothing when no result came within the timeout. Throws
+    /// WindowUnavailable, before the session starts, when the settings ask for a window that
+    /// cannot be opened.
     static std::optional<Outcome> run(const Settings& settings);
 };
 

@@ -1,7 +1,7 @@
 // The example host: runs one identification session and prints its progress and result.
 //
 //   kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] [--timeout S]
-//              [--profile WxH] [--gallery DIR] [--sessions N] [--camera DEVICE|FILE]
+//              [--profile WxH] [--gallery DIR] [--sessions N] [--camera DEVICE|FILE] [--window]
 //
 // The server is found through the framework's settings (KAVRI_MAIN_DOMAIN, KAVRI_SECOND_DOMAIN,
 // KAVRI_CA_FILE, KAVRI_CONNECT_TO). --scenario reads the scripted user's options from the
@@ -15,9 +15,12 @@
 // and prints each one's time, the process's memory and the camera frames still alive after it.
 // --camera shows the sessions a V4L2 camera (a device node such as /dev/video0) or a video file
 // instead of the synthetic scenes.
+// --window shows the session in a desktop window, where a person clicks and types instead of the
+// scripted user; after the result the host goes on until the person closes the window.
 //
 // Exit status: 0 when every session reported a result (whatever the result), 1 when it did not
-// within the timeout, 2 for wrong arguments or a camera that gives no picture.
+// within the timeout, 2 for wrong arguments or a camera that gives no picture, 3 when --window
+// finds no desktop to open a window on.
 
 #include <sys/resource.h>
 
@@ -49,7 +52,8 @@ int usage(const std::string& problem) {
     std::fprintf(stderr, "kavri_host: %s\n", problem.c_str());
     std::fprintf(stderr,
                  "usage: kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] "
-                 "[--timeout S] [--profile WxH] [--gallery DIR] [--sessions N] [--camera DEVICE|FILE]\n");
+                 "[--timeout S] [--profile WxH] [--gallery DIR] [--sessions N] [--camera DEVICE|FILE] "
+                 "[--window]\n");
     return 2;
 }
 
@@ -104,12 +108,17 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> arguments;
     for (int i = 1; i < argc; i += 2) {
         std::string flag = argv[i];
+        if (flag == "--window") {  // the one option without a value
+            arguments["window"] = "";
+            --i;
+            continue;
+        }
         if (!flag.starts_with("--") || i + 1 >= argc) return usage("unexpected argument " + flag);
         arguments[flag.substr(2)] = argv[i + 1];
     }
     for (const auto& [name, value] : arguments) {
         if (name != "token" && name != "language" && name != "scenario" && name != "time-scale" && name != "timeout" &&
-            name != "profile" && name != "gallery" && name != "sessions" && name != "camera")
+            name != "profile" && name != "gallery" && name != "sessions" && name != "camera" && name != "window")
             return usage("unknown option --" + name);
     }
     kavri::host::HostSession::Settings settings;
@@ -144,6 +153,7 @@ int main(int argc, char** argv) {
         }
         settings.cameras = std::get<kavri::host::HostCamera>(camera).devices();
     }
+    settings.window = arguments.count("window") > 0;
     if (arguments.count("time-scale")) {
         auto factor = number(arguments["time-scale"]);
         if (!factor || !(*factor > 0)) return usage("--time-scale must be a positive number");
@@ -163,7 +173,13 @@ int main(int argc, char** argv) {
     for (int session = 1; session <= sessions; ++session) {
         if (sessions > 1 && !gallery.empty()) settings.gallery = gallery / ("session-" + std::to_string(session));
         const auto started = std::chrono::steady_clock::now();
-        auto outcome = kavri::host::HostSession::run(settings);
+        std::optional<kavri::host::HostSession::Outcome> outcome;
+        try {
+            outcome = kavri::host::HostSession::run(settings);
+        } catch (const kavri::host::HostSession::WindowUnavailable& unavailable) {
+            std::fprintf(stderr, "kavri_host: --window: %s\n", unavailable.what());
+            std::_Exit(3);
+        }
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         allResults = allResults && outcome;

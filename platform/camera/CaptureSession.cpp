@@ -6,6 +6,7 @@
 #include "platform/camera/CaptureVideoDataOutput.hpp"
 #include "platform/camera/LiveCameraSource.hpp"
 #include "platform/camera/MediaFileSource.hpp"
+#include "platform/media/FrameConversion.hpp"
 
 namespace kavri::platform {
 
@@ -279,12 +280,25 @@ void CaptureSession::deliver(const CaptureDevice& device, TimePoint presentation
         }
     }
     std::shared_ptr<PixelBuffer> delivered;
+    // The first output's picture when no output delivered it (its delegate still busy with the
+    // frame before), and that output's format.
+    cv::Mat undelivered;
+    OSType undeliveredFormat = 0;
     for (const auto& output : videoOutputs) {
         const auto dimensions = deliveredDimensions(device.activeFormatDimensions(), *output->connection());
         cv::Mat frame = render(cv::Size(dimensions.width, dimensions.height));
         if (frame.empty()) continue;
-        if (auto buffer = output->deliver(frame, presentationTime); buffer && !delivered) delivered = std::move(buffer);
+        if (auto buffer = output->deliver(frame, presentationTime)) {
+            if (!delivered) delivered = std::move(buffer);
+        } else if (undelivered.empty()) {
+            undelivered = std::move(frame);
+            undeliveredFormat = output->pixelFormat();
+        }
     }
+    // The preview shows every frame the camera gives, whether or not a delegate took it: one that
+    // is busy with its frames must not leave the person looking at an older picture.
+    if (!delivered && !undelivered.empty())
+        delivered = FrameConversion::pixelBufferFromBGR(undelivered, undeliveredFormat);
     if (!delivered) return;
     std::lock_guard lock(mutex_);
     // A frame of a camera removed meanwhile is not the session's picture any more.

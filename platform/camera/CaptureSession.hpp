@@ -64,9 +64,10 @@ public:
     /// Frames taken from the device since the session was made (clock ticks, or new frames of a
     /// live camera).
     uint64_t frameCount() const { return frames_.load(); }
-    /// The picture of the last frame a video data output delivered (the buffer its delegate got,
-    /// in that output's format and orientation), kept for the on-screen preview; nullptr before
-    /// the first. Any thread.
+    /// The picture of the last frame, kept for the on-screen preview: the buffer the first video
+    /// data output that delivered it handed its delegate, or, when none did (a delegate still
+    /// busy), the same picture made for the first output, in its format and orientation. nullptr
+    /// before the first frame. Any thread.
     std::shared_ptr<PixelBuffer> latestFrame() const;
 
     /// The device of the first input, or nullptr.

@@ -25,6 +25,7 @@ struct LoopState {
     std::deque<std::function<void()>> mainItems;
     size_t backgroundPending = 0;
     bool stopRequested = false;
+    std::atomic<uint64_t> mainItemsStarted{0};
     // Atomic rather than under the mutex: isMainThread() is asked at the entry of every
     // main-only operation of a debug build.
     std::atomic<std::thread::id> mainThread;
@@ -225,6 +226,7 @@ void MainRunLoop::post(std::function<void()> work) {
 
 namespace {
 void runMainItem(std::function<void()>& work) {
+    loopState().mainItemsStarted.fetch_add(1, std::memory_order_relaxed);
     CurrentQueueScope scope(mainQueueImpl);
     work();
     work = nullptr;
@@ -264,6 +266,10 @@ size_t MainRunLoop::runOnce() {
     size_t count = batch.size();
     for (auto& work : batch) runMainItem(work);
     return count;
+}
+
+uint64_t MainRunLoop::itemsStarted() const {
+    return loopState().mainItemsStarted.load(std::memory_order_relaxed);
 }
 
 void MainRunLoop::stop() {

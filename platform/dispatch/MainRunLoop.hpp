@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include "platform/dispatch/Clock.hpp"
@@ -30,6 +31,11 @@ public:
 
     /// Posts one item; used by DispatchQueue::main().
     void post(std::function<void()> work);
+
+    /// How many main-queue items have started since the process began (timers and display links
+    /// included: each fire is one item). Whatever changes the user interface runs in one, so a
+    /// display that saw no item start since its last frame has nothing new to show. Any thread.
+    uint64_t itemsStarted() const;
 
 private:
     MainRunLoop() = default;

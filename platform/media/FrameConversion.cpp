@@ -84,6 +84,35 @@ BitmapPtr colourBitmap(const PixelBuffer& buffer) {
     return Bitmap::make(rgba);
 }
 
+bool intoBGRA(const PixelBuffer& buffer, cv::Mat& bgra) {
+    const int w = buffer.width(), h = buffer.height();
+    if (isBiPlanar(buffer.pixelFormat())) {
+        static const auto full = YpCbCrToARGB::generate(YpCbCrMatrix::ITU_R_709_2(), YpCbCrPixelRange::full());
+        static const auto video = YpCbCrToARGB::generate(YpCbCrMatrix::ITU_R_709_2(), YpCbCrPixelRange::videoClamped());
+        const auto& conversion = rangeOf(buffer.pixelFormat()).YpMin == 1 ? full : video;
+        bgra.create(h, w, CV_8UC4);
+        if (!conversion || conversion->convert420BiPlanar({buffer.baseAddressOfPlane(0), buffer.bytesPerRowOfPlane(0)},
+                                                          {buffer.baseAddressOfPlane(1), buffer.bytesPerRowOfPlane(1)},
+                                                          w, h, bgra.data, bgra.step, 255) != MediaError::kNoError) {
+            return false;
+        }
+        for (int y = 0; y < h; ++y) argbToBGRA(bgra.ptr(y), static_cast<size_t>(w));
+        return true;
+    }
+    if (!PixelBuffer::isSupportedFormat(buffer.pixelFormat())) return false;
+    cv::Mat in(h, w, CV_8UC4, const_cast<uint8_t*>(buffer.baseAddressOfPlane(0)), buffer.bytesPerRowOfPlane(0));
+    // Inverse of fromBGRA: each format channel to its BGRA channel.
+    const auto toFormat = fromBGRA(buffer.pixelFormat());
+    int order[8];
+    for (int i = 0; i < 4; ++i) {
+        order[i * 2] = toFormat[static_cast<size_t>(i * 2 + 1)];
+        order[i * 2 + 1] = toFormat[static_cast<size_t>(i * 2)];
+    }
+    bgra.create(h, w, CV_8UC4);
+    cv::mixChannels(&in, 1, &bgra, 1, order, 4);
+    return true;
+}
+
 BitmapPtr luminanceBitmap(const PixelBuffer& buffer) {
     if (!buffer.isPlanar()) return nullptr;
     cv::Mat plane(buffer.height(), buffer.width(), CV_8UC1, const_cast<uint8_t*>(buffer.baseAddressOfPlane(0)),

@@ -17,6 +17,10 @@ namespace FrameConversion {
 std::shared_ptr<PixelBuffer> pixelBufferFromBGR(const cv::Mat& bgr, OSType format);
 /// The buffer as an RGBA bitmap (scale 1); nullptr for an unsupported format.
 BitmapPtr colourBitmap(const PixelBuffer& buffer);
+/// The buffer as opaque 8-bit B, G, R, A pixels (Cairo's 32-bit ARGB on a little-endian machine)
+/// in `bgra`, which keeps its memory when it already has the buffer's size: a display converts
+/// frame after frame without taking fresh pages each time. False for an unsupported format.
+bool intoBGRA(const PixelBuffer& buffer, cv::Mat& bgra);
 /// The luminance plane of a Y'CbCr buffer as a grayscale bitmap (a copy); nullptr when the
 /// buffer is not planar.
 BitmapPtr luminanceBitmap(const PixelBuffer& buffer);

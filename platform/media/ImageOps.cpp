@@ -71,6 +71,15 @@ KAVRI_AVX2_CLONES void argbToRGBA(const uint8_t* source, uint8_t* destination, s
     }
 }
 
+KAVRI_AVX2_CLONES void argbToBGRA(uint8_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t pixel;
+        std::memcpy(&pixel, pixels + i * 4, 4);
+        pixel = __builtin_bswap32(pixel);
+        std::memcpy(pixels + i * 4, &pixel, 4);
+    }
+}
+
 namespace Drawing {
 
 namespace {

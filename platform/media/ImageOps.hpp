@@ -33,6 +33,8 @@ int rotate8888(const Pixels8888& source, const Pixels8888& destination, uint8_t 
 
 /// Reorders `count` packed pixels from bytes A, R, G, B to R, G, B, A (may not overlap).
 void argbToRGBA(const uint8_t* source, uint8_t* destination, size_t count);
+/// Reverses the bytes of `count` packed pixels in place: A, R, G, B becomes B, G, R, A.
+void argbToBGRA(uint8_t* pixels, size_t count);
 
 /// Drawing operations on bitmaps, as a drawing context of the result's size would do them.
 namespace Drawing {

@@ -21,14 +21,16 @@ ContentMode contentModeOf(VideoGravity gravity) {
     return ContentMode::scaleAspectFit;
 }
 
-/// The layer's picture now: its session's latest frame as an image, if there is one.
-std::shared_ptr<Image> latestPicture(const CaptureVideoPreviewLayer& layer) {
+/// The layer's session's latest frame, if there is one.
+std::shared_ptr<PixelBuffer> latestFrame(const CaptureVideoPreviewLayer& layer) {
     auto session = layer.session();
-    auto buffer = session ? session->latestFrame() : nullptr;
-    auto bitmap = buffer ? FrameConversion::colourBitmap(*buffer) : nullptr;
-    if (!bitmap) return nullptr;
-    const cv::Mat rgba = bitmap->rgba();
-    return Image::fromRgba(rgba.cols, rgba.rows, rgba.data);
+    return session ? session->latestFrame() : nullptr;
+}
+
+/// Whether `drawn` and `latest` are the same frame. Compared by owner: a weak reference keeps its
+/// frame's bookkeeping, so a new frame can never pass for the one drawn.
+bool sameFrame(const std::weak_ptr<PixelBuffer>& drawn, const std::shared_ptr<PixelBuffer>& latest) {
+    return !drawn.owner_before(latest) && !latest.owner_before(drawn);
 }
 
 }  // namespace
@@ -43,9 +45,12 @@ void CameraPreviewView::layoutSubviews() {
 }
 
 void CameraPreviewView::draw(GraphicsContext& context, const Rect&) {
+    size_t slot = 0;
     for (const auto& layer : surface_->sublayers()) {
         if (layer->isHidden()) continue;
-        auto picture = latestPicture(*layer);
+        auto latest = latestFrame(*layer);
+        if (!latest) continue;
+        const Image* picture = pictureOf(latest, slot++);
         if (!picture) continue;
         const Rect frame = layer->frame();
         context.save();
@@ -57,6 +62,39 @@ void CameraPreviewView::draw(GraphicsContext& context, const Rect&) {
         context.drawImage(*picture, imageRect(contentModeOf(layer->videoGravity()), picture->size(), frame));
         context.restore();
     }
+    pictures_.resize(slot);
+}
+
+const Image* CameraPreviewView::pictureOf(const std::shared_ptr<PixelBuffer>& frame, size_t slot) {
+    if (slot == pictures_.size()) pictures_.emplace_back();
+    Picture& picture = pictures_[slot];
+    if (sameFrame(picture.frame, frame)) return picture.image.get();
+    picture.frame = frame;
+    const uchar* memory = picture.pixels.data;
+    if (!FrameConversion::intoBGRA(*frame, picture.pixels)) {
+        picture.image.reset();
+        return nullptr;
+    }
+    if (!picture.image || picture.pixels.data != memory) {
+        picture.image = std::make_shared<Image>(
+            cairo_image_surface_create_for_data(picture.pixels.data, CAIRO_FORMAT_ARGB32, picture.pixels.cols,
+                                                picture.pixels.rows, static_cast<int>(picture.pixels.step)),
+            1);
+    } else {
+        cairo_surface_mark_dirty(picture.image->surface());
+    }
+    return picture.image.get();
+}
+
+bool CameraPreviewView::hasNewPicture() const {
+    size_t slot = 0;
+    for (const auto& layer : surface_->sublayers()) {
+        if (layer->isHidden()) continue;
+        auto latest = latestFrame(*layer);
+        if (!latest) continue;
+        if (slot == pictures_.size() || !sameFrame(pictures_[slot++].frame, latest)) return true;
+    }
+    return false;
 }
 
 }  // namespace kavri::platform

@@ -5,10 +5,11 @@
 
 #include "platform/foundation/Utf8.hpp"
 #include "platform/ui/Control.hpp"
-#include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/TableView.hpp"
 #include "platform/ui/TextField.hpp"
 #include "platform/ui/TextView.hpp"
+#include "platform/ui/Touch.hpp"
+#include "platform/ui/Window.hpp"
 
 namespace kavri::platform {
 namespace {
@@ -28,6 +29,22 @@ std::vector<std::string> characters(const std::string& text) {
         i += n;
     }
     return out;
+}
+
+/// Runs the action for the kind of text input that is the window's first responder; false when
+/// the first responder (if any) takes no text.
+bool onFocusedText(Window& window, const std::function<void(TextField&)>& onField,
+                   const std::function<void(TextView&)>& onTextView) {
+    auto responder = window.firstResponder();
+    if (auto* field = dynamic_cast<TextField*>(responder.get())) {
+        onField(*field);
+        return true;
+    }
+    if (auto* view = dynamic_cast<TextView*>(responder.get())) {
+        onTextView(*view);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -81,36 +98,8 @@ bool UiTestDriver::tap(const std::shared_ptr<View>& view) {
 }
 
 bool UiTestDriver::tapAt(View& root, Point point) {
-    root.layoutIfNeeded();  // a person taps what is laid out on screen
-    auto hit = root.hitTest(point);
-    for (auto v = hit; v; v = v->superview()) {
-        if (auto* control = dynamic_cast<Control*>(v.get())) {
-            // A disabled control takes the touch and does nothing with it.
-            if (!control->isEnabled()) return false;
-            control->handleTap(true);
-            return true;
-        }
-        if (auto* textView = dynamic_cast<TextView*>(v.get())) {
-            textView->tapAt(root.convertPoint(point, textView));
-            return true;
-        }
-        // The view sees the touch begin, then its recognisers see the tap; either answers it.
-        const bool answered = v->touchesBegan(point);
-        for (auto& recognizer : v->gestureRecognizers()) {
-            auto* tapRecognizer = dynamic_cast<TapGestureRecognizer*>(recognizer.get());
-            if (tapRecognizer && tapRecognizer->handleTaps(point, tapRecognizer->numberOfTapsRequired)) return true;
-        }
-        if (answered) return true;
-        if (auto* cell = dynamic_cast<TableViewCell*>(v.get())) {
-            auto table = std::dynamic_pointer_cast<TableView>(cell->superview());
-            if (!table) continue;
-            if (auto ip = table->indexPathForCell(*cell)) {
-                table->tapRow(*ip);
-                return true;
-            }
-        }
-    }
-    return false;
+    Touch touch(root, point);  // a finger that lands and lifts on the spot
+    return touch.release(point);
 }
 
 bool UiTestDriver::type(const std::shared_ptr<TextField>& field, const std::string& text) {
@@ -128,6 +117,29 @@ bool UiTestDriver::type(const std::shared_ptr<TextView>& view, const std::string
     }
     for (auto& c : characters(text)) view->insertText(c);
     return true;
+}
+
+bool UiTestDriver::typeIntoFirstResponder(Window& window, const std::string& text) {
+    const auto typed = characters(text);
+    return onFocusedText(
+        window,
+        [&](TextField& field) {
+            for (auto& c : typed) field.insertText(c);
+        },
+        [&](TextView& view) {
+            for (auto& c : typed) view.insertText(c);
+        });
+}
+
+bool UiTestDriver::deleteBackward(Window& window) {
+    return onFocusedText(
+        window, [](TextField& field) { field.deleteBackward(); }, [](TextView& view) { view.deleteBackward(); });
+}
+
+bool UiTestDriver::pressReturn(Window& window) {
+    // A return typed into a text view is a line break.
+    return onFocusedText(
+        window, [](TextField& field) { field.pressReturn(); }, [](TextView& view) { view.insertText("\n"); });
 }
 
 void UiTestDriver::scroll(ScrollView& view, double dy) {

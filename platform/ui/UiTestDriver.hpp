@@ -14,12 +14,14 @@ class TextField;
 class TextView;
 class TableView;
 class ScrollView;
+class Window;
 struct IndexPath;
 
 /// Drives a view tree as a person or a test script would: finds views by accessibility
 /// identifier, label or shown text, taps where a view is seen on screen (the touch goes to
 /// whatever is on top there, so a hidden, transparent, disabled or non-interactive view, or one
-/// inside such an ancestor, does not answer), types into text fields and scrolls tables.
+/// inside such an ancestor, does not answer; see Touch), types into text fields and scrolls
+/// tables.
 class UiTestDriver {
 public:
     /// Depth-first, front-most last; hidden views included (check isVisible()).
@@ -42,6 +44,14 @@ public:
     /// not be focused.
     static bool type(const std::shared_ptr<TextField>& field, const std::string& text);
     static bool type(const std::shared_ptr<TextView>& view, const std::string& text);
+    /// The keyboard on the window's first responder (a text field or a text view): `text` typed
+    /// one character at a time. False when no text input has the focus.
+    static bool typeIntoFirstResponder(Window& window, const std::string& text);
+    /// The delete key on the window's first responder; false when no text input has the focus.
+    static bool deleteBackward(Window& window);
+    /// The return key on the window's first responder: a text field's return, a line break in a
+    /// text view. False when no text input has the focus.
+    static bool pressReturn(Window& window);
     /// Drags the content by dy points (positive: towards the end).
     static void scroll(ScrollView& view, double dy);
     /// Scrolls the row into view and taps it.

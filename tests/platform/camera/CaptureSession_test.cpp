@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "ManualClockFixture.hpp"
 #include "platform/camera/CapturePhotoOutput.hpp"
@@ -139,6 +140,63 @@ TEST_F(CaptureSessionTest, TicksWhileAFrameIsStillBeingRenderedAreDropped) {
     // The next interval renders again.
     advance(CaptureSession::kFrameInterval);
     EXPECT_EQ(source->renders.load(), 2);
+    session->stopRunning();
+}
+
+// A delegate that stays busy with the first frame it gets until released, as a slow consumer of
+// frames does.
+struct BusyDelegate : CaptureVideoDataOutputSampleBufferDelegate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::shared_ptr<PixelBuffer>> pictures;
+    bool released = false;
+
+    void captureOutput(CaptureVideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
+                       CaptureConnection&) override {
+        std::unique_lock lock(mutex);
+        pictures.push_back(sample->imageBuffer());
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    }
+    bool waitUntilBusy() {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return !pictures.empty(); });
+    }
+    void release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// The preview shows every frame the camera gives: one that the video data output drops because
+// its delegate is still busy with the frame before is the preview's picture all the same.
+TEST_F(CaptureSessionTest, AFrameABusyDelegateMissesIsStillThePreviewsPicture) {
+    auto output = CaptureVideoDataOutput::make();
+    auto delegate = std::make_shared<BusyDelegate>();
+    output->setSampleBufferDelegate(delegate, std::make_shared<DispatchQueue>("SampleBuffer"));
+    output->connection()->setVideoOrientation(VideoOrientation::portrait);
+    session->addOutput(output);
+    session->startRunning();
+    clock->fireNextDue(clock->now() + CaptureSession::kFrameInterval);
+    ASSERT_TRUE(delegate->waitUntilBusy());
+    // Frames until one reaches the output while the delegate still holds the first (a tick that
+    // comes while the session still hands the first one over is skipped).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (output->droppedFrameCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        clock->fireNextDue(clock->now() + CaptureSession::kFrameInterval);
+        std::this_thread::yield();
+    }
+    delegate->release();
+    runUntilIdle();
+    ASSERT_GE(output->droppedFrameCount(), 1u);
+    ASSERT_EQ(delegate->pictures.size(), 1u);
+    auto picture = session->latestFrame();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture.get(), delegate->pictures[0].get()) << "the preview still shows the frame before";
+    EXPECT_EQ(picture->pixelFormat(), output->pixelFormat());
+    EXPECT_EQ(picture->width(), 180);  // as the output's, portrait
+    EXPECT_EQ(picture->height(), 320);
     session->stopRunning();
 }
 

@@ -94,6 +94,29 @@ TEST(FrameConversion, BGRRoundTripThroughFullRangeBufferKeepsColours) {
     EXPECT_EQ(gray->pixels().at<uint8_t>(0, 0), buffer->baseAddressOfPlane(0)[0]);
 }
 
+TEST(FrameConversion, IntoBGRAGivesTheColourBitmapsPixelsInCairosOrderAndKeepsItsMemory) {
+    // A picture whose colours differ in every channel, so that a wrong order shows.
+    cv::Mat bgr(6, 8, CV_8UC3);
+    for (int y = 0; y < bgr.rows; ++y) {
+        for (int x = 0; x < bgr.cols; ++x) bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(30 * x, 40 * y, 200 - 10 * x);
+    }
+    for (OSType format : {PixelFormat::k420YpCbCr8BiPlanarFullRange, PixelFormat::k420YpCbCr8BiPlanarVideoRange,
+                          PixelFormat::k32BGRA, PixelFormat::k32ARGB, PixelFormat::k32ABGR}) {
+        SCOPED_TRACE(format);
+        auto buffer = FrameConversion::pixelBufferFromBGR(bgr, format);
+        ASSERT_TRUE(buffer);
+        const cv::Mat rgba = FrameConversion::colourBitmap(*buffer)->pixels();
+        cv::Mat bgra;
+        ASSERT_TRUE(FrameConversion::intoBGRA(*buffer, bgra));
+        const uchar* memory = bgra.data;
+        ASSERT_TRUE(FrameConversion::intoBGRA(*buffer, bgra));
+        EXPECT_EQ(bgra.data, memory) << "the second frame of the same size reuses the memory";
+        cv::Mat expected;
+        cv::cvtColor(rgba, expected, cv::COLOR_RGBA2BGRA);
+        EXPECT_EQ(cv::norm(bgra, expected, cv::NORM_INF), 0);
+    }
+}
+
 TEST(Jpeg, EncodesAndDecodesAndRejectsGarbage) {
     cv::Mat rgba(60, 80, CV_8UC4, cv::Scalar(200, 50, 20, 255));
     auto bitmap = Bitmap::make(rgba);

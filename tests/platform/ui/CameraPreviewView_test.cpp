@@ -149,6 +149,19 @@ TEST_F(CameraPreviewViewTest, DrawsNothingForAHiddenLayerOrASessionWithoutAFrame
     EXPECT_EQ(seenAt(*render(), 50, 60), Seen::nothing) << "hidden layer";
 }
 
+TEST_F(CameraPreviewViewTest, TellsWhenTheCameraHasAPictureItHasNotDrawn) {
+    auto layer = showCamera(CaptureDevicePosition::back, 0);
+    EXPECT_FALSE(view->hasNewPicture()) << "no frame yet";
+    advance(CaptureSession::kFrameInterval);
+    EXPECT_TRUE(view->hasNewPicture());
+    render();
+    EXPECT_FALSE(view->hasNewPicture()) << "the frame is drawn";
+    advance(CaptureSession::kFrameInterval);
+    EXPECT_TRUE(view->hasNewPicture()) << "the next frame is not";
+    layer->setHidden(true);
+    EXPECT_FALSE(view->hasNewPicture()) << "a hidden layer shows no picture";
+}
+
 TEST_F(CameraPreviewViewTest, SurfaceFollowsTheViewsFrame) {
     view->setFrame({0, 0, 375, 812});
     view->layoutIfNeeded();

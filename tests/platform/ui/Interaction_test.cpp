@@ -6,9 +6,11 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/ImageView.hpp"
+#include "platform/ui/ScrollView.hpp"
 #include "platform/ui/Switch.hpp"
 #include "platform/ui/TextField.hpp"
 #include "platform/ui/TextView.hpp"
+#include "platform/ui/Touch.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -87,6 +89,67 @@ TEST_F(InteractionTest, TapRecognizersAndSwitches) {
     EXPECT_TRUE(UiTestDriver::tap(toggle));
     EXPECT_TRUE(toggle->isOn());
     EXPECT_EQ(changes, 1);
+}
+
+TEST_F(InteractionTest, AFingerTapsWithinTheSlopAndDragsTheScrollViewBeyondIt) {
+    // The button inside a scroll view of twice its height.
+    auto list = std::make_shared<ScrollView>(window->bounds());
+    list->setContentSize({375, 1624});
+    container->addSubview(list);
+    button->removeFromSuperview();
+    list->addSubview(button);
+    const Point onButton{120, 122};
+
+    struct Case {
+        const char* name;
+        std::vector<Point> path;  // from landing to lifting
+        int taps;
+        double offset;  // the list's content offset afterwards
+    };
+    const std::vector<Case> cases = {
+        {"lifts where it landed", {onButton, onButton}, 1, 0},
+        {"wanders within the slop", {onButton, {126, 128}, {124, 130}}, 1, 0},
+        {"drags up beyond the slop: the content follows the whole way", {onButton, {120, 117}, {120, 82}}, 0, 40},
+        {"drags back down past the start", {onButton, {120, 300}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        list->setContentOffset({0, 0});
+        taps = 0;
+        Touch touch(*window, c.path.front());
+        for (size_t i = 1; i + 1 < c.path.size(); ++i) touch.move(c.path[i]);
+        EXPECT_TRUE(touch.release(c.path.back())) << c.name;
+        EXPECT_EQ(taps, c.taps) << c.name;
+        EXPECT_DOUBLE_EQ(list->contentOffset().y, c.offset) << c.name;
+    }
+
+    // Beyond the slop over nothing that scrolls: neither a tap nor a drag.
+    list->isScrollEnabled = false;
+    taps = 0;
+    Touch wandering(*window, onButton);
+    wandering.move({120, 160});
+    EXPECT_FALSE(wandering.release({120, 160}));
+    EXPECT_EQ(taps, 0);
+    EXPECT_FALSE(wandering.isDragging());
+    EXPECT_FALSE(Touch::scrollAt(*window, onButton, 0, 100)) << "the wheel finds nothing to scroll either";
+    list->isScrollEnabled = true;
+    EXPECT_TRUE(Touch::scrollAt(*window, onButton, 0, 5000));
+    EXPECT_DOUBLE_EQ(list->contentOffset().y, 1624 - 812) << "clamped as a drag is";
+}
+
+TEST_F(InteractionTest, TheViewUnderTheFingerWhenItLandsKeepsTheTouch) {
+    Touch touch(*window, {120, 122});
+    // A screen slides over the button while the finger is down: the button still takes the tap.
+    auto cover = std::make_shared<View>(window->bounds());
+    window->addSubview(cover);
+    EXPECT_TRUE(touch.release({120, 122}));
+    EXPECT_EQ(taps, 1);
+    cover->removeFromSuperview();
+
+    // The button leaves its screen while the finger is down: nothing answers.
+    Touch gone(*window, {120, 122});
+    button->removeFromSuperview();
+    EXPECT_FALSE(gone.release({120, 122}));
+    EXPECT_EQ(taps, 1);
 }
 
 /// Records what a text field tells its delegate; rejects digits.

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Geometry.hpp"
+
+namespace kavri::platform {
+
+class DisplayLink;
+class Touch;
+class View;
+
+/// The application's key window on a desktop, for a person in front of it: an SDL window (video
+/// subsystem only) showing what the renderer draws of the key window, at the main screen
+/// profile's size times a scale (the whole pixels that covers), through the window's own surface
+/// (no GL). The main screen takes that scale, as a device's screen has its own pixel density:
+/// bitmaps made for the screen (masks, pictures) are drawn one to one.
+///
+/// A person's input becomes what the UI test driver gives: a left mouse button or one finger is a
+/// Touch (press, move, release, through the same hit-testing), the mouse wheel scrolls the scroll
+/// view under the pointer, typed text goes to the first responder (delete and return as its keys).
+/// A touch that the desktop also reports as a mouse event counts once, as a touch. Minimising or
+/// hiding the window puts the application in the background, restoring or showing it makes it
+/// active again; losing the keyboard focus does neither. A request to close the window goes to
+/// the settings' handler.
+///
+/// Frames run on the main run loop's display link: each takes the desktop's events, then draws
+/// the key window again when anything it shows may have changed (a main-queue item other than the
+/// frames ran since the frame before, it handled an event, a visible camera preview has a newer
+/// picture, the key window changed), and puts the pixels on the desktop when they changed or the
+/// desktop lost them. Nothing is drawn while the window is hidden; showing it draws again. Every
+/// SDL call, the event pump included, is made on the thread that drives the main run loop. One
+/// window at a time in a process.
+class DesktopWindow {
+public:
+    struct Settings {
+        std::string title = "Kavri";
+        /// Pixels per point. None: the screen profile's own scale, or the largest quarter step
+        /// below it at which the window fits the desktop's usable area.
+        std::optional<double> scale;
+        /// Called, in a frame, when the person or the desktop asks to close the window (its
+        /// close button: WM_DELETE_WINDOW on X11). It must not destroy the window. None: the main
+        /// run loop stops.
+        std::function<void()> onCloseRequest;
+    };
+
+    /// Opens the window and starts its frames. None when there is no desktop to show it on (no
+    /// display, an unusable pixel format), with the reason in `error`. Main thread.
+    static std::unique_ptr<DesktopWindow> open(Settings settings, std::string& error);
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    double scale() const { return scale_; }
+    /// The window's size in pixels.
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
+    /// Frames that drew the key window.
+    uint64_t drawnFrames() const { return drawn_; }
+    /// Frames whose pixels went to the desktop (drawn, or put there again after the desktop lost
+    /// them), and when the last one had arrived there.
+    uint64_t presentedFrames() const { return presented_; }
+    std::chrono::steady_clock::time_point lastPresentTime() const { return lastPresent_; }
+    /// The X11 window, for looking at it from outside (tests); 0 on another kind of desktop.
+    unsigned long x11Window() const;
+
+private:
+    struct Sdl;
+    DesktopWindow(Settings settings, std::unique_ptr<Sdl> sdl, double scale);
+
+    void frame();
+    void handleEvents();
+    Point pointOf(double pixelX, double pixelY) const;
+    void press(Point point);
+    void moveTo(Point point);
+    void releaseAt(Point point);
+    bool mayHaveChanged(View& keyWindow);
+    void draw(View& keyWindow);
+    void present();
+
+    Settings settings_;
+    std::unique_ptr<Sdl> sdl_;
+    double scale_;
+    int pixelWidth_;
+    int pixelHeight_;
+    std::unique_ptr<DisplayLink> displayLink_;
+    /// The finger or mouse button down now, and which finger (none: the mouse).
+    std::unique_ptr<Touch> touch_;
+    std::optional<int64_t> finger_;
+    bool hidden_ = false;
+    bool eventHandled_ = false;
+    bool needsDraw_ = true;
+    bool needsPresent_ = false;
+    uint64_t itemsAtLastFrame_ = 0;
+    std::weak_ptr<View> drawnWindow_;
+    uint64_t drawn_ = 0;
+    uint64_t presented_ = 0;
+    std::chrono::steady_clock::time_point lastPresent_;
+};
+
+}  // namespace kavri::platform

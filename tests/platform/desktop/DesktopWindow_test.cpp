@@ -1,0 +1,395 @@
+#include "platform/desktop/DesktopWindow.hpp"
+
+#include <SDL.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "FlowScreenFixture.hpp"
+#include "WindowCloseRoad.hpp"
+#include "XvfbDisplay.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Label.hpp"
+#include "platform/ui/Renderer.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/TableView.hpp"
+#include "platform/ui/TextField.hpp"
+#include "screens/consent/KavriConsentViewController.hpp"
+#include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
+
+namespace kavri::test {
+namespace {
+
+using platform::DesktopWindow;
+using platform::Point;
+using platform::Rect;
+using platform::View;
+using platform::ViewController;
+
+/// One X server for the whole program: a screen of 800 × 1700 pixels holds the tall profile's
+/// 375 × 812 points at scale 2, not at its own scale 3.
+XvfbDisplay& xvfb() {
+    static XvfbDisplay display(800, 1700);
+    return display;
+}
+
+/// The framework's screens on a key window of the tall profile, shown in a desktop window on the
+/// test's own X server, and a person's hands on that server.
+class DesktopWindowTest : public FlowScreenTest {
+protected:
+    void SetUp() override {
+        FlowScreenTest::SetUp();
+        ASSERT_TRUE(xvfb().running()) << "Xvfb did not start";
+        hands = std::make_unique<XHands>(xvfb().name());
+        ASSERT_TRUE(hands->ready()) << "no XTest on " << xvfb().name();
+    }
+    void TearDown() override {
+        desktop.reset();
+        hands.reset();
+        FlowScreenTest::TearDown();
+    }
+
+    void openDesktop(DesktopWindow::Settings settings = {}) {
+        std::string error;
+        desktop = DesktopWindow::open(std::move(settings), error);
+        ASSERT_TRUE(desktop) << error;
+        ASSERT_NE(desktop->x11Window(), 0u);
+        ASSERT_TRUE(framesUntil([&] { return desktop->presentedFrames() > 0; })) << "nothing drawn";
+    }
+    /// Runs display frames until `done`, for at most ten seconds of real time: the X server
+    /// delivers what the hands did to the window's own connection on its own time.
+    bool framesUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            advance(platform::seconds(1.0 / 60));
+            if (done()) return true;
+        }
+        return false;
+    }
+    /// Where the centre of `view` is in the window's pixels.
+    std::pair<int, int> pixelOf(const View& view) const {
+        const Point centre = view.convertPoint({view.bounds().midX(), view.bounds().midY()}, window.get());
+        return {static_cast<int>(centre.x * desktop->scale()), static_cast<int>(centre.y * desktop->scale())};
+    }
+    void click(const View& view) {
+        const auto [x, y] = pixelOf(view);
+        hands->click(desktop->x11Window(), x, y);
+    }
+    /// How many pixels of the window, as the X server holds them, differ in red, green or blue
+    /// from the headless renderer's picture of the key window at the window's scale.
+    int pixelsDifferingFromTheRenderer() {
+        const WindowPixels shown = hands->pixels(desktop->x11Window());
+        const auto picture = platform::Renderer::render(*window, desktop->scale());
+        cairo_surface_t* surface = picture->surface();
+        EXPECT_EQ(shown.width, cairo_image_surface_get_width(surface));
+        EXPECT_EQ(shown.height, cairo_image_surface_get_height(surface));
+        if (shown.width != cairo_image_surface_get_width(surface)) return -1;
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        int differing = 0;
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                // Premultiplied 0xAARRGGBB words: what the window shows over black.
+                uint32_t word;
+                std::memcpy(&word, data + y * stride + x * 4, 4);
+                const uint8_t* rgb = &shown.rgb[(static_cast<size_t>(y) * shown.width + x) * 3];
+                if (rgb[0] != ((word >> 16) & 0xff) || rgb[1] != ((word >> 8) & 0xff) || rgb[2] != (word & 0xff))
+                    ++differing;
+            }
+        }
+        return differing;
+    }
+
+    std::unique_ptr<XHands> hands;
+    std::unique_ptr<DesktopWindow> desktop;
+};
+
+/// A screen of the platform's own kinds: a list of 60 rows that a person scrolls, a text field
+/// and a label.
+class ListAndFieldScreen : public ViewController,
+                           public platform::TableViewDataSource,
+                           public platform::TableViewDelegate,
+                           public platform::TextFieldDelegate {
+public:
+    void viewDidLoad() override {
+        ViewController::viewDidLoad();
+        view()->setBackgroundColor(platform::Color::whiteColor());
+        list = std::make_shared<platform::TableView>(Rect(0, 100, 375, 400));
+        list->registerCell(
+            [] {
+                auto cell = std::make_shared<platform::TableViewCell>("row");
+                cell->contentView()->addSubview(std::make_shared<platform::Label>(Rect(16, 0, 300, 44)));
+                return cell;
+            },
+            "row");
+        view()->addSubview(list);
+        field = std::make_shared<platform::TextField>(Rect(20, 560, 335, 44));
+        field->placeholder = "Name";
+        view()->addSubview(field);
+        label = std::make_shared<platform::Label>(Rect(20, 640, 335, 40));
+        label->setText("Before");
+        view()->addSubview(label);
+    }
+    void connect(const std::shared_ptr<ListAndFieldScreen>& self) {
+        list->dataSource = self;
+        list->tableDelegate = self;
+        field->delegate = self;
+        list->reloadData();
+    }
+    int numberOfRows(platform::TableView&, int) override { return 60; }
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table,
+                                                        platform::IndexPath indexPath) override {
+        auto cell = table.dequeueReusableCell("row");
+        static_cast<platform::Label&>(*cell->contentView()->subviews().front())
+            .setText("Row " + std::to_string(indexPath.row));
+        return cell;
+    }
+    void didSelectRow(platform::TableView&, platform::IndexPath indexPath) override {
+        selected.push_back(indexPath.row);
+    }
+    bool textFieldShouldReturn(platform::TextField& sender) override {
+        ++returns;
+        return sender.resignFirstResponder();
+    }
+
+    std::shared_ptr<platform::TableView> list;
+    std::shared_ptr<platform::TextField> field;
+    std::shared_ptr<platform::Label> label;
+    std::vector<int> selected;
+    int returns = 0;
+};
+
+std::shared_ptr<ListAndFieldScreen> makeListAndField() {
+    auto screen = std::make_shared<ListAndFieldScreen>();
+    screen->view();
+    screen->connect(screen);
+    return screen;
+}
+
+TEST_F(DesktopWindowTest, ShowsTheKeyWindowAsTheHeadlessRendererDrawsItAtAScaleThatFitsTheDesktop) {
+    auto consent = std::make_shared<KavriConsentViewController>();
+    show(consent);
+    openDesktop();
+    EXPECT_DOUBLE_EQ(desktop->scale(), 2) << "the profile's scale 3 does not fit 1700 pixels, 2 does";
+    EXPECT_EQ(desktop->pixelWidth(), 750);
+    EXPECT_EQ(desktop->pixelHeight(), 1624);
+    EXPECT_DOUBLE_EQ(platform::Screen::main().scale(), 2) << "bitmaps are made for the window's pixels";
+    EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0);
+}
+
+TEST_F(DesktopWindowTest, DrawsAgainOnlyWhenSomethingShownMayHaveChanged) {
+    auto screen = makeListAndField();
+    show(screen);
+    openDesktop();
+    // A still screen: its frames take the desktop's events and draw nothing.
+    ASSERT_TRUE(framesUntil([&] { return true; }));
+    const uint64_t drawn = desktop->drawnFrames();
+    for (int i = 0; i < 10; ++i) advance(platform::seconds(1.0 / 60));
+    EXPECT_EQ(desktop->drawnFrames(), drawn);
+
+    // A change made on the main queue shows in the next frame.
+    platform::DispatchQueue::main().async([&] { screen->label->setText("After"); });
+    const uint64_t presented = desktop->presentedFrames();
+    advance(platform::seconds(1.0 / 60));
+    EXPECT_EQ(desktop->drawnFrames(), drawn + 1);
+    EXPECT_GT(desktop->presentedFrames(), presented);
+    EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0);
+
+    // The desktop lost the pixels (the window was hidden and shown): drawn again.
+    hands->hide(desktop->x11Window());
+    hands->show(desktop->x11Window());
+    EXPECT_TRUE(framesUntil([&] { return desktop->drawnFrames() > drawn + 1; }));
+    EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0);
+}
+
+TEST_F(DesktopWindowTest, ClicksTickTheConsentBoxAndProceed) {
+    auto consent = std::make_shared<KavriConsentViewController>();
+    int proceeds = 0;
+    consent->proceedAfterConsent = [&] { ++proceeds; };
+    show(consent);
+    openDesktop();
+    std::shared_ptr<View> tickBox = consent->lottieCheckbox();
+    if (!tickBox) tickBox = consent->checkBox.lock();
+    ASSERT_TRUE(tickBox);
+    auto proceed = consent->proceedButton.lock();
+    ASSERT_TRUE(proceed);
+
+    click(*proceed);
+    click(*tickBox);
+    ASSERT_TRUE(framesUntil([&] { return consent->presenter()->isChecked(); })) << "the box is not ticked";
+    EXPECT_EQ(proceeds, 0) << "the first click came before the tick: proceed was disabled";
+    click(*proceed);
+    EXPECT_TRUE(framesUntil([&] { return proceeds == 1; }));
+    EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0) << "the ticked box shows";
+}
+
+TEST_F(DesktopWindowTest, ADragScrollsTheListOnceWithoutChoosingARowAndTheWheelScrollsItToo) {
+    auto screen = makeListAndField();
+    show(screen);
+    openDesktop();
+    const unsigned long x11 = desktop->x11Window();
+    // Up by 240 pixels (120 points at scale 2), in steps as a hand moves.
+    hands->moveTo(x11, 300, 800);
+    hands->button(1, true);
+    for (int y = 780; y >= 560; y -= 20) hands->moveTo(x11, 300, y);
+    hands->button(1, false);
+    ASSERT_TRUE(framesUntil([&] { return screen->list->contentOffset().y == 120; }))
+        << "offset " << screen->list->contentOffset().y;
+    EXPECT_TRUE(screen->selected.empty()) << "a drag chooses no row";
+
+    // One notch of the wheel down (button 5) over the list.
+    hands->button(5, true);
+    hands->button(5, false);
+    EXPECT_TRUE(framesUntil([&] { return screen->list->contentOffset().y == 160; }))
+        << "offset " << screen->list->contentOffset().y;
+
+    // A click on a row chooses it.
+    auto row = screen->list->cellForRow({0, 5});
+    ASSERT_TRUE(row);
+    click(*row);
+    EXPECT_TRUE(framesUntil([&] { return screen->selected == std::vector<int>{5}; }));
+}
+
+TEST_F(DesktopWindowTest, KeysTypeIntoTheFocusedFieldDeleteAndReturn) {
+    auto screen = makeListAndField();
+    show(screen);
+    openDesktop();
+    hands->focus(desktop->x11Window());
+    hands->type("nothing focused");
+    click(*screen->field);
+    ASSERT_TRUE(framesUntil([&] { return screen->field->isFirstResponder(); }));
+    EXPECT_EQ(screen->field->text(), "") << "typing before the field had the focus went nowhere";
+
+    hands->type("ada 42x");
+    hands->backspace();
+    ASSERT_TRUE(framesUntil([&] { return screen->field->text() == "ada 42"; })) << screen->field->text();
+    hands->enter();
+    EXPECT_TRUE(framesUntil([&] { return screen->returns == 1; }));
+    EXPECT_FALSE(screen->field->isFirstResponder()) << "the delegate let the return end editing";
+}
+
+TEST_F(DesktopWindowTest, ATouchThatSdlAlsoReportsAsTheMouseTapsOnce) {
+    auto screen = std::make_shared<ViewController>();
+    auto button = std::make_shared<platform::Button>(Rect(100, 300, 175, 60));
+    int taps = 0;
+    button->addTarget(
+        nullptr, [&](platform::Control&) { ++taps; }, platform::touchUpInside);
+    screen->view()->addSubview(button);
+    show(screen);
+    openDesktop();
+
+    // What SDL reports for one finger on the button, in its order: the same touch as the mouse
+    // first, then the finger, on the way down and up.
+    const float x = 187.5f / 375, y = 330.0f / 812;
+    auto push = [&](Uint32 type) {
+        SDL_Event event{};
+        event.type = type;
+        if (type == SDL_FINGERDOWN || type == SDL_FINGERUP) {
+            event.tfinger.fingerId = 7;
+            event.tfinger.x = x;
+            event.tfinger.y = y;
+        } else {
+            event.button.which = SDL_TOUCH_MOUSEID;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = static_cast<int>(x * static_cast<float>(desktop->pixelWidth()));
+            event.button.y = static_cast<int>(y * static_cast<float>(desktop->pixelHeight()));
+        }
+        SDL_PushEvent(&event);
+    };
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_FINGERDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERUP}) push(type);
+    advance(platform::seconds(1.0 / 60));
+    EXPECT_EQ(taps, 1);
+
+    // A real mouse's click counts as well.
+    click(*button);
+    EXPECT_TRUE(framesUntil([&] { return taps == 2; }));
+}
+
+TEST_F(DesktopWindowTest, TheCloseButtonTakesTheCloseRoadOfTheScreenInFront) {
+    auto home = std::make_shared<ViewController>();
+    int ended = 0;
+    std::vector<std::string> said;
+    DesktopWindow::Settings settings;
+    settings.onCloseRequest = [&] {
+        host::takeWindowCloseRoad(
+            *home, [&] { ++ended; }, [&](const std::string& line) { said.push_back(line); });
+    };
+
+    // The consent screen: its close control asks to abort with the server-side cancel.
+    show(std::make_shared<KavriConsentViewController>());
+    openDesktop(settings);
+    hands->requestClose(desktop->x11Window());
+    ASSERT_TRUE(framesUntil([&] { return !router->abortPopups.empty(); })) << "no abort popup";
+    EXPECT_EQ(router->abortPopups, std::vector<bool>{true});
+
+    // The identification screen's close overlay: without it.
+    auto identification = std::make_shared<ViewController>();
+    auto overlay = std::make_shared<KavriAbortOverlay>();
+    identification->view()->addSubview(overlay->createView(window->bounds()));
+    overlay->onShow(nullptr);
+    window->setRootViewController(identification);
+    hands->requestClose(desktop->x11Window());
+    ASSERT_TRUE(framesUntil([&] { return router->abortPopups.size() == 2; }));
+    EXPECT_EQ(router->abortPopups, (std::vector<bool>{true, false}));
+
+    // A screen of the framework without a close control keeps the window.
+    window->setRootViewController(std::make_shared<ViewController>());
+    hands->requestClose(desktop->x11Window());
+    ASSERT_TRUE(framesUntil([&] { return said.size() == 3; }));
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(router->abortPopups.size(), 2u);
+
+    // None of the framework's screens: the host ends.
+    window->setRootViewController(home);
+    hands->requestClose(desktop->x11Window());
+    EXPECT_TRUE(framesUntil([&] { return ended == 1; }));
+    EXPECT_EQ(router->abortPopups.size(), 2u);
+}
+
+TEST_F(DesktopWindowTest, HidingAndShowingTakeTheBackgroundRoadLosingTheFocusDoesNot) {
+    auto screen = makeListAndField();
+    show(screen);
+    openDesktop();
+    std::vector<std::string> posted;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    const int observer = 0;
+    for (const char* name :
+         {platform::Application::didEnterBackgroundNotification, platform::Application::didBecomeActiveNotification}) {
+        center.addObserver(
+            &observer, [&posted, name](const platform::Notification&) { posted.push_back(name); }, name, nullptr);
+    }
+    auto& application = platform::Application::shared();
+    const unsigned long x11 = desktop->x11Window();
+
+    // The keyboard comes and goes: the application stays active.
+    hands->focus(x11);
+    ASSERT_TRUE(framesUntil([] { return SDL_GetKeyboardFocus() != nullptr; }));
+    hands->focus(0);
+    ASSERT_TRUE(framesUntil([] { return SDL_GetKeyboardFocus() == nullptr; }));
+    EXPECT_EQ(application.applicationState(), platform::ApplicationState::active);
+    EXPECT_TRUE(posted.empty());
+
+    hands->hide(x11);
+    ASSERT_TRUE(framesUntil([&] { return application.applicationState() == platform::ApplicationState::background; }));
+    // A change while hidden waits for the window to show again.
+    const uint64_t presented = desktop->presentedFrames();
+    const uint64_t drawn = desktop->drawnFrames();
+    platform::DispatchQueue::main().async([&] { screen->label->setText("Changed while hidden"); });
+    advance(platform::seconds(0.5));
+    EXPECT_EQ(desktop->presentedFrames(), presented) << "nothing goes to the desktop while hidden";
+    EXPECT_EQ(desktop->drawnFrames(), drawn) << "nothing is drawn while hidden";
+    hands->show(x11);
+    ASSERT_TRUE(framesUntil([&] { return application.applicationState() == platform::ApplicationState::active; }));
+    EXPECT_EQ(posted, (std::vector<std::string>{platform::Application::didEnterBackgroundNotification,
+                                                platform::Application::didBecomeActiveNotification}));
+    ASSERT_TRUE(framesUntil([&] { return desktop->drawnFrames() > drawn; }));
+    EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0) << "the change shows";
+    center.removeObserver(&observer);
+}
+
+}  // namespace
+}  // namespace kavri::test
