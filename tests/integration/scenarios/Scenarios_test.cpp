@@ -166,9 +166,13 @@ struct ScenarioOutcome {
 
 // Plays one scenario: a reference server serving it and the example host run against it.
 ScenarioOutcome playScenario(const ScenarioRun& which, const json& scenario, long memoryLimitMb) {
-    const double timeScale = scenario["host"].contains("time_scale")
+    const bool racesTheCamera = scenario["host"].contains("time_scale");
+    const double timeScale = racesTheCamera
                                  ? std::max(1.0, scenario["host"]["time_scale"].get<double>() / trackingSlowdown)
                                  : defaultTimeScale;
+    // Slowed down that much, a whole identification with its waits for the user takes longer than
+    // a minute of real time: such a run gets two.
+    const int timeoutSeconds = racesTheCamera && trackingSlowdown > 1 ? 120 : 60;
     const std::string runName = which.name + (which.variant.empty() ? "" : "-" + which.variant);
     const auto temporary = [&](const std::string& kind, const std::string& extension) {
         return (std::filesystem::temp_directory_path() /
@@ -193,7 +197,7 @@ ScenarioOutcome playScenario(const ScenarioRun& which, const json& scenario, lon
     reference::ReferenceServer server(options);
     server.start();
     ScenarioOutcome outcome;
-    outcome.host = runHost(server, caFile, hostScenario, timeScale, 60, memoryLimitMb);
+    outcome.host = runHost(server, caFile, hostScenario, timeScale, timeoutSeconds, memoryLimitMb);
     server.stop();
     std::filesystem::remove(caFile);
     if (!which.variant.empty()) std::filesystem::remove(hostScenario);
