@@ -113,12 +113,8 @@ void Renderer::drawView(cairo_t* cr, View& view) {
     cairo_restore(cr);
 }
 
-std::shared_ptr<Image> Renderer::render(View& view, double scale) {
+void Renderer::drawScaled(View& view, double scale, cairo_surface_t* surface) {
     view.layoutIfNeeded();
-    Size size = view.bounds().size;
-    int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
-    int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
-    cairo_surface_t* surface = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     // The view itself sits at the image's origin, whatever its frame in its superview.
@@ -127,7 +123,24 @@ std::shared_ptr<Image> Renderer::render(View& view, double scale) {
     drawView(cr, view);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
+}
+
+std::shared_ptr<Image> Renderer::render(View& view, double scale) {
+    view.layoutIfNeeded();
+    Size size = view.bounds().size;
+    int w = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    int h = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+    cairo_surface_t* surface = createImageSurface(CAIRO_FORMAT_ARGB32, w, h);  // cleared
+    drawScaled(view, scale, surface);
     return std::make_shared<Image>(surface, scale);
+}
+
+void Renderer::renderInto(View& view, double scale, cairo_surface_t* surface) {
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    drawScaled(view, scale, surface);
 }
 
 bool Renderer::writePng(View& view, double scale, const std::string& path) {
