@@ -76,7 +76,7 @@ void BM_TrackerResultToRenderedCard(benchmark::State& state) {
         mainLoop.runOnce();
         benchmark::DoNotOptimize(platform::Renderer::render(*cardView, profile.scale));
     };
-    follow(0);  // the first render draws the mask image that later ones reuse
+    follow(0);  // the first render warms what later ones reuse (glyphs, images), outside the samples
 
     std::vector<double> samples;
     int step = 1;

@@ -43,9 +43,6 @@ public:
 
     bool usesEvenOddFillRule = false;
 
-    /// The same elements and fill rule.
-    bool operator==(const BezierPath&) const = default;
-
     bool isEmpty() const { return elements_.empty(); }
     /// Whether the fill of the path (by its rule) covers `p`.
     bool contains(Point p) const;
@@ -63,7 +60,6 @@ private:
         double radius = 0;  // arc
         double start = 0, end = 0;
         bool clockwise = true;
-        bool operator==(const Element&) const = default;
     };
     std::vector<Element> elements_;
 };

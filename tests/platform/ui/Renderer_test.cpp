@@ -1,11 +1,13 @@
 #include "platform/ui/Renderer.hpp"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/ui/Button.hpp"
 #include "platform/ui/GradientLayer.hpp"
+#include "platform/ui/ImageSurface.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/ProgressView.hpp"
@@ -100,6 +102,29 @@ TEST(RendererTest, MaskHoleCardCornersBorderTextAndTint) {
         }
     }
     EXPECT_GT(textPixels, 40);
+}
+
+// A window draws every frame into the same pixels: what an earlier frame left there must not
+// show through the transparent parts of the next one (here the card's rounded corners).
+TEST(RendererTest, DrawingIntoKeptPixelsGivesWhatANewImageGets) {
+    SampleTree tree;
+    const auto fresh = Renderer::render(*tree.card, kScale);
+    cairo_surface_t* pixels = createImageSurface(CAIRO_FORMAT_ARGB32, fresh->pixelWidth(), fresh->pixelHeight());
+    cairo_t* cr = cairo_create(pixels);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+
+    Renderer::renderInto(*tree.card, kScale, pixels);
+    const Image kept(pixels, kScale);
+    int differing = 0;
+    for (int y = 0; y < fresh->pixelHeight(); ++y) {
+        for (int x = 0; x < fresh->pixelWidth(); ++x) {
+            if (kept.pixel(x, y) != fresh->pixel(x, y)) ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    expectColor(kept.pixel(0, 0), Color::clear());
 }
 
 TEST(RendererTest, AlphaHiddenTransformAndLayerMask) {

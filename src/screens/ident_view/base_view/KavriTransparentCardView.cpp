@@ -16,9 +16,10 @@ platform::Rect KavriTransparentCardView::maskRect() const {
     return {viewWidth / 2 - width / 2, originalTopMargin * screenHeight / originalDeviceH, width, height};
 }
 
-std::shared_ptr<platform::Image> KavriTransparentCardView::createMaskImage(
-    const std::optional<platform::Color>& strokeColor) {
-    return drawMaskImage(platform::BezierPath::roundedRect(maskRect(), CORNER_RADIOUS), STROKE_WIDTH, strokeColor);
+std::optional<KavriBaseMaskView::MaskShape> KavriTransparentCardView::maskShape(
+    const std::optional<platform::Color>& strokeColor) const {
+    return MaskShape{platform::BezierPath::roundedRect(maskRect(), CORNER_RADIOUS), maskColor, STROKE_WIDTH,
+                     strokeColor};
 }
 
 void KavriTransparentCardView::draw(platform::GraphicsContext& context, const platform::Rect& rect) {

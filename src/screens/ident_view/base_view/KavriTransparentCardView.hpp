@@ -38,9 +38,12 @@ public:
     double highlightedMashHeight = 0;
 
     platform::Rect maskRect() const override;
-    std::shared_ptr<platform::Image> createMaskImage(const std::optional<platform::Color>& strokeColor) override;
-    /// The mask image, then the corner marks (recomputed on every draw).
+    /// The mask, then the corner marks (recomputed on every draw).
     void draw(platform::GraphicsContext& context, const platform::Rect& rect) override;
+
+protected:
+    /// A rounded rectangle over maskRect(), its outline STROKE_WIDTH wide.
+    std::optional<MaskShape> maskShape(const std::optional<platform::Color>& strokeColor) const override;
 
 private:
     void drawCorners(platform::GraphicsContext& context, const platform::Rect& frame, double marginTop) const;

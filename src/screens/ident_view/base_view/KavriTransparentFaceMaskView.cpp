@@ -14,14 +14,9 @@ platform::Rect KavriTransparentFaceMaskView::maskRect() const {
     return {viewWidth / 2 - width / 2, top, width, height};
 }
 
-std::shared_ptr<platform::Image> KavriTransparentFaceMaskView::createMaskImage(
-    const std::optional<platform::Color>& strokeColor) {
-    return createMaskOvalImage(strokeColor);
-}
-
-std::shared_ptr<platform::Image> KavriTransparentFaceMaskView::createMaskOvalImage(
-    const std::optional<platform::Color>& strokeColor) {
-    return drawMaskImage(platform::BezierPath::oval(maskRect()), STROKE_WIDTH, strokeColor);
+std::optional<KavriBaseMaskView::MaskShape> KavriTransparentFaceMaskView::maskShape(
+    const std::optional<platform::Color>& strokeColor) const {
+    return MaskShape{platform::BezierPath::oval(maskRect()), maskColor, STROKE_WIDTH, strokeColor};
 }
 
 void KavriTransparentFaceMaskView::addViewAtMaskOval(const std::shared_ptr<platform::View>& view, double marginLeft,

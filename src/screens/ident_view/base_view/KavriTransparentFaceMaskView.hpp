@@ -17,14 +17,14 @@ public:
 
     /// The rectangle the oval is inscribed in.
     platform::Rect maskRect() const override;
-    std::shared_ptr<platform::Image> createMaskImage(const std::optional<platform::Color>& strokeColor) override;
 
     /// Adds `view` over the oval's rectangle (as addViewAtMaskShape) and lays the mask out at once.
     void addViewAtMaskOval(const std::shared_ptr<platform::View>& view, double marginLeft, double marginTop,
                            double marginRight, double marginBottom);
 
-private:
-    std::shared_ptr<platform::Image> createMaskOvalImage(const std::optional<platform::Color>& strokeColor);
+protected:
+    /// An oval inscribed in maskRect(), its outline STROKE_WIDTH wide.
+    std::optional<MaskShape> maskShape(const std::optional<platform::Color>& strokeColor) const override;
 };
 
 }  // namespace kavri

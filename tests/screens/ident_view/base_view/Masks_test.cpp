@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include "ViewsFixture.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "screens/ident_view/base_view/KavriTransparentCardView.hpp"
@@ -138,77 +136,36 @@ TEST_F(MasksTest, TrackingBandMovesTheCornerFrameButNotTheHole) {
     EXPECT_EQ(at(*image, hole.minX() + 25, hole.maxY() - 2).alpha, 0);  // the hole's own corner is bare
 }
 
-TEST_F(MasksTest, ChangedHoleIsDrawnWhereItNowIs) {
+TEST_F(MasksTest, EachDrawShowsTheCurrentHoleSizeAndOutline) {
+    const platform::Color dark{0, 0, 0, 0.7};
+    const platform::Color cyan{0, 1, 1, 1};
     auto card = makeMask<KavriTransparentCardView>();
     const auto before = card->maskRect();
     auto image = render(*card);
-    expectColor(at(*image, before.midX(), before.maxY() + 40), {0, 0, 0, 0.7});
+    expectColor(at(*image, before.midX(), before.maxY() + 40), dark);
+    EXPECT_EQ(at(*image, before.midX(), before.minY() + 1).alpha, 0);
 
     card->customizedMaskHeight = before.width();  // a square hole, after the first draw
     card->setNeedsDisplay();
     image = render(*card);
     EXPECT_EQ(at(*image, before.midX(), before.maxY() + 40).alpha, 0);
-    expectColor(at(*image, before.midX(), before.minY() + before.width() + 6), {0, 0, 0, 0.7});
-}
+    expectColor(at(*image, before.midX(), before.minY() + before.width() + 6), dark);
 
-TEST_F(MasksTest, MaskImagesAreSharedByGeometryAndDrawnAgainWhenItChanges) {
-    // A size no other test uses, so that no image of this geometry is kept yet.
-    const Rect frame{0, 0, 301, 499};
-    auto makeCard = [&] {
-        auto card = std::make_shared<KavriTransparentCardView>(frame);
-        card->setBackgroundColor(platform::Color::clear());
-        return card;
-    };
-    const platform::Color dark{0, 0, 0, 0.7};
-    int drawn = KavriBaseMaskView::maskImagesDrawn();
-    auto newlyDrawn = [&] {
-        const int now = KavriBaseMaskView::maskImagesDrawn();
-        return now - std::exchange(drawn, now);
-    };
+    // The outline comes and goes with the highlight.
+    card->isHighlighted = true;
+    card->setNeedsDisplay();
+    expectColor(at(*render(*card), before.midX(), before.minY() + 1), cyan);
+    card->isHighlighted = false;
+    card->setNeedsDisplay();
+    EXPECT_EQ(at(*render(*card), before.midX(), before.minY() + 1).alpha, 0);
 
-    auto first = makeCard();
-    render(*first);
-    EXPECT_EQ(newlyDrawn(), 1);
-
-    // The next showing's mask view, same geometry: the image is reused.
-    auto second = makeCard();
-    const auto hole = second->maskRect();
-    auto image = render(*second);
-    EXPECT_EQ(newlyDrawn(), 0);
-    EXPECT_EQ(at(*image, hole.midX(), hole.midY()).alpha, 0);
-    expectColor(at(*image, hole.midX(), hole.maxY() + 40), dark);
-
-    // A square hole is a new geometry: drawn again, with the hole where it now is.
-    second->customizedMaskHeight = hole.width();
-    second->setNeedsDisplay();
-    image = render(*second);
-    EXPECT_EQ(newlyDrawn(), 1);
-    EXPECT_EQ(at(*image, hole.midX(), hole.maxY() + 40).alpha, 0);
-
-    // Back to the first geometry on a new view: still kept.
-    render(*makeCard());
-    EXPECT_EQ(newlyDrawn(), 0);
-
-    // The outline and the view's size are part of the geometry too.
-    auto highlighted = makeCard();
-    highlighted->isHighlighted = true;
-    image = render(*highlighted);
-    EXPECT_EQ(newlyDrawn(), 1);
-    expectColor(at(*image, hole.midX(), hole.minY() + 1), {0, 1, 1, 1});
-
-    auto resized = makeCard();
-    resized->setFrame({0, 0, 301, 520});
-    image = render(*resized);
-    EXPECT_EQ(newlyDrawn(), 1);
-    EXPECT_EQ(at(*image, hole.midX(), hole.minY() + 2).alpha, 0);  // not the shorter image stretched
-
-    // The images go with the last mask view.
-    first.reset();
-    second.reset();
-    highlighted.reset();
-    resized.reset();
-    render(*makeCard());
-    EXPECT_EQ(newlyDrawn(), 1);
+    // A taller view: the mask reaches its new bottom, the hole keeps its size.
+    const auto size = card->bounds().size;
+    card->setFrame({0, 0, size.width, size.height + 100});
+    image = render(*card);
+    expectColor(at(*image, 5, size.height + 90), dark);
+    EXPECT_EQ(at(*image, before.midX(), before.minY() + before.width() - 4).alpha, 0);
+    expectColor(at(*image, before.midX(), before.minY() + before.width() + 6), dark);
 }
 
 TEST_F(MasksTest, HighlightedMaskOutlinesTheHole) {

@@ -14,13 +14,9 @@ platform::Rect KavriFacetecMaskView::maskRect() const {
     return {viewWidth * 0.5 - width * 0.5, top, width, height};
 }
 
-std::shared_ptr<platform::Image> KavriFacetecMaskView::createMaskImage(const std::optional<platform::Color>&) {
-    return createMaskOvalImage(platform::Color::whiteColor());
-}
-
-std::shared_ptr<platform::Image> KavriFacetecMaskView::createMaskOvalImage(
-    const std::optional<platform::Color>& strokeColor) {
-    return drawMaskImage(platform::BezierPath::oval(maskRect()), STROKE_WIDTH, strokeColor, maskGray);
+std::optional<KavriBaseMaskView::MaskShape> KavriFacetecMaskView::maskShape(
+    const std::optional<platform::Color>&) const {
+    return MaskShape{platform::BezierPath::oval(maskRect()), maskGray, STROKE_WIDTH, platform::Color::whiteColor()};
 }
 
 void KavriFacetecMaskView::addViewAtMaskOval(const std::shared_ptr<platform::View>& view, double marginLeft,

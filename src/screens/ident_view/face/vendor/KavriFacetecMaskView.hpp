@@ -6,7 +6,7 @@ namespace kavri {
 
 /// The opaque gray full-screen mask of the face-liveness instruction, with an oval hole outlined
 /// in white. The oval is sized from the view's width on a design 1125 points wide; its top is
-/// 80, 90 or 110 points by screen class. Both highlight states show the same image.
+/// 80, 90 or 110 points by screen class. Both highlight states look the same.
 class KavriFacetecMaskView : public KavriBaseMaskView {
 public:
     using KavriBaseMaskView::KavriBaseMaskView;
@@ -20,15 +20,15 @@ public:
 
     /// The rectangle the oval is inscribed in.
     platform::Rect maskRect() const override;
-    std::shared_ptr<platform::Image> createMaskImage(const std::optional<platform::Color>& strokeColor) override;
 
     /// Adds `view` over the oval's rectangle: its top `marginTop` below the oval's, centred, as
     /// wide as the oval plus (right - left) and as high plus (bottom - top); then lays out.
     void addViewAtMaskOval(const std::shared_ptr<platform::View>& view, double marginLeft, double marginTop,
                            double marginRight, double marginBottom);
 
-private:
-    std::shared_ptr<platform::Image> createMaskOvalImage(const std::optional<platform::Color>& strokeColor);
+protected:
+    /// An oval inscribed in maskRect() in the gray, outlined in white in both highlight states.
+    std::optional<MaskShape> maskShape(const std::optional<platform::Color>& strokeColor) const override;
 };
 
 }  // namespace kavri
