@@ -21,6 +21,8 @@ std::shared_ptr<PixelBufferPool> PixelBufferPool::make(size_t maximumFree) {
 
 std::shared_ptr<PixelBuffer> PixelBufferPool::buffer(int width, int height, OSType format) {
     std::shared_ptr<PixelBuffer> buffer;
+    // Spares of another size or format when the stream changed: freed after the lock.
+    std::vector<std::shared_ptr<PixelBuffer>> stale;
     {
         std::lock_guard lock(mutex_);
         const auto fits = std::find_if(free_.begin(), free_.end(), [&](const auto& candidate) {
@@ -29,6 +31,8 @@ std::shared_ptr<PixelBuffer> PixelBufferPool::buffer(int width, int height, OSTy
         if (fits != free_.end()) {
             buffer = std::move(*fits);
             free_.erase(fits);
+        } else {
+            stale.swap(free_);
         }
     }
     if (buffer) {

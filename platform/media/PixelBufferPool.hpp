@@ -17,7 +17,8 @@ namespace kavri::platform {
 /// Each hand-out is a new shared owner (a weak reference to an earlier hand-out of the same
 /// memory expires with it), so a frame shown before is never taken for the next one. The pool
 /// keeps at most `maximumFree` buffers nobody uses; a buffer that comes back beyond that, or after
-/// the pool is gone, is freed. Any thread.
+/// the pool is gone, is freed, and so are the spares when a request of another size or format
+/// comes (the stream changed). Any thread.
 class PixelBufferPool : public std::enable_shared_from_this<PixelBufferPool> {
 public:
     static std::shared_ptr<PixelBufferPool> make(size_t maximumFree);

@@ -41,6 +41,19 @@ TEST(PixelBufferPool, HandsOutAgainABufferItsUserLetGoOfAsANewOwner) {
     }
 }
 
+TEST(PixelBufferPool, AStreamThatChangesSizeRecyclesItsNewBuffersInPlaceOfTheOldSpares) {
+    auto pool = PixelBufferPool::make(1);
+    pool->buffer(64, 48, k420f).reset();
+    ASSERT_EQ(pool->freeCount(), 1u);
+    auto turned = pool->buffer(48, 64, k420f);
+    EXPECT_EQ(pool->freeCount(), 0u) << "the spare of the old size is freed";
+    mark(*turned);
+    turned.reset();
+    auto next = pool->buffer(48, 64, k420f);
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(marked(*next));
+}
+
 TEST(PixelBufferPool, KeepsNoMoreSpareBuffersThanItsMaximumAndFreesThemWhenAskedOrGone) {
     const size_t before = PixelBuffer::liveCount();
     auto pool = PixelBufferPool::make(2);
