@@ -6,7 +6,6 @@
 #include "platform/camera/CaptureVideoDataOutput.hpp"
 #include "platform/camera/LiveCameraSource.hpp"
 #include "platform/camera/MediaFileSource.hpp"
-#include "platform/media/FrameConversion.hpp"
 
 namespace kavri::platform {
 
@@ -132,6 +131,10 @@ void CaptureSession::stopRunning() {
         scheduledId_ = 0;
     }
     followLiveCamera();
+    // No frames come while stopped: the outputs' spare buffers go back to the system.
+    for (const auto& output : outputs()) {
+        if (auto video = std::dynamic_pointer_cast<CaptureVideoDataOutput>(output)) video->releaseUnusedBuffers();
+    }
 }
 
 void CaptureSession::followLiveCamera() {
@@ -281,9 +284,9 @@ void CaptureSession::deliver(const CaptureDevice& device, TimePoint presentation
     }
     std::shared_ptr<PixelBuffer> delivered;
     // The first output's picture when no output delivered it (its delegate still busy with the
-    // frame before), and that output's format.
+    // frame before), and that output.
     cv::Mat undelivered;
-    OSType undeliveredFormat = 0;
+    std::shared_ptr<CaptureVideoDataOutput> undeliveredOutput;
     for (const auto& output : videoOutputs) {
         const auto dimensions = deliveredDimensions(device.activeFormatDimensions(), *output->connection());
         cv::Mat frame = render(cv::Size(dimensions.width, dimensions.height));
@@ -292,13 +295,12 @@ void CaptureSession::deliver(const CaptureDevice& device, TimePoint presentation
             if (!delivered) delivered = std::move(buffer);
         } else if (undelivered.empty()) {
             undelivered = std::move(frame);
-            undeliveredFormat = output->pixelFormat();
+            undeliveredOutput = output;
         }
     }
     // The preview shows every frame the camera gives, whether or not a delegate took it: one that
     // is busy with its frames must not leave the person looking at an older picture.
-    if (!delivered && !undelivered.empty())
-        delivered = FrameConversion::pixelBufferFromBGR(undelivered, undeliveredFormat);
+    if (!delivered && undeliveredOutput) delivered = undeliveredOutput->pixelBufferOf(undelivered);
     if (!delivered) return;
     std::lock_guard lock(mutex_);
     // A frame of a camera removed meanwhile is not the session's picture any more.

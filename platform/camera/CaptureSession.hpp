@@ -56,7 +56,8 @@ public:
     /// Commits made so far.
     int configurationCount() const { return configurations_.load(); }
 
-    /// Starts and stops the frame clock; both return once the change is made.
+    /// Starts and stops the frame clock; both return once the change is made. Stopping frees the
+    /// video data outputs' spare frame buffers.
     void startRunning();
     void stopRunning();
     bool isRunning() const;

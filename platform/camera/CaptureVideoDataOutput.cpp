@@ -29,13 +29,18 @@ std::shared_ptr<PixelBuffer> CaptureVideoDataOutput::deliver(const cv::Mat& bgr,
         return nullptr;
     }
     busy_->store(true);
-    auto sample = std::make_shared<SampleBuffer>(FrameConversion::pixelBufferFromBGR(bgr, format_), presentationTime);
+    auto sample = std::make_shared<SampleBuffer>(pixelBufferOf(bgr), presentationTime);
     auto self = std::static_pointer_cast<CaptureVideoDataOutput>(shared_from_this());
     queue->async([self, delegate, sample, busy = busy_] {
         if (auto receiver = delegate.lock()) receiver->captureOutput(*self, sample, *self->connection());
         busy->store(false);
     });
     return sample->imageBuffer();
+}
+
+std::shared_ptr<PixelBuffer> CaptureVideoDataOutput::pixelBufferOf(const cv::Mat& bgr) {
+    auto buffer = pool_->buffer(bgr.cols, bgr.rows, format_);
+    return buffer && FrameConversion::intoPixelBuffer(bgr, *buffer) ? buffer : nullptr;
 }
 
 }  // namespace kavri::platform

@@ -7,6 +7,7 @@
 
 #include "platform/camera/CaptureOutput.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/media/PixelBufferPool.hpp"
 
 namespace kavri::platform {
 
@@ -47,9 +48,19 @@ public:
     /// Called by the session on its frame queue with the rendered picture. Returns the pixel
     /// buffer handed to the delegate, or nullptr when the frame was not delivered.
     std::shared_ptr<PixelBuffer> deliver(const cv::Mat& bgr, TimePoint presentationTime);
+    /// The picture in a buffer of the output's format; nullptr when it cannot be converted.
+    ///
+    /// Buffers come from the output's pool, as a camera's do: the one a delegate or the preview
+    /// let go of is filled again, and a delegate that keeps a frame copies it. Two spare ones
+    /// cover the frame being delivered while the one before is still shown.
+    std::shared_ptr<PixelBuffer> pixelBufferOf(const cv::Mat& bgr);
+    /// Frees the pool's buffers that no frame holds (the session stopped).
+    void releaseUnusedBuffers() { pool_->releaseFreeBuffers(); }
 
 private:
     CaptureVideoDataOutput() = default;
+
+    static constexpr size_t kSpareBuffers = 2;
 
     std::mutex mutex_;
     std::weak_ptr<CaptureVideoDataOutputSampleBufferDelegate> delegate_;
@@ -58,6 +69,7 @@ private:
     std::atomic<OSType> format_{PixelFormat::k420YpCbCr8BiPlanarFullRange};
     std::shared_ptr<std::atomic<bool>> busy_ = std::make_shared<std::atomic<bool>>(false);
     std::atomic<uint64_t> dropped_{0};
+    const std::shared_ptr<PixelBufferPool> pool_ = PixelBufferPool::make(kSpareBuffers);
 };
 
 }  // namespace kavri::platform

@@ -17,9 +17,10 @@ constexpr size_t kOwnPagesFrom = 256 * 1024;
 #endif
 }  // namespace
 
-uint8_t* PageAllocator::allocate(size_t size) {
+uint8_t* PageAllocator::allocate(size_t size, bool writtenWhole) {
     if (size < kOwnPagesFrom) return new (std::nothrow) uint8_t[size]();
-    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const int populate = writtenWhole ? MAP_POPULATE : 0;
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
 }
 

@@ -17,7 +17,11 @@ class PageAllocator {
 public:
     /// A zeroed block of `size` bytes (a valid pointer for size 0 too); nullptr when the memory
     /// cannot be had. Callable from any thread.
-    static uint8_t* allocate(size_t size);
+    ///
+    /// `writtenWhole`: the caller writes every page of the block straight away (a camera frame),
+    /// so its own pages are mapped in one step, which costs a fraction of taking them in one
+    /// fault at a time. Blocks that may stay partly untouched (a drawing surface) leave it off.
+    static uint8_t* allocate(size_t size, bool writtenWhole = false);
 
     /// Gives back a block from allocate(), with the size it was asked for; nullptr does nothing.
     static void release(uint8_t* bytes, size_t size);

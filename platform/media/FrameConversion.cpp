@@ -34,24 +34,27 @@ std::vector<int> fromBGRA(OSType format) {
 std::shared_ptr<PixelBuffer> pixelBufferFromBGR(const cv::Mat& bgr, OSType format) {
     if (bgr.empty() || bgr.type() != CV_8UC3) return nullptr;
     auto buffer = PixelBuffer::create(bgr.cols, bgr.rows, format);
-    if (!buffer) return nullptr;
-    cv::Mat source = bgr.isContinuous() ? bgr : bgr.clone();
+    return buffer && intoPixelBuffer(bgr, *buffer) ? buffer : nullptr;
+}
+
+bool intoPixelBuffer(const cv::Mat& bgr, PixelBuffer& buffer) {
+    if (bgr.type() != CV_8UC3 || bgr.cols != buffer.width() || bgr.rows != buffer.height()) return false;
+    const OSType format = buffer.pixelFormat();
     if (isBiPlanar(format)) {
         static const auto full = RGBToYpCbCr::generate(YpCbCrMatrix::ITU_R_709_2(), YpCbCrPixelRange::full());
         static const auto video = RGBToYpCbCr::generate(YpCbCrMatrix::ITU_R_709_2(), YpCbCrPixelRange::videoClamped());
         const auto& conversion = rangeOf(format).YpMin == 1 ? full : video;
-        conversion->convertTo420BiPlanar(source.data, source.step, 3, 2, 1, 0, source.cols, source.rows,
-                                         buffer->baseAddressOfPlane(0), buffer->bytesPerRowOfPlane(0),
-                                         buffer->baseAddressOfPlane(1), buffer->bytesPerRowOfPlane(1));
-        return buffer;
+        conversion->convertTo420BiPlanar(bgr.data, bgr.step, 3, 2, 1, 0, bgr.cols, bgr.rows,
+                                         buffer.baseAddressOfPlane(0), buffer.bytesPerRowOfPlane(0),
+                                         buffer.baseAddressOfPlane(1), buffer.bytesPerRowOfPlane(1));
+        return true;
     }
     cv::Mat bgra;
-    cv::cvtColor(source, bgra, cv::COLOR_BGR2BGRA);
-    cv::Mat out(buffer->height(), buffer->width(), CV_8UC4, buffer->baseAddressOfPlane(0),
-                buffer->bytesPerRowOfPlane(0));
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    cv::Mat out(buffer.height(), buffer.width(), CV_8UC4, buffer.baseAddressOfPlane(0), buffer.bytesPerRowOfPlane(0));
     const auto order = fromBGRA(format);
     cv::mixChannels(&bgra, 1, &out, 1, order.data(), 4);
-    return buffer;
+    return true;
 }
 
 BitmapPtr colourBitmap(const PixelBuffer& buffer) {

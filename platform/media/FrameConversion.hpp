@@ -15,6 +15,10 @@ namespace FrameConversion {
 /// A new pixel buffer of `format` ('420f', '420v' or a 32-bit RGB format) holding the 8-bit
 /// BGR picture; nullptr for another format or an empty picture.
 std::shared_ptr<PixelBuffer> pixelBufferFromBGR(const cv::Mat& bgr, OSType format);
+/// Writes the 8-bit BGR picture into `buffer` in the buffer's format ('420f', '420v' or a 32-bit
+/// RGB format); false, and the buffer untouched, when the sizes differ or the picture is not
+/// 8-bit BGR.
+bool intoPixelBuffer(const cv::Mat& bgr, PixelBuffer& buffer);
 /// The buffer as an RGBA bitmap (scale 1); nullptr for an unsupported format.
 BitmapPtr colourBitmap(const PixelBuffer& buffer);
 /// The buffer as opaque 8-bit B, G, R, A pixels (Cairo's 32-bit ARGB on a little-endian machine)

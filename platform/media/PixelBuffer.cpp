@@ -75,8 +75,9 @@ std::shared_ptr<PixelBuffer> PixelBuffer::createWithBytesPerRow(int width, int h
     buffer->height_ = height;
     buffer->format_ = format;
     buffer->planes_ = std::move(planes);
+    // A buffer's producer writes all of its pixels before handing it out.
     buffer->storage_ =
-        std::unique_ptr<uint8_t[], StorageRelease>(PageAllocator::allocate(offset), StorageRelease{offset});
+        std::unique_ptr<uint8_t[], StorageRelease>(PageAllocator::allocate(offset, true), StorageRelease{offset});
     if (!buffer->storage_) throw std::bad_alloc();
     return buffer;
 }

@@ -91,16 +91,29 @@ public:
 
     /// Converts 8-bit pixels with `channels` interleaved bytes per pixel, red at byte
     /// `redIndex`, green at `greenIndex`, blue at `blueIndex`, into a 4:2:0 bi-planar pair of
-    /// planes (chroma is the mean of each 2 × 2 block). Rows run in parallel.
+    /// planes (chroma is the mean of each 2 × 2 block). The same codes as the per-pixel functions
+    /// above, computed in fixed point: a value within a hair of halfway between two codes may
+    /// round to the other one. Rows run in parallel; B, G, R and R, G, B, A pixels take a
+    /// vectorised road.
     void convertTo420BiPlanar(const uint8_t* source, size_t sourceBytesPerRow, int channels, int redIndex,
                               int greenIndex, int blueIndex, int width, int height, uint8_t* luminance,
                               size_t luminanceBytesPerRow, uint8_t* chroma, size_t chromaBytesPerRow) const;
+
+    /// The whole-frame conversion's weights, scaled by 2^kFixedPointBits: the luminance of a
+    /// pixel, and the chroma of a 2 × 2 block's mean from the sums of its four pixels' channels.
+    /// The offsets hold the bias plus one half, so that a shift rounds to nearest.
+    static constexpr int kFixedPointBits = 22;
+    struct FixedPoint {
+        int32_t lumaRed, lumaGreen, lumaBlue, lumaOffset, lumaMin, lumaMax;
+        int32_t cbRed, cbGreen, cbBlue, crRed, crGreen, crBlue, chromaOffset, chromaMin, chromaMax;
+    };
 
 private:
     RGBToYpCbCr() = default;
     YpCbCrMatrix matrix_{};
     YpCbCrPixelRange range_{};
     float lumaScale_ = 1, chromaScale_ = 1;
+    FixedPoint fixed_{};
 };
 
 }  // namespace kavri::platform

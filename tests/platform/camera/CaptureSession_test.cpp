@@ -77,6 +77,41 @@ TEST_F(CaptureSessionTest, DeliversOneFramePerIntervalOnTheManualClock) {
     EXPECT_EQ(receiver->count(), 31u);
 }
 
+// A delegate that lets go of each frame as it returns, as the capture controller does with the
+// frames it copies. It leaves a mark in the padding at the end of each frame's first row, which
+// the picture does not cover: a frame whose padding has the mark already is memory it let go of.
+struct MarkingDelegate : CaptureVideoDataOutputSampleBufferDelegate {
+    std::atomic<int> frames{0};
+    std::atomic<int> recycled{0};
+    void captureOutput(CaptureVideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
+                       CaptureConnection&) override {
+        auto& buffer = *sample->imageBuffer();
+        if (buffer.bytesPerRowOfPlane(0) == static_cast<size_t>(buffer.width())) return;  // no padding
+        uint8_t& padding = buffer.baseAddressOfPlane(0)[buffer.bytesPerRowOfPlane(0) - 1];
+        ++frames;
+        if (padding == 0x5a) ++recycled;
+        padding = 0x5a;
+    }
+};
+
+TEST_F(CaptureSessionTest, FramesTakeTheMemoryTheirConsumersLetGoOfAndLeaveNoSpareWhenStopped) {
+    const size_t before = PixelBuffer::liveCount();
+    auto output = CaptureVideoDataOutput::make();
+    output->setPixelFormat(PixelFormat::k420YpCbCr8BiPlanarFullRange);
+    auto delegate = std::make_shared<MarkingDelegate>();
+    output->setSampleBufferDelegate(delegate, std::make_shared<DispatchQueue>("SampleBuffer"));
+    output->connection()->setVideoOrientation(VideoOrientation::portrait);  // rows of 180 bytes padded to 192
+    session->addOutput(output);
+    session->startRunning();
+    advanceSeconds(1.0);
+    ASSERT_EQ(delegate->frames.load(), 30);
+    // The first frames take new memory until the frame shown and the spares are made.
+    EXPECT_GE(delegate->recycled.load(), 26);
+    session->stopRunning();
+    runUntilIdle();
+    EXPECT_EQ(PixelBuffer::liveCount(), before + 1) << "the preview's last picture alone";
+}
+
 // A source that holds every render until released, as a slow frame consumer does.
 struct HeldSource : FrameSource {
     std::mutex mutex;

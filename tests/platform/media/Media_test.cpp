@@ -77,6 +77,88 @@ TEST(YpCbCrToARGB, HandlesOddSizesPaddedRowsAndRejectsBadInput) {
     EXPECT_FALSE(YpCbCrToARGB::generate(YpCbCrMatrix::ITU_R_709_2(), {0, 128, 0, 255, 255, 0, 255, 0}));
 }
 
+// The whole-frame conversion against the per-pixel codes: luminance per pixel, chroma from the
+// mean of each 2 × 2 block's per-pixel chroma (fewer pixels at an odd last row or column).
+TEST(RGBToYpCbCr, WholeFrameGivesThePerPixelCodesWithinOneLevel) {
+    struct Layout {
+        const char* name;
+        int channels, red, green, blue;
+    };
+    // B, G, R and R, G, B, A have roads of their own; A, R, G, B takes the general one.
+    const Layout layouts[] = {{"BGR", 3, 2, 1, 0}, {"RGBA", 4, 0, 1, 2}, {"ARGB", 4, 1, 2, 3}};
+    const cv::Size sizes[] = {{64, 48}, {37, 21}, {1, 1}, {2, 7}};
+    cv::RNG random(38);
+    for (const auto& range : {YpCbCrPixelRange::full(), YpCbCrPixelRange::videoClamped()}) {
+        const auto conversion = RGBToYpCbCr::generate(YpCbCrMatrix::ITU_R_709_2(), range);
+        ASSERT_TRUE(conversion);
+        for (const auto& layout : layouts) {
+            for (const auto& size : sizes) {
+                SCOPED_TRACE(::testing::Message() << layout.name << " " << size << " range floor " << range.YpMin);
+                // Rows padded by a few bytes; random pixels, with black, white and pure colours
+                // among them for the clamps.
+                cv::Mat pixels(size.height, size.width * layout.channels + 5, CV_8UC1);
+                random.fill(pixels, cv::RNG::UNIFORM, 0, 256);
+                const uint8_t extremes[][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+                for (int i = 0; i < size.area() / 5; ++i) {
+                    const auto& colour = extremes[i % 5];
+                    uint8_t* pixel =
+                        pixels.ptr(random.uniform(0, size.height)) + random.uniform(0, size.width) * layout.channels;
+                    pixel[layout.red] = colour[0];
+                    pixel[layout.green] = colour[1];
+                    pixel[layout.blue] = colour[2];
+                }
+                const int chromaWidth = (size.width + 1) / 2, chromaHeight = (size.height + 1) / 2;
+                cv::Mat luma(size.height, size.width + 3, CV_8UC1, cv::Scalar(7));
+                cv::Mat chroma(chromaHeight, chromaWidth * 2 + 3, CV_8UC1, cv::Scalar(7));
+                conversion->convertTo420BiPlanar(pixels.data, pixels.step, layout.channels, layout.red, layout.green,
+                                                 layout.blue, size.width, size.height, luma.data, luma.step,
+                                                 chroma.data, chroma.step);
+                const auto rgb = [&](int y, int x) {
+                    const uint8_t* pixel = pixels.ptr(y) + x * layout.channels;
+                    return cv::Vec3i(pixel[layout.red], pixel[layout.green], pixel[layout.blue]);
+                };
+                // The largest difference, and how many codes differ: only values within a hair of
+                // halfway between two codes may round the other way.
+                int worst = 0, differing = 0, codes = 0;
+                const auto compare = [&](int code, int expected) {
+                    worst = std::max(worst, std::abs(code - expected));
+                    differing += code != expected;
+                    ++codes;
+                };
+                for (int y = 0; y < size.height; ++y) {
+                    for (int x = 0; x < size.width; ++x) {
+                        const auto [r, g, b] = rgb(y, x).val;
+                        compare(luma.at<uint8_t>(y, x), conversion->luminance(r, g, b));
+                    }
+                    EXPECT_EQ(luma.at<uint8_t>(y, size.width), 7) << "beyond the row";
+                }
+                for (int cy = 0; cy < chromaHeight; ++cy) {
+                    for (int cx = 0; cx < chromaWidth; ++cx) {
+                        float sumCb = 0, sumCr = 0;
+                        int count = 0;
+                        for (int y = cy * 2; y < std::min(size.height, cy * 2 + 2); ++y) {
+                            for (int x = cx * 2; x < std::min(size.width, cx * 2 + 2); ++x) {
+                                const auto [r, g, b] = rgb(y, x).val;
+                                float cb, cr;
+                                conversion->chroma(r, g, b, cb, cr);
+                                sumCb += cb;
+                                sumCr += cr;
+                                ++count;
+                            }
+                        }
+                        const uint8_t* pair = chroma.ptr(cy) + cx * 2;
+                        compare(pair[0], conversion->chromaCode(sumCb / count));
+                        compare(pair[1], conversion->chromaCode(sumCr / count));
+                    }
+                    EXPECT_EQ(chroma.at<uint8_t>(cy, chromaWidth * 2), 7) << "beyond the row";
+                }
+                EXPECT_LE(worst, 1);
+                EXPECT_LE(differing, codes / 1000);
+            }
+        }
+    }
+}
+
 TEST(FrameConversion, BGRRoundTripThroughFullRangeBufferKeepsColours) {
     cv::Mat bgr(4, 4, CV_8UC3, cv::Scalar(40, 160, 220));
     auto buffer = FrameConversion::pixelBufferFromBGR(bgr, PixelFormat::k420YpCbCr8BiPlanarFullRange);
