@@ -19,8 +19,15 @@ std::optional<std::string> KavriBundleHelper::frameworkVersion() const {
 
 std::shared_ptr<platform::Image> KavriBundleHelper::image(const std::string& name) const {
     if (!acceptsResourceName(name, "image")) return nullptr;
+    {
+        std::lock_guard guard(imagesMutex_);
+        if (auto found = images_.find(name); found != images_.end()) return found->second;
+    }
     auto path = bundle.imagePath(name);
-    return path ? platform::Image::fromFile(path->string()) : nullptr;
+    auto image = path ? platform::Image::fromFile(path->string()) : nullptr;
+    if (!image) return nullptr;
+    std::lock_guard guard(imagesMutex_);
+    return images_.try_emplace(name, std::move(image)).first->second;
 }
 
 bool KavriBundleHelper::acceptsResourceName(const std::string& name, std::string_view kind) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +30,8 @@ public:
     std::optional<std::string> frameworkVersion() const;
 
     /// The bundle's image of that name, at scale 1; none when the bundle lacks it or the name
-    /// is refused (see acceptsResourceName).
+    /// is refused (see acceptsResourceName). An image is read once and kept: the bundle does not
+    /// change, images are immutable, and a screen that shows again needs no new decoding.
     std::shared_ptr<platform::Image> image(const std::string& name) const;
 
     /// Whether `name` may name a resource of a bundle: a plain file name, not empty, without a
@@ -39,6 +42,9 @@ public:
 
 private:
     KavriBundleHelper() : bundle(platform::Bundle::framework()) {}
+
+    mutable std::mutex imagesMutex_;
+    mutable std::map<std::string, std::shared_ptr<platform::Image>> images_;  // found images by name
 };
 
 }  // namespace kavri

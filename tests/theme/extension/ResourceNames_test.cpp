@@ -102,6 +102,16 @@ TEST_F(ResourceNamesTest, ImagesRefuseUnsafeNamesWithALogLine) {
     }
 }
 
+TEST_F(ResourceNamesTest, AnImageIsReadOnceAndAMissingOneStaysMissing) {
+    auto& helper = KavriBundleHelper::shared();
+    const auto first = helper.image("KAVRI_Confirmation3");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(helper.image("KAVRI_Confirmation3"), first) << "the kept picture, not a second decoding";
+    EXPECT_NE(helper.image("KAVRI_Confirmation"), first);
+    EXPECT_FALSE(helper.image("no_such_image"));
+    EXPECT_FALSE(helper.image("no_such_image"));
+}
+
 TEST_F(ResourceNamesTest, AnimationsRefuseUnsafeNamesAndStillLoadBundleNamesAndUrls) {
     int loaded = 0;
     LottieAnimationExtension::loadedFrom("loading", [&](auto animation) { loaded += animation ? 1 : 0; });
