@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/ui/TextLayout.hpp"
 #include "theme/KavriFontAssets.hpp"
 #include "theme/extension/UIColorExtension.hpp"
 #include "theme/extension/UIFontExtension.hpp"
@@ -154,14 +153,6 @@ uint64_t KavriStyle::shownValue(Color role) {
 void KavriStyle::configure() {
     for (const auto& [key, path] : KavriFontAssets::fontURLs()) {
         if (auto name = UIFontExtension::registerFont(path)) KavriFontAssets::setFontName(*name, key);
-    }
-    // Text laid out once in each face opens its file and reads its shaping tables now, at the
-    // session's start, instead of in the first screen change that shows text in it, which then
-    // would not fit in a frame. Later sessions find the faces open and this costs next to nothing.
-    for (const auto face : FontFaces::allCases()) {
-        platform::TextStyle style;
-        style.font = FontFaces::toFont(face, 17);
-        const platform::TextLayout sample(platform::AttributedString("Aa"), style, 0);
     }
 }
 
