@@ -5,10 +5,17 @@ target_compile_options(kavri_options INTERFACE "$<BUILD_INTERFACE:-Wall;-Wextra;
 if(KAVRI_WERROR)
   target_compile_options(kavri_options INTERFACE $<BUILD_INTERFACE:-Werror>)
 endif()
+# Under a sanitizer the framework is built with -O1, and the targets whose property
+# KAVRI_UNOPTIMISED is true (the test programs, the benchmarks) without optimisation: optimising the
+# tests' own code doubles their compile time and buys little, the pixels and protocols they drive
+# run in the framework. A target property rather than per-source options, so that the sources
+# still join the target's unity build.
+set(kavri_sanitizer_optimisation -O$<IF:$<BOOL:$<TARGET_PROPERTY:KAVRI_UNOPTIMISED>>,0,1>)
 if(KAVRI_SANITIZE)
   # -O1 keeps the sanitizer build's image-heavy tests fast without hiding what the sanitizers find.
   # GCC's uninitialised-use analysis gives false alarms in library headers under ASan.
-  target_compile_options(kavri_options INTERFACE -O1 -Wno-maybe-uninitialized -fsanitize=address,undefined -fno-omit-frame-pointer
+  target_compile_options(kavri_options INTERFACE ${kavri_sanitizer_optimisation} -Wno-maybe-uninitialized
+                                                 -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=undefined)
   target_link_options(kavri_options INTERFACE -fsanitize=address,undefined)
 endif()
@@ -16,8 +23,8 @@ if(KAVRI_SANITIZE_THREAD)
   if(KAVRI_SANITIZE)
     message(FATAL_ERROR "The thread sanitizer cannot be combined with the address sanitizer")
   endif()
-  target_compile_options(kavri_options INTERFACE -O1 -Wno-maybe-uninitialized -fsanitize=thread
-                                                 -fno-omit-frame-pointer)
+  target_compile_options(kavri_options INTERFACE ${kavri_sanitizer_optimisation} -Wno-maybe-uninitialized
+                                                 -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(kavri_options INTERFACE -fsanitize=thread)
 endif()
 if(KAVRI_FUZZ)
@@ -25,6 +32,13 @@ if(KAVRI_FUZZ)
   target_link_options(kavri_options INTERFACE -fsanitize=address,undefined)
 endif()
 target_link_libraries(kavri_options INTERFACE Threads::Threads)
+
+# LLVM's linker where it is installed (scripts/bootstrap installs it): it links a sanitized test
+# program in half the time of the default linker. The installed package does not carry it.
+find_program(KAVRI_LLD ld.lld)
+if(KAVRI_LLD AND NOT KAVRI_FUZZ)
+  target_link_options(kavri_options INTERFACE $<BUILD_INTERFACE:-fuse-ld=lld>)
+endif()
 
 # kavri_include_root(NAME BASE DIR ENTRIES PATH...): an interface target NAME whose one include
 # folder, made in the build tree at configure time, holds symbolic links to the given paths below

@@ -6,12 +6,13 @@
 namespace kavri::platform {
 
 namespace {
-constexpr double kPi = 3.141592653589793;
+constexpr double kSyntheticFaceScenePi = 3.141592653589793;
 }
 
 cv::Rect SyntheticFaceScene::faceRect(uint64_t index, cv::Size size) const {
     const double seconds = static_cast<double>(index) / options_.framesPerSecond;
-    const double sway = 0.02 * size.width * std::sin(2 * kPi * 0.2 * seconds + static_cast<double>(options_.seed % 7));
+    const double sway = 0.02 * size.width *
+                        std::sin(2 * kSyntheticFaceScenePi * 0.2 * seconds + static_cast<double>(options_.seed % 7));
     const int width = static_cast<int>(0.55 * size.width), height = static_cast<int>(width * 1.3);
     return {static_cast<int>(size.width / 2.0 - width / 2.0 + sway),
             static_cast<int>(size.height * 0.42 - height / 2.0), width, height};
@@ -26,7 +27,8 @@ cv::Mat SyntheticFaceScene::renderFrame(uint64_t index, cv::Size size) {
     const cv::Point centre(face.x + face.width / 2, face.y + face.height / 2);
     const double seconds = static_cast<double>(index) / options_.framesPerSecond;
     // The features move sideways within the head as it turns.
-    const double yaw = options_.yawAmplitude * std::sin(2 * kPi * seconds / options_.turnPeriodSeconds);
+    const double yaw =
+        options_.yawAmplitude * std::sin(2 * kSyntheticFaceScenePi * seconds / options_.turnPeriodSeconds);
     const int shift = static_cast<int>(yaw * face.width / 2);
     const cv::Scalar skin(rng.uniform(90, 160), rng.uniform(130, 190), rng.uniform(180, 235));
     cv::ellipse(image, {centre.x, face.y + face.height + face.height / 3}, {face.width, face.height / 2}, 0, 180, 360,

@@ -16,7 +16,7 @@ namespace kavri {
 
 namespace {
 
-const std::string kComponent = "SecurityService";
+const std::string kSecurityServiceComponent = "SecurityService";
 
 bool isFullFrameForSecurityFeature() {
     return KavriSDK::shared().config().isFullFrameForSecurityFeature;
@@ -157,7 +157,7 @@ void KavriSecurityService::onTrackerResult(const std::shared_ptr<KavriTrackingRe
             isTrackingEnabled_.store(true);
             handOver(result->image, corners, isFullFrameForSecurityFeature());
         } else {
-            AppLog::warn(kComponent, "Image not found in cache");
+            AppLog::warn(kSecurityServiceComponent, "Image not found in cache");
         }
         if (!countdownActive_.exchange(true)) startCountingDownTimer();
         return;
@@ -165,10 +165,10 @@ void KavriSecurityService::onTrackerResult(const std::shared_ptr<KavriTrackingRe
     // The document is lost: with full frames on, the whole picture still goes out.
     if (!isFullFrameForSecurityFeature()) return;
     if (result->image) {
-        AppLog::warn(kComponent, "Sending orignial image");
+        AppLog::warn(kSecurityServiceComponent, "Sending orignial image");
         handOver(result->image, nullptr, true);
     } else {
-        AppLog::warn(kComponent, "Image not found in cache");
+        AppLog::warn(kSecurityServiceComponent, "Image not found in cache");
     }
 }
 
@@ -195,7 +195,7 @@ void KavriSecurityService::sendOnQueue(const std::shared_ptr<KavriImage>& image,
     if (!picture) return;
     const auto jpeg = platform::Jpeg::encode(*picture, QUALITY);
     logger.stopMeasuring("Process Image");
-    AppLog::info(kComponent, "Sending RIGHT image " + std::to_string(jpeg.size() / 1024) + " KB ");
+    AppLog::info(kSecurityServiceComponent, "Sending RIGHT image " + std::to_string(jpeg.size() / 1024) + " KB ");
 
     // Pixel coordinates of the picture that goes out.
     std::shared_ptr<Corners> sentCorners;
@@ -232,7 +232,7 @@ void KavriSecurityService::sendSecurityRequestIfNeeded() {
     }
     const auto reference = segmentationService->documentImage(side);
     if (!reference || !reference->image) return;
-    AppLog::info(kComponent, "Send Image From Segmentation");
+    AppLog::info(kSecurityServiceComponent, "Send Image From Segmentation");
     handOver(reference->image, cornersInFrame(*reference, reference->imageWidth, reference->imageHeight),
              isFullFrameForSecurityFeature());
 }
@@ -296,7 +296,7 @@ void KavriSecurityService::restartChannel() {
 
 void KavriSecurityService::processResult(const DecodedFrame& data) {
     KavriTelvane::shared().recordEvent("Security Feature finished*");
-    AppLog::info(kComponent, "Received response");
+    AppLog::info(kSecurityServiceComponent, "Received response");
     const SecurityFeatureResponse response(data);
     if (response.hasDataMap() && response.data && response.data->security) {
         changeOwnStateTo(ServiceState::SUCCESS);

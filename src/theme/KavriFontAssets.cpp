@@ -9,7 +9,7 @@
 namespace kavri {
 
 namespace {
-constexpr const char* kComponent = "KavriFontAssets";
+constexpr const char* kFontAssetsComponent = "KavriFontAssets";
 }  // namespace
 
 struct KavriFontAssets::State {
@@ -165,7 +165,7 @@ void KavriFontAssets::setFontAssetURL(const std::string& keyText, const std::opt
     // Only a successful answer replaces the face's file: an error page is no font, and storing
     // it would replace a good earlier download of the face.
     if (!response.completed || response.status < 200 || response.status > 299 || response.body.empty()) {
-        AppLog::info(kComponent, "could not download font file");
+        AppLog::info(kFontAssetsComponent, "could not download font file");
         return;
     }
     auto directories = platform::FileManager::defaultManager().documentDirectories();
@@ -173,7 +173,7 @@ void KavriFontAssets::setFontAssetURL(const std::string& keyText, const std::opt
     const auto file = directories.front() / AssetFontKeys::rawValue(key->second);
     // Written beside the file and renamed over it: an interrupted write never leaves half a font.
     if (!platform::FileManager::write(file, response.body, /*atomically=*/true)) {
-        AppLog::info(kComponent, "could not store font file");
+        AppLog::info(kFontAssetsComponent, "could not store font file");
         return;
     }
     state().fontURLs[key->second] = file;

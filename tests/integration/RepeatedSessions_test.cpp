@@ -23,7 +23,7 @@ namespace {
 
 using nlohmann::json;
 
-size_t entriesIn(const char* directory) {
+size_t directoryEntryCount(const char* directory) {
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(directory)) ++count;
     return count;
@@ -95,8 +95,8 @@ protected:
         const auto services = broker.registeredServices();
         r.services = services.size();
         for (const auto& service : services) r.serviceObservers += service->observers().size();
-        r.threads = entriesIn("/proc/self/task");
-        r.openFiles = entriesIn("/proc/self/fd");
+        r.threads = directoryEntryCount("/proc/self/task");
+        r.openFiles = directoryEntryCount("/proc/self/fd");
         return r;
     }
 

@@ -32,11 +32,12 @@ echo "=== install into $prefix"
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 
 # configure_consumer SOURCE BINARY: configures a consumer project against the installed package
-# and makes sure it found the package there, not in a build tree.
+# and makes sure it found the package there, not in a build tree. A unity build, as the project's
+# own: the host's few sources parse the framework's headers once.
 configure_consumer() {
   cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_COMPILER="$cxx" \
     ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"} -DCMAKE_PREFIX_PATH="$prefix" \
-    -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >"$2.configure.log" 2>&1 || { cat "$2.configure.log"; return 1; }
+    -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON -DCMAKE_UNITY_BUILD=ON >"$2.configure.log" 2>&1 || { cat "$2.configure.log"; return 1; }
   grep -q "^kavri_DIR:PATH=$prefix/" "$2/CMakeCache.txt" ||
     { echo "$1 did not take the package from $prefix"; grep '^kavri_DIR' "$2/CMakeCache.txt"; return 1; }
 }

@@ -42,7 +42,7 @@ double sized(double small, double other) {
 
 // From the top: the cross, the header, the document links, the check box with the message
 // beside it; proceed and decline at the bottom of the safe area.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildConsentViewControllerLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>(platform::Screen::main().bounds());
     root->setBackgroundColor(KavriStyle::color(Role::White));
     auto safe = root->safeAreaLayoutGuide();
@@ -148,7 +148,7 @@ KavriConsentViewController::~KavriConsentViewController() {
 }
 
 void KavriConsentViewController::loadView() {
-    OverlayLayouts::registerLayout(nibName, buildLayout);
+    OverlayLayouts::registerLayout(nibName, buildConsentViewControllerLayout);
     platform::ViewController::loadView();
 }
 

@@ -24,11 +24,11 @@ using Keys = KavriTextService::Keys;
 using Role = KavriStyle::Color;
 
 constexpr double kCheckMarkSize = 96;
-constexpr double kCrossSize = 24;
+constexpr double kFinishOverlayCrossSize = 24;
 
 /// The check mark, title, message and the token with its caption as one column a little above
 /// the middle of the screen; the cross in the top right corner; the finish button at the bottom.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildFinishOverlayLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(KavriStyle::color(Role::White));
     auto cross = place(*root, std::make_shared<platform::ImageView>());
@@ -48,8 +48,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     nib_layout::pinSides(*button, *root, 20);
     const auto& safe = root->safeAreaLayoutGuide();
     platform::LayoutConstraint::activate(
-        {cross->widthAnchor().constraint(kCrossSize), cross->heightAnchor().constraint(kCrossSize),
-         cross->topAnchor().constraint(safe.topAnchor(), 16),
+        {cross->widthAnchor().constraint(kFinishOverlayCrossSize),
+         cross->heightAnchor().constraint(kFinishOverlayCrossSize), cross->topAnchor().constraint(safe.topAnchor(), 16),
          cross->trailingAnchor().constraint(root->trailingAnchor(), -16),
          check->widthAnchor().constraint(kCheckMarkSize), check->heightAnchor().constraint(kCheckMarkSize),
          check->centerXAnchor().constraint(column->centerXAnchor()), check->topAnchor().constraint(column->topAnchor()),
@@ -80,7 +80,7 @@ KavriFinishOverlay::KavriFinishOverlay(bool withResult, FinishSession session)
     : result(withResult), session(std::move(session)) {}
 
 std::shared_ptr<platform::View> KavriFinishOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriFinishOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriFinishOverlay", buildFinishOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     auto& texts = KavriTextService::shared();

@@ -17,7 +17,7 @@ constexpr double buttonSize = 48;
 constexpr double buttonMargin = 20;
 
 /// A clear root view with the torch button in its top right corner, below the safe area.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildFlashlightOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto button = nib_layout::place(*root, std::make_shared<ToggleButton>());
     platform::LayoutConstraint::activate(
@@ -51,7 +51,7 @@ std::optional<std::string> KavriFlashlightOverlay::flashAnimationSource() const 
 }
 
 std::shared_ptr<platform::View> KavriFlashlightOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout(layoutName, buildLayout);
+    OverlayLayouts::registerLayout(layoutName, buildFlashlightOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     auto plain = flashButton.lock();
     if (!root || !plain) return root;

@@ -35,10 +35,10 @@ namespace kavri {
 
 namespace {
 
-constexpr std::string_view kComponent = "MultiPresenter";
+constexpr std::string_view kOverlayMultiPresenterComponent = "MultiPresenter";
 
 // A framework key's text: the server text under its dotted form, else the key itself.
-std::string text(std::string key) {
+std::string overlayMultiPresenterText(std::string key) {
     std::string dotted = key;
     for (auto& c : dotted) {
         if (c == '_') c = '.';
@@ -180,35 +180,39 @@ void KavriOverlayMultiPresenter::registerOverlays() {
                                                       s.finishDocumentComponentService)}),
         true, 3.0);
     reg(SS::SHOW_FRONT_OCR_INSTRUCTION, VS::STARTED,
-        composite({f.ocrInstructionCard(SS::SHOW_FRONT_OCR_INSTRUCTION, s.ocrService, s.manualClassificationService,
-                                        anim(AssetAnimationKey::kavri_platform_ocr_instruction_animationUrl_front),
-                                        text("kavri_platform_ocr_v4_instruction_frontside_title"),
-                                        text("kavri_platform_ocr_v4_instruction_frontside_message"),
-                                        text("kavri_platform_ocr_v4_instruction_frontside_okButton"),
-                                        {{222, 140}, {670, 444}, {77, 104}}),
-                   close()}));
+        composite(
+            {f.ocrInstructionCard(SS::SHOW_FRONT_OCR_INSTRUCTION, s.ocrService, s.manualClassificationService,
+                                  anim(AssetAnimationKey::kavri_platform_ocr_instruction_animationUrl_front),
+                                  overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_frontside_title"),
+                                  overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_frontside_message"),
+                                  overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_frontside_okButton"),
+                                  {{222, 140}, {670, 444}, {77, 104}}),
+             close()}));
     reg(SS::FRONT_MANUAL_CLASSIFICATION, VS::STARTED,
         composite({f.classificationV2(s.classificationService, s.manualClassificationService), close()}));
     reg(SS::FRONT_MANUAL_CLASSIFICATION, VS::RUNNING, close());
     auto segmentationFront = f.segmentationComposite(
         s.segmentationService, s.ocrService, s.manualClassificationService, SS::FRONT_SEGMENTATION,
-        text("kavri_platform_ocr_v4_instruction_frontside_title"), text("kavri_platform_ocr_v2_frontside_initial"));
+        overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_frontside_title"),
+        overlayMultiPresenterText("kavri_platform_ocr_v2_frontside_initial"));
     reg(SS::FRONT_SEGMENTATION, VS::RUNNING, segmentationFront);
     reg(SS::FRONT_SEGMENTATION, VS::WAITING_FOR_INPUT,
         composite({f.previewCardView(s.segmentationService, false, s.manualClassificationService), close()}));
     reg(SS::FRONT_DOCUMENT_IMAGE_CAPTURE, VS::STARTED,
         f.segmentationDocumentImageCapture(s.segmentationService, s.manualClassificationService, segmentationFront));
     reg(SS::SHOW_BACK_OCR_INSTRUCTION, VS::STARTED,
-        composite({f.ocrInstructionCard(SS::SHOW_BACK_OCR_INSTRUCTION, s.ocrService, s.manualClassificationService,
-                                        anim(AssetAnimationKey::kavri_platform_ocr_instruction_animationUrl_back),
-                                        text("kavri_platform_ocr_v4_instruction_backside_title"),
-                                        text("kavri_platform_ocr_v4_instruction_backside_message"),
-                                        text("kavri_platform_ocr_v4_instruction_backside_okButton"),
-                                        {{222, 140}, {670, 444}, {77, 86}}),
-                   close()}));
+        composite(
+            {f.ocrInstructionCard(SS::SHOW_BACK_OCR_INSTRUCTION, s.ocrService, s.manualClassificationService,
+                                  anim(AssetAnimationKey::kavri_platform_ocr_instruction_animationUrl_back),
+                                  overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_backside_title"),
+                                  overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_backside_message"),
+                                  overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_backside_okButton"),
+                                  {{222, 140}, {670, 444}, {77, 86}}),
+             close()}));
     auto segmentationBack = f.segmentationComposite(
         s.segmentationService, s.ocrService, s.manualClassificationService, SS::BACK_SEGMENTATION,
-        text("kavri_platform_ocr_v4_instruction_backside_title"), text("kavri_platform_ocr_v2_backside_initial"));
+        overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_backside_title"),
+        overlayMultiPresenterText("kavri_platform_ocr_v2_backside_initial"));
     reg(SS::BACK_SEGMENTATION, VS::RUNNING, segmentationBack);
     reg(SS::BACK_SEGMENTATION, VS::WAITING_FOR_INPUT,
         composite({f.previewCardView(s.segmentationService, false, s.manualClassificationService), close()}));
@@ -216,19 +220,19 @@ void KavriOverlayMultiPresenter::registerOverlays() {
         f.segmentationDocumentImageCapture(s.segmentationService, s.manualClassificationService, segmentationBack));
     reg(SS::FRONT_OCR, VS::RUNNING,
         f.ocrComposite(s.ocrService, s.manualClassificationService, SS::FRONT_OCR,
-                       text("kavri_platform_ocr_v4_instruction_frontside_title"),
-                       text("kavri_platform_ocr_v4_instruction_frontside_message")));
+                       overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_frontside_title"),
+                       overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_frontside_message")));
     reg(SS::FRONT_OCR, VS::SUCCESS,
-        composite({f.lastSuccessTrackingCard(),
-                   f.successMessageBottomView(text("kavri_platform_ocr_v4_instruction_frontside_message_success"))}),
+        composite({f.lastSuccessTrackingCard(), f.successMessageBottomView(overlayMultiPresenterText(
+                                                    "kavri_platform_ocr_v4_instruction_frontside_message_success"))}),
         true, 3.0);
     reg(SS::BACK_OCR, VS::RUNNING,
         f.ocrComposite(s.ocrService, s.manualClassificationService, SS::BACK_OCR,
-                       text("kavri_platform_ocr_v4_instruction_backside_title"),
-                       text("kavri_platform_ocr_v4_instruction_backside_message")));
+                       overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_backside_title"),
+                       overlayMultiPresenterText("kavri_platform_ocr_v4_instruction_backside_message")));
     reg(SS::BACK_OCR, VS::SUCCESS,
-        composite({f.lastSuccessTrackingCard(),
-                   f.successMessageBottomView(text("kavri_platform_ocr_v4_instruction_backside_message_success"))}),
+        composite({f.lastSuccessTrackingCard(), f.successMessageBottomView(overlayMultiPresenterText(
+                                                    "kavri_platform_ocr_v4_instruction_backside_message_success"))}),
         true, 3.0);
     reg(SS::OCR_CONFIRMATION, VS::STARTED,
         composite({f.ocrConfirmation(s.ocrService, s.ocrConfirmationService), close()}));
@@ -253,28 +257,32 @@ void KavriOverlayMultiPresenter::registerOverlays() {
     reg(SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::RUNNING,
         f.livenessComposite(s.livenessDetectionService, LivenessOrientation::RIGHT));
     reg(SS::FACE_LIVENESS, VS::STOPPED, f.resultProgress());
-    const auto livenessSuccess = text("kavri_platform_liveness_v4_success_message");
+    const auto livenessSuccess = overlayMultiPresenterText("kavri_platform_liveness_v4_success_message");
     reg(SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::RESPONSE_RECEIVED, f.livenessSuccess(livenessSuccess), true, 2.0);
     reg(SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::RESPONSE_RECEIVED, f.livenessSuccess(livenessSuccess), true, 2.0);
     reg(SS::FACE_LOOKLEFT_IMAGE_VERIFICATION, VS::WAITING_FOR_INPUT, f.livenessSuccess(livenessSuccess), true, 2.0);
     reg(SS::FACE_LOOKRIGHT_IMAGE_VERIFICATION, VS::WAITING_FOR_INPUT, f.livenessSuccess(livenessSuccess), true, 2.0);
     reg(SS::SHOW_FRONT_SECURITY_INSTRUCTION, VS::STARTED,
-        composite(
-            {f.securityInstructionCard(anim(AssetAnimationKey::kavri_platform_securityfeature_instruction_animationUrl),
-                                       text("kavri_platform_securityfeature_v4_instruction_title"),
-                                       text("kavri_platform_securityfeature_v4_instruction_message"),
-                                       text("kavri_platform_securityfeature_v4_instruction_startButton"),
-                                       {{405, 260}, {670, 444}, {64, 125}}),
-             close()}));
+        composite({f.securityInstructionCard(
+                       anim(AssetAnimationKey::kavri_platform_securityfeature_instruction_animationUrl),
+                       overlayMultiPresenterText("kavri_platform_securityfeature_v4_instruction_title"),
+                       overlayMultiPresenterText("kavri_platform_securityfeature_v4_instruction_message"),
+                       overlayMultiPresenterText("kavri_platform_securityfeature_v4_instruction_startButton"),
+                       {{405, 260}, {670, 444}, {64, 125}}),
+                   close()}));
     reg(SS::FRONT_SECURITY_FEATURE, VS::STARTED, f.securityComposite(s.securityService));
     reg(SS::FRONT_SECURITY_FEATURE, VS::WAITING_FOR_INPUT, f.securityProcessingCard(s.securityService));
     reg(SS::FRONT_SECURITY_FEATURE, VS::SUCCESS,
-        composite({f.lastSuccessTrackingCard(),
-                   f.successMessageBottomView(text("kavri_platform_securityfeature_v4_message_success")), close()}),
+        composite(
+            {f.lastSuccessTrackingCard(),
+             f.successMessageBottomView(overlayMultiPresenterText("kavri_platform_securityfeature_v4_message_success")),
+             close()}),
         true, 3.0);
     reg(SS::FRONT_SECURITY_FEATURE, VS::FAILURE, close());
-    reg(SS::PROCESSING_DATA, VS::STARTED, f.result(true, false, text("kavri_platform_finish_pending"), true));
-    reg(SS::PROCESS_FAILED, VS::STARTED, f.result(false, true, text("kavri_platform_finish_pending"), false));
+    reg(SS::PROCESSING_DATA, VS::STARTED,
+        f.result(true, false, overlayMultiPresenterText("kavri_platform_finish_pending"), true));
+    reg(SS::PROCESS_FAILED, VS::STARTED,
+        f.result(false, true, overlayMultiPresenterText("kavri_platform_finish_pending"), false));
     reg(SS::FINISHED, VS::STARTED, f.finish(true));
 }
 
@@ -321,7 +329,7 @@ void KavriOverlayMultiPresenter::update(ServiceState key, const std::shared_ptr<
         session = activeSession;
     }
     if (active && active->name() != service->name()) {
-        AppLog::info(kComponent, "Ignore update from non-active service");
+        AppLog::info(kOverlayMultiPresenterComponent, "Ignore update from non-active service");
         return;
     }
     if (auto entry = entryFor(session, key)) displayOverlay(*entry, service);
@@ -342,8 +350,9 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
     if (overlayTokensToProcess.empty()) return;
     const Token token = overlayTokensToProcess.front();
     if (activeOverlayEntry && activeOverlayEntry->blocking) {
-        AppLog::info(kComponent, "Current overlay " + token.overlayEntry.overlay->className() + " is blocked by " +
-                                     activeOverlayEntry->overlay->className() + ", not switching now.");
+        AppLog::info(kOverlayMultiPresenterComponent, "Current overlay " + token.overlayEntry.overlay->className() +
+                                                          " is blocked by " + activeOverlayEntry->overlay->className() +
+                                                          ", not switching now.");
         return;
     }
     std::shared_ptr<KavriServiceBase> active;
@@ -366,7 +375,7 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
     }
     auto container = view.lock();
     if (!container) return;
-    AppLog::info(kComponent, "Switch to " + token.overlayEntry.overlay->className());
+    AppLog::info(kOverlayMultiPresenterComponent, "Switch to " + token.overlayEntry.overlay->className());
     tellRowObserver(token.overlayEntry.overlay);
     container->addSubview(token.overlayEntry.overlay->createView(container->bounds()));
     // The server's messages stay above every overlay. The confirmation card goes last: a
@@ -387,8 +396,8 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
         platform::DispatchQueue::main().asyncAfter(platform::Duration::zero(), [weakSelf] {
             auto self = weakSelf.lock();
             if (!self) return;
-            AppLog::info(kComponent, "Process recursive overlay queue. Count: " +
-                                         std::to_string(self->overlayTokensToProcess.size()));
+            AppLog::info(kOverlayMultiPresenterComponent, "Process recursive overlay queue. Count: " +
+                                                              std::to_string(self->overlayTokensToProcess.size()));
             self->processOverlayQueue();
         });
     }
@@ -431,9 +440,9 @@ void KavriOverlayMultiPresenter::armExpiry(const OverlayEntry& entry) {
             self->showCount_ != showing) {
             return;
         }
-        AppLog::info(kComponent, "Active overlay " + overlay->className() +
-                                     " expired. Continue to process overlay queue. Count: " +
-                                     std::to_string(self->overlayTokensToProcess.size()));
+        AppLog::info(kOverlayMultiPresenterComponent, "Active overlay " + overlay->className() +
+                                                          " expired. Continue to process overlay queue. Count: " +
+                                                          std::to_string(self->overlayTokensToProcess.size()));
         self->removeActiveOverlay();
         self->processOverlayQueue();
     });

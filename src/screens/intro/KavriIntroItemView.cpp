@@ -40,7 +40,7 @@ const KnownImage* knownImage(const std::string& imageKey) {
 }
 
 // The illustration fills the item above its title; the title takes the lines it needs.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildIntroItemViewLayout(platform::Object* owner) {
     using nib_layout::place;
     auto container = std::make_shared<platform::View>();
     auto image = place(*container, std::make_shared<platform::ImageView>());
@@ -65,7 +65,7 @@ KavriIntroItemView::KavriIntroItemView(IntroItem item) : platform::View(platform
 
 std::shared_ptr<KavriIntroItemView> KavriIntroItemView::make(IntroItem item) {
     auto view = std::make_shared<KavriIntroItemView>(std::move(item));
-    OverlayLayouts::registerLayout(nibName, buildLayout);
+    OverlayLayouts::registerLayout(nibName, buildIntroItemViewLayout);
     UIViewExtension::setupFromXibFile(*view);
     auto title = view->titleView.lock();
     if (!title) return view;

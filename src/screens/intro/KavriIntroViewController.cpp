@@ -23,11 +23,11 @@ namespace {
 using Keys = KavriTextService::Keys;
 using nib_layout::place;
 
-constexpr double kSideMargin = 24;
+constexpr double kIntroViewControllerSideMargin = 24;
 
 // From the top: the cross, the header, the list of items in its container, the ready button
 // at the bottom of the safe area.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildIntroViewControllerLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>(platform::Screen::main().bounds());
     root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
     auto safe = root->safeAreaLayoutGuide();
@@ -45,19 +45,19 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 
     auto titleTop = title->topAnchor().constraint(cross->bottomAnchor(), 8);
     auto holderLeading = holder->leadingAnchor().constraint(root->leadingAnchor(), 16);
-    platform::LayoutConstraint::activate({cross->widthAnchor().constraint(30), cross->heightAnchor().constraint(30),
-                                          cross->trailingAnchor().constraint(safe.trailingAnchor(), -16),
-                                          cross->topAnchor().constraint(safe.topAnchor(), 16), titleTop,
-                                          title->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
-                                          title->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
-                                          holder->topAnchor().constraint(title->bottomAnchor(), 16), holderLeading,
-                                          // Centred, so that the leading margin is the margin on both sides.
-                                          holder->centerXAnchor().constraint(root->centerXAnchor()),
-                                          holder->bottomAnchor().constraint(ready->topAnchor(), -16),
-                                          ready->heightAnchor().constraint(50),
-                                          ready->leadingAnchor().constraint(root->leadingAnchor(), kSideMargin),
-                                          ready->trailingAnchor().constraint(root->trailingAnchor(), -kSideMargin),
-                                          ready->bottomAnchor().constraint(safe.bottomAnchor(), -16)});
+    platform::LayoutConstraint::activate(
+        {cross->widthAnchor().constraint(30), cross->heightAnchor().constraint(30),
+         cross->trailingAnchor().constraint(safe.trailingAnchor(), -16),
+         cross->topAnchor().constraint(safe.topAnchor(), 16), titleTop,
+         title->leadingAnchor().constraint(root->leadingAnchor(), kIntroViewControllerSideMargin),
+         title->trailingAnchor().constraint(root->trailingAnchor(), -kIntroViewControllerSideMargin),
+         holder->topAnchor().constraint(title->bottomAnchor(), 16), holderLeading,
+         // Centred, so that the leading margin is the margin on both sides.
+         holder->centerXAnchor().constraint(root->centerXAnchor()),
+         holder->bottomAnchor().constraint(ready->topAnchor(), -16), ready->heightAnchor().constraint(50),
+         ready->leadingAnchor().constraint(root->leadingAnchor(), kIntroViewControllerSideMargin),
+         ready->trailingAnchor().constraint(root->trailingAnchor(), -kIntroViewControllerSideMargin),
+         ready->bottomAnchor().constraint(safe.bottomAnchor(), -16)});
     nib_layout::pinEdges(*list, *holder);
 
     if (auto* screen = dynamic_cast<KavriIntroViewController*>(owner)) {
@@ -96,7 +96,7 @@ KavriIntroViewController::KavriIntroViewController()
     : platform::ViewController(nibName), introItems_(KavriSDK::shared().config().getIntroData()) {}
 
 void KavriIntroViewController::loadView() {
-    OverlayLayouts::registerLayout(nibName, buildLayout);
+    OverlayLayouts::registerLayout(nibName, buildIntroViewControllerLayout);
     platform::ViewController::loadView();
 }
 

@@ -15,7 +15,7 @@ using Role = KavriStyle::Color;
 
 namespace {
 
-constexpr double kCardInset = 24;
+constexpr double kPopupLayoutCardInset = 24;
 constexpr double kCardMaxWidth = 360;
 constexpr double kCardPadding = 20;
 constexpr double kButtonSpacing = 12;
@@ -47,7 +47,7 @@ std::shared_ptr<platform::View> PopupLayout::makeCard(platform::View& root) {
     auto card = place(root, std::make_shared<platform::View>());
     card->setBackgroundColor(KavriStyle::color(Role::White));
     card->layer()->cornerRadius = KavriStyle::KAVRI_POPUP_ROUNDED_RADIUS;
-    auto fullWidth = card->widthAnchor().constraint(root.widthAnchor(), 1, -2 * kCardInset);
+    auto fullWidth = card->widthAnchor().constraint(root.widthAnchor(), 1, -2 * kPopupLayoutCardInset);
     fullWidth->setPriority(999);  // above the labels' resistance to wrapping
     platform::LayoutConstraint::activate({card->centerXAnchor().constraint(root.centerXAnchor()),
                                           card->centerYAnchor().constraint(root.centerYAnchor()),

@@ -11,7 +11,7 @@ namespace kavri {
 
 namespace {
 
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildPopupViewControllerLayout(platform::Object* owner) {
     auto parts = PopupLayout::makeTwoButtonCard(PopupViewController::nibName, false);
     if (auto* popup = dynamic_cast<PopupViewController*>(owner)) popup->connect(parts);
     return {parts.root};
@@ -22,7 +22,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 PopupViewController::PopupViewController() : TwoButtonPopupViewController(nibName) {}
 
 void PopupViewController::loadView() {
-    OverlayLayouts::registerLayout(nibName, buildLayout);
+    OverlayLayouts::registerLayout(nibName, buildPopupViewControllerLayout);
     platform::ViewController::loadView();
 }
 

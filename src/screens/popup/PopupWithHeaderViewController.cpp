@@ -11,7 +11,7 @@ using Role = KavriStyle::Color;
 
 namespace {
 
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildPopupWithHeaderViewControllerLayout(platform::Object* owner) {
     auto parts = PopupLayout::makeTwoButtonCard(PopupWithHeaderViewController::nibName, true);
     if (auto* popup = dynamic_cast<PopupWithHeaderViewController*>(owner)) {
         popup->connect(parts);
@@ -25,7 +25,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 PopupWithHeaderViewController::PopupWithHeaderViewController() : TwoButtonPopupViewController(nibName) {}
 
 void PopupWithHeaderViewController::loadView() {
-    OverlayLayouts::registerLayout(nibName, buildLayout);
+    OverlayLayouts::registerLayout(nibName, buildPopupWithHeaderViewControllerLayout);
     platform::ViewController::loadView();
 }
 

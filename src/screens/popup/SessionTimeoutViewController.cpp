@@ -15,7 +15,7 @@ using Keys = KavriTextService::Keys;
 
 namespace {
 
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildSessionTimeoutViewControllerLayout(platform::Object* owner) {
     std::shared_ptr<platform::View> overlay;
     auto root = PopupLayout::makeRoot(overlay);
     auto card = PopupLayout::makeCard(*root);
@@ -48,7 +48,7 @@ SessionTimeoutViewController::SessionTimeoutViewController(AbortAction abort)
     : platform::ViewController(nibName), abort_(std::move(abort)) {}
 
 void SessionTimeoutViewController::loadView() {
-    OverlayLayouts::registerLayout(nibName, buildLayout);
+    OverlayLayouts::registerLayout(nibName, buildSessionTimeoutViewControllerLayout);
     platform::ViewController::loadView();
 }
 

@@ -32,7 +32,7 @@ std::shared_ptr<Corners> KavriTrackingResult::corners() const {
 
 namespace {
 
-constexpr const char* kComponent = "TrackingService";
+constexpr const char* kTrackingServiceComponent = "TrackingService";
 // Still photos are redrawn to the size of a portrait camera frame before their target is learned.
 constexpr double kStillWidth = 1080;
 constexpr double kStillHeight = 1920;
@@ -103,14 +103,14 @@ KavriTrackingService::KavriTrackingService(std::shared_ptr<KavriTracker> tracker
 KavriTrackingService::~KavriTrackingService() = default;
 
 void KavriTrackingService::start() {
-    AppLog::info(kComponent, "Started");
+    AppLog::info(kTrackingServiceComponent, "Started");
     if (auto store = dataCenter_.lock()) store->addListener(KavriDataCenterContentType::Plane, shared_from_this());
 }
 
 void KavriTrackingService::startTracking(const std::shared_ptr<KavriImage>& image, const Corners& corners,
                                          std::function<void(bool)> result) {
     platform::DispatchQueue::global().async([self = shared_from_this(), image, corners, result = std::move(result)] {
-        AppLog::info(kComponent, "Starting tracking");
+        AppLog::info(kTrackingServiceComponent, "Starting tracking");
         const bool ok = image && self->learnTarget(image, corners);
         self->lock_.syncronize([&] { self->trackingActive_.store(ok); });
         if (self->debugFPSCounting()) {
@@ -119,8 +119,9 @@ void KavriTrackingService::startTracking(const std::shared_ptr<KavriImage>& imag
             self->fpsFrameCounter_ = 0;
         }
         if (!ok) {
-            AppLog::print(kComponent, "ERROR: Tracking init failed");
-            ExtLog::remember(kComponent, initFailureMessage(corners, self->tracker_->getProfilingInfo().keypointCount),
+            AppLog::print(kTrackingServiceComponent, "ERROR: Tracking init failed");
+            ExtLog::remember(kTrackingServiceComponent,
+                             initFailureMessage(corners, self->tracker_->getProfilingInfo().keypointCount),
                              ExternalLogLevel::warning);
         }
         if (result) result(ok);
@@ -217,9 +218,9 @@ void KavriTrackingService::trackPlane(const std::shared_ptr<KavriImage>& plane,
         try {
             listener->onTrackerResult(result);
         } catch (const std::exception& error) {
-            AppLog::print(kComponent, std::string("ERROR: Tracking listener failed: ") + error.what());
+            AppLog::print(kTrackingServiceComponent, std::string("ERROR: Tracking listener failed: ") + error.what());
         } catch (...) {
-            AppLog::print(kComponent, "ERROR: Tracking listener failed");
+            AppLog::print(kTrackingServiceComponent, "ERROR: Tracking listener failed");
         }
     }
 }

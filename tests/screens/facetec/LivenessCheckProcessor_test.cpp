@@ -21,7 +21,7 @@ using platform::FaceTecSessionResult;
 using platform::FaceTecSessionScript;
 
 /// What the instruction screen is told at the end of a session.
-class RecordingDelegate final : public ProcessingDelegate {
+class RecordingProcessingDelegate final : public ProcessingDelegate {
 public:
     struct Call {
         bool isSuccess;
@@ -101,7 +101,7 @@ protected:
     std::shared_ptr<KavriFaceTecLivenessService> service =
         std::make_shared<KavriFaceTecLivenessService>(channel, dataCenter);
     std::shared_ptr<StateRecorder> stops = std::make_shared<StateRecorder>();
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingProcessingDelegate> delegate = std::make_shared<RecordingProcessingDelegate>();
     std::shared_ptr<platform::ViewController> presenter = std::make_shared<platform::ViewController>();
 };
 

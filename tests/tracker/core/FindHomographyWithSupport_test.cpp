@@ -9,7 +9,7 @@
 namespace kavri {
 namespace {
 
-const cv::Matx33d kTruth(0.9, 0.1, 40, -0.05, 1.05, 20, 0.0003, 0.0001, 1);
+const cv::Matx33d kSupportTruth(0.9, 0.1, 40, -0.05, 1.05, 20, 0.0003, 0.0001, 1);
 
 cv::Point2f apply(const cv::Matx33d& H, cv::Point2f p) {
     const cv::Vec3d q = H * cv::Vec3d(p.x, p.y, 1);
@@ -23,7 +23,7 @@ struct Correspondences {
 
 // Matches on a grid and support points between them, all consistent with `H`, except every
 // `outlierEvery`th match which lands far off.
-Correspondences make(int matches, int support, const cv::Matx33d& H = kTruth, int outlierEvery = 0) {
+Correspondences make(int matches, int support, const cv::Matx33d& H = kSupportTruth, int outlierEvery = 0) {
     Correspondences c;
     cv::RNG rng(11);
     for (int i = 0; i < matches; ++i) {
@@ -47,20 +47,20 @@ cv::Mat estimate(const Correspondences& c, int maxSupport, cv::Mat& mask, cv::Ma
 }
 
 TEST(FindHomographyWithSupportTest, EstimatesFromMatchesAndSupport) {
-    const auto c = make(60, 80, kTruth, 5);
+    const auto c = make(60, 80, kSupportTruth, 5);
     cv::Mat mask, supportMask;
     const cv::Mat H = estimate(c, 0, mask, supportMask);
     ASSERT_FALSE(H.empty());
     EXPECT_EQ(H.type(), CV_64F);
     EXPECT_DOUBLE_EQ(H.at<double>(2, 2), 1.0);
-    EXPECT_LT(cv::norm(H, cv::Mat(kTruth), cv::NORM_INF), 1e-3);
+    EXPECT_LT(cv::norm(H, cv::Mat(kSupportTruth), cv::NORM_INF), 1e-3);
     ASSERT_EQ(mask.total(), 60u);
     ASSERT_EQ(supportMask.total(), 80u);
     for (int i = 0; i < 60; ++i) EXPECT_EQ(mask.at<uchar>(i), i % 5 == 0 ? 0 : 1) << i;
     EXPECT_EQ(cv::countNonZero(supportMask), 80);
 
     // The inputs are never changed.
-    const auto again = make(60, 80, kTruth, 5);
+    const auto again = make(60, 80, kSupportTruth, 5);
     EXPECT_EQ(c.src, again.src);
     EXPECT_EQ(c.dst, again.dst);
 }
@@ -101,7 +101,7 @@ TEST(FindHomographyWithSupportTest, FewMatchesAndOneSidedInliers) {
         cv::Mat mask, supportMask;
         const cv::Mat H = estimate(c, 0, mask, supportMask);
         ASSERT_FALSE(H.empty());
-        EXPECT_LT(cv::norm(H, cv::Mat(kTruth), cv::NORM_INF), 1e-3);
+        EXPECT_LT(cv::norm(H, cv::Mat(kSupportTruth), cv::NORM_INF), 1e-3);
         EXPECT_EQ(cv::countNonZero(mask), 0);
     }
     // No support inlier: the matches alone.
@@ -112,7 +112,7 @@ TEST(FindHomographyWithSupportTest, FewMatchesAndOneSidedInliers) {
         const cv::Mat H = estimate(c, 0, mask, supportMask);
         ASSERT_FALSE(H.empty());
         EXPECT_EQ(cv::countNonZero(supportMask), 0);
-        EXPECT_LT(cv::norm(H, cv::Mat(kTruth), cv::NORM_INF), 1e-3);
+        EXPECT_LT(cv::norm(H, cv::Mat(kSupportTruth), cv::NORM_INF), 1e-3);
     }
 }
 
@@ -143,16 +143,16 @@ TEST(FindHomographyWithSupportTest, ASmallSupportGroupWeighsByItsOwnCount) {
     ASSERT_FALSE(H.empty());
     ASSERT_EQ(cv::countNonZero(mask), 100);
     ASSERT_EQ(cv::countNonZero(supportMask), 2);
-    EXPECT_LT(weightedCost(cv::Matx33d(H), c, 5.0), 0.5 * weightedCost(kTruth, c, 5.0));
+    EXPECT_LT(weightedCost(cv::Matx33d(H), c, 5.0), 0.5 * weightedCost(kSupportTruth, c, 5.0));
     for (size_t i = 0; i < c.srcSupport.size(); ++i) {
         const cv::Point2f got = apply(cv::Matx33d(H), c.srcSupport[i]);
-        const cv::Point2f truth = apply(kTruth, c.srcSupport[i]);
+        const cv::Point2f truth = apply(kSupportTruth, c.srcSupport[i]);
         EXPECT_LT(cv::norm(got - c.dstSupport[i]), cv::norm(truth - c.dstSupport[i]) - 0.5) << i;
     }
 }
 
 TEST(FindHomographyWithSupportTest, NonPositiveThresholdMeansThreePixels) {
-    auto c = make(40, 20, kTruth, 4);
+    auto c = make(40, 20, kSupportTruth, 4);
     for (auto& p : c.dstSupport) p += cv::Point2f(2.5f, 0);
     cv::Mat mask3, supportMask3;
     const cv::Mat H3 = estimate(c, 0, mask3, supportMask3, 3.0);
@@ -240,7 +240,7 @@ TEST(FindHomographyWithSupportTest, InvalidInputRaisesItsError) {
     const cv::Mat H = findHomographyWithSupport(src3, dst3, c.srcSupport, c.dstSupport, c.responses, 0, 2, 5, mask,
                                                 supportMask, 300, 0.99);
     ASSERT_FALSE(H.empty());
-    EXPECT_LT(cv::norm(H, cv::Mat(kTruth), cv::NORM_INF), 1e-3);
+    EXPECT_LT(cv::norm(H, cv::Mat(kSupportTruth), cv::NORM_INF), 1e-3);
 }
 
 TEST(HomographyRefineWithSupportCallbackTest, WeightsEachGroupByItsCount) {

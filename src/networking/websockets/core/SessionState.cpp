@@ -6,7 +6,7 @@ namespace kavri {
 
 namespace {
 
-constexpr CaseNames<SessionState, 41> kNames{{
+constexpr CaseNames<SessionState, 41> kSessionStateNames{{
     "NONE",
     "START",
     "FACETEC_LIVENESS",
@@ -52,18 +52,18 @@ constexpr CaseNames<SessionState, 41> kNames{{
 
 }  // namespace
 
-const std::array<SessionState, 41> allSessionStateCases = kNames.allCases();
+const std::array<SessionState, 41> allSessionStateCases = kSessionStateNames.allCases();
 
 std::string_view rawValue(SessionState value) {
-    return kNames.rawValue(value);
+    return kSessionStateNames.rawValue(value);
 }
 
 std::optional<SessionState> sessionStateFromRawValue(std::string_view rawValue) {
-    return kNames.fromRawValue(rawValue);
+    return kSessionStateNames.fromRawValue(rawValue);
 }
 
 void map(SessionState& target, const MessagePackMap& from, std::string_view key) {
-    kNames.map(target, from, key, SessionState::NONE);
+    kSessionStateNames.map(target, from, key, SessionState::NONE);
 }
 
 }  // namespace kavri

@@ -45,7 +45,7 @@ std::shared_ptr<KavriPrimaryButton> wrappingButton(platform::View& parent) {
     return button;
 }
 
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildAbortReasonPopupViewControllerLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>(platform::Screen::main().bounds());
     root->autoresizingMask = platform::flexibleWidth | platform::flexibleHeight;
     auto safe = root->safeAreaLayoutGuide();
@@ -165,7 +165,7 @@ AbortReasonPopupViewController::~AbortReasonPopupViewController() {
 }
 
 void AbortReasonPopupViewController::loadView() {
-    OverlayLayouts::registerLayout(nibName, buildLayout);
+    OverlayLayouts::registerLayout(nibName, buildAbortReasonPopupViewControllerLayout);
     platform::ViewController::loadView();
 }
 

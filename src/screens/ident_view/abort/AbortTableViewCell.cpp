@@ -16,11 +16,11 @@ using Role = KavriStyle::Color;
 
 namespace {
 
-constexpr double kSide = 20;
-constexpr double kCheckBoxSize = 24;
+constexpr double kAbortTableViewCellSide = 20;
+constexpr double kAbortTableViewCellCheckBoxSize = 24;
 
 // The row is its own top-level object: the table makes it from this layout without an owner.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object*) {
+std::vector<std::shared_ptr<platform::View>> buildAbortTableViewCellLayout(platform::Object*) {
     auto cell = std::make_shared<AbortTableViewCell>();
     cell->setReuseIdentifier("cell");
     cell->selectionStyle = platform::TableViewCellSelectionStyle::none;
@@ -44,15 +44,16 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object*) {
     auto height = container->heightAnchor().constraint(0);
     auto topMargin = container->topAnchor().constraint(title->bottomAnchor(), 0);
     platform::LayoutConstraint::activate(
-        {checkBox->leadingAnchor().constraint(content.leadingAnchor(), kSide),
-         checkBox->topAnchor().constraint(content.topAnchor(), 14), checkBox->widthAnchor().constraint(kCheckBoxSize),
-         checkBox->heightAnchor().constraint(kCheckBoxSize),
+        {checkBox->leadingAnchor().constraint(content.leadingAnchor(), kAbortTableViewCellSide),
+         checkBox->topAnchor().constraint(content.topAnchor(), 14),
+         checkBox->widthAnchor().constraint(kAbortTableViewCellCheckBoxSize),
+         checkBox->heightAnchor().constraint(kAbortTableViewCellCheckBoxSize),
          title->leadingAnchor().constraint(checkBox->trailingAnchor(), 12),
-         title->trailingAnchor().constraint(content.trailingAnchor(), -kSide),
+         title->trailingAnchor().constraint(content.trailingAnchor(), -kAbortTableViewCellSide),
          title->topAnchor().constraint(content.topAnchor(), 16),
          title->bottomAnchor().constraintGreaterThanOrEqual(checkBox->bottomAnchor(), -2),
          container->leadingAnchor().constraint(title->leadingAnchor()),
-         container->trailingAnchor().constraint(content.trailingAnchor(), -kSide), height, topMargin,
+         container->trailingAnchor().constraint(content.trailingAnchor(), -kAbortTableViewCellSide), height, topMargin,
          container->bottomAnchor().constraint(content.bottomAnchor(), -14),
          hint->leadingAnchor().constraint(container->leadingAnchor(), 9),
          hint->trailingAnchor().constraint(container->trailingAnchor(), -9),
@@ -76,7 +77,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object*) {
 }  // namespace
 
 void AbortTableViewCell::registerLayout() {
-    if (!platform::Nib::exists(nibName)) platform::Nib::registerNib(nibName, buildLayout);
+    if (!platform::Nib::exists(nibName)) platform::Nib::registerNib(nibName, buildAbortTableViewCellLayout);
 }
 
 void AbortTableViewCell::setupCell(const std::shared_ptr<ReasonItem>& forItem, bool isSelected) {

@@ -15,7 +15,7 @@ using nib_layout::place;
 
 /// The message at the top and the square capture button centred at the bottom; spare height
 /// opens between them.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildCaptureDocMessageBottomViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto message = nib_layout::centredText(*content, 20);
     auto actions = place(*content, std::make_shared<platform::View>());
@@ -40,7 +40,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriCaptureDocMessageBottomView", buildLayout), true);
+const bool captureDocMessageBottomViewRegistered =
+    (platform::Nib::registerNib("KavriCaptureDocMessageBottomView", buildCaptureDocMessageBottomViewLayout), true);
 
 }  // namespace
 

@@ -22,7 +22,7 @@ constexpr double titleMargin = 5;
 
 /// The photo filling the screen; the instruction in a dark panel at the top; the two buttons side
 /// by side above the bottom; the cover with the loading animation over everything, hidden.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildDocumentImageConfirmationOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto photo = place(*root, std::make_shared<platform::ImageView>());
     photo->contentMode = platform::ContentMode::scaleAspectFill;
@@ -76,7 +76,8 @@ KavriDocumentImageConfirmationOverlay::KavriDocumentImageConfirmationOverlay(
       documentImageConfirmationService(std::move(documentImageConfirmationService)) {}
 
 std::shared_ptr<platform::View> KavriDocumentImageConfirmationOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriDocumentImageConfirmationOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriDocumentImageConfirmationOverlay",
+                                   buildDocumentImageConfirmationOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     if (auto photo = previewImage.lock(); photo && documentImageConfirmationService) {

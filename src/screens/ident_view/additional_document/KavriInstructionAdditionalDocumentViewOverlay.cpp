@@ -14,8 +14,8 @@ namespace kavri {
 
 namespace {
 
-constexpr double disabledAlpha = 0.3;
-constexpr const char* timedEvent = "TS_Additional document instruction Screen";
+constexpr double instructionAdditionalDocumentViewOverlayDisabledAlpha = 0.3;
+constexpr const char* instructionAdditionalDocumentViewOverlayTimedEvent = "TS_Additional document instruction Screen";
 
 using Keys = KavriTextService::Keys;
 using Asset = AssetAnimationKey;
@@ -80,7 +80,7 @@ std::shared_ptr<platform::View> KavriInstructionAdditionalDocumentViewOverlay::c
 
 void KavriInstructionAdditionalDocumentViewOverlay::onShow(const std::shared_ptr<KavriServiceBase>& service) {
     KavriTelvane::shared().recordEvent("Additional_Document_Instruction screen shown");
-    KavriTelvane::shared().startEvent(timedEvent);
+    KavriTelvane::shared().startEvent(instructionAdditionalDocumentViewOverlayTimedEvent);
     if (view) view->layoutIfNeeded();
     ++showing;
     calledService = service;
@@ -142,13 +142,13 @@ void KavriInstructionAdditionalDocumentViewOverlay::onNetworkStatusChanged(bool 
 void KavriInstructionAdditionalDocumentViewOverlay::setEnabledState(bool enabledState) {
     if (!bottomView || !bottomView->continueButton) return;
     bottomView->continueButton->setEnabled(enabledState);
-    bottomView->continueButton->setAlpha(enabledState ? 1.0 : disabledAlpha);
+    bottomView->continueButton->setAlpha(enabledState ? 1.0 : instructionAdditionalDocumentViewOverlayDisabledAlpha);
 }
 
 void KavriInstructionAdditionalDocumentViewOverlay::cleanup() {
     KavriBaseCardWithBottomViewOverlay::cleanup();
     ++showing;  // an animation still loading is dropped
-    KavriTelvane::shared().endEvent(timedEvent);
+    KavriTelvane::shared().endEvent(instructionAdditionalDocumentViewOverlayTimedEvent);
 }
 
 }  // namespace kavri

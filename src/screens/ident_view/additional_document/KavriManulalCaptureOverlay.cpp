@@ -12,10 +12,10 @@ namespace kavri {
 namespace {
 
 constexpr double shutterSize = 72;
-constexpr double disabledAlpha = 0.3;
+constexpr double manulalCaptureOverlayDisabledAlpha = 0.3;
 
 /// A clear root view with the shutter centred near the bottom of the safe area.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildManulalCaptureOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto icon = nib_layout::place(*root, std::make_shared<platform::ImageView>());
     icon->contentMode = platform::ContentMode::scaleAspectFit;
@@ -41,7 +41,7 @@ KavriManulalCaptureOverlay::KavriManulalCaptureOverlay(
       }) {}
 
 std::shared_ptr<platform::View> KavriManulalCaptureOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriManulalCaptureOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriManulalCaptureOverlay", buildManulalCaptureOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     auto icon = captureIcon.lock();
     if (!root || !icon) return root;
@@ -98,7 +98,7 @@ void KavriManulalCaptureOverlay::setEnabledState(bool enabledState) {
     }
     if (auto icon = captureIcon.lock()) {
         icon->isUserInteractionEnabled = enabledState;
-        icon->setAlpha(enabledState ? 1.0 : disabledAlpha);
+        icon->setAlpha(enabledState ? 1.0 : manulalCaptureOverlayDisabledAlpha);
     }
 }
 

@@ -14,8 +14,8 @@ namespace kavri {
 
 namespace {
 
-constexpr double disabledAlpha = 0.3;
-constexpr const char* timedEvent = "TS_Additional_Document_Image Preview screen";
+constexpr double previewAdditionalDocumentViewOverlayDisabledAlpha = 0.3;
+constexpr const char* previewAdditionalDocumentViewOverlayTimedEvent = "TS_Additional_Document_Image Preview screen";
 
 }  // namespace
 
@@ -68,7 +68,7 @@ std::shared_ptr<platform::View> KavriPreviewAdditionalDocumentViewOverlay::creat
 void KavriPreviewAdditionalDocumentViewOverlay::onShow(const std::shared_ptr<KavriServiceBase>& service) {
     if (service && service->name() == "AdditionalDocumentImageCaptureService") {
         KavriTelvane::shared().recordEvent("Document Preview started*");
-        KavriTelvane::shared().startEvent(timedEvent);
+        KavriTelvane::shared().startEvent(previewAdditionalDocumentViewOverlayTimedEvent);
         KavriTelvane::shared().recordEvent("Additional_Document_Image_Preview screen shown");
     }
     if (view) view->layoutIfNeeded();
@@ -139,7 +139,7 @@ void KavriPreviewAdditionalDocumentViewOverlay::setEnabledState(bool enabledStat
     if (isOnlyUsedForSuccess || isOnlyUsedForConfirmation) return;
     if (!bottomView || !bottomView->continueButton) return;
     bottomView->continueButton->setEnabled(enabledState);
-    bottomView->continueButton->setAlpha(enabledState ? 1.0 : disabledAlpha);
+    bottomView->continueButton->setAlpha(enabledState ? 1.0 : previewAdditionalDocumentViewOverlayDisabledAlpha);
 }
 
 void KavriPreviewAdditionalDocumentViewOverlay::setControlsEnabled(bool enabled) {
@@ -150,7 +150,7 @@ void KavriPreviewAdditionalDocumentViewOverlay::setControlsEnabled(bool enabled)
 
 void KavriPreviewAdditionalDocumentViewOverlay::cleanup() {
     KavriBaseCardWithBottomViewOverlay::cleanup();
-    KavriTelvane::shared().endEvent(timedEvent);
+    KavriTelvane::shared().endEvent(previewAdditionalDocumentViewOverlayTimedEvent);
 }
 
 }  // namespace kavri

@@ -7,12 +7,12 @@ namespace kavri {
 
 namespace {
 
-constexpr double kCrossSize = 30;
+constexpr double kAbortOverlayCrossSize = 30;
 constexpr double kCrossMargin = 16;
 
 // The cross sits in the top-left corner of the safe area; the rest of the screen lets touches
 // through to the overlays below.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildAbortOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto cross = std::make_shared<platform::ImageView>();
     cross->translatesAutoresizingMaskIntoConstraints = false;
@@ -20,7 +20,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     cross->accessibilityIdentifier = "KavriAbortOverlay.iconImage";
     root->addSubview(cross);
     platform::LayoutConstraint::activate(
-        {cross->widthAnchor().constraint(kCrossSize), cross->heightAnchor().constraint(kCrossSize),
+        {cross->widthAnchor().constraint(kAbortOverlayCrossSize),
+         cross->heightAnchor().constraint(kAbortOverlayCrossSize),
          cross->leadingAnchor().constraint(root->safeAreaLayoutGuide().leadingAnchor(), kCrossMargin),
          cross->topAnchor().constraint(root->safeAreaLayoutGuide().topAnchor(), kCrossMargin)});
     if (auto* overlay = dynamic_cast<KavriAbortOverlay*>(owner)) {
@@ -40,7 +41,7 @@ void openAbortPopup() {
 }  // namespace
 
 std::shared_ptr<platform::View> KavriAbortOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriAbortOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriAbortOverlay", buildAbortOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     auto cross = iconImage.lock();
     if (!root || !cross) return root;

@@ -11,17 +11,17 @@ namespace kavri {
 
 namespace {
 
-constexpr double kCheckMarkSize = 117;
+constexpr double kConfirmationOverlayCheckMarkSize = 117;
 
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildConfirmationOverlayLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::Background));
     auto checkMark = std::make_shared<platform::ImageView>(KavriBundleHelper::shared().image("KAVRI_Confirmation"));
     checkMark->translatesAutoresizingMaskIntoConstraints = false;
     checkMark->contentMode = platform::ContentMode::scaleAspectFit;
     root->addSubview(checkMark);
-    platform::LayoutConstraint::activate({checkMark->widthAnchor().constraint(kCheckMarkSize),
-                                          checkMark->heightAnchor().constraint(kCheckMarkSize),
+    platform::LayoutConstraint::activate({checkMark->widthAnchor().constraint(kConfirmationOverlayCheckMarkSize),
+                                          checkMark->heightAnchor().constraint(kConfirmationOverlayCheckMarkSize),
                                           checkMark->centerXAnchor().constraint(root->centerXAnchor()),
                                           checkMark->centerYAnchor().constraint(root->centerYAnchor())});
     if (auto* overlay = dynamic_cast<KavriConfirmationOverlay*>(owner)) overlay->checkMarkView = checkMark;
@@ -31,7 +31,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 }  // namespace
 
 std::shared_ptr<platform::View> KavriConfirmationOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriConfirmationOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriConfirmationOverlay", buildConfirmationOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     auto checkMark = checkMarkView.lock();
     animation = nullptr;

@@ -23,7 +23,7 @@ using Role = KavriStyle::Color;
 
 /// The texts and the illustration in a scrolling area above the start button. The top container
 /// takes 60 % of the area; the illustration below the two lines of text takes half of it.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildNewStageInstructionsOverlayLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(KavriStyle::color(Role::White));
     auto button = place(*root, KavriPrimaryButton::fromLayout({}));
@@ -117,7 +117,8 @@ KavriNewStageInstructionsOverlay::KavriNewStageInstructionsOverlay(std::vector<s
       isAnimationLoop(isAnimationLoop) {}
 
 std::shared_ptr<platform::View> KavriNewStageInstructionsOverlay::createView(const platform::Rect& frame) {
-    static const bool registered = (platform::Nib::registerNib("KavriNewStageInstructionsOverlay", buildLayout), true);
+    static const bool registered =
+        (platform::Nib::registerNib("KavriNewStageInstructionsOverlay", buildNewStageInstructionsOverlayLayout), true);
     (void)registered;
     setupFromXibFile();
     auto image = imageView.lock();

@@ -7,10 +7,10 @@ namespace kavri {
 
 namespace {
 
-constexpr double kIndicatorSize = 80;
+constexpr double kProgressOverlayIndicatorSize = 80;
 
 // A plain screen in the theme's background with the indicator in the middle.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildProgressOverlayLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::Background));
     auto indicator = std::make_shared<AnimatedImage>();
@@ -18,8 +18,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     indicator->contentMode = platform::ContentMode::scaleAspectFit;
     indicator->accessibilityIdentifier = "KavriProgressOverlay.imageProgress";
     root->addSubview(indicator);
-    platform::LayoutConstraint::activate({indicator->widthAnchor().constraint(kIndicatorSize),
-                                          indicator->heightAnchor().constraint(kIndicatorSize),
+    platform::LayoutConstraint::activate({indicator->widthAnchor().constraint(kProgressOverlayIndicatorSize),
+                                          indicator->heightAnchor().constraint(kProgressOverlayIndicatorSize),
                                           indicator->centerXAnchor().constraint(root->centerXAnchor()),
                                           indicator->centerYAnchor().constraint(root->centerYAnchor())});
     if (auto* overlay = dynamic_cast<KavriProgressOverlay*>(owner)) overlay->imageProgress = indicator;
@@ -29,7 +29,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 }  // namespace
 
 std::shared_ptr<platform::View> KavriProgressOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriProgressOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriProgressOverlay", buildProgressOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (root) setupLoadingView(imageProgress.lock(), true);
     return root;

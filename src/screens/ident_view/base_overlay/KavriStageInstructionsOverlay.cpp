@@ -17,7 +17,7 @@ using Role = KavriStyle::Color;
 
 /// A card over a dimmed screen: the title, the images and the instruction text from the top, the
 /// start button at the card's bottom.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildStageInstructionsOverlayLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.5));
     auto card = place(*root, std::make_shared<platform::View>());
@@ -67,7 +67,7 @@ KavriStageInstructionsOverlay::KavriStageInstructionsOverlay(std::vector<std::st
       title(std::move(title)) {}
 
 std::shared_ptr<platform::View> KavriStageInstructionsOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriStageInstructionsOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriStageInstructionsOverlay", buildStageInstructionsOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     if (auto card = contentView.lock()) {

@@ -10,7 +10,7 @@ namespace kavri {
 namespace {
 
 /// A rounded dark panel across the bottom of a clear screen, the text inside it.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildUserDocumentInstructionOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto [panel, text] = OverlayLayouts::darkTextPanel(*root, 20);
     text->setFont(platform::Font::systemFont(18));
@@ -35,7 +35,7 @@ std::string KavriUserDocumentInstructionOverlay::instructionKey() {
 }
 
 std::shared_ptr<platform::View> KavriUserDocumentInstructionOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriUserDocumentInstructionOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriUserDocumentInstructionOverlay", buildUserDocumentInstructionOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (auto label = centerText.lock()) {
         label->setText(KavriTextService::shared().text(instructionKey()));

@@ -7,7 +7,7 @@ namespace kavri {
 namespace {
 
 /// A rounded dark panel in the middle of a clear screen, the text inside it.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildUserInstructionsOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto [panel, text] = OverlayLayouts::darkTextPanel(*root, 32);
     platform::LayoutConstraint::activate({panel->centerYAnchor().constraint(root->centerYAnchor())});
@@ -23,7 +23,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 KavriUserInstructionsOverlay::KavriUserInstructionsOverlay(std::string withText) : text(std::move(withText)) {}
 
 std::shared_ptr<platform::View> KavriUserInstructionsOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriUserInstructionsOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriUserInstructionsOverlay", buildUserInstructionsOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (auto label = centerText.lock()) label->setText(text);
     return root;

@@ -15,7 +15,7 @@ using nib_layout::place;
 
 /// The icon at the left, the text centred in the rest (in the whole bubble while the icon is
 /// hidden); the text sets the height.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildBubbleViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto icon = place(*content, std::make_shared<platform::ImageView>());
     auto title = place(*content, std::make_shared<platform::Label>());
@@ -41,7 +41,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriBubbleView", buildLayout), true);
+const bool bubbleViewRegistered = (platform::Nib::registerNib("KavriBubbleView", buildBubbleViewLayout), true);
 
 }  // namespace
 

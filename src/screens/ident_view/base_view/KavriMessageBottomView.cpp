@@ -11,7 +11,7 @@ namespace kavri {
 namespace {
 
 /// One centred title, 20 pt in from the card's sides, 20 pt from its top and bottom.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildMessageBottomViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto title = nib_layout::centredText(*content, 20);
     platform::LayoutConstraint::activate({title->topAnchor().constraint(content->topAnchor(), 20),
@@ -23,8 +23,9 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriMessageBottomView", buildLayout),
-                         platform::Nib::registerNib("KavriSuccessMessageBottomView", buildLayout), true);
+const bool messageBottomViewRegistered =
+    (platform::Nib::registerNib("KavriMessageBottomView", buildMessageBottomViewLayout),
+     platform::Nib::registerNib("KavriSuccessMessageBottomView", buildMessageBottomViewLayout), true);
 
 }  // namespace
 

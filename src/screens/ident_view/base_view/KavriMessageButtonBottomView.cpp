@@ -13,7 +13,7 @@ namespace {
 using nib_layout::pinSides;
 using nib_layout::place;
 
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildMessageButtonBottomViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto message = nib_layout::centredText(*content, 20);
     auto button = place(*content, KavriPrimaryButton::fromLayout({}));
@@ -33,7 +33,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriMessageButtonBottomView", buildLayout), true);
+const bool messageButtonBottomViewRegistered =
+    (platform::Nib::registerNib("KavriMessageButtonBottomView", buildMessageButtonBottomViewLayout), true);
 
 }  // namespace
 

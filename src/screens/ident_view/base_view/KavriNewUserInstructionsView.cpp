@@ -25,7 +25,7 @@ constexpr double scanningBarWidth = 60;
 
 /// The text at the top of a rounded background; under it the progress bar, the scanning track
 /// (both 4 points high, in the same place) and the check mark.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildNewUserInstructionsViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto background = place(*content, std::make_shared<platform::View>());
     auto text = place(*background, std::make_shared<platform::Label>());
@@ -70,7 +70,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriNewUserInstructionsView", buildLayout), true);
+const bool newUserInstructionsViewRegistered =
+    (platform::Nib::registerNib("KavriNewUserInstructionsView", buildNewUserInstructionsViewLayout), true);
 
 }  // namespace
 

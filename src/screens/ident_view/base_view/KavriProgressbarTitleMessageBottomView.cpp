@@ -12,7 +12,7 @@ using nib_layout::pinSides;
 using nib_layout::place;
 
 /// Title and message at the top, the bar centred in a slot at the bottom.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildProgressbarTitleMessageBottomViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto [title, message, slot] = nib_layout::titleMessageSlot(*content);
     auto bar = place(*slot, std::make_shared<platform::ProgressView>());
@@ -29,7 +29,9 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriProgressbarTitleMessageBottomView", buildLayout), true);
+const bool progressbarTitleMessageBottomViewRegistered =
+    (platform::Nib::registerNib("KavriProgressbarTitleMessageBottomView", buildProgressbarTitleMessageBottomViewLayout),
+     true);
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace kavri {
 namespace {
 
 /// Title and message at the top, the slot at the bottom; spare height opens between them.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildTitleMessageBottomViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto [title, message, slot] = nib_layout::titleMessageSlot(*content);
     auto slotHeight = slot->heightAnchor().constraint(KavriRoundedBottomView::SUBVIEW_BOTTOM_HEIGHT +
@@ -27,7 +27,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriTitleMessageBottomView", buildLayout), true);
+const bool titleMessageBottomViewRegistered =
+    (platform::Nib::registerNib("KavriTitleMessageBottomView", buildTitleMessageBottomViewLayout), true);
 
 }  // namespace
 

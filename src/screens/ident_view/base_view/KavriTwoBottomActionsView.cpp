@@ -11,7 +11,7 @@ namespace {
 using nib_layout::place;
 
 /// Two buttons of equal width, 10 points apart, filling the view.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildTwoBottomActionsViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     // Both buttons take their corner radius from the height they are made with, as from a layout.
     auto first = place(*content, std::make_shared<KavriGhostButton>(
@@ -34,7 +34,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriTwoBottomActionsView", buildLayout), true);
+const bool twoBottomActionsViewRegistered =
+    (platform::Nib::registerNib("KavriTwoBottomActionsView", buildTwoBottomActionsViewLayout), true);
 
 }  // namespace
 

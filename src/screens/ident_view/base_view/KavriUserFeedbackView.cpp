@@ -21,7 +21,7 @@ using nib_layout::place;
 constexpr double kPadding = 16;
 
 /// The icon centred at the top, the title and the message below it.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildUserFeedbackViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto icon = place(*content, std::make_shared<platform::ImageView>());
     icon->contentMode = platform::ContentMode::scaleAspectFit;
@@ -42,7 +42,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriUserFeedbackView", buildLayout), true);
+const bool userFeedbackViewRegistered =
+    (platform::Nib::registerNib("KavriUserFeedbackView", buildUserFeedbackViewLayout), true);
 
 double textSize() {
     return UIScreenExtension::isSmallPhoneScreen() ? 16 : 18;

@@ -16,7 +16,7 @@ using platform::LayoutConstraint;
 
 namespace {
 
-constexpr double kSide = 16;
+constexpr double kClassificationCellsSide = 16;
 constexpr double kRowHeight = 48;
 constexpr double kTitleSize = 16;
 constexpr double kIconSize = 24;
@@ -49,12 +49,13 @@ struct IconTitleArrow {
 
 IconTitleArrow iconTitleArrow(platform::View& content) {
     IconTitleArrow row{imageSlot(content, kIconSize), titleLabel(content), imageSlot(content, kArrowSize)};
-    LayoutConstraint::activate({content.heightAnchor().constraint(kRowHeight),
-                                row.icon->leadingAnchor().constraint(content.leadingAnchor(), kSide),
-                                row.title->leadingAnchor().constraint(row.icon->trailingAnchor(), 12),
-                                row.title->centerYAnchor().constraint(content.centerYAnchor()),
-                                row.arrow->leadingAnchor().constraint(row.title->trailingAnchor(), 8),
-                                row.arrow->trailingAnchor().constraint(content.trailingAnchor(), -kSide)});
+    LayoutConstraint::activate(
+        {content.heightAnchor().constraint(kRowHeight),
+         row.icon->leadingAnchor().constraint(content.leadingAnchor(), kClassificationCellsSide),
+         row.title->leadingAnchor().constraint(row.icon->trailingAnchor(), 12),
+         row.title->centerYAnchor().constraint(content.centerYAnchor()),
+         row.arrow->leadingAnchor().constraint(row.title->trailingAnchor(), 8),
+         row.arrow->trailingAnchor().constraint(content.trailingAnchor(), -kClassificationCellsSide)});
     return row;
 }
 
@@ -63,11 +64,12 @@ std::vector<std::shared_ptr<platform::View>> buildCountryCell(platform::Object*)
     auto& content = *cell->contentView();
     auto name = titleLabel(content);
     auto check = imageSlot(content, kIconSize);
-    LayoutConstraint::activate({content.heightAnchor().constraint(kRowHeight),
-                                name->leadingAnchor().constraint(content.leadingAnchor(), kSide),
-                                name->centerYAnchor().constraint(content.centerYAnchor()),
-                                check->leadingAnchor().constraint(name->trailingAnchor(), 8),
-                                check->trailingAnchor().constraint(content.trailingAnchor(), -kSide)});
+    LayoutConstraint::activate(
+        {content.heightAnchor().constraint(kRowHeight),
+         name->leadingAnchor().constraint(content.leadingAnchor(), kClassificationCellsSide),
+         name->centerYAnchor().constraint(content.centerYAnchor()),
+         check->leadingAnchor().constraint(name->trailingAnchor(), 8),
+         check->trailingAnchor().constraint(content.trailingAnchor(), -kClassificationCellsSide)});
     name->accessibilityIdentifier = "KavriClassificationCountryCell.name";
     check->accessibilityIdentifier = "KavriClassificationCountryCell.imageCheck";
     cell->name = name;

@@ -40,7 +40,7 @@ std::shared_ptr<platform::Label> line(platform::View& parent) {
 // The card: title, feedback, the country selector (caption, search field with its underline and
 // the list, with the drop-down arrow beside the caption), then the type selector (separator,
 // caption, list) and the proceed button.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildClassificationOverlayLayout(platform::Object* owner) {
     auto* overlay = dynamic_cast<KavriClassificationOverlay*>(owner);
     auto root = OverlayLayouts::makeRoot();
     auto card = place(*root, std::make_shared<platform::View>());
@@ -178,7 +178,7 @@ KavriClassificationOverlay::KavriClassificationOverlay(
     : KavriClassificationScreen(std::move(classificationService), std::move(manualClassificationService)) {}
 
 std::shared_ptr<platform::View> KavriClassificationOverlay::createView(const platform::Rect& frame) {
-    auto root = loadLayout(kLayoutName, buildLayout, frame);
+    auto root = loadLayout(kLayoutName, buildClassificationOverlayLayout, frame);
     if (!root) return root;
     auto& texts = KavriTextService::shared();
     for (const auto& table : {countriesTableView.lock(), documentsTableView.lock()}) {

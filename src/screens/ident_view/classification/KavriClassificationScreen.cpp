@@ -15,7 +15,7 @@ namespace kavri {
 
 namespace {
 
-constexpr double kIconSize = 20;
+constexpr double kClassificationScreenIconSize = 20;
 /// Room between the search field's icon and the field's rounded right end.
 constexpr double kIconTrailingPadding = 12;
 
@@ -96,7 +96,8 @@ bool KavriClassificationScreen::sendChoice(const std::function<void()>& beforeSe
 void KavriClassificationScreen::setSearchFieldIcon(const std::string& imageName) {
     auto field = searchField.lock();
     if (!field) return;
-    auto icon = std::make_shared<platform::ImageView>(platform::Rect{0, 0, kIconSize, kIconSize});
+    auto icon = std::make_shared<platform::ImageView>(
+        platform::Rect{0, 0, kClassificationScreenIconSize, kClassificationScreenIconSize});
     icon->contentMode = platform::ContentMode::center;
     UIImageViewExtension::loadStyledImage(*icon, imageName, KavriStyle::Color::Primary);
     field->setRightView(OverlayLayouts::paddedRightView(icon, kIconTrailingPadding));

@@ -23,11 +23,11 @@ using platform::LayoutConstraint;
 
 namespace {
 
-constexpr const char* kLayoutName = "KavriClassificationV2Overlay";
-constexpr double kSide = 20;
+constexpr const char* kClassificationV2OverlayLayoutName = "KavriClassificationV2Overlay";
+constexpr double kClassificationV2OverlaySide = 20;
 constexpr double kFieldHeight = 44;
 constexpr double kCornerRadius = 10;
-constexpr double kAnimationSeconds = 0.3;
+constexpr double kClassificationV2OverlayAnimationSeconds = 0.3;
 
 std::shared_ptr<platform::TableView> list(platform::View& parent) {
     auto table = place(parent, std::make_shared<platform::TableView>());
@@ -37,7 +37,7 @@ std::shared_ptr<platform::TableView> list(platform::View& parent) {
 
 // Full mode shows the country part (list and select button), short mode the document-type part
 // in the same place; the captions and the field above them stay.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildClassificationV2OverlayLayout(platform::Object* owner) {
     auto* overlay = dynamic_cast<KavriClassificationV2Overlay*>(owner);
     auto root = OverlayLayouts::makeRoot();
     root->setBackgroundColor(KavriStyle::color(Role::White));
@@ -54,7 +54,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     for (platform::View* view :
          {static_cast<platform::View*>(feedback.get()), static_cast<platform::View*>(countryCaption.get()),
           static_cast<platform::View*>(field.get())}) {
-        nib_layout::pinSides(*view, *root, kSide);
+        nib_layout::pinSides(*view, *root, kClassificationV2OverlaySide);
     }
 
     auto countryPart = place(*root, std::make_shared<platform::View>());
@@ -77,9 +77,10 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     nib_layout::pinSides(*documents, *documentPart, 0);
 
     for (auto& part : {countryPart, documentPart}) {
-        LayoutConstraint::activate({part->topAnchor().constraint(field->bottomAnchor(), 12),
-                                    part->bottomAnchor().constraint(safe.bottomAnchor(), -kSide)});
-        nib_layout::pinSides(*part, *root, kSide);
+        LayoutConstraint::activate(
+            {part->topAnchor().constraint(field->bottomAnchor(), 12),
+             part->bottomAnchor().constraint(safe.bottomAnchor(), -kClassificationV2OverlaySide)});
+        nib_layout::pinSides(*part, *root, kClassificationV2OverlaySide);
     }
 
     feedback->accessibilityIdentifier = "KavriClassificationV2Overlay.feedBackLabel";
@@ -173,7 +174,7 @@ KavriClassificationV2Overlay::KavriClassificationV2Overlay(
     : KavriClassificationScreen(std::move(classificationService), std::move(manualClassificationService)) {}
 
 std::shared_ptr<platform::View> KavriClassificationV2Overlay::createView(const platform::Rect& frame) {
-    auto root = loadLayout(kLayoutName, buildLayout, frame);
+    auto root = loadLayout(kClassificationV2OverlayLayoutName, buildClassificationV2OverlayLayout, frame);
     if (!root) return root;
     auto& texts = KavriTextService::shared();
 
@@ -365,7 +366,7 @@ void KavriClassificationV2Overlay::switchToFullMode() {
         field->leftViewMode = platform::TextFieldViewMode::always;
     }
     std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
-    platform::View::animate(kAnimationSeconds, 0, platform::AnimationCurve::easeOut, [weakSelf] {
+    platform::View::animate(kClassificationV2OverlayAnimationSeconds, 0, platform::AnimationCurve::easeOut, [weakSelf] {
         auto screen = std::static_pointer_cast<KavriClassificationV2Overlay>(weakSelf.lock());
         if (!screen) return;
         if (screen->view) screen->view->layoutIfNeeded();
@@ -396,7 +397,7 @@ void KavriClassificationV2Overlay::switchToShortMode() {
         field->setText(model.selectedCountryName());
     }
     std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
-    platform::View::animate(kAnimationSeconds, 0, platform::AnimationCurve::easeOut, [weakSelf] {
+    platform::View::animate(kClassificationV2OverlayAnimationSeconds, 0, platform::AnimationCurve::easeOut, [weakSelf] {
         auto screen = std::static_pointer_cast<KavriClassificationV2Overlay>(weakSelf.lock());
         if (!screen) return;
         if (screen->view) screen->view->layoutIfNeeded();

@@ -19,7 +19,7 @@ using platform::LayoutConstraint;
 
 constexpr uint64_t kNormalTitleColor = 0x878787;
 constexpr double kSideInset = 20;
-constexpr double kIconSize = 14;
+constexpr double kDocumentDataInputCellIconSize = 14;
 
 std::vector<std::shared_ptr<platform::View>> buildCell(platform::Object*) {
     auto cell = std::make_shared<KavriDocumentDataInputCell>();
@@ -48,8 +48,8 @@ std::vector<std::shared_ptr<platform::View>> buildCell(platform::Object*) {
         field->heightAnchor().constraint(32),
         icon->trailingAnchor().constraint(content.trailingAnchor(), -kSideInset),
         icon->centerYAnchor().constraint(field->centerYAnchor()),
-        icon->widthAnchor().constraint(kIconSize),
-        icon->heightAnchor().constraint(kIconSize),
+        icon->widthAnchor().constraint(kDocumentDataInputCellIconSize),
+        icon->heightAnchor().constraint(kDocumentDataInputCellIconSize),
         line->topAnchor().constraint(field->bottomAnchor(), 2),
         line->leadingAnchor().constraint(content.leadingAnchor(), kSideInset),
         line->trailingAnchor().constraint(content.trailingAnchor(), -kSideInset),

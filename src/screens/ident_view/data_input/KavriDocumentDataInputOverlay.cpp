@@ -6,6 +6,7 @@
 #include "basics/UnicodeText.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "screens/ident_view/base_overlay/OverlayLayouts.hpp"
+#include "screens/ident_view/base_view/NibLayout.hpp"
 #include "screens/ident_view/classification/KavriClassificationCells.hpp"
 #include "screens/view_model/DocumentDataInputAssembler.hpp"
 #include "services/KavriDocumentDataInputService.hpp"
@@ -24,31 +25,25 @@ namespace {
 
 using platform::LayoutConstraint;
 using Keys = KavriTextService::Keys;
+using nib_layout::place;
 
-constexpr const char* kLayoutName = "KavriDocumentDataInputOverlay";
+constexpr const char* kDocumentDataInputOverlayLayoutName = "KavriDocumentDataInputOverlay";
 constexpr const char* kScreenEvent = "TS_User input Screen";
 constexpr const char* kHeaderSuffix = ".userInput.header";
 constexpr uint64_t kOptionTextColor = 0x323232;
 constexpr double kPickerAnimationSeconds = 0.3;
-constexpr double kSideInset = 20;
+constexpr double kDocumentDataInputOverlaySideInset = 20;
 constexpr double kTopInset = 56;  // below the close cross
 constexpr double kButtonHeight = 50;
 constexpr double kSearchIconTrailingPadding = 12;  // clear of the field's rounded end
 constexpr double kSearchIconSize = 20;
-
-template <class View>
-std::shared_ptr<View> place(platform::View& parent, std::shared_ptr<View> view) {
-    view->translatesAutoresizingMaskIntoConstraints = false;
-    parent.addSubview(view);
-    return view;
-}
 
 std::vector<std::shared_ptr<LayoutConstraint>> sides(platform::View& view, platform::View& parent, double inset) {
     return {view.leadingAnchor().constraint(parent.leadingAnchor(), inset),
             view.trailingAnchor().constraint(parent.trailingAnchor(), -inset)};
 }
 
-std::shared_ptr<platform::Label> titleLabel(platform::View& parent) {
+std::shared_ptr<platform::Label> documentDataInputOverlayTitleLabel(platform::View& parent) {
     auto label = place(parent, std::make_shared<platform::Label>());
     label->setNumberOfLines(0);
     label->setFont(FontFaces::toFont(FontFace::Regular, 22));
@@ -70,19 +65,19 @@ std::pair<std::shared_ptr<platform::View>, std::shared_ptr<KavriPrimaryButton>> 
     });
     for (platform::View* view :
          {static_cast<platform::View*>(title.get()), card.get(), static_cast<platform::View*>(button.get())}) {
-        LayoutConstraint::activate(sides(*view, container, kSideInset));
+        LayoutConstraint::activate(sides(*view, container, kDocumentDataInputOverlaySideInset));
     }
     return {card, button};
 }
 
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildDocumentDataInputOverlayLayout(platform::Object* owner) {
     auto* overlay = dynamic_cast<KavriDocumentDataInputOverlay*>(owner);
     auto root = OverlayLayouts::makeRoot();
     root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
 
     // The form.
     auto address = place(*root, std::make_shared<platform::View>());
-    auto addressTitle = titleLabel(*address);
+    auto addressTitle = documentDataInputOverlayTitleLabel(*address);
     auto [addressCard, continueButton] = panel(*address, addressTitle);
     auto addressTable = place(*addressCard, std::make_shared<platform::TableView>());
     addressTable->setBackgroundColor(platform::Color::clear());
@@ -98,7 +93,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     // The option picker, as high as the screen, its top moved by the distance constraint.
     auto option = place(*root, std::make_shared<platform::View>());
     option->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
-    auto optionTitle = titleLabel(*option);
+    auto optionTitle = documentDataInputOverlayTitleLabel(*option);
     optionTitle->setText("Please select");
     auto [optionCard, optionButton] = panel(*option, optionTitle);
     optionButton->setTitle("OK");
@@ -184,7 +179,7 @@ KavriDocumentDataInputOverlay::KavriDocumentDataInputOverlay(
       documentDataInputService(std::move(documentDataInputService)) {}
 
 std::shared_ptr<platform::View> KavriDocumentDataInputOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout(kLayoutName, buildLayout);
+    OverlayLayouts::registerLayout(kDocumentDataInputOverlayLayoutName, buildDocumentDataInputOverlayLayout);
     KavriDocumentDataInputCell::registerLayout();
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;

@@ -17,10 +17,10 @@ namespace kavri {
 namespace {
 
 constexpr double kMargin = 20;
-constexpr double kButtonHeight = 50;
+constexpr double kConfirmationMessageOverlayButtonHeight = 50;
 
 // A card at the bottom of a dimmed screen: icon, title, message, then the two buttons.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildConfirmationMessageOverlayLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.5));
     auto card = std::make_shared<platform::View>();
@@ -30,7 +30,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto text = std::make_shared<platform::Label>();
     auto primary = std::make_shared<KavriPrimaryButton>();
     // The ghost button takes its corner radius from the height it is made with, as from a layout.
-    auto ghost = std::make_shared<KavriGhostButton>(platform::Rect(0, 0, 0, kButtonHeight));
+    auto ghost = std::make_shared<KavriGhostButton>(platform::Rect(0, 0, 0, kConfirmationMessageOverlayButtonHeight));
     title->setNumberOfLines(0);
     text->setNumberOfLines(0);
     primary->accessibilityIdentifier = "KavriConfirmationMessageOverlay.confirmButton";
@@ -58,11 +58,11 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
         primary->topAnchor().constraint(text->bottomAnchor(), kMargin),
         primary->leadingAnchor().constraint(title->leadingAnchor()),
         primary->trailingAnchor().constraint(title->trailingAnchor()),
-        primary->heightAnchor().constraint(kButtonHeight),
+        primary->heightAnchor().constraint(kConfirmationMessageOverlayButtonHeight),
         ghost->topAnchor().constraint(primary->bottomAnchor(), 10),
         ghost->leadingAnchor().constraint(title->leadingAnchor()),
         ghost->trailingAnchor().constraint(title->trailingAnchor()),
-        ghost->heightAnchor().constraint(kButtonHeight),
+        ghost->heightAnchor().constraint(kConfirmationMessageOverlayButtonHeight),
         ghost->bottomAnchor().constraint(card->bottomAnchor(), -kMargin),
     });
     if (auto* overlay = dynamic_cast<KavriConfirmationMessageOverlay*>(owner)) {
@@ -86,7 +86,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {root};
 }
 
-double textSize() {
+double confirmationMessageOverlayTextSize() {
     return UIScreenExtension::isSmallPhoneScreen() ? 12 : 14;
 }
 
@@ -100,7 +100,7 @@ KavriConfirmationMessageOverlay::KavriConfirmationMessageOverlay(std::function<v
     : rejectReadData(rejectReadData ? std::move(rejectReadData) : rejectThroughOrchestrator) {}
 
 std::shared_ptr<platform::View> KavriConfirmationMessageOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriConfirmationMessageOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriConfirmationMessageOverlay", buildConfirmationMessageOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     if (auto card = backgroundView.lock()) {
@@ -114,7 +114,7 @@ std::shared_ptr<platform::View> KavriConfirmationMessageOverlay::createView(cons
          {std::pair{titleText.lock(), FontFace::Bold}, std::pair{messageText.lock(), FontFace::Regular}}) {
         if (!label) continue;
         label->setTextColor(KavriStyle::color(KavriStyle::Color::Text));
-        label->setFont(FontFaces::toFont(face, textSize()));
+        label->setFont(FontFaces::toFont(face, confirmationMessageOverlayTextSize()));
     }
     return root;
 }
@@ -128,12 +128,12 @@ void KavriConfirmationMessageOverlay::onShow(const std::shared_ptr<KavriServiceB
     MessageTexts::breadcrumb("UserConfirmation", title);
     if (auto label = titleText.lock()) {
         label->setText(KavriTextService::format(title, message ? std::optional(message->titleParams) : std::nullopt));
-        label->setFont(FontFaces::toFont(FontFace::Bold, textSize()));
+        label->setFont(FontFaces::toFont(FontFace::Bold, confirmationMessageOverlayTextSize()));
     }
     if (auto label = messageText.lock()) {
         label->setText(KavriTextService::format(MessageTexts::text(message ? message->message : ""),
                                                 message ? std::optional(message->messageParams) : std::nullopt));
-        label->setFont(FontFaces::toFont(FontFace::Regular, textSize()));
+        label->setFont(FontFaces::toFont(FontFace::Regular, confirmationMessageOverlayTextSize()));
     }
     if (auto button = confirmButton.lock()) button->setTitle(MessageTexts::text(message ? message->retryKey : "retry"));
     if (auto button = rejectButton.lock())

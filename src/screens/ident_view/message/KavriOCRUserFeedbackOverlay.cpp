@@ -14,11 +14,11 @@ namespace kavri {
 
 namespace {
 
-constexpr double kMargin = 20;
+constexpr double kOCRUserFeedbackOverlayMargin = 20;
 
 // Cross, title, message, the captured and the ideal image side by side with their captions,
 // and the try-again button at the bottom.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildOCRUserFeedbackOverlayLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
     auto cross = std::make_shared<platform::ImageView>();
@@ -48,8 +48,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
         cross->widthAnchor().constraint(30),
         cross->heightAnchor().constraint(30),
         titleTop,
-        title->leadingAnchor().constraint(root->leadingAnchor(), kMargin),
-        title->trailingAnchor().constraint(root->trailingAnchor(), -kMargin),
+        title->leadingAnchor().constraint(root->leadingAnchor(), kOCRUserFeedbackOverlayMargin),
+        title->trailingAnchor().constraint(root->trailingAnchor(), -kOCRUserFeedbackOverlayMargin),
         text->topAnchor().constraint(title->bottomAnchor(), 12),
         text->leadingAnchor().constraint(title->leadingAnchor()),
         text->trailingAnchor().constraint(title->trailingAnchor()),
@@ -113,7 +113,7 @@ void KavriOCRUserFeedbackOverlay::apply(const std::shared_ptr<Message>& newMessa
 }
 
 std::shared_ptr<platform::View> KavriOCRUserFeedbackOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriOCRUserFeedbackOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriOCRUserFeedbackOverlay", buildOCRUserFeedbackOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     const bool small = UIScreenExtension::isSmallPhoneScreen();

@@ -9,7 +9,7 @@ namespace kavri {
 
 namespace {
 
-constexpr double disabledAlpha = 0.3;
+constexpr double instructionCardOverlayDisabledAlpha = 0.3;
 constexpr double fadeOutSeconds = 1.0;
 
 }  // namespace
@@ -154,7 +154,7 @@ void KavriInstructionCardOverlay::onNetworkStatusChanged(bool status) {
 void KavriInstructionCardOverlay::setEnabledState(bool enabledState) {
     if (!bottomView || !bottomView->actionButton) return;
     bottomView->actionButton->setEnabled(enabledState);
-    bottomView->actionButton->setAlpha(enabledState ? 1.0 : disabledAlpha);
+    bottomView->actionButton->setAlpha(enabledState ? 1.0 : instructionCardOverlayDisabledAlpha);
 }
 
 }  // namespace kavri

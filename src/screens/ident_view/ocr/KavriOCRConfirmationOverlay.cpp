@@ -21,12 +21,12 @@ namespace {
 using Keys = KavriTextService::Keys;
 using platform::LayoutConstraint;
 
-constexpr const char* kLayoutName = "KavriOCRConfirmationOverlay";
+constexpr const char* kOCRConfirmationOverlayLayoutName = "KavriOCRConfirmationOverlay";
 constexpr const char* kCellLayoutName = "KavriOCRConfirmationCell";
 constexpr const char* kResultScreenEvent = "TS_OCR result Screen";
 constexpr double kFooterHeight = 130;
-constexpr double kButtonHeight = 50;
-constexpr double kSideInset = 20;
+constexpr double kOCRConfirmationOverlayButtonHeight = 50;
+constexpr double kOCRConfirmationOverlaySideInset = 20;
 
 std::shared_ptr<platform::Label> makeLabel(platform::View& parent) {
     auto label = std::make_shared<platform::Label>();
@@ -36,13 +36,14 @@ std::shared_ptr<platform::Label> makeLabel(platform::View& parent) {
     return label;
 }
 
-/// Pins `view` to the sides of `parent`, `inset` points in.
-std::vector<std::shared_ptr<LayoutConstraint>> sides(platform::View& view, platform::View& parent, double inset) {
+/// Pins `view` to the ocrConfirmationOverlaySides of `parent`, `inset` points in.
+std::vector<std::shared_ptr<LayoutConstraint>> ocrConfirmationOverlaySides(platform::View& view, platform::View& parent,
+                                                                           double inset) {
     return {view.leadingAnchor().constraint(parent.leadingAnchor(), inset),
             view.trailingAnchor().constraint(parent.trailingAnchor(), -inset)};
 }
 
-std::vector<std::shared_ptr<platform::View>> buildCell(platform::Object*) {
+std::vector<std::shared_ptr<platform::View>> ocrConfirmationOverlayBuildCell(platform::Object*) {
     auto cell = std::make_shared<KavriOCRConfirmationCell>(KavriOCRConfirmationOverlay::CELL_IDENTIFIER);
     auto& content = *cell->contentView();
     auto name = makeLabel(content);
@@ -50,14 +51,15 @@ std::vector<std::shared_ptr<platform::View>> buildCell(platform::Object*) {
     LayoutConstraint::activate({name->topAnchor().constraint(content.topAnchor(), 8),
                                 value->topAnchor().constraint(name->bottomAnchor(), 2),
                                 content.bottomAnchor().constraint(value->bottomAnchor(), 8)});
-    for (auto& label : {name, value}) LayoutConstraint::activate(sides(*label, content, kSideInset));
+    for (auto& label : {name, value})
+        LayoutConstraint::activate(ocrConfirmationOverlaySides(*label, content, kOCRConfirmationOverlaySideInset));
     cell->label = name;
     cell->detailLabel = value;
     cell->awakeFromNib();
     return {cell};
 }
 
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildOCRConfirmationOverlayLayout(platform::Object* owner) {
     auto* overlay = dynamic_cast<KavriOCRConfirmationOverlay*>(owner);
     auto root = OverlayLayouts::makeRoot();
     root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
@@ -73,8 +75,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
                                 hello->topAnchor().constraint(labels->topAnchor()),
                                 subtitle->topAnchor().constraint(hello->bottomAnchor(), 8),
                                 labels->bottomAnchor().constraint(subtitle->bottomAnchor(), 12)});
-    LayoutConstraint::activate(sides(*labels, *root, kSideInset));
-    for (auto& label : {hello, subtitle}) LayoutConstraint::activate(sides(*label, *labels, 0));
+    LayoutConstraint::activate(ocrConfirmationOverlaySides(*labels, *root, kOCRConfirmationOverlaySideInset));
+    for (auto& label : {hello, subtitle}) LayoutConstraint::activate(ocrConfirmationOverlaySides(*label, *labels, 0));
 
     auto table = std::make_shared<platform::TableView>();
     table->translatesAutoresizingMaskIntoConstraints = false;
@@ -89,8 +91,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
          // The gradient reaches the screen's edge; the buttons stay above the home indicator.
          footer->topAnchor().constraint(root->safeAreaLayoutGuide().bottomAnchor(), -kFooterHeight),
          footer->bottomAnchor().constraint(root->bottomAnchor())});
-    LayoutConstraint::activate(sides(*table, *root, 0));
-    LayoutConstraint::activate(sides(*footer, *root, 0));
+    LayoutConstraint::activate(ocrConfirmationOverlaySides(*table, *root, 0));
+    LayoutConstraint::activate(ocrConfirmationOverlaySides(*footer, *root, 0));
 
     // The cover shown once the user has answered, with the loading animation in its middle.
     auto cover = std::make_shared<platform::View>();
@@ -106,7 +108,7 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
                                 progress->centerXAnchor().constraint(cover->centerXAnchor()),
                                 progress->centerYAnchor().constraint(cover->centerYAnchor()),
                                 progress->widthAnchor().constraint(80), progress->heightAnchor().constraint(80)});
-    LayoutConstraint::activate(sides(*cover, *root, 0));
+    LayoutConstraint::activate(ocrConfirmationOverlaySides(*cover, *root, 0));
 
     if (overlay) {
         overlay->labelsView = labels;
@@ -142,20 +144,21 @@ KavriOCRConfirmationFooter::KavriOCRConfirmationFooter() {
         button->translatesAutoresizingMaskIntoConstraints = false;
         content.addSubview(button->shared_from_this());
     }
-    LayoutConstraint::activate({gradient->topAnchor().constraint(content.topAnchor()),
-                                gradient->bottomAnchor().constraint(content.bottomAnchor()),
-                                left->leadingAnchor().constraint(content.leadingAnchor(), kSideInset),
-                                right->leadingAnchor().constraint(left->trailingAnchor(), 12),
-                                right->trailingAnchor().constraint(content.trailingAnchor(), -kSideInset),
-                                left->widthAnchor().constraint(right->widthAnchor()),
-                                left->heightAnchor().constraint(kButtonHeight),
-                                right->heightAnchor().constraint(kButtonHeight),
-                                left->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24),
-                                right->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24)});
-    LayoutConstraint::activate(sides(*gradient, content, 0));
+    LayoutConstraint::activate(
+        {gradient->topAnchor().constraint(content.topAnchor()),
+         gradient->bottomAnchor().constraint(content.bottomAnchor()),
+         left->leadingAnchor().constraint(content.leadingAnchor(), kOCRConfirmationOverlaySideInset),
+         right->leadingAnchor().constraint(left->trailingAnchor(), 12),
+         right->trailingAnchor().constraint(content.trailingAnchor(), -kOCRConfirmationOverlaySideInset),
+         left->widthAnchor().constraint(right->widthAnchor()),
+         left->heightAnchor().constraint(kOCRConfirmationOverlayButtonHeight),
+         right->heightAnchor().constraint(kOCRConfirmationOverlayButtonHeight),
+         left->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24),
+         right->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24)});
+    LayoutConstraint::activate(ocrConfirmationOverlaySides(*gradient, content, 0));
     // The corners for the height the buttons get.
-    left->setButtonHeight(kButtonHeight, false);
-    right->setButtonHeight(kButtonHeight);
+    left->setButtonHeight(kOCRConfirmationOverlayButtonHeight, false);
+    right->setButtonHeight(kOCRConfirmationOverlayButtonHeight);
     left->addTarget(
         this, [this](platform::Control& sender) { onLeftButtonClick(&sender); }, platform::touchUpInside);
     right->addTarget(
@@ -205,8 +208,8 @@ KavriOCRConfirmationOverlay::KavriOCRConfirmationOverlay(
     : ocrService(std::move(ocrService)), confirmationService(std::move(confirmationService)) {}
 
 std::shared_ptr<platform::View> KavriOCRConfirmationOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout(kLayoutName, buildLayout);
-    OverlayLayouts::registerLayout(kCellLayoutName, buildCell);
+    OverlayLayouts::registerLayout(kOCRConfirmationOverlayLayoutName, buildOCRConfirmationOverlayLayout);
+    OverlayLayouts::registerLayout(kCellLayoutName, ocrConfirmationOverlayBuildCell);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     root->layoutIfNeeded();

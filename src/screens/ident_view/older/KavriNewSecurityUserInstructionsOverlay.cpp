@@ -12,7 +12,7 @@ namespace {
 using Keys = KavriTextService::Keys;
 using State = KavriNewUserInstructionsView::UserInstructionState;
 
-std::string text(Keys key) {
+std::string newSecurityUserInstructionsOverlayText(Keys key) {
     return KavriTextService::shared().text(key);
 }
 
@@ -32,8 +32,9 @@ std::optional<std::string> KavriNewSecurityUserInstructionsOverlay::getXibFile(c
 
 std::shared_ptr<platform::View> KavriNewSecurityUserInstructionsOverlay::createView(const platform::Rect& frame) {
     // The server's texts and countdown length arrive after the screens are built.
-    normalText = highlightedText = processingText = text(Keys::kavri_platform_securityfeature_v3_message);
-    successText = text(Keys::kavri_platform_tick_success);
+    normalText = highlightedText = processingText =
+        newSecurityUserInstructionsOverlayText(Keys::kavri_platform_securityfeature_v3_message);
+    successText = newSecurityUserInstructionsOverlayText(Keys::kavri_platform_tick_success);
     progressDuration = securityService ? std::optional(securityService->getTotalProcessTime()) : std::nullopt;
     auto root = KavriNewUserInstructionsOverlay::createView(frame);
     setCardState(State::highlighted);
@@ -44,7 +45,8 @@ std::shared_ptr<platform::View> KavriNewSecurityUserInstructionsOverlay::createV
 void KavriNewSecurityUserInstructionsOverlay::onShow(const std::shared_ptr<KavriServiceBase>&) {
     isTimerStarted = false;
     showScanning();
-    setHeaderTitle(text(Keys::kavri_platform_securityfeature_v3_header_initial), false);
+    setHeaderTitle(newSecurityUserInstructionsOverlayText(Keys::kavri_platform_securityfeature_v3_header_initial),
+                   false);
     observeStep(securityService);
 }
 
@@ -83,14 +85,15 @@ void KavriNewSecurityUserInstructionsOverlay::apply(bool held) {
     card->setState(State::highlighted);
     card->backgroundView->setBackgroundColor(KavriStyle::color(KavriStyle::Color::Gray2));
     card->startScanning();
-    setHeaderTitle(text(Keys::kavri_platform_securityfeature_v3_header_initial), false);
+    setHeaderTitle(newSecurityUserInstructionsOverlayText(Keys::kavri_platform_securityfeature_v3_header_initial),
+                   false);
 }
 
 void KavriNewSecurityUserInstructionsOverlay::onProgressBarUpdated(float progress, float max) {
     const Keys hint = progress < max / 3       ? Keys::kavri_platform_securityfeature_v3_header_startTilting
                       : progress < 2 * max / 3 ? Keys::kavri_platform_securityfeature_v3_header_continuouslyTilting
                                                : Keys::kavri_platform_securityfeature_v3_header_keepTilting;
-    setHeaderTitle(text(hint), true);
+    setHeaderTitle(newSecurityUserInstructionsOverlayText(hint), true);
 }
 
 void KavriNewSecurityUserInstructionsOverlay::onCountedDown() {

@@ -14,18 +14,19 @@ using nib_layout::place;
 using State = KavriNewUserInstructionsView::UserInstructionState;
 
 /// Vertical room the card keeps around its text: 12 above, then 10, the 4-point bar and 12 below.
-constexpr double cardPaddingAroundText = 38;
+constexpr double newUserInstructionsOverlayCardPaddingAroundText = 38;
 
 /// The card across the bottom of a clear screen, 20 points in from the sides and 30 above the
 /// safe area, clear of the headers at the top; its height follows its text.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildNewUserInstructionsOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto card = place(*root, KavriNewUserInstructionsView::make());
     pinSides(*card, *root, 20);
     auto top = card->topAnchor().constraintGreaterThanOrEqual(root->safeAreaLayoutGuide().topAnchor(), 20);
     platform::LayoutConstraint::activate(
         {top, card->bottomAnchor().constraint(root->safeAreaLayoutGuide().bottomAnchor(), -30),
-         card->heightAnchor().constraint(card->centerText->heightAnchor(), 1, cardPaddingAroundText)});
+         card->heightAnchor().constraint(card->centerText->heightAnchor(), 1,
+                                         newUserInstructionsOverlayCardPaddingAroundText)});
     if (auto* overlay = dynamic_cast<KavriNewUserInstructionsOverlay*>(owner)) {
         overlay->instructionsView = card;
         overlay->backgroundTopConstraint = top;
@@ -57,7 +58,7 @@ KavriNewUserInstructionsOverlay::~KavriNewUserInstructionsOverlay() {
 }
 
 std::shared_ptr<platform::View> KavriNewUserInstructionsOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriNewUserInstructionsOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriNewUserInstructionsOverlay", buildNewUserInstructionsOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     ++showing;
     if (auto card = instructionsView.lock()) {

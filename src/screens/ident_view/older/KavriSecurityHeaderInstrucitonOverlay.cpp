@@ -19,7 +19,7 @@ using nib_layout::place;
 
 /// The title across the top of a clear screen below the safe area; the picture centred below
 /// it, 1.2 times as wide as high (the GIF's shape).
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildSecurityHeaderInstrucitonOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto title = place(*root, std::make_shared<platform::Label>());
     title->setNumberOfLines(0);
@@ -50,7 +50,8 @@ KavriSecurityHeaderInstrucitonOverlay::KavriSecurityHeaderInstrucitonOverlay(std
     : gifLoader(gifLoader ? std::move(gifLoader) : std::make_shared<KavriGifLoader>()) {}
 
 std::shared_ptr<platform::View> KavriSecurityHeaderInstrucitonOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriSecurityHeaderInstrucitonOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriSecurityHeaderInstrucitonOverlay",
+                                   buildSecurityHeaderInstrucitonOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     // Every showing has a root view of its own; the vector animation's view belongs to it.
     lottieImageView = nullptr;

@@ -24,7 +24,7 @@ constexpr double pictureSide = 117;
 
 /// On a white screen: the title and the body text in the upper part, the loading animation and
 /// the check mark in the same place below them.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildSecurityProcessingOverlayLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
     auto title = nib_layout::centredText(*root, 20);
@@ -75,7 +75,7 @@ KavriSecurityProcessingOverlay::~KavriSecurityProcessingOverlay() {
 }
 
 std::shared_ptr<platform::View> KavriSecurityProcessingOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriSecurityProcessingOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriSecurityProcessingOverlay", buildSecurityProcessingOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     ++showing;
     const bool small = UIScreenExtension::isSmallPhoneScreen();

@@ -18,7 +18,7 @@ using Keys = KavriTextService::Keys;
 
 constexpr const char* kStepEvent = "TS_Security feature step";
 
-std::string text(Keys key) {
+std::string securityCompositeOverlayText(Keys key) {
     return KavriTextService::shared().text(key);
 }
 
@@ -31,7 +31,8 @@ KavriSecurityCompositeOverlay::KavriSecurityCompositeOverlay(std::shared_ptr<Kav
       securityService(std::move(securityService)),
       trackingFrameOverlay(std::make_shared<KavriStateObserverTrackingCardOverlay>(this->securityService, false)),
       infoBottomOverlay(std::make_shared<KavriProgressbarTitleMessageBottomViewOverlay>(
-          text(Keys::kavri_platform_securityfeature_v4_title), text(Keys::kavri_platform_securityfeature_v4_message))),
+          securityCompositeOverlayText(Keys::kavri_platform_securityfeature_v4_title),
+          securityCompositeOverlayText(Keys::kavri_platform_securityfeature_v4_message))),
       loadingFollowsTracker(std::move(tracking)) {
     addOverlays({trackingFrameOverlay, infoBottomOverlay, std::make_shared<KavriFlashlightOverlay>(std::move(camera)),
                  std::make_shared<KavriAbortOverlay>()});
@@ -41,12 +42,12 @@ KavriSecurityCompositeOverlay::KavriSecurityCompositeOverlay(std::shared_ptr<Kav
 KavriSecurityCompositeOverlay::~KavriSecurityCompositeOverlay() = default;
 
 std::shared_ptr<platform::View> KavriSecurityCompositeOverlay::createView(const platform::Rect& frame) {
-    bubbleMessages = {text(Keys::kavri_platform_securityfeature_v5_header_step1),
-                      text(Keys::kavri_platform_securityfeature_v5_header_step2)};
-    titleMessages = {text(Keys::kavri_platform_securityfeature_v5_title_step1),
-                     text(Keys::kavri_platform_securityfeature_v5_title_step2)};
-    bodyMessages = {text(Keys::kavri_platform_securityfeature_v5_message_step1),
-                    text(Keys::kavri_platform_securityfeature_v5_message_step2)};
+    bubbleMessages = {securityCompositeOverlayText(Keys::kavri_platform_securityfeature_v5_header_step1),
+                      securityCompositeOverlayText(Keys::kavri_platform_securityfeature_v5_header_step2)};
+    titleMessages = {securityCompositeOverlayText(Keys::kavri_platform_securityfeature_v5_title_step1),
+                     securityCompositeOverlayText(Keys::kavri_platform_securityfeature_v5_title_step2)};
+    bodyMessages = {securityCompositeOverlayText(Keys::kavri_platform_securityfeature_v5_message_step1),
+                    securityCompositeOverlayText(Keys::kavri_platform_securityfeature_v5_message_step2)};
     return KavriCompositeOverlay::createView(frame);
 }
 

@@ -12,7 +12,7 @@ namespace kavri {
 namespace {
 
 /// The title centred in the content, wrapping, with room around it.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildSecurityProcessingHeaderViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto title = nib_layout::place(*content, std::make_shared<platform::Label>());
     title->setNumberOfLines(0);
@@ -28,7 +28,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriSecurityProcessingHeaderView", buildLayout), true);
+const bool securityProcessingHeaderViewRegistered =
+    (platform::Nib::registerNib("KavriSecurityProcessingHeaderView", buildSecurityProcessingHeaderViewLayout), true);
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace kavri {
 
 namespace {
 
-constexpr double disabledAlpha = 0.3;
+constexpr double previewCardViewOverlayDisabledAlpha = 0.3;
 constexpr const char* reviewTimedEvent = "TS_Manual_OCR Image review Screen";
 
 std::shared_ptr<platform::Image> imageOf(const std::shared_ptr<KavriImage>& still) {
@@ -112,7 +112,7 @@ void KavriPreviewCardViewOverlay::onNetworkStatusChanged(bool status) {
 void KavriPreviewCardViewOverlay::setContinueEnabled(bool enabled) {
     if (!bottomView || !bottomView->continueButton) return;
     bottomView->continueButton->setEnabled(enabled);
-    bottomView->continueButton->setAlpha(enabled ? 1.0 : disabledAlpha);
+    bottomView->continueButton->setAlpha(enabled ? 1.0 : previewCardViewOverlayDisabledAlpha);
 }
 
 void KavriPreviewCardViewOverlay::setControlsEnabled(bool enabled) {

@@ -19,7 +19,7 @@ constexpr double retakeIconSpacing = 6;
 
 /// The message at the top; the continue button and, centred below it, the retake link at the
 /// bottom. Spare height opens between the message and the button.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildPreviewDocMessageBottomViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto message = nib_layout::centredText(*content, 20);
     auto actions = place(*content, std::make_shared<platform::View>());
@@ -59,7 +59,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriPreviewDocMessageBottomView", buildLayout), true);
+const bool previewDocMessageBottomViewRegistered =
+    (platform::Nib::registerNib("KavriPreviewDocMessageBottomView", buildPreviewDocMessageBottomViewLayout), true);
 
 }  // namespace
 

@@ -16,7 +16,7 @@ namespace kavri {
 
 namespace {
 
-constexpr const char* captureTimedEvent = "TS_Manual_OCR capture Screen";
+constexpr const char* segmentationCompositeOverlayCaptureTimedEvent = "TS_Manual_OCR capture Screen";
 
 bool userTakesThePicture() {
     return KavriSDK::shared().config().shouldOCRSelectByUser;
@@ -98,14 +98,14 @@ void KavriSegmentationCompositeOverlay::applyTexts() {
         bottom->setMessage(texts.text(isBackSide() ? Keys::kavri_platform_ocr_manual_instruction_backside_message
                                                    : Keys::kavri_platform_ocr_manual_instruction_frontside_message));
         KavriTelvane::shared().recordEvent("Manual_OCR_Capture screen shown");
-        KavriTelvane::shared().startEvent(captureTimedEvent);
+        KavriTelvane::shared().startEvent(segmentationCompositeOverlayCaptureTimedEvent);
     }
 }
 
 void KavriSegmentationCompositeOverlay::cleanup() {
     KavriCompositeOverlay::cleanup();
     if (captureButton) captureButton->removeTarget(this, platform::touchUpInside);
-    if (userTakesThePicture()) KavriTelvane::shared().endEvent(captureTimedEvent);
+    if (userTakesThePicture()) KavriTelvane::shared().endEvent(segmentationCompositeOverlayCaptureTimedEvent);
 }
 
 void KavriSegmentationCompositeOverlay::onTappedCaptureButton(platform::Object*) {

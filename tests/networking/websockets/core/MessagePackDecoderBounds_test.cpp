@@ -14,7 +14,7 @@ namespace {
 
 using namespace wire;
 
-constexpr const char* kUnpackFailure = "Something went wrong while unpacking data: ";
+constexpr const char* kBoundsUnpackFailure = "Something went wrong while unpacking data: ";
 
 Bytes repeated(const Bytes& unit, size_t times) {
     Bytes out;
@@ -60,7 +60,7 @@ TEST(MessagePackDecoderBoundsTest, HostileShapesAreRefusedWithBoundedMemory) {
         const double megabytes =
             test::peakMegabytesDuring([&] { decoded = MessagePackDecoder(frame).getObject() != nullptr; });
         EXPECT_FALSE(decoded) << c.what;
-        EXPECT_EQ(out.take().rfind(kUnpackFailure, 0), 0u) << c.what;
+        EXPECT_EQ(out.take().rfind(kBoundsUnpackFailure, 0), 0u) << c.what;
         EXPECT_LT(megabytes, 64.0) << c.what;
     }
 }

@@ -14,7 +14,7 @@ using platform::UiTestDriver;
 using Role = KavriStyle::Color;
 using Popup = AbortReasonPopupViewController;
 
-constexpr int kOther = 7;
+constexpr int kOtherReason = 7;
 
 /// The abort-reason popup on a host screen of each profile, in a theme whose roles all differ.
 class AbortReasonLooksTest : public test::PopupTest {
@@ -95,10 +95,10 @@ TEST_F(AbortReasonLooksTest, PagesTitlesButtonsAndCheckBoxesHaveTheirLooks) {
         }
 
         // "Other" opens its free-text box with the hint in gray.
-        choose(popup, kOther);
+        choose(popup, kOtherReason);
         {
             const test::LookPicture picture(*window);
-            auto row = cell(popup, kOther);
+            auto row = cell(popup, kOtherReason);
             ASSERT_TRUE(row);
             test::expectText(picture, *row->hintView.lock(), gray, regular14, "the row's hint");
         }

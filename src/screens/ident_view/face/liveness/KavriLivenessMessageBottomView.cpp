@@ -19,7 +19,7 @@ constexpr double STOP_BLOCK_WIDTH = 64;
 
 /// The message at the top, the arrow centred below it with the stop block beside it, and the
 /// button area along the bottom; spare height opens above the button area.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildLivenessMessageBottomViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto message = nib_layout::centredText(*content, 20);
     auto arrow = place(*content, std::make_shared<platform::AnimationView>());
@@ -77,7 +77,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriLivenessMessageBottomView", buildLayout), true);
+const bool livenessMessageBottomViewRegistered =
+    (platform::Nib::registerNib("KavriLivenessMessageBottomView", buildLivenessMessageBottomViewLayout), true);
 
 /// Loads the animation of `key` and hands it to `play` on the main queue, unless `owner` has gone.
 void loadAnimation(AssetAnimationKey key, std::weak_ptr<const void> owner,

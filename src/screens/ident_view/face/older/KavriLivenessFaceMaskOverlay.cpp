@@ -23,7 +23,7 @@ constexpr double arrowSide = 44;
 
 /// The face mask's oval and card, a header across the top of the safe area, an arrow on either
 /// side of the oval at its middle (in a stack across the screen) and an indicator in the oval.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildLivenessFaceMaskOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto oval = KavriFaceMaskOverlay::addOvalAndCard(*root, owner);
     auto header = nib_layout::centredText(*root, 20);
@@ -78,7 +78,7 @@ KavriLivenessFaceMaskOverlay::~KavriLivenessFaceMaskOverlay() {
 }
 
 std::shared_ptr<platform::View> KavriLivenessFaceMaskOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriLivenessFaceMaskOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriLivenessFaceMaskOverlay", buildLivenessFaceMaskOverlayLayout);
     auto root = KavriFaceMaskOverlay::createView(frame);
     auto left = arrowLeft.lock();
     auto right = arrowRight.lock();

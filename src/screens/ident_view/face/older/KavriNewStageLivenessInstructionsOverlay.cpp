@@ -17,14 +17,14 @@ namespace {
 using nib_layout::place;
 using Cue = KavriNewStageLivenessInstructionsOverlay::Cue;
 
-constexpr const char* layoutName = "KavriNewStageLivenessInstructionsOverlay";
-constexpr double arrowSide = 44;
+constexpr const char* newStageLivenessInstructionsOverlayLayoutName = "KavriNewStageLivenessInstructionsOverlay";
+constexpr double newStageLivenessInstructionsOverlayArrowSide = 44;
 
-std::string text(KavriTextService::Keys key) {
+std::string newStageLivenessInstructionsOverlayText(KavriTextService::Keys key) {
     return KavriTextService::shared().text(key);
 }
 
-std::optional<std::string> storedDocument(AssetAnimationKey key) {
+std::optional<std::string> newStageLivenessInstructionsOverlayStoredDocument(AssetAnimationKey key) {
     auto document = KavriAnimationAssets::asset(key);
     if (!document || document->empty()) return std::nullopt;
     return document;
@@ -32,7 +32,7 @@ std::optional<std::string> storedDocument(AssetAnimationKey key) {
 
 /// The stage's layout with the face oval over the illustration, the arrow at the oval's right
 /// and the check mark at its bottom.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildNewStageLivenessInstructionsOverlayLayout(platform::Object* owner) {
     auto views = platform::Nib::instantiate("KavriNewStageInstructionsOverlay", owner);
     auto* overlay = dynamic_cast<KavriNewStageLivenessInstructionsOverlay*>(owner);
     auto container = overlay ? overlay->imageContainerView.lock() : nullptr;
@@ -45,13 +45,14 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     auto check = place(*container, std::make_shared<platform::ImageView>());
     check->contentMode = platform::ContentMode::scaleAspectFit;
     auto checkHeight = check->heightAnchor().constraint(45);
-    platform::LayoutConstraint::activate({arrow->widthAnchor().constraint(arrowSide),
-                                          arrow->heightAnchor().constraint(arrowSide),
-                                          arrow->trailingAnchor().constraint(container->trailingAnchor()),
-                                          arrow->centerYAnchor().constraint(container->centerYAnchor()), checkHeight,
-                                          check->widthAnchor().constraint(check->heightAnchor()),
-                                          check->centerXAnchor().constraint(container->centerXAnchor()),
-                                          check->bottomAnchor().constraint(container->bottomAnchor())});
+    platform::LayoutConstraint::activate(
+        {arrow->widthAnchor().constraint(newStageLivenessInstructionsOverlayArrowSide),
+         arrow->heightAnchor().constraint(newStageLivenessInstructionsOverlayArrowSide),
+         arrow->trailingAnchor().constraint(container->trailingAnchor()),
+         arrow->centerYAnchor().constraint(container->centerYAnchor()), checkHeight,
+         check->widthAnchor().constraint(check->heightAnchor()),
+         check->centerXAnchor().constraint(container->centerXAnchor()),
+         check->bottomAnchor().constraint(container->bottomAnchor())});
     overlay->faceMaskView = oval;
     overlay->arrowView = arrow;
     overlay->checkMarkView = check;
@@ -65,11 +66,12 @@ KavriNewStageLivenessInstructionsOverlay::KavriNewStageLivenessInstructionsOverl
     : KavriNewStageInstructionsOverlay(
           {KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_liveness_instruction_animationUrl)
                .value_or("")},
-          text(KavriTextService::Keys::kavri_platform_liveness_instruction_header),
-          text(KavriTextService::Keys::kavri_platform_liveness_v2_instruction_action),
-          text(KavriTextService::Keys::kavri_platform_liveness_instruction_bodytext),
-          text(KavriTextService::Keys::kavri_platform_liveness_instruction_button), isLottieJSon, false, false, nullptr,
-          false) {}
+          newStageLivenessInstructionsOverlayText(KavriTextService::Keys::kavri_platform_liveness_instruction_header),
+          newStageLivenessInstructionsOverlayText(
+              KavriTextService::Keys::kavri_platform_liveness_v2_instruction_action),
+          newStageLivenessInstructionsOverlayText(KavriTextService::Keys::kavri_platform_liveness_instruction_bodytext),
+          newStageLivenessInstructionsOverlayText(KavriTextService::Keys::kavri_platform_liveness_instruction_button),
+          isLottieJSon, false, false, nullptr, false) {}
 
 Cue KavriNewStageLivenessInstructionsOverlay::cueAtProgress(double percent) {
     if (percent >= 0 && percent <= 40) return Cue::right;
@@ -88,7 +90,8 @@ Cue KavriNewStageLivenessInstructionsOverlay::cueAtGifFrame(int64_t index) {
 }
 
 std::shared_ptr<platform::View> KavriNewStageLivenessInstructionsOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout(layoutName, buildLayout);
+    OverlayLayouts::registerLayout(newStageLivenessInstructionsOverlayLayoutName,
+                                   buildNewStageLivenessInstructionsOverlayLayout);
     auto root = KavriNewStageInstructionsOverlay::createView(frame);
     if (!root) return root;
     cueShownOnce_ = false;
@@ -96,8 +99,10 @@ std::shared_ptr<platform::View> KavriNewStageLivenessInstructionsOverlay::create
         UIImageViewExtension::loadStyledImage(*oval, "kavri_ic_face_oval_no_padding",
                                               KavriStyle::Color::Primary_Illustrations);
     if (auto check = checkMarkView.lock()) check->setHidden(true);
-    const auto right = storedDocument(AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowRight);
-    isUsingJsonArrows = right && storedDocument(AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowLeft);
+    const auto right = newStageLivenessInstructionsOverlayStoredDocument(
+        AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowRight);
+    isUsingJsonArrows = right && newStageLivenessInstructionsOverlayStoredDocument(
+                                     AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowLeft);
     auto arrow = arrowView.lock();
     lottieArrowView.reset();
     if (isUsingJsonArrows && arrow)
@@ -168,7 +173,8 @@ void KavriNewStageLivenessInstructionsOverlay::showCheckmarkJson() {
         KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_global_animationUrl_checkmark).value_or(""),
         false, std::nullopt, nullptr);
     checkMarkLottieView->isAccessibilityElement = true;
-    checkMarkLottieView->accessibilityLabel = text(KavriTextService::Keys::kavri_platform_tick_success);
+    checkMarkLottieView->accessibilityLabel =
+        newStageLivenessInstructionsOverlayText(KavriTextService::Keys::kavri_platform_tick_success);
     checkMarkLottieView->setHidden(true);
 }
 
@@ -206,8 +212,9 @@ void KavriNewStageLivenessInstructionsOverlay::showArrow(bool right) {
     auto arrow = arrowView.lock();
     if (!arrow) return;
     if (isUsingJsonArrows) {
-        const auto document = storedDocument(right ? AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowRight
-                                                   : AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowLeft);
+        const auto document = newStageLivenessInstructionsOverlayStoredDocument(
+            right ? AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowRight
+                  : AssetAnimationKey::kavri_platform_liveness_animationUrl_arrowLeft);
         if (lottieArrowView) lottieArrowView->stop();
         lottieArrowView = UIViewExtension::showNewLottieViewAt(
             arrow, document.value_or(""), false, KavriStyle::color(KavriStyle::Color::Primary_Illustrations),

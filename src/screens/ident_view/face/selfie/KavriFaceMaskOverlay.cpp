@@ -24,7 +24,7 @@ double ovalTop() {
     return UIScreenExtension::isSmallPhoneScreen() ? 60 : UIScreenExtension::isMediumPhoneScreen() ? 70 : 90;
 }
 
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildFaceMaskOverlayLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     KavriFaceMaskOverlay::addOvalAndCard(*root, owner);
     return {root};
@@ -63,7 +63,7 @@ KavriFaceMaskOverlay::KavriFaceMaskOverlay(std::string image, std::string instru
       shouldAnimate(shouldAnimate) {}
 
 std::shared_ptr<platform::View> KavriFaceMaskOverlay::createView(const platform::Rect& frame) {
-    OverlayLayouts::registerLayout("KavriFaceMaskOverlay", buildLayout);
+    OverlayLayouts::registerLayout("KavriFaceMaskOverlay", buildFaceMaskOverlayLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     root->setBackgroundColor(platform::Color::clear());

@@ -8,7 +8,7 @@ namespace kavri {
 
 namespace {
 
-std::string text(KavriTextService::Keys key) {
+std::string newStageFaceComparisonInstructionsOverlayText(KavriTextService::Keys key) {
     return KavriTextService::shared().text(key);
 }
 
@@ -20,11 +20,15 @@ constexpr double outlineOverhang = 10;
 KavriNewStageFaceComparisonInstructionsOverlay::KavriNewStageFaceComparisonInstructionsOverlay()
     : KavriNewStageInstructionsOverlay(
           {KavriAnimationAssets::asset(AssetAnimationKey::kavri_platform_selfie_instruction_animationUrl).value_or("")},
-          text(KavriTextService::Keys::kavri_platform_facecomparison_v2_instruction_header),
-          text(KavriTextService::Keys::kavri_platform_facecomparison_v2_instruction_action),
-          text(KavriTextService::Keys::kavri_platform_facecomparison_v2_instruction_message),
-          text(KavriTextService::Keys::kavri_platform_facecomparison_v2_instruction_startButton), true, false, false,
-          nullptr, false) {}
+          newStageFaceComparisonInstructionsOverlayText(
+              KavriTextService::Keys::kavri_platform_facecomparison_v2_instruction_header),
+          newStageFaceComparisonInstructionsOverlayText(
+              KavriTextService::Keys::kavri_platform_facecomparison_v2_instruction_action),
+          newStageFaceComparisonInstructionsOverlayText(
+              KavriTextService::Keys::kavri_platform_facecomparison_v2_instruction_message),
+          newStageFaceComparisonInstructionsOverlayText(
+              KavriTextService::Keys::kavri_platform_facecomparison_v2_instruction_startButton),
+          true, false, false, nullptr, false) {}
 
 std::optional<std::string> KavriNewStageFaceComparisonInstructionsOverlay::getXibFile(const std::type_info*) const {
     return KavriOverlayView::getXibFile(&typeid(KavriNewStageInstructionsOverlay));

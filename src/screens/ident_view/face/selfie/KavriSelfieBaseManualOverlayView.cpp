@@ -10,10 +10,10 @@ namespace kavri {
 
 namespace {
 
-constexpr const char* layoutName = "KavriSelfieBaseManualOverlayView";
+constexpr const char* selfieBaseManualOverlayViewLayoutName = "KavriSelfieBaseManualOverlayView";
 
 /// A clear root view filled by the face mask.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildSelfieBaseManualOverlayViewLayout(platform::Object* owner) {
     auto root = OverlayLayouts::makeRoot();
     auto mask = nib_layout::place(*root, std::make_shared<KavriTransparentFaceMaskView>());
     mask->setBackgroundColor(platform::Color::clear());
@@ -26,12 +26,12 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
 }  // namespace
 
 std::optional<std::string> KavriSelfieManualOverlay::getXibFile(const std::type_info*) const {
-    return std::string(layoutName);
+    return std::string(selfieBaseManualOverlayViewLayoutName);
 }
 
 std::shared_ptr<platform::View> KavriSelfieManualOverlay::createSelfieView(
     const platform::Rect& frame, const std::shared_ptr<platform::View>& card) {
-    OverlayLayouts::registerLayout(layoutName, buildLayout);
+    OverlayLayouts::registerLayout(selfieBaseManualOverlayViewLayoutName, buildSelfieBaseManualOverlayViewLayout);
     auto root = OverlayLayouts::loadRoot(*this, frame);
     if (!root) return root;
     BottomCardLayout::addCard(*root, card);

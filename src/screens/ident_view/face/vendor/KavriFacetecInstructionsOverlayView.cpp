@@ -26,16 +26,16 @@ namespace kavri {
 
 namespace {
 
-constexpr const char* layoutName = "KavriFacetecInstructionsOverlayView";
+constexpr const char* facetecInstructionsOverlayViewLayoutName = "KavriFacetecInstructionsOverlayView";
 constexpr const char* theme = "Pseudo-Fullscreen";
-constexpr const char* timedEvent = "TS_Video Selfie instruction screen";
-constexpr double disabledAlpha = 0.3;
+constexpr const char* facetecInstructionsOverlayViewTimedEvent = "TS_Video Selfie instruction screen";
+constexpr double facetecInstructionsOverlayViewDisabledAlpha = 0.3;
 constexpr double uncoverDelay = 0.3;
 
 using Keys = KavriTextService::Keys;
 
 /// A clear root filled by the gray mask with the oval hole.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildFacetecInstructionsOverlayViewLayout(platform::Object* owner) {
     auto root = std::make_shared<platform::View>();
     root->setBackgroundColor(platform::Color::clear());
     auto mask = nib_layout::place(*root, std::make_shared<KavriFacetecMaskView>());
@@ -46,7 +46,9 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {root};
 }
 
-const bool registered = (platform::Nib::registerNib(layoutName, buildLayout), true);
+const bool facetecInstructionsOverlayViewRegistered =
+    (platform::Nib::registerNib(facetecInstructionsOverlayViewLayoutName, buildFacetecInstructionsOverlayViewLayout),
+     true);
 
 }  // namespace
 
@@ -61,7 +63,7 @@ KavriFacetecInstructionsOverlayView::~KavriFacetecInstructionsOverlayView() {
 }
 
 std::optional<std::string> KavriFacetecInstructionsOverlayView::getXibFile(const std::type_info*) const {
-    return layoutName;
+    return facetecInstructionsOverlayViewLayoutName;
 }
 
 KavriServiceBroker& KavriFacetecInstructionsOverlayView::broker() const {
@@ -85,7 +87,7 @@ std::shared_ptr<platform::View> KavriFacetecInstructionsOverlayView::createView(
 
 void KavriFacetecInstructionsOverlayView::onShow(const std::shared_ptr<KavriServiceBase>& service) {
     KavriTelvane::shared().recordEvent("Video_selfie_pre_Instruction screen shown");
-    KavriTelvane::shared().startEvent(timedEvent);
+    KavriTelvane::shared().startEvent(facetecInstructionsOverlayViewTimedEvent);
     ++showing;
 
     auto& center = platform::NotificationCenter::defaultCenter();
@@ -185,7 +187,7 @@ bool KavriFacetecInstructionsOverlayView::isConnected() const {
 void KavriFacetecInstructionsOverlayView::proceed() {
     if (std::dynamic_pointer_cast<KavriInstructionsService>(calledService) && isConnected()) {
         KavriTelvane::shared().recordEvent("Facetec instruction finished*");
-        KavriTelvane::shared().endEvent(timedEvent);
+        KavriTelvane::shared().endEvent(facetecInstructionsOverlayViewTimedEvent);
         std::static_pointer_cast<KavriInstructionsService>(calledService)->sendRequest();
         calledService = broker().serviceForState(SessionState::FACETEC_LIVENESS);
         return;
@@ -205,7 +207,7 @@ void KavriFacetecInstructionsOverlayView::onNetworkStatusChanged(bool status) {
 void KavriFacetecInstructionsOverlayView::setEnabledState(bool enabledState) {
     if (!buttonStart) return;
     buttonStart->setEnabled(enabledState);
-    buttonStart->setAlpha(enabledState ? 1.0 : disabledAlpha);
+    buttonStart->setAlpha(enabledState ? 1.0 : facetecInstructionsOverlayViewDisabledAlpha);
 }
 
 void KavriFacetecInstructionsOverlayView::removeCover() {

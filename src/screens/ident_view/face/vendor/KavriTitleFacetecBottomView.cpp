@@ -11,7 +11,7 @@ namespace kavri {
 namespace {
 
 /// The title at the top, the button slot at the bottom; spare height opens between them.
-std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner) {
+std::vector<std::shared_ptr<platform::View>> buildTitleFacetecBottomViewLayout(platform::Object* owner) {
     auto content = std::make_shared<platform::View>();
     auto title = nib_layout::centredText(*content, 20);
     auto slot = nib_layout::place(*content, std::make_shared<platform::View>());
@@ -30,7 +30,8 @@ std::vector<std::shared_ptr<platform::View>> buildLayout(platform::Object* owner
     return {content};
 }
 
-const bool registered = (platform::Nib::registerNib("KavriTitleFacetecBottomView", buildLayout), true);
+const bool titleFacetecBottomViewRegistered =
+    (platform::Nib::registerNib("KavriTitleFacetecBottomView", buildTitleFacetecBottomViewLayout), true);
 
 }  // namespace
 
