@@ -170,19 +170,23 @@ TEST_F(ViewsTest, RecordButtonAndPassThroughView) {
     EXPECT_EQ(root->hitTest({20, 20}), child);
 }
 
+// A view named as the intro's item view, whose layout the nib registry finds by that name. In a
+// namespace of its own: the framework's own class of that name is in the test program too.
+namespace nib_double {
 class KavriIntroItemView : public platform::View {
 public:
     using platform::View::View;
     std::shared_ptr<platform::View> outlet;
 };
+}  // namespace nib_double
 
 TEST_F(ViewsTest, SetupFromXibFileFillsTheViewWithItsLayout) {
     platform::Nib::registerNib("KavriIntroItemView", [](platform::Object* owner) {
         auto content = std::make_shared<platform::View>();
-        if (auto* item = dynamic_cast<KavriIntroItemView*>(owner)) item->outlet = content;
+        if (auto* item = dynamic_cast<nib_double::KavriIntroItemView*>(owner)) item->outlet = content;
         return std::vector<std::shared_ptr<platform::View>>{content};
     });
-    auto item = std::make_shared<KavriIntroItemView>(platform::Rect{0, 0, 120, 80});
+    auto item = std::make_shared<nib_double::KavriIntroItemView>(platform::Rect{0, 0, 120, 80});
     EXPECT_EQ(UIViewExtension::layoutName(*item), "KavriIntroItemView");
     UIViewExtension::setupFromXibFile(*item);
     ASSERT_TRUE(item->outlet);
