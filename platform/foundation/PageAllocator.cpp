@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace kavri::platform {
@@ -18,7 +19,14 @@ constexpr size_t kOwnPagesFrom = 256 * 1024;
 }  // namespace
 
 uint8_t* PageAllocator::allocate(size_t size, bool writtenWhole) {
-    if (size < kOwnPagesFrom) return new (std::nothrow) uint8_t[size]();
+    if (size < kOwnPagesFrom) {
+        // Zeroed by memset rather than by value-initialising the array: under the sanitizers the
+        // latter is a checked loop over every byte, a fifth of a sanitized host's time when it
+        // takes camera frames.
+        auto* bytes = new (std::nothrow) uint8_t[size];
+        if (bytes) std::memset(bytes, 0, size);
+        return bytes;
+    }
     const int populate = writtenWhole ? MAP_POPULATE : 0;
     void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
     return pages == MAP_FAILED ? nullptr : static_cast<uint8_t*>(pages);
