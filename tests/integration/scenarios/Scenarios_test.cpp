@@ -358,11 +358,80 @@ std::vector<ScenarioRun> scenarioRuns() {
     return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest, ::testing::ValuesIn(scenarioRuns()),
+// A run's expected length, for sharing the runs out: a scenario that races the camera plays in
+// real time under the sanitizers, about 20 s and the time the server holds its replies back; the
+// others take a few seconds.
+double expectedSeconds(const ScenarioRun& run) {
+    const json scenario = withVariant(loadScenario(run.name), run.variant);
+    if (!scenario.is_object() || !scenario["host"].contains("time_scale")) return 3;
+    double seconds = 20;
+    const json replies = scenario.value("replies", json::object());
+    for (const auto& [key, reply] : replies.items()) {
+        const json answers = reply.is_array() ? reply : json::array({reply});
+        for (const auto& each : answers) {
+            if (each.is_object()) seconds += each.value("answer_after_ms", 0.0) / 1000;
+        }
+    }
+    return seconds;
+}
+
+// Share `index` (from 1) of `count` of the runs: the runs dealt out longest first, each to the
+// share with the least expected time so far, so that the shares' programs started side by side end
+// at about the same time.
+std::vector<ScenarioRun> shareOf(const std::vector<ScenarioRun>& runs, int index, int count) {
+    std::vector<std::pair<double, size_t>> byLength;
+    for (size_t i = 0; i < runs.size(); ++i) byLength.emplace_back(expectedSeconds(runs[i]), i);
+    std::stable_sort(byLength.begin(), byLength.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<double> load(static_cast<size_t>(count), 0);
+    std::vector<bool> mine(runs.size(), false);
+    for (const auto& [seconds, i] : byLength) {
+        const auto least = static_cast<size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+        load[least] += seconds;
+        mine[i] = least == static_cast<size_t>(index - 1);
+    }
+    std::vector<ScenarioRun> share;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (mine[i]) share.push_back(runs[i]);
+    }
+    return share;
+}
+
+// With KAVRI_TEST_SHARD=I/N (1 <= I <= N) in the environment, share I of N of the runs (the
+// sanitizer stage runs the program as N tests side by side); without it, every run.
+std::vector<ScenarioRun> runsOfThisShard() {
+    const char* shard = std::getenv("KAVRI_TEST_SHARD");
+    int index = 0;
+    int count = 0;
+    if (!shard || std::sscanf(shard, "%d/%d", &index, &count) != 2 || count < 1 || index < 1 || index > count) {
+        return scenarioRuns();
+    }
+    return shareOf(scenarioRuns(), index, count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, ScenarioTest, ::testing::ValuesIn(runsOfThisShard()),
                          [](const ::testing::TestParamInfo<ScenarioRun>& info) {
                              return info.param.name + (info.param.compression ? "" : "_without_compression") +
                                     (info.param.variant.empty() ? "" : "_" + info.param.variant);
                          });
+
+// A run left out of every share would go unplayed in the sanitizer stage without a failure.
+TEST(ScenarioShards, EveryRunIsInExactlyOneShare) {
+    const auto runs = scenarioRuns();
+    const auto key = [](const ScenarioRun& run) {
+        return run.name + "/" + run.variant + (run.compression ? "" : "/uncompressed");
+    };
+    std::multiset<std::string> all;
+    for (const auto& run : runs) all.insert(key(run));
+    for (int count = 1; count <= 3; ++count) {
+        std::multiset<std::string> dealt;
+        for (int index = 1; index <= count; ++index) {
+            const auto share = shareOf(runs, index, count);
+            EXPECT_FALSE(share.empty()) << index << " of " << count;
+            for (const auto& run : share) dealt.insert(key(run));
+        }
+        EXPECT_EQ(dealt, all) << count << " shares";
+    }
+}
 
 // Every row of the presenter's table as the host's progress names it ("FRONT_OCR RUNNING"), read
 // from the registration of a presenter made for the purpose.
