@@ -3,8 +3,8 @@
 // 375 × 812 points, scale 3, into the pixels a window keeps from frame to frame. A switch should
 // fit in one frame at 60 Hz (16 ms, release build, one thread), an overlay's first showing too.
 // Before the first switch the process has done what an application has done before its first
-// capture screen: drawn its own screen with text, and started a session, which registers and
-// loads the theme's fonts.
+// capture screen: drawn its own screen with text, and started a session, which registers the
+// theme's fonts.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 

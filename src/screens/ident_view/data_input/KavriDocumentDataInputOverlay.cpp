@@ -25,6 +25,7 @@ namespace {
 
 using platform::LayoutConstraint;
 using Keys = KavriTextService::Keys;
+using nib_layout::pinSides;
 using nib_layout::place;
 
 constexpr const char* kDocumentDataInputOverlayLayoutName = "KavriDocumentDataInputOverlay";
@@ -37,11 +38,6 @@ constexpr double kTopInset = 56;  // below the close cross
 constexpr double kButtonHeight = 50;
 constexpr double kSearchIconTrailingPadding = 12;  // clear of the field's rounded end
 constexpr double kSearchIconSize = 20;
-
-std::vector<std::shared_ptr<LayoutConstraint>> sides(platform::View& view, platform::View& parent, double inset) {
-    return {view.leadingAnchor().constraint(parent.leadingAnchor(), inset),
-            view.trailingAnchor().constraint(parent.trailingAnchor(), -inset)};
-}
 
 std::shared_ptr<platform::Label> documentDataInputOverlayTitleLabel(platform::View& parent) {
     auto label = place(parent, std::make_shared<platform::Label>());
@@ -65,7 +61,7 @@ std::pair<std::shared_ptr<platform::View>, std::shared_ptr<KavriPrimaryButton>> 
     });
     for (platform::View* view :
          {static_cast<platform::View*>(title.get()), card.get(), static_cast<platform::View*>(button.get())}) {
-        LayoutConstraint::activate(sides(*view, container, kDocumentDataInputOverlaySideInset));
+        pinSides(*view, container, kDocumentDataInputOverlaySideInset);
     }
     return {card, button};
 }
@@ -87,8 +83,8 @@ std::vector<std::shared_ptr<platform::View>> buildDocumentDataInputOverlayLayout
         addressTable->topAnchor().constraint(addressCard->topAnchor(), 4),
         addressTable->bottomAnchor().constraint(addressCard->bottomAnchor(), -4),
     });
-    LayoutConstraint::activate(sides(*address, *root, 0));
-    LayoutConstraint::activate(sides(*addressTable, *addressCard, 0));
+    pinSides(*address, *root, 0);
+    pinSides(*addressTable, *addressCard, 0);
 
     // The option picker, as high as the screen, its top moved by the distance constraint.
     auto option = place(*root, std::make_shared<platform::View>());
@@ -119,10 +115,10 @@ std::vector<std::shared_ptr<platform::View>> buildDocumentDataInputOverlayLayout
         optionTable->topAnchor().constraint(search->bottomAnchor(), 8),
         optionTable->bottomAnchor().constraint(optionCard->bottomAnchor(), -4),
     });
-    LayoutConstraint::activate(sides(*option, *root, 0));
-    LayoutConstraint::activate(sides(*subtitle, *optionCard, 16));
-    LayoutConstraint::activate(sides(*search, *optionCard, 16));
-    LayoutConstraint::activate(sides(*optionTable, *optionCard, 0));
+    pinSides(*option, *root, 0);
+    pinSides(*subtitle, *optionCard, 16);
+    pinSides(*search, *optionCard, 16);
+    pinSides(*optionTable, *optionCard, 0);
 
     // The veil over everything once the form is sent, the loading animation in its middle.
     auto veil = place(*root, std::make_shared<platform::View>());
@@ -134,7 +130,7 @@ std::vector<std::shared_ptr<platform::View>> buildDocumentDataInputOverlayLayout
                                 progress->centerXAnchor().constraint(veil->centerXAnchor()),
                                 progress->centerYAnchor().constraint(veil->centerYAnchor()),
                                 progress->widthAnchor().constraint(80), progress->heightAnchor().constraint(80)});
-    LayoutConstraint::activate(sides(*veil, *root, 0));
+    pinSides(*veil, *root, 0);
 
     if (overlay) {
         overlay->addressContainerView = address;

@@ -6,6 +6,7 @@
 #include "platform/foundation/Utf8.hpp"
 #include "platform/ui/GradientLayer.hpp"
 #include "screens/ident_view/base_overlay/OverlayLayouts.hpp"
+#include "screens/ident_view/base_view/NibLayout.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
 #include "services/KavriOCRService.hpp"
 #include "services/KavriTelvane.hpp"
@@ -19,6 +20,7 @@ namespace kavri {
 namespace {
 
 using Keys = KavriTextService::Keys;
+using nib_layout::pinSides;
 using platform::LayoutConstraint;
 
 constexpr const char* kOCRConfirmationOverlayLayoutName = "KavriOCRConfirmationOverlay";
@@ -36,13 +38,6 @@ std::shared_ptr<platform::Label> makeLabel(platform::View& parent) {
     return label;
 }
 
-/// Pins `view` to the ocrConfirmationOverlaySides of `parent`, `inset` points in.
-std::vector<std::shared_ptr<LayoutConstraint>> ocrConfirmationOverlaySides(platform::View& view, platform::View& parent,
-                                                                           double inset) {
-    return {view.leadingAnchor().constraint(parent.leadingAnchor(), inset),
-            view.trailingAnchor().constraint(parent.trailingAnchor(), -inset)};
-}
-
 std::vector<std::shared_ptr<platform::View>> ocrConfirmationOverlayBuildCell(platform::Object*) {
     auto cell = std::make_shared<KavriOCRConfirmationCell>(KavriOCRConfirmationOverlay::CELL_IDENTIFIER);
     auto& content = *cell->contentView();
@@ -51,8 +46,7 @@ std::vector<std::shared_ptr<platform::View>> ocrConfirmationOverlayBuildCell(pla
     LayoutConstraint::activate({name->topAnchor().constraint(content.topAnchor(), 8),
                                 value->topAnchor().constraint(name->bottomAnchor(), 2),
                                 content.bottomAnchor().constraint(value->bottomAnchor(), 8)});
-    for (auto& label : {name, value})
-        LayoutConstraint::activate(ocrConfirmationOverlaySides(*label, content, kOCRConfirmationOverlaySideInset));
+    for (auto& label : {name, value}) pinSides(*label, content, kOCRConfirmationOverlaySideInset);
     cell->label = name;
     cell->detailLabel = value;
     cell->awakeFromNib();
@@ -75,8 +69,8 @@ std::vector<std::shared_ptr<platform::View>> buildOCRConfirmationOverlayLayout(p
                                 hello->topAnchor().constraint(labels->topAnchor()),
                                 subtitle->topAnchor().constraint(hello->bottomAnchor(), 8),
                                 labels->bottomAnchor().constraint(subtitle->bottomAnchor(), 12)});
-    LayoutConstraint::activate(ocrConfirmationOverlaySides(*labels, *root, kOCRConfirmationOverlaySideInset));
-    for (auto& label : {hello, subtitle}) LayoutConstraint::activate(ocrConfirmationOverlaySides(*label, *labels, 0));
+    pinSides(*labels, *root, kOCRConfirmationOverlaySideInset);
+    for (auto& label : {hello, subtitle}) pinSides(*label, *labels, 0);
 
     auto table = std::make_shared<platform::TableView>();
     table->translatesAutoresizingMaskIntoConstraints = false;
@@ -91,8 +85,8 @@ std::vector<std::shared_ptr<platform::View>> buildOCRConfirmationOverlayLayout(p
          // The gradient reaches the screen's edge; the buttons stay above the home indicator.
          footer->topAnchor().constraint(root->safeAreaLayoutGuide().bottomAnchor(), -kFooterHeight),
          footer->bottomAnchor().constraint(root->bottomAnchor())});
-    LayoutConstraint::activate(ocrConfirmationOverlaySides(*table, *root, 0));
-    LayoutConstraint::activate(ocrConfirmationOverlaySides(*footer, *root, 0));
+    pinSides(*table, *root, 0);
+    pinSides(*footer, *root, 0);
 
     // The cover shown once the user has answered, with the loading animation in its middle.
     auto cover = std::make_shared<platform::View>();
@@ -108,7 +102,7 @@ std::vector<std::shared_ptr<platform::View>> buildOCRConfirmationOverlayLayout(p
                                 progress->centerXAnchor().constraint(cover->centerXAnchor()),
                                 progress->centerYAnchor().constraint(cover->centerYAnchor()),
                                 progress->widthAnchor().constraint(80), progress->heightAnchor().constraint(80)});
-    LayoutConstraint::activate(ocrConfirmationOverlaySides(*cover, *root, 0));
+    pinSides(*cover, *root, 0);
 
     if (overlay) {
         overlay->labelsView = labels;
@@ -155,7 +149,7 @@ KavriOCRConfirmationFooter::KavriOCRConfirmationFooter() {
          right->heightAnchor().constraint(kOCRConfirmationOverlayButtonHeight),
          left->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24),
          right->bottomAnchor().constraint(content.safeAreaLayoutGuide().bottomAnchor(), -24)});
-    LayoutConstraint::activate(ocrConfirmationOverlaySides(*gradient, content, 0));
+    pinSides(*gradient, content, 0);
     // The corners for the height the buttons get.
     left->setButtonHeight(kOCRConfirmationOverlayButtonHeight, false);
     right->setButtonHeight(kOCRConfirmationOverlayButtonHeight);
