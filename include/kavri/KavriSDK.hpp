@@ -40,7 +40,12 @@ public:
 
     static KavriSDK& shared();
     KavriSDK();
-    virtual ~KavriSDK() = default;
+    /// A host may make and destroy its own entry object at any time, also while a start is
+    /// under way: that start is then given up (its screens do not begin and nobody is told of
+    /// its end), and nothing it left behind reaches the destroyed object.
+    ~KavriSDK() override;
+    KavriSDK(const KavriSDK&) = delete;
+    KavriSDK& operator=(const KavriSDK&) = delete;
 
     /// Starts a session: checks the network, the token's form and that there is a view
     /// controller to show the flow on, then prepares the session with the server and hands
@@ -82,6 +87,13 @@ public:
     static std::string maskedToken(const std::string& token);
 
 private:
+    /// Shared with the work a start leaves behind (the preparation's completion): it names this
+    /// object until the destructor clears it, so that work finds out on the main thread whether
+    /// the object still exists, however the host keeps it.
+    struct Liveness {
+        KavriSDK* entry;
+    };
+    const std::shared_ptr<Liveness> liveness;
     Listener listener;
     bool sessionEndClaimed = false;
     /// The starts that kept their listener so far: a preparation's completion tells by it

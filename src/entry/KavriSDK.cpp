@@ -63,7 +63,12 @@ KavriSDK& KavriSDK::shared() {
 
 KavriSDK::KavriSDK()
     : reachabilityHost(hostOf(KavriNetworkConfiguration::shared().endpointForToken("")->api)),
+      liveness(std::make_shared<Liveness>(Liveness{this})),
       gifLoader(std::make_shared<KavriGifLoader>()) {}
+
+KavriSDK::~KavriSDK() {
+    liveness->entry = nullptr;
+}
 
 std::string KavriSDK::maskedToken(const std::string& token) {
     auto characters = platform::Utf8::decode(token);
@@ -129,22 +134,26 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
     this->listener = listener;
     sessionEndClaimed = false;
     const uint64_t session = ++sessionsStarted;
-    KavriIdentOrchestrator::shared().prepare(
-        trimmed, preferredLanguage,
-        [this, session, listener, fromViewController, trimmed](bool success, const std::string& message) {
-            if (success) {
-                KavriStyle::configure();
-                if (auto router = KavriUIRouterProtocol::shared()) router->beginFlow(fromViewController, trimmed);
-                KavriTelvane::shared().recordEvent("Ident Started");
-            } else {
-                KavriTelvane::shared().recordEvent("Ident Start Failure");
-                // The start's listener has the session's one result: no later end of this
-                // session (a router made meanwhile, a stray finish of the flow) may report a
-                // second. A later start's session is not this one's to claim.
-                if (session == sessionsStarted) sessionEndClaimed = true;
-                if (listener) listener(IdentResult::ERROR, message);
-            }
-        });
+    auto completed = [liveness = liveness, session, listener, fromViewController, trimmed](bool success,
+                                                                                           const std::string& message) {
+        // An entry object destroyed meanwhile gave its session up; its host may be gone with it,
+        // so its listener is not called either.
+        KavriSDK* self = liveness->entry;
+        if (!self) return;
+        if (success) {
+            KavriStyle::configure();
+            if (auto router = KavriUIRouterProtocol::shared()) router->beginFlow(fromViewController, trimmed);
+            KavriTelvane::shared().recordEvent("Ident Started");
+        } else {
+            KavriTelvane::shared().recordEvent("Ident Start Failure");
+            // The start's listener has the session's one result: no later end of this session (a
+            // router made meanwhile, a stray finish of the flow) may report a second. A later
+            // start's session is not this one's to claim.
+            if (session == self->sessionsStarted) self->sessionEndClaimed = true;
+            if (listener) listener(IdentResult::ERROR, message);
+        }
+    };
+    KavriIdentOrchestrator::shared().prepare(trimmed, preferredLanguage, std::move(completed));
 }
 
 void KavriSDK::finish(IdentResult identResult, const std::string& message) {

@@ -10,8 +10,12 @@
 #include "StdoutCapture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
+#include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/foundation/ProcessMemory.hpp"
+#include "platform/foundation/URL.hpp"
+#include "platform/network/NetworkSettings.hpp"
 #include "platform/network/ReachabilityFlagsProvider.hpp"
+#include "platform/ui/ViewController.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
 
 namespace kavri::test {
@@ -279,6 +283,55 @@ TEST_F(KavriSDKStartTest, SessionEndReturnsFreedMemoryOnALaterTurn) {
     runUntilIdle();
     EXPECT_EQ(releases, 1);
     platform::ProcessMemory::setRelease(nullptr);
+}
+
+// A host may make its own entry object and let it go while its preparation still runs, whether it
+// holds the object through a std::shared_ptr or as a plain member of its own object: the
+// preparation's end then finds the object gone, touches nothing of it and tells nobody (the
+// host's listener may have gone with it).
+TEST_F(KavriSDKStartTest, AHostMadeEntryDestroyedBeforeItsPreparationEndsIsLeftAlone) {
+    struct Host {
+        KavriSDK entry;
+    };
+    // How the host keeps its entry object: the owner it lets go of, and the object.
+    using Kept = std::pair<std::shared_ptr<void>, KavriSDK*>;
+    const std::vector<std::pair<std::string, std::function<Kept()>>> keepings{
+        {"through a shared_ptr",
+         [] {
+             auto entry = std::make_shared<KavriSDK>();
+             return Kept{entry, entry.get()};
+         }},
+        {"as a plain member of the host's object",
+         [] {
+             auto host = std::make_shared<Host>();
+             return Kept{host, &host->entry};
+         }},
+    };
+    // The preparation's first call is refused at once: nothing listens on that port.
+    const auto infoHost =
+        platform::URL::fromString(KavriNetworkConfiguration::shared().endpointForToken("DEV-ABCDE")->api)
+            ->host()
+            .value_or("");
+    platform::NetworkSettings::shared().setConnectTarget(infoHost, {"127.0.0.1", 1});
+    int started = 0;
+    for (const auto& [name, keep] : keepings) {
+        SCOPED_TRACE(name);
+        auto [owner, entry] = keep();
+        const std::string token = "DEV-GONE" + std::to_string(++started);
+        provider->setFlags(entry->reachabilityHost, platform::ReachabilityFlag::reachable);
+        LogCapture log;
+        Outcome outcome;
+        entry->start(token, "en", std::make_shared<platform::ViewController>(), recorder(outcome));
+        for (int turn = 0; turn < 10 && KavriIdentOrchestrator::shared().token() != token; ++turn) {
+            platform::MainRunLoop::shared().runOnce();
+        }
+        ASSERT_EQ(KavriIdentOrchestrator::shared().token(), token) << "the preparation runs";
+        owner.reset();
+        runUntilIdle();
+        EXPECT_TRUE(log.contains("Getting Ident Info failed")) << "the preparation ended";
+        EXPECT_EQ(outcome.calls, 0);
+    }
+    platform::NetworkSettings::shared().clearConnectTargets();
 }
 
 }  // namespace
