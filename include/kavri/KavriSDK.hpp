@@ -50,7 +50,8 @@ public:
     /// Starts a session: checks the network, the token's form and that there is a view
     /// controller to show the flow on, then prepares the session with the server and hands
     /// over to the screens. A start that cannot go on reports ERROR later, on the main queue,
-    /// never from within this call.
+    /// never from within this call. The network check waits for the reachability host's name to
+    /// be resolved off the main thread: it and everything after it run on a later turn.
     virtual void start(const std::string& token, const std::string& preferredLanguage,
                        std::shared_ptr<platform::ViewController> fromViewController, Listener listener);
     /// The end of a flow: shuts the session down and calls the kept listener once.
@@ -87,9 +88,14 @@ public:
     static std::string maskedToken(const std::string& token);
 
 private:
-    /// Shared with the work a start leaves behind (the preparation's completion): it names this
-    /// object until the destructor clears it, so that work finds out on the main thread whether
-    /// the object still exists, however the host keeps it.
+    /// The start's checks after the connection check: the token's form, the host's view
+    /// controller; then the session's preparation.
+    void startAfterConnectionCheck(const std::string& trimmed, const std::string& preferredLanguage,
+                                   std::shared_ptr<platform::ViewController> fromViewController, Listener listener);
+
+    /// Shared with the work a start leaves behind (the connection check, the preparation's
+    /// completion): it names this object until the destructor clears it, so that work finds out
+    /// on the main thread whether the object still exists, however the host keeps it.
     struct Liveness {
         KavriSDK* entry;
     };

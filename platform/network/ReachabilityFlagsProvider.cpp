@@ -36,23 +36,47 @@ bool hasRouteTo(const addrinfo* addresses) {
     return false;
 }
 
+// The provider's own queue: every name of every host target is resolved here, never on the
+// caller's thread. Lives for the process (a resolution may still run at exit).
+DispatchQueue& resolverQueue() {
+    static DispatchQueue* queue = new DispatchQueue("ReachabilityResolverQueue");
+    return *queue;
+}
+
+// Resolves the name and looks for a route: may wait for the system's resolver.
+std::optional<ReachabilityFlags> resolveFlags(const std::string& hostname) {
+    // A name whose connections are redirected is as reachable as the address they go to.
+    const auto redirected = NetworkSettings::shared().connectTarget(hostname);
+    const std::string& name = redirected ? redirected->address : hostname;
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* addresses = nullptr;
+    int result = ::getaddrinfo(name.c_str(), "443", &hints, &addresses);
+    if (result == EAI_AGAIN || result == EAI_SYSTEM || result == EAI_MEMORY) return std::nullopt;
+    if (result != 0) return ReachabilityFlags{0};
+    bool routed = hasRouteTo(addresses);
+    ::freeaddrinfo(addresses);
+    return routed ? ReachabilityFlag::reachable : ReachabilityFlags{0};
+}
+
 class HostTarget final : public ReachabilityTarget, public std::enable_shared_from_this<HostTarget> {
 public:
     explicit HostTarget(std::string hostname) : hostname_(std::move(hostname)) {}
 
     std::optional<ReachabilityFlags> flags() override {
-        // A name whose connections are redirected is as reachable as the address they go to.
-        const auto redirected = NetworkSettings::shared().connectTarget(hostname_);
-        const std::string& name = redirected ? redirected->address : hostname_;
-        addrinfo hints{};
-        hints.ai_socktype = SOCK_DGRAM;
-        addrinfo* addresses = nullptr;
-        int result = ::getaddrinfo(name.c_str(), "443", &hints, &addresses);
-        if (result == EAI_AGAIN || result == EAI_SYSTEM || result == EAI_MEMORY) return std::nullopt;
-        if (result != 0) return ReachabilityFlags{0};
-        bool routed = hasRouteTo(addresses);
-        ::freeaddrinfo(addresses);
-        return routed ? ReachabilityFlag::reachable : ReachabilityFlags{0};
+        std::lock_guard lock(mutex_);
+        return resolved_;
+    }
+
+    void refresh(std::function<void()> done) override {
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(done));
+            // A resolution queued and not yet begun starts after this request: it answers it too.
+            if (resolutionQueued_) return;
+            resolutionQueued_ = true;
+        }
+        resolverQueue().async([self = shared_from_this()] { self->resolveForWaiting(); });
     }
 
     bool setCallout(Callout callout) override {
@@ -70,31 +94,59 @@ public:
     }
 
 private:
+    // On the resolver queue.
+    void resolveForWaiting() {
+        std::vector<std::function<void()>> answered;
+        {
+            std::lock_guard lock(mutex_);
+            resolutionQueued_ = false;
+            answered.swap(waiting_);
+        }
+        resolve();
+        for (auto& done : answered) done();
+    }
+
+    // On the resolver queue: keeps the answer and tells the callout when it changed.
+    void resolve() {
+        const auto now = resolveFlags(hostname_);
+        std::lock_guard lock(mutex_);
+        if (now == resolved_) return;
+        resolved_ = now;
+        // Posted with mutex_ held: setQueue(nullptr) waits for it, so the queue still exists.
+        if (callout_ && queue_ != nullptr)
+            queue_->async([callout = callout_, flags = now.value_or(0)] { callout(flags); });
+    }
+
     // Called with mutex_ held. Each generation of checks stops as soon as a newer one begins or
     // the callout or the queue is removed.
     void restartChecks() {
         ++generation_;
         if (!callout_ || queue_ == nullptr) return;
-        scheduleCheck(generation_, std::nullopt);
+        scheduleCheck(generation_);
     }
 
-    void scheduleCheck(uint64_t generation, std::optional<ReachabilityFlags> last) {
+    // Called with mutex_ held.
+    void scheduleCheck(uint64_t generation) {
         std::weak_ptr<HostTarget> weak = weak_from_this();
-        queue_->asyncAfter(seconds(recheck()), [weak, generation, last] {
+        resolverQueue().asyncAfter(seconds(HostReachabilityProvider::recheckIntervalSeconds), [weak, generation] {
             auto self = weak.lock();
-            if (!self) return;
-            auto now = self->flags();
+            if (!self || !self->isCurrent(generation)) return;
+            self->resolve();
             std::lock_guard lock(self->mutex_);
-            if (generation != self->generation_ || !self->callout_ || self->queue_ == nullptr) return;
-            if (now && last && *now != *last) self->callout_(*now);
-            self->scheduleCheck(generation, now ? now : last);
+            if (generation == self->generation_) self->scheduleCheck(generation);
         });
     }
 
-    static double recheck() { return HostReachabilityProvider::recheckIntervalSeconds; }
+    bool isCurrent(uint64_t generation) {
+        std::lock_guard lock(mutex_);
+        return generation == generation_;
+    }
 
     const std::string hostname_;
     std::mutex mutex_;
+    std::optional<ReachabilityFlags> resolved_;
+    std::vector<std::function<void()>> waiting_;
+    bool resolutionQueued_ = false;
     Callout callout_;
     DispatchQueue* queue_ = nullptr;
     uint64_t generation_ = 0;
@@ -153,6 +205,7 @@ public:
         callout_ = std::move(callout);
         return true;
     }
+    void refresh(std::function<void()> done) override { done(); }
     bool setQueue(DispatchQueue* queue) override {
         std::lock_guard lock(state_->mutex);
         if (queue != nullptr && state_->refuseQueue) return false;

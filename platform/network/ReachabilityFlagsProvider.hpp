@@ -22,13 +22,19 @@ inline constexpr ReachabilityFlags connectionRequired = 0x4;
 inline constexpr ReachabilityFlags isWWAN = 0x40000;
 }  // namespace ReachabilityFlag
 
-/// Reachability of one host name: its current flags and a change callback on a queue.
+/// Reachability of one host name: its flags and a change callback on a queue.
 class ReachabilityTarget {
 public:
     using Callout = std::function<void(ReachabilityFlags)>;
     virtual ~ReachabilityTarget() = default;
-    /// The current flags, or nothing when they cannot be determined.
+    /// The flags as the last resolution found them, or nothing when they could not be determined
+    /// or no resolution has ended yet. Never waits for a name resolver: any thread, the main
+    /// thread included.
     virtual std::optional<ReachabilityFlags> flags() = 0;
+    /// Resolves the flags again off the calling thread, on the provider's own queue, and then
+    /// calls `done` there; flags() answers from that resolution by then. A provider that knows
+    /// its flags without resolving anything may call `done` at once.
+    virtual void refresh(std::function<void()> done) = 0;
     /// Installs (or, with an empty callout, removes) the change callback. False when refused.
     virtual bool setCallout(Callout callout) = 0;
     /// Sets (or, with nullptr, removes) the queue the callout runs on. False when refused.
@@ -51,8 +57,13 @@ public:
 /// Linux: a host is reachable when its name resolves and the system has a route to one of its
 /// addresses (a connected UDP socket, which sends nothing). A name with a connect-to override
 /// (NetworkSettings) is judged by the address its connections go to. Linux tells wired from wireless
-/// paths apart, not mobile data, so the WWAN bit is never set. Changes are found by checking
-/// again every `recheckInterval` while a callout and a queue are installed.
+/// paths apart, not mobile data, so the WWAN bit is never set.
+///
+/// Names are resolved only on the provider's own serial queue ("ReachabilityResolverQueue"): a
+/// resolver may take seconds to answer, and nothing may wait for it on the main thread. A request
+/// to refresh that finds a resolution still queued joins it. Changes are found by resolving again
+/// every `recheckIntervalSeconds` while a callout and a queue are installed; any resolution whose
+/// answer differs from the one before calls the callout on its queue.
 class HostReachabilityProvider final : public ReachabilityFlagsProvider {
 public:
     static constexpr double recheckIntervalSeconds = 10.0;
@@ -63,7 +74,8 @@ public:
 };
 
 /// A provider for tests: flags set per host name, refused names, refused callouts and queues,
-/// and changes fired on request.
+/// and changes fired on request. It knows its flags without resolving: flags() answers the flags
+/// set now and refresh() calls its `done` at once.
 class FakeReachabilityFlagsProvider final : public ReachabilityFlagsProvider {
 public:
     FakeReachabilityFlagsProvider();

@@ -39,7 +39,9 @@ void KavriReachability::start() {
         stopNotifier();
         throw KavriNetwork::Error::failedToSetDispatchQueue();
     }
-    reachabilitySerialQueue_->async([self = shared_from_this()] { self->checkFlags(); });
+    // The first check reads flags resolved after the start.
+    target->refresh(
+        [self = shared_from_this()] { self->reachabilitySerialQueue_->async([self] { self->checkFlags(); }); });
     platform::MutexLock lock(mutex_);
     isRunning_ = true;
 }
@@ -58,8 +60,23 @@ void KavriReachability::stopNotifier() {
     }
 }
 
+void KavriReachability::refresh(std::function<void()> done) {
+    std::shared_ptr<platform::ReachabilityTarget> target;
+    {
+        platform::MutexLock lock(mutex_);
+        target = reachability_;
+    }
+    auto onMain = [done = std::move(done)] { platform::DispatchQueue::main().async(done); };
+    if (!target) {
+        onMain();
+        return;
+    }
+    target->refresh(std::move(onMain));
+}
+
 void KavriReachability::callout(ReachabilityFlags) {
-    // The flags handed in are not used: the check reads them again on the main queue.
+    // The flags handed in are not used: the check reads them again on the main queue (the
+    // provider has them from the resolution that called this).
     platform::DispatchQueue::main().async([self = shared_from_this()] { self->checkFlags(); });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ inline const platform::NotificationName reachabilityFlagsChanged{"ReachabilityFl
 /// flags change: from "ReachabilityQueue" for the first check after start(), from the main queue
 /// afterwards. Always owned by a std::shared_ptr (the scheduled checks hold it strongly).
 ///
-/// The getters ask the provider for the flags afresh and may be called from any thread.
+/// The getters answer from the flags the provider resolved last (refresh() resolves them again)
+/// and never wait for a name resolver: any thread, the main thread included.
 class KavriReachability : public platform::Object, public std::enable_shared_from_this<KavriReachability> {
 public:
     /// Throws KavriNetwork::Error::failedToCreateWith when the provider refuses the name.
@@ -35,6 +37,11 @@ public:
     /// stopped or already running. Throws failedToSetCallout / failedToSetDispatchQueue after
     /// stopping the monitor for good.
     void start();
+
+    /// Has the provider resolve the host's flags again, off the calling thread; `done` then runs
+    /// on the main queue, where the getters answer from that resolution. A stopped monitor has
+    /// nothing to resolve: `done` runs on the next turn.
+    void refresh(std::function<void()> done);
 
     bool isConnectedToNetwork() const;
     bool isReachableViaWiFi() const;

@@ -99,17 +99,29 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
         std::fflush(stdout);
     }
 
-    if (auto monitor = KavriNetwork::reachability()) {
+    auto monitor = KavriNetwork::reachability();
+    if (!monitor) {
+        startAfterConnectionCheck(trimmed, preferredLanguage, std::move(fromViewController), std::move(listener));
+        return;
+    }
+    // The host's name is resolved off the main thread, which never waits for a resolver; the
+    // connection check, and the rest of the start after it, follow on a later turn.
+    monitor->refresh([liveness = liveness, monitor, trimmed, preferredLanguage, fromViewController, listener] {
+        KavriSDK* self = liveness->entry;
+        if (!self) return;
         if (monitor->status() == KavriNetwork::Status::unreachable) {
-            auto message =
-                KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_error_noConnection);
-            platform::DispatchQueue::main().async([listener, message] {
-                if (listener) listener(IdentResult::ERROR, message);
-            });
+            if (listener)
+                listener(IdentResult::ERROR, KavriTextService::shared().localizedText(
+                                                 KavriTextService::Keys::kavri_platform_error_noConnection));
             return;
         }
-    }
+        self->startAfterConnectionCheck(trimmed, preferredLanguage, fromViewController, listener);
+    });
+}
 
+void KavriSDK::startAfterConnectionCheck(const std::string& trimmed, const std::string& preferredLanguage,
+                                         std::shared_ptr<platform::ViewController> fromViewController,
+                                         Listener listener) {
     if (!identHasValidFormat(trimmed)) {
         auto message =
             KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_start_wrongFormat);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 #include "AnalyticsCapture.hpp"
@@ -10,6 +12,7 @@
 #include "StdoutCapture.hpp"
 #include "basics/KavriNetwork.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/foundation/ProcessMemory.hpp"
 #include "platform/foundation/URL.hpp"
@@ -177,13 +180,14 @@ protected:
     std::shared_ptr<platform::FakeReachabilityFlagsProvider> provider;
 };
 
-TEST_F(KavriSDKStartTest, NoNetworkOrBadFormatEndsLaterWithAnError) {
-    struct Case {
-        platform::ReachabilityFlags flags;
-        std::string token;
-        std::string message;
-    };
-    const std::vector<Case> cases{
+/// Starts that end in an error before any preparation: the host's flags, the token, the message.
+struct RefusedStart {
+    platform::ReachabilityFlags flags;
+    std::string token;
+    std::string message;
+};
+const std::vector<RefusedStart>& refusedStarts() {
+    static const std::vector<RefusedStart> starts{
         // The connection is checked before the token's form.
         {0, "not a token", "No internet connection. Please check your connection and try again."},
         {platform::ReachabilityFlag::reachable, "DEV-ABCDE\n",
@@ -191,7 +195,11 @@ TEST_F(KavriSDKStartTest, NoNetworkOrBadFormatEndsLaterWithAnError) {
         {platform::ReachabilityFlag::reachable, "DEVABCDE",
          "The identification could not be started. Please check your ident code and try again."},
     };
-    for (const auto& c : cases) {
+    return starts;
+}
+
+TEST_F(KavriSDKStartTest, NoNetworkOrBadFormatEndsLaterWithAnError) {
+    for (const auto& c : refusedStarts()) {
         provider->setFlags(KavriSDK::shared().reachabilityHost, c.flags);
         Outcome outcome;
         KavriSDK::shared().start(c.token, "en", nullptr, recorder(outcome));
@@ -332,6 +340,97 @@ TEST_F(KavriSDKStartTest, AHostMadeEntryDestroyedBeforeItsPreparationEndsIsLeftA
         EXPECT_EQ(outcome.calls, 0);
     }
     platform::NetworkSettings::shared().clearConnectTargets();
+}
+
+/// A flags provider whose every resolution, on its own queue, waits until the test releases it,
+/// then finds the flags the test gave.
+class HeldResolutionProvider final : public platform::ReachabilityFlagsProvider {
+public:
+    explicit HeldResolutionProvider(platform::ReachabilityFlags answer) : state_(std::make_shared<State>()) {
+        state_->answer = answer;
+    }
+    ~HeldResolutionProvider() override { release(); }
+
+    std::shared_ptr<platform::ReachabilityTarget> createWithName(const std::string&) override {
+        return std::make_shared<Target>(state_, queue_);
+    }
+    /// True once a resolution waits for the release (a bounded wait).
+    bool awaitHeldResolution() {
+        std::unique_lock lock(state_->mutex);
+        return state_->changed.wait_for(lock, std::chrono::seconds(30), [this] { return state_->held > 0; });
+    }
+    void release() {
+        std::lock_guard lock(state_->mutex);
+        state_->released = true;
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        platform::ReachabilityFlags answer = 0;
+        std::optional<platform::ReachabilityFlags> resolved;
+        int held = 0;
+        bool released = false;
+    };
+    class Target final : public platform::ReachabilityTarget {
+    public:
+        Target(std::shared_ptr<State> state, std::shared_ptr<platform::DispatchQueue> queue)
+            : state_(std::move(state)), queue_(std::move(queue)) {}
+        std::optional<platform::ReachabilityFlags> flags() override {
+            std::lock_guard lock(state_->mutex);
+            return state_->resolved;
+        }
+        void refresh(std::function<void()> done) override {
+            queue_->async([state = state_, done = std::move(done)] {
+                {
+                    std::unique_lock lock(state->mutex);
+                    ++state->held;
+                    state->changed.notify_all();
+                    state->changed.wait_for(lock, std::chrono::seconds(30), [&] { return state->released; });
+                    --state->held;
+                    state->resolved = state->answer;
+                }
+                done();
+            });
+        }
+        bool setCallout(Callout) override { return true; }
+        bool setQueue(platform::DispatchQueue*) override { return true; }
+
+    private:
+        std::shared_ptr<State> state_;
+        std::shared_ptr<platform::DispatchQueue> queue_;
+    };
+
+    std::shared_ptr<State> state_;
+    std::shared_ptr<platform::DispatchQueue> queue_ = std::make_shared<platform::DispatchQueue>("HeldResolution");
+};
+
+// The reachability host's name may take long to resolve: start returns at once and the main
+// queue goes on turning meanwhile; the checks, in their order, follow the resolution.
+TEST_F(KavriSDKStartTest, StartReturnsAndTheMainLoopTurnsWhileTheHostNameResolves) {
+    for (const auto& c : refusedStarts()) {
+        SCOPED_TRACE(c.token);
+        auto held = std::make_shared<HeldResolutionProvider>(c.flags);
+        platform::ReachabilityFlagsProvider::setCurrent(held);
+        Outcome outcome;
+        KavriSDK::shared().start(c.token, "en", nullptr, recorder(outcome));
+        ASSERT_TRUE(held->awaitHeldResolution()) << "the name is resolved off the main thread";
+
+        bool turned = false;
+        platform::DispatchQueue::main().async([&turned] { turned = true; });
+        platform::MainRunLoop::shared().runOnce();
+        EXPECT_TRUE(turned);
+        EXPECT_EQ(outcome.calls, 0) << "the checks wait for the resolution";
+
+        held->release();
+        runUntilIdle();
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.result, KavriSDK::IdentResult::ERROR);
+        EXPECT_EQ(outcome.message, c.message);
+        KavriNetwork::reachability() = nullptr;
+    }
 }
 
 }  // namespace

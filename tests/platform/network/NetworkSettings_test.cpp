@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -58,6 +60,18 @@ TEST(NetworkSettings, TheEnvironmentOverridesTheBuildsValuesUnlessEmpty) {
     }
 }
 
+// The flags of a new target of the name once the provider has resolved it, on its own queue;
+// before that the target knows nothing, as nothing is resolved on the caller's thread.
+std::optional<ReachabilityFlags> resolvedFlags(HostReachabilityProvider& provider, const std::string& name) {
+    auto target = provider.createWithName(name);
+    EXPECT_FALSE(target->flags()) << name << " resolved on the caller's thread";
+    auto resolved = std::make_shared<std::promise<void>>();
+    auto done = resolved->get_future();
+    target->refresh([resolved] { resolved->set_value(); });
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << name;
+    return target->flags();
+}
+
 TEST(HostReachability, RefusesNamesThatAreNoHostNames) {
     HostReachabilityProvider provider;
     EXPECT_EQ(provider.createWithName(""), nullptr);
@@ -68,10 +82,10 @@ TEST(HostReachability, RefusesNamesThatAreNoHostNames) {
 
 TEST(HostReachability, LoopbackIsReachableAndAReservedNameIsNot) {
     HostReachabilityProvider provider;
-    auto loopback = provider.createWithName("127.0.0.1")->flags();
+    auto loopback = resolvedFlags(provider, "127.0.0.1");
     ASSERT_TRUE(loopback.has_value());
     EXPECT_EQ(*loopback, ReachabilityFlag::reachable);
-    auto reserved = provider.createWithName("no-such-host.invalid")->flags();
+    auto reserved = resolvedFlags(provider, "no-such-host.invalid");
     if (reserved) {
         EXPECT_EQ(*reserved, 0u);
     }
@@ -83,7 +97,7 @@ TEST(HostReachability, ANameWithAConnectToOverrideIsJudgedByItsTarget) {
     HostReachabilityProvider provider;
     auto& settings = NetworkSettings::shared();
     settings.setConnectTarget("api.no-such-host.invalid", {"127.0.0.1", 8443});
-    auto redirected = provider.createWithName("api.no-such-host.invalid")->flags();
+    auto redirected = resolvedFlags(provider, "api.no-such-host.invalid");
     settings.clearConnectTargets();
     ASSERT_TRUE(redirected.has_value());
     EXPECT_EQ(*redirected, ReachabilityFlag::reachable);
