@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 namespace kavri::platform {
 namespace {
@@ -23,6 +24,25 @@ FontWeight weightOf(FT_Face face) {
     if (weight <= 550) return FontWeight::medium;
     if (weight <= 650) return FontWeight::semibold;
     return FontWeight::bold;
+}
+
+// The face in a font file: its PostScript name and what text asks for it by. Nothing when the
+// file is missing, holds no font, or its font has no PostScript or family name.
+std::optional<std::pair<std::string, Font>> readFace(const std::string& path) {
+    FT_Library library;
+    if (FT_Init_FreeType(&library) != 0) return std::nullopt;
+    std::optional<std::pair<std::string, Font>> read;
+    FT_Face face;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        const char* ps = FT_Get_Postscript_Name(face);
+        if (ps && face->family_name) {
+            read.emplace(ps,
+                         Font{face->family_name, 0, weightOf(face), (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0});
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return read;
 }
 
 }  // namespace
@@ -48,7 +68,9 @@ FontRegistry::FontRegistry() {
         auto ext = entry.path().extension().string();
         if (ext == ".ttf" || ext == ".otf") files.insert(entry.path().string());
     }
-    for (auto& file : files) addFace(file);
+    for (auto& file : files) {
+        if (auto face = readFace(file)) addFace(file, face->first, face->second);
+    }
     FcConfigBuildFonts(config_);
 
     fontMap_ = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
@@ -64,44 +86,22 @@ FontRegistry::FontRegistry() {
     pango_context_set_round_glyph_positions(measureContext_, FALSE);
 }
 
-void FontRegistry::addFace(const std::string& path) {
-    FT_Library library;
-    if (FT_Init_FreeType(&library) != 0) return;
-    FT_Face face;
-    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
-        const char* ps = FT_Get_Postscript_Name(face);
-        if (ps && face->family_name &&
-            FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(path.c_str()))) {
-            faces_[ps] = Font{face->family_name, 0, weightOf(face), (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0};
-        }
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
+bool FontRegistry::addFace(const std::string& path, const std::string& postScriptName, const Font& font) {
+    if (!FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
+    faces_[postScriptName] = font;
+    return true;
 }
 
 std::optional<std::string> FontRegistry::registerFont(const std::string& path) {
     std::lock_guard lock(mutex_);
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    const auto modified = error ? 0 : std::filesystem::last_write_time(path, error).time_since_epoch().count();
-    if (error) return std::nullopt;
-    if (auto added = addedFiles_.find(path); added != addedFiles_.end() && added->second.size == size &&
-                                             added->second.modified == modified && faces_.count(added->second.name)) {
-        return added->second.name;
-    }
-    FT_Library library;
-    if (FT_Init_FreeType(&library) != 0) return std::nullopt;
-    std::optional<std::string> name;
-    FT_Face face;
-    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
-        if (const char* ps = FT_Get_Postscript_Name(face)) name = ps;
-        FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
-    if (!name) return std::nullopt;
-    addFace(path);
-    if (!faces_.count(*name)) return std::nullopt;
-    addedFiles_[path] = AddedFile{*name, size, static_cast<int64_t>(modified)};
+    auto face = readFace(path);
+    if (!face) return std::nullopt;
+    const auto& [name, font] = *face;
+    // One registration per PostScript name for the process's life: the earlier font stays in
+    // use under its name. Every session registers its fonts again, the server's written anew
+    // each time, and each addition would keep its copy of the font's tables until the end.
+    if (faces_.count(name)) return name;
+    if (!addFace(path, name, font)) return std::nullopt;
     pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap_));
     return name;
 }

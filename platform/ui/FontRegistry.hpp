@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,9 +30,9 @@ public:
     static std::string fontDirectory();
 
     /// Registers a font file (TrueType, OpenType). Returns its PostScript name, or none when the
-    /// file is missing or not a font. A file registered before and unchanged since (same size and
-    /// modification time) is not added to the font configuration again: every session registers
-    /// its fonts, and each addition would keep its copy of the font's tables for the process's life.
+    /// file is missing or not a font. A face whose PostScript name is registered already (from
+    /// this file, another one or the shipped fonts) is not added again: the name is returned
+    /// and the earlier font stays in use under it.
     std::optional<std::string> registerFont(const std::string& path);
     /// The face registered under a PostScript or family name.
     std::optional<Font> fontNamed(const std::string& name, double size) const;
@@ -47,19 +46,15 @@ public:
 
 private:
     FontRegistry();
-    void addFace(const std::string& path);
+    /// Adds the file's face to the font configuration under its PostScript name. With mutex_
+    /// held (or from the constructor).
+    bool addFace(const std::string& path, const std::string& postScriptName, const Font& font);
 
     mutable std::mutex mutex_;
     FcConfig* config_ = nullptr;
     PangoFontMap* fontMap_ = nullptr;
     PangoContext* measureContext_ = nullptr;
     std::map<std::string, Font> faces_;  // PostScript name -> face (size 0)
-    struct AddedFile {
-        std::string name;  // PostScript name
-        uintmax_t size = 0;
-        int64_t modified = 0;  // modification time, in the file clock's ticks
-    };
-    std::map<std::string, AddedFile> addedFiles_;  // path -> what was added from it
 };
 
 }  // namespace kavri::platform

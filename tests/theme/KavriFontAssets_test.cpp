@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "ManualClockFixture.hpp"
+#include "RegisteredFonts.hpp"
 #include "TempDirectory.hpp"
 #include "networking/KavriRESTClient.hpp"
 #include "platform/foundation/FileManager.hpp"
@@ -168,6 +171,40 @@ TEST_F(KavriFontAssetsTest, FailedStoreKeepsTheFile) {
     KavriFontAssets::setFontAssets({"medium"}, "s", restClient);
     EXPECT_EQ(KavriFontAssets::fontURLs(), defaults);
     EXPECT_TRUE(log.contains("KavriFontAssets | could not store font file"));
+}
+
+// Every session downloads the server's faces into the documents folder anew and registers them:
+// ten sessions in one process add each face to the font configuration once, and each session
+// records the faces' names.
+TEST_F(KavriFontAssetsTest, TenSessionsRegisterEachServerFaceOnce) {
+    const std::filesystem::path shipped = platform::FontRegistry::fontDirectory();
+    // Server face name -> the PostScript name of the font served for it (its file's name too).
+    const std::map<std::string, std::pair<std::string, FontFace>> served{
+        {"bold", {"DejaVuSans-Bold", FontFace::Bold}},
+        {"light", {"DejaVuSans-ExtraLight", FontFace::Light}},
+        {"regular", {"DejaVuSans", FontFace::Regular}},
+    };
+    std::map<std::string, std::string> bodies;
+    for (const auto& [name, font] : served) {
+        const auto bytes = platform::FileManager::read(shipped / (font.first + ".ttf")).value();
+        bodies[name].assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    KavriFontAssets::setTransfer([&](const platform::HttpRequest& request) {
+        return platform::HttpResponse{true, 200, bodies.at(request.url.substr(request.url.rfind('/') + 1)), ""};
+    });
+    const auto firstSession = std::filesystem::file_time_type::clock::now();
+    for (int session = 0; session < 10; ++session) {
+        SCOPED_TRACE(session);
+        KavriFontAssets::reset();
+        KavriFontAssets::setFontAssets({"bold", "light", "regular"}, "session-" + std::to_string(session), restClient);
+        // Each session writes its files at a later time.
+        for (const auto& entry : std::filesystem::directory_iterator(documents.path())) {
+            std::filesystem::last_write_time(entry.path(), firstSession + std::chrono::seconds(session));
+        }
+        KavriStyle::configure();
+        for (const auto& [name, font] : served) EXPECT_EQ(KavriFontAssets::fontNames().at(font.second), font.first);
+    }
+    for (const auto& [name, font] : served) EXPECT_EQ(test::addedFontsNamed(font.first), 1) << font.first;
 }
 
 }  // namespace

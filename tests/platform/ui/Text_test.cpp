@@ -1,10 +1,10 @@
-#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
-#include <pango/pangofc-fontmap.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "RegisteredFonts.hpp"
 #include "platform/ui/AttributedString.hpp"
 #include "platform/ui/FontRegistry.hpp"
 #include "platform/ui/Label.hpp"
@@ -47,31 +47,41 @@ TEST(FontRegistryTest, OnlyTheShippedFontsTakePartAndFilesRegisterByName) {
     EXPECT_EQ(registry.registerFont(FontRegistry::fontDirectory() + "/DejaVuSans-Oblique.ttf"), "DejaVuSans-Oblique");
 }
 
-// Every session registers its fonts again: an unchanged file is not added to the font
-// configuration a second time (each addition keeps its copy of the font for the process's life),
-// while a file replaced under the same path is.
-TEST(FontRegistryTest, AFileRegisteredAgainIsAddedOnlyWhenItChanged) {
+// Every session registers its fonts again, the server's files written anew each time: a face
+// whose PostScript name is registered already, from whatever file, is not added to the font
+// configuration again (each addition keeps its copy of the font for the process's life) and
+// answers with its name; a file replaced by a face not registered yet adds that face, once.
+TEST(FontRegistryTest, AFaceIsAddedOncePerPostScriptName) {
     auto& registry = FontRegistry::shared();
-    FcConfig* config = pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(registry.fontMap()));
-    const auto applicationFonts = [&] {
-        FcFontSet* set = FcConfigGetFonts(config, FcSetApplication);
-        return set ? set->nfont : 0;
-    };
+    const auto added = test::addedFontsNamed;
+    const std::filesystem::path shipped = FontRegistry::fontDirectory();
+    const auto notShipped = shipped.parent_path() / "typeface" / "Wotfard-Thin.otf";
     const auto file = std::filesystem::temp_directory_path() / "kavri-registered-again.ttf";
-    std::filesystem::copy_file(FontRegistry::fontDirectory() + "/DejaVuSans-Oblique.ttf", file,
-                               std::filesystem::copy_options::overwrite_existing);
-    const int before = applicationFonts();
-    EXPECT_EQ(registry.registerFont(file.string()), "DejaVuSans-Oblique");
-    EXPECT_EQ(applicationFonts(), before + 1);
-    for (int session = 0; session < 3; ++session) {
+    // Each session writes the file at a later time.
+    const auto firstSession = std::filesystem::file_time_type::clock::now();
+    int session = 0;
+    const auto writeAnew = [&](const std::filesystem::path& from) {
+        std::filesystem::copy_file(from, file, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::last_write_time(file, firstSession + std::chrono::seconds(session++));
+    };
+
+    ASSERT_EQ(added("DejaVuSans-Oblique"), 1) << "the shipped face";
+    for (int i = 0; i < 3; ++i) {
+        writeAnew(shipped / "DejaVuSans-Oblique.ttf");
         EXPECT_EQ(registry.registerFont(file.string()), "DejaVuSans-Oblique");
     }
-    EXPECT_EQ(applicationFonts(), before + 1);
+    EXPECT_EQ(added("DejaVuSans-Oblique"), 1);
 
-    std::filesystem::copy_file(FontRegistry::fontDirectory() + "/DejaVuSans-ExtraLight.ttf", file,
-                               std::filesystem::copy_options::overwrite_existing);
-    EXPECT_EQ(registry.registerFont(file.string()), "DejaVuSans-ExtraLight");
-    EXPECT_EQ(applicationFonts(), before + 2);
+    ASSERT_EQ(added("Inter-Thin"), 0);
+    for (int i = 0; i < 3; ++i) {
+        writeAnew(notShipped);
+        EXPECT_EQ(registry.registerFont(file.string()), "Inter-Thin");
+    }
+    EXPECT_EQ(added("Inter-Thin"), 1);
+    const auto thin = Font::named("Inter-Thin", 12);
+    ASSERT_TRUE(thin);
+    EXPECT_EQ(thin->family, "Inter");
+
     std::filesystem::remove(file);
     EXPECT_FALSE(registry.registerFont(file.string()));
 }
