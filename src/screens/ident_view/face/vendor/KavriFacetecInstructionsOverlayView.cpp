@@ -1,6 +1,7 @@
 #include "screens/ident_view/face/vendor/KavriFacetecInstructionsOverlayView.hpp"
 
 #include <iostream>
+#include <utility>
 
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/facetec/FaceTecSDK.hpp"
@@ -216,10 +217,12 @@ void KavriFacetecInstructionsOverlayView::removeCover() {
 
 void KavriFacetecInstructionsOverlayView::closeAndUncoverLater() {
     close();
-    std::weak_ptr<KavriOverlayView> weakSelf = weak_from_this();
-    platform::DispatchQueue::main().asyncAfter(platform::seconds(uncoverDelay), [weakSelf] {
-        if (auto self = std::dynamic_pointer_cast<KavriFacetecInstructionsOverlayView>(weakSelf.lock()))
-            self->removeCover();
+    // The cover leaves on its own time, whatever becomes of the screen meanwhile: the overlay
+    // engine cleans the closed screen up on its next turn, and the screen may even be built anew
+    // within the delay; neither takes this cover away early or strands it.
+    std::weak_ptr<platform::View> leaving = std::exchange(viewZoom, std::make_shared<platform::View>());
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(uncoverDelay), [leaving] {
+        if (auto cover = leaving.lock()) cover->removeFromSuperview();
     });
 }
 
@@ -267,7 +270,7 @@ void KavriFacetecInstructionsOverlayView::cleanup() {
     platform::NotificationCenter::defaultCenter().removeObserver(this, Notifications::sendingReconnect);
     // Without the screen nothing would uncover the identification screen any more (the
     // reconnect observation has just gone), whatever order the session's end and the
-    // notifications came in.
+    // notifications came in. A cover already leaving after its delay is no longer this one.
     removeCover();
 }
 

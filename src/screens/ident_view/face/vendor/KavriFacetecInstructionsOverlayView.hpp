@@ -31,8 +31,9 @@ class KavriServiceBroker;
 /// uncover so the user can start again. After a reconnect the broker's "sendingReconnect" uncovers,
 /// and closes the screen when the session goes on elsewhere.
 ///
-/// Every delayed block and observer holds the screen weakly; the reconnect observation is removed
-/// at clean-up and destruction, and clean-up removes the cover too. Main queue only.
+/// Every delayed block and observer holds the screen weakly (the delayed uncovering holds only its
+/// cover); the reconnect observation is removed at clean-up and destruction, and clean-up removes
+/// a cover that is not already leaving. Main queue only.
 class KavriFacetecInstructionsOverlayView : public KavriOverlayView, public ProcessingDelegate {
 public:
     /// What the screen works with; an empty member means the session's own (the shared broker,
@@ -82,7 +83,7 @@ private:
     KavriServiceBroker& broker() const;
     bool isConnected() const;
     void removeCover();
-    /// Closes the screen and uncovers 0.3 s later, if the screen still exists then.
+    /// Closes the screen and uncovers 0.3 s later, whether or not the screen still exists then.
     void closeAndUncoverLater();
     void addFaceAnimation();
     void readyVendorSDK();

@@ -18,6 +18,7 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/facetec/FaceTecGlobalState.hpp"
+#include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "screens/ident_view/face/vendor/KavriFacetecInstructionCompositeOverlayView.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -217,6 +218,41 @@ TEST_F(FacetecInstructionTest, SuccessClosesTheScreenAndUncoversAThirdOfASecondL
     EXPECT_TRUE(covered());
     advanceSeconds(0.02);
     EXPECT_FALSE(covered());
+}
+
+// In a session the overlay engine takes the closed screen off and cleans it up on its next turn;
+// the cover still waits its third of a second, and goes then even when the screen has been built
+// anew meanwhile.
+TEST_F(FacetecInstructionTest, UnderTheOverlayEngineASuccessStillUncoversAThirdOfASecondLater) {
+    for (const bool builtAnew : {false, true}) {
+        SCOPED_TRACE(builtAnew ? "the screen built anew within the delay" : "the screen kept");
+        TearDown();
+        SetUp();
+        KavriOverlayMultiPresenter::Environment environment;
+        environment.broker = broker.get();
+        const auto engine = KavriOverlayMultiPresenter::make(std::move(environment));
+        composite->presenter = engine;
+        auto screen = show();
+        start(*screen, FaceTecSessionScript::success());
+        advanceSeconds(2);  // the user's scan is handed over
+        platform::NotificationCenter::defaultCenter().post(Notifications::responseFacetecLiveness,
+                                                           std::make_shared<platform::BooleanObject>(true));
+        runUntilIdle();
+        EXPECT_EQ(screen->view->superview(), nullptr) << "the engine took the screen off";
+        EXPECT_TRUE(covered());
+        if (builtAnew) {
+            std::weak_ptr<KavriFacetecInstructionsOverlayView> gone = screen;
+            screen.reset();
+            composite->cleanup();
+            composite->createView(identification->view()->bounds());
+            EXPECT_TRUE(gone.expired());
+        }
+        advanceSeconds(0.29);
+        EXPECT_TRUE(covered());
+        advanceSeconds(0.02);
+        EXPECT_FALSE(covered());
+        engine->shutdown();
+    }
 }
 
 TEST_F(FacetecInstructionTest, AnInterruptedSessionClosesTheChannelQuietlyAndReconnects) {
