@@ -1,5 +1,7 @@
 #include "platform/dispatch/Clock.hpp"
 
+#include <time.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -67,6 +69,12 @@ TimePoint SystemClock::now() const {
     return std::chrono::steady_clock::now();
 }
 
+Duration SystemClock::sinceBoot() const {
+    timespec reading{};
+    clock_gettime(CLOCK_BOOTTIME, &reading);
+    return std::chrono::seconds(reading.tv_sec) + std::chrono::nanoseconds(reading.tv_nsec);
+}
+
 uint64_t SystemClock::wallMillis() const {
     auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count());
@@ -106,6 +114,11 @@ ManualClock::ManualClock(uint64_t wallMillisAtStart) : now_(TimePoint(std::chron
 TimePoint ManualClock::now() const {
     std::lock_guard lock(mutex_);
     return now_;
+}
+
+Duration ManualClock::sinceBoot() const {
+    std::lock_guard lock(mutex_);
+    return now_.time_since_epoch() + slept_;
 }
 
 uint64_t ManualClock::wallMillis() const {
@@ -160,6 +173,11 @@ void ManualClock::setWallMillis(uint64_t millis) {
     std::lock_guard lock(mutex_);
     auto monotonicMillis = std::chrono::duration_cast<std::chrono::milliseconds>(now_.time_since_epoch()).count();
     wallOffsetMillis_ = static_cast<int64_t>(millis) - monotonicMillis;
+}
+
+void ManualClock::sleepSystem(Duration slept) {
+    std::lock_guard lock(mutex_);
+    if (slept > Duration::zero()) slept_ += slept;
 }
 
 std::optional<TimePoint> ManualClock::nextDeadline() const {

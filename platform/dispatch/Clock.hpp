@@ -29,8 +29,12 @@ class Clock {
 public:
     virtual ~Clock() = default;
 
-    /// Monotonic time; never goes back.
+    /// Monotonic time; never goes back. It stands still while the system sleeps.
     virtual TimePoint now() const = 0;
+    /// Time since the system started, the time it slept included (the boot-time clock); never
+    /// goes back. Awake it moves as now() does; while the system sleeps only this reading moves.
+    /// For spans that must count a sleep, such as the time the application spent away.
+    virtual Duration sinceBoot() const = 0;
     /// Wall-clock time in milliseconds since 1970; may jump either way.
     virtual uint64_t wallMillis() const = 0;
     /// The same with the fraction of a millisecond kept.
@@ -50,6 +54,7 @@ public:
     SystemClock();
     ~SystemClock() override;
     TimePoint now() const override;
+    Duration sinceBoot() const override;
     uint64_t wallMillis() const override;
     double wallMillisWithFraction() const override;
     uint64_t schedule(TimePoint deadline, std::function<void()> fire) override;
@@ -62,12 +67,14 @@ private:
 
 /// A clock that moves only when told to. Scheduled callbacks fire in deadline order, ties in
 /// the order they were scheduled, and the clock reads exactly each deadline while its callback
-/// runs. The wall clock moves with it and can be set on its own (for a clock set back).
+/// runs. The wall clock moves with it and can be set on its own (for a clock set back); the
+/// boot-time reading moves with it and can be moved on its own (for a system that slept).
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(uint64_t wallMillisAtStart = 1'700'000'000'000ULL);
 
     TimePoint now() const override;
+    Duration sinceBoot() const override;
     uint64_t wallMillis() const override;
     double wallMillisWithFraction() const override;
     uint64_t schedule(TimePoint deadline, std::function<void()> fire) override;
@@ -80,6 +87,9 @@ public:
     void setNow(TimePoint target);
     /// Sets the wall clock; the monotonic clock is unaffected.
     void setWallMillis(uint64_t millis);
+    /// The system sleeps for `slept`: the boot-time reading moves forward by it, the monotonic
+    /// and wall readings stand still and nothing fires.
+    void sleepSystem(Duration slept);
     std::optional<TimePoint> nextDeadline() const;
     size_t scheduledCount() const;
 
@@ -87,6 +97,7 @@ private:
     mutable std::mutex mutex_;
     TimePoint now_;
     int64_t wallOffsetMillis_;  // wall time = offset + monotonic time in ms
+    Duration slept_{0};         // boot time = monotonic time + the sleeps
     uint64_t nextId_ = 1;
     struct Key {
         TimePoint deadline;

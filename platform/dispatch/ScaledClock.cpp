@@ -13,17 +13,27 @@ uint64_t realWallMillis() {
 }  // namespace
 
 ScaledClock::ScaledClock(double factor)
-    : factor_(factor), realStart_(std::chrono::steady_clock::now()), wallStartMillis_(realWallMillis()) {
+    : factor_(factor),
+      realStart_(std::chrono::steady_clock::now()),
+      wallStartMillis_(realWallMillis()),
+      bootStart_(inner_.sinceBoot()) {
     if (!std::isfinite(factor) || factor <= 0) throw std::invalid_argument("clock factor must be positive");
 }
 
-Duration ScaledClock::elapsed() const {
-    const auto real = std::chrono::steady_clock::now() - realStart_;
+Duration ScaledClock::scaled(Duration real) const {
     return Duration(static_cast<Duration::rep>(static_cast<double>(real.count()) * factor_));
+}
+
+Duration ScaledClock::elapsed() const {
+    return scaled(std::chrono::steady_clock::now() - realStart_);
 }
 
 TimePoint ScaledClock::now() const {
     return realStart_ + elapsed();
+}
+
+Duration ScaledClock::sinceBoot() const {
+    return bootStart_ + scaled(inner_.sinceBoot() - bootStart_);
 }
 
 uint64_t ScaledClock::wallMillis() const {

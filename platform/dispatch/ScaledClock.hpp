@@ -7,7 +7,8 @@ namespace kavri::platform {
 /// A clock that runs `factor` times faster than real time, for test runs of a whole session:
 /// countdowns, reconnect waits and expiries of the framework pass in a fraction of their real
 /// length. Monotonic and wall time both start at the real readings of the moment of
-/// construction and then advance `factor` times faster. Callbacks fire on the timer thread of
+/// construction and then advance `factor` times faster, and so does the boot-time reading,
+/// sleeps included. Callbacks fire on the timer thread of
 /// an inner system clock, at the real moment that matches their deadline, and the clock reads at
 /// least the deadline when they run.
 ///
@@ -19,6 +20,7 @@ public:
     explicit ScaledClock(double factor);
 
     TimePoint now() const override;
+    Duration sinceBoot() const override;
     uint64_t wallMillis() const override;
     uint64_t schedule(TimePoint deadline, std::function<void()> fire) override;
     void cancel(uint64_t id) override;
@@ -28,11 +30,13 @@ public:
 private:
     // Scaled time elapsed since construction, in nanoseconds.
     Duration elapsed() const;
+    Duration scaled(Duration real) const;
 
     const double factor_;
     const TimePoint realStart_;
     const uint64_t wallStartMillis_;
     SystemClock inner_;
+    const Duration bootStart_;
 };
 
 }  // namespace kavri::platform

@@ -16,4 +16,12 @@ double ServerDelay::seconds(int64_t milliseconds) {
     return static_cast<double>(boundedMilliseconds(milliseconds)) / 1000.0;
 }
 
+int64_t ServerDelay::boundedSeconds(int64_t seconds) {
+    return std::clamp<int64_t>(seconds, 0, longestSeconds);
+}
+
+platform::Duration ServerDelay::durationOfSeconds(int64_t seconds) {
+    return std::chrono::seconds(boundedSeconds(seconds));
+}
+
 }  // namespace kavri

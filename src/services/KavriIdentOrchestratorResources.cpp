@@ -34,14 +34,18 @@ std::vector<std::string> ratingAppsOfText(const std::string& text) {
     return apps;
 }
 
+// An array of strings; anything else, an array with one entry of another type included, is none.
+std::optional<std::vector<std::string>> stringsIn(const json& value) {
+    if (!value.is_array() ||
+        !std::all_of(value.begin(), value.end(), [](const json& entry) { return entry.is_string(); }))
+        return std::nullopt;
+    return value.get<std::vector<std::string>>();
+}
+
 std::optional<std::vector<std::string>> stringsOf(const json& object, const char* key) {
     auto found = object.find(key);
-    if (found == object.end() || !found->is_array()) return std::nullopt;
-    std::vector<std::string> strings;
-    for (const auto& entry : *found) {
-        if (entry.is_string()) strings.push_back(entry.get<std::string>());
-    }
-    return strings;
+    if (found == object.end()) return std::nullopt;
+    return stringsIn(*found);
 }
 
 }  // namespace
@@ -82,9 +86,8 @@ CustomizationChanges customizationChanges(const nlohmann::json& dictionary) {
     if (auto rating = dictionary.find("public.kavri.platform.ios.enabledRatingApp"); rating != dictionary.end()) {
         if (rating->is_string()) {
             changes.ratingEnabledApps = ratingAppsOfText(rating->get<std::string>());
-        } else if (rating->is_array() &&
-                   std::all_of(rating->begin(), rating->end(), [](const json& entry) { return entry.is_string(); })) {
-            changes.ratingEnabledApps = rating->get<std::vector<std::string>>();
+        } else {
+            changes.ratingEnabledApps = stringsIn(*rating);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "basics/AppLog.hpp"
 #include "basics/KavriImageProcessor.hpp"
+#include "basics/ServerDelay.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "networking/websockets/SecurityFeatureRequest.hpp"
 #include "networking/websockets/SecurityFeatureResponse.hpp"
@@ -244,17 +245,18 @@ void KavriSecurityService::startCountingDownTimer() {
     }
     const int64_t interval = countdownInterval_.load();
     if (interval <= 0) return;
+    // The length comes from the server: held to an hour before it becomes a duration.
+    const platform::Duration length = ServerDelay::durationOfSeconds(interval);
     beginProcessedTime_.store(static_cast<double>(platform::wallClockMillis()) / 1000.0);
     // Asked for on the tracker's thread; the timer belongs to the main queue. A stop in between
     // clears countdownActive, and then no timer is made.
     std::weak_ptr<KavriSecurityService> weak = weak_from_this();
-    platform::DispatchQueue::main().async([weak, interval] {
+    platform::DispatchQueue::main().async([weak, length] {
         auto self = weak.lock();
         if (!self || !self->countdownActive_.load()) return;
-        auto timer =
-            platform::Timer::scheduledTimer(platform::seconds(static_cast<double>(interval)), false, [weak](auto&) {
-                if (auto service = weak.lock()) service->onCountDownimerFinished();
-            });
+        auto timer = platform::Timer::scheduledTimer(length, false, [weak](auto&) {
+            if (auto service = weak.lock()) service->onCountDownimerFinished();
+        });
         platform::MutexLock guard(self->mutex_);
         invalidate(self->countdownTimer_);
         self->countdownTimer_ = std::move(timer);
@@ -349,7 +351,7 @@ void KavriSecurityService::resetCountdown() {
 
 float KavriSecurityService::getTotalProcessTime() const {
     const int64_t interval = countdownInterval_.load();
-    return static_cast<float>(interval > 0 ? interval : DEFAULT_COUNTDOWN_SECONDS);
+    return static_cast<float>(interval > 0 ? ServerDelay::boundedSeconds(interval) : DEFAULT_COUNTDOWN_SECONDS);
 }
 
 float KavriSecurityService::getProcessedTime() const {

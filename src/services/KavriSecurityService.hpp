@@ -92,10 +92,12 @@ public:
     /// One tracked frame, on the tracker's thread.
     void onTrackerResult(const std::shared_ptr<KavriTrackingResult>& result);
 
-    /// The countdown length in whole seconds; set by the instruction step before the start.
+    /// The countdown length in whole seconds, as the server sent it; set by the instruction step
+    /// before the start. The countdown and its progress bar hold it to one hour.
     void setCountdownInterval(int64_t interval) { countdownInterval_.store(interval); }
     int64_t getCountdownInterval() const { return countdownInterval_.load(); }
-    /// The countdown length for the progress bar: the interval, or 30 s when it is not positive.
+    /// The countdown length for the progress bar: the interval (at most an hour), or 30 s when it
+    /// is not positive.
     float getTotalProcessTime() const;
     /// Seconds since the countdown began, never negative; 0 before it began.
     float getProcessedTime() const;
@@ -112,7 +114,8 @@ public:
     /// The fallback's target: sends the kept segmentation image of the side once, unless a
     /// tracked frame was handed over meanwhile.
     void sendSecurityRequestIfNeeded();
-    /// Starts the countdown timer (replacing an earlier one); none for a length of 0 or less.
+    /// Starts the countdown timer (replacing an earlier one) of the interval held to an hour; none
+    /// for a length of 0 or less.
     void startCountingDownTimer();
     /// The countdown's target.
     void onCountDownimerFinished();

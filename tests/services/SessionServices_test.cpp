@@ -257,6 +257,31 @@ TEST_F(BackgroundTest, BecomingActiveWithoutABackgroundPhaseOnlyLogs) {
     EXPECT_EQ(hooks.sessionTimeoutPopups, 0);
 }
 
+TEST_F(BackgroundTest, TimeTheSystemSleptCountsAsTimeAway) {
+    struct Case {
+        double awake;
+        int64_t sleptSeconds;
+        bool popup;
+    };
+    // Session timeout 30 s: the monotonic reading moves only while awake.
+    for (const Case& c : {Case{1, 3600, true}, Case{0, 30, true}, Case{5, 20, false}}) {
+        hooks.sessionTimeout = 30;
+        hooks.sessionTimeoutPopups = 0;
+        background->enable();
+        channel->outcomes = {true};
+        LogCapture log;
+        const size_t before = channel->count("connect");
+        post(platform::Application::didEnterBackgroundNotification);
+        advanceSeconds(c.awake);
+        clock->sleepSystem(std::chrono::seconds(c.sleptSeconds));
+        post(platform::Application::didBecomeActiveNotification);
+        EXPECT_EQ(hooks.sessionTimeoutPopups, c.popup ? 1 : 0) << c.awake << " " << c.sleptSeconds;
+        EXPECT_EQ(channel->count("connect") - before, c.popup ? 0u : 1u) << c.awake << " " << c.sleptSeconds;
+        EXPECT_TRUE(log.contains("KavriBackgroundService | Background duration: " +
+                                 std::to_string(static_cast<int64_t>(c.awake) + c.sleptSeconds)));
+    }
+}
+
 TEST_F(BackgroundTest, WallClockSetBackOrForwardDoesNotChangeTheTimeAway) {
     background->enable();
     for (const int64_t shiftMillis : {-3'600'000, 3'600'000}) {

@@ -173,7 +173,7 @@ private:
     std::shared_ptr<platform::Image> image_;
 };
 
-/// A label as the Parts give it: the colour it is set to and drawn in, and its font.
+/// A label styled as the screen sets it up: the colour it is set to and drawn in, and its font.
 inline void expectText(const LookPicture& picture, const platform::Label& label, const platform::Color& colour,
                        const platform::Font& font, const std::string& what) {
     EXPECT_TRUE(sameColour(label.textColor(), colour))
@@ -209,7 +209,7 @@ inline void expectRoundedFill(const LookPicture& picture, const platform::View& 
     expectRoundedCorner(picture, view, radius, colour, what);
 }
 
-/// A button's title for the normal state as the Parts give it: an attributed title in that
+/// A button's title for the normal state as the screen styles it: an attributed title in that
 /// colour and font, and drawn in that colour.
 inline void expectAttributedTitle(const LookPicture& picture, const platform::Button& button,
                                   const platform::Color& colour, const platform::Font& font, const std::string& what) {

@@ -41,7 +41,7 @@ void KavriBackgroundService::disable() {
 void KavriBackgroundService::appDidEnterBackground() {
     AppLog::info(TAG, "App did enter background!");
     if (!needHandleBackground) return;
-    startEnterBackgroundTime = platform::currentClock().now();
+    startEnterBackgroundTime = platform::currentClock().sinceBoot();
     didEnterBackground = true;
     // Quietly: no loss is reported, so neither the popup nor a retry plan follows.
     if (wsClient) wsClient->disconnect();
@@ -51,9 +51,9 @@ void KavriBackgroundService::appDidEnterBackground() {
 void KavriBackgroundService::appDidBecomeActive() {
     AppLog::info(TAG, "App did become active!");
     if (needHandleBackground && didEnterBackground && startEnterBackgroundTime) {
-        const auto away =
-            std::chrono::duration_cast<std::chrono::seconds>(platform::currentClock().now() - *startEnterBackgroundTime)
-                .count();
+        const auto away = std::chrono::duration_cast<std::chrono::seconds>(platform::currentClock().sinceBoot() -
+                                                                           *startEnterBackgroundTime)
+                              .count();
         AppLog::info(TAG, "Background duration: " + std::to_string(away));
         const int64_t timeout = KavriSessionFlowHooks::sessionTimeout();
         if (timeout < 0 || away >= timeout) {

@@ -15,9 +15,10 @@ class KavriServiceBroker;
 /// application enters the background, and on its return either resumes the session by
 /// reconnecting or, after the session timeout or more, shows the session-timeout popup.
 ///
-/// The time away is measured on the monotonic clock, so a wall clock set back or forward while
-/// away changes nothing. Threads: the platform posts both notifications on the main thread and
-/// the orchestrator switches the handling on the main queue; nothing here needs a lock.
+/// The time away is measured on the boot-time clock: it counts the time the system slept, so a
+/// long sleep ends in the popup; and it is no wall clock, so a wall clock set back or forward
+/// while away changes nothing. Threads: the platform posts both notifications on the main thread
+/// and the orchestrator switches the handling on the main queue; nothing here needs a lock.
 class KavriBackgroundService {
 public:
     explicit KavriBackgroundService(std::shared_ptr<KavriWebSocketClientProtocol> wsClient);
@@ -40,7 +41,7 @@ private:
     KavriServiceBroker& broker;
     const std::string TAG = "KavriBackgroundService";
     bool didEnterBackground = false;
-    std::optional<platform::TimePoint> startEnterBackgroundTime;
+    std::optional<platform::Duration> startEnterBackgroundTime;  // boot-time reading
     bool needHandleBackground = false;
 };
 

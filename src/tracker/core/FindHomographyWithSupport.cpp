@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <opencv2/calib3d.hpp>
+#include <optional>
 #include <vector>
 
 #include "tracker/core/HomographyEstimatorCallback.hpp"
@@ -76,9 +77,11 @@ bool responseComparator(const std::pair<const double*, int>& a, const std::pair<
 
 namespace {
 
-// A point set as a continuous N×1 CV_32FC2 matrix of its own. Anything that is neither a 2-D
-// nor a 3-D (homogeneous) point vector is refused; OpenCV counts an empty matrix as neither.
-cv::Mat toPoints(cv::InputArray input) {
+// A point set as a continuous N×1 CV_32FC2 matrix of its own, or none for a set of 3-D
+// (homogeneous) points that holds no point: there is nothing to estimate from. Anything that is
+// neither a 2-D nor a 3-D point vector is refused; OpenCV counts an empty matrix without data as
+// neither, while a header on data with no rows is a vector of zero points.
+std::optional<cv::Mat> toPoints(cv::InputArray input) {
     cv::Mat m = input.getMat();
     int count = m.checkVector(2, -1, false);
     if (count < 0) {
@@ -86,6 +89,7 @@ cv::Mat toPoints(cv::InputArray input) {
         if (count < 0)
             cv::error(cv::Error::StsBadArg, "The input arrays should be 2D or 3D point sets",
                       "findHomographyWithSupport", __FILE__, __LINE__);
+        if (count == 0) return std::nullopt;
         cv::Mat euclidean;
         cv::convertPointsFromHomogeneous(m.isContinuous() ? m : m.clone(), euclidean);
         m = euclidean;
@@ -130,10 +134,14 @@ cv::Mat findHomographyWithSupport(cv::InputArray _src, cv::InputArray _dst, cv::
                                   cv::InputArray _dstSupport, cv::InputArray _supportResponses, int maxSupportPoints,
                                   double ransacReprojThreshold, double matchWeight, cv::OutputArray _mask,
                                   cv::OutputArray _supportMask, int maxIters, double confidence) {
-    const cv::Mat src = toPoints(_src);
-    const cv::Mat srcSupport = toPoints(_srcSupport);
-    const cv::Mat dst = toPoints(_dst);
-    const cv::Mat dstSupport = toPoints(_dstSupport);
+    // Converted in this order; an empty 3-D set ends the call there, writing neither mask.
+    cv::Mat src, srcSupport, dst, dstSupport;
+    for (auto [input, points] : {std::pair{&_src, &src}, std::pair{&_srcSupport, &srcSupport}, std::pair{&_dst, &dst},
+                                 std::pair{&_dstSupport, &dstSupport}}) {
+        auto converted = toPoints(*input);
+        if (!converted) return {};
+        *points = std::move(*converted);
+    }
 
     const int npoints = src.checkVector(2);
     const int nSupport = srcSupport.checkVector(2);

@@ -45,7 +45,8 @@ bool responseComparator(const std::pair<const double*, int>& a, const std::pair<
 /// response, are used (in their given order). `ransacReprojThreshold` ≤ 0 means 3 pixels.
 /// `mask` receives one byte per match and `supportMask` one per used support point, 1 for a
 /// RANSAC inlier. Returns a 3×3 CV_64F matrix with bottom-right entry 1, or an empty matrix (with
-/// all-zero masks) when no model was found. Invalid input raises cv::Exception.
+/// all-zero masks) when no model was found. A set of 3-D (homogeneous) points with no point
+/// gives an empty matrix at once, both masks left untouched. Invalid input raises cv::Exception.
 cv::Mat findHomographyWithSupport(cv::InputArray src, cv::InputArray dst, cv::InputArray srcSupport,
                                   cv::InputArray dstSupport, cv::InputArray supportResponses, int maxSupportPoints,
                                   double ransacReprojThreshold, double matchWeight, cv::OutputArray mask,

@@ -215,12 +215,38 @@ TEST_F(DispatchTest, WallClockMovesWithTimeAndCanBeSetBack) {
     EXPECT_EQ(wallClockMillis(), wall - 10'000);
 }
 
+TEST_F(DispatchTest, BootTimeMovesWithTimeAndAloneThroughASleep) {
+    bool fired = false;
+    DispatchQueue::main().asyncAfter(seconds(10), [&] { fired = true; });
+    const Duration boot = currentClock().sinceBoot();
+    const TimePoint now = currentClock().now();
+    const uint64_t wall = wallClockMillis();
+    advance(milliseconds(250));
+    EXPECT_EQ(currentClock().sinceBoot(), boot + milliseconds(250));
+
+    clock->sleepSystem(std::chrono::hours(1));
+    runUntilIdle();
+    EXPECT_EQ(currentClock().sinceBoot(), boot + milliseconds(250) + std::chrono::hours(1));
+    EXPECT_EQ(currentClock().now(), now + milliseconds(250)) << "the monotonic reading stands still";
+    EXPECT_EQ(wallClockMillis(), wall + 250);
+    EXPECT_FALSE(fired) << "a sleep fires nothing";
+}
+
 TEST(DispatchSemaphoreTest, SignalFromAnotherThreadReleasesAWaiterAndTimeoutsReportFalse) {
     DispatchSemaphore semaphore(0);
     EXPECT_FALSE(semaphore.waitFor(std::chrono::milliseconds(10)));
     std::thread signaller([&] { semaphore.signal(); });
     EXPECT_TRUE(semaphore.waitFor(std::chrono::seconds(10)));
     signaller.join();
+}
+
+TEST(SystemClockTest, BootTimeNeverTrailsTheMonotonicClock) {
+    // The boot-time clock is the monotonic one plus every sleep since the start.
+    SystemClock clock;
+    const TimePoint monotonic = clock.now();
+    const Duration boot = clock.sinceBoot();
+    EXPECT_GE(boot, monotonic.time_since_epoch());
+    EXPECT_GE(clock.sinceBoot(), boot);
 }
 
 TEST(SystemClockTest, AsyncAfterOnTheRealClockRunsAfterTheDelay) {

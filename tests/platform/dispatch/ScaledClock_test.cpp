@@ -25,6 +25,7 @@ TEST(ScaledClockTest, CallbacksRunNoEarlierThanTheirScaledDeadline) {
     std::vector<std::pair<int, TimePoint>> readings;
     const auto start = clock.now();
     const auto wallStart = clock.wallMillis();
+    const auto bootStart = clock.sinceBoot();
     // Two and three seconds of scaled time: a few milliseconds of real time.
     for (int delaySeconds : {3, 2}) {
         const auto deadline = start + seconds(delaySeconds);
@@ -40,8 +41,9 @@ TEST(ScaledClockTest, CallbacksRunNoEarlierThanTheirScaledDeadline) {
     EXPECT_EQ(readings[0].first, 2);
     EXPECT_EQ(readings[1].first, 3);
     for (const auto& [delaySeconds, reading] : readings) EXPECT_GE(reading, start + seconds(delaySeconds));
-    // The wall clock runs with the monotonic one.
+    // The wall and boot-time clocks run with the monotonic one.
     EXPECT_GE(clock.wallMillis(), wallStart + 2999);
+    EXPECT_GE(clock.sinceBoot(), bootStart + seconds(3));
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "PopupFixture.hpp"
+#include "basics/KavriNotificationCenter.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/AlertController.hpp"
+#include "platform/ui/Application.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/abort/AbortReasonPopupViewController.hpp"
 #include "screens/popup/KavriRouterPopups.hpp"
 #include "screens/popup/PopupViewController.hpp"
 #include "screens/popup/PopupWithHeaderViewController.hpp"
 #include "screens/popup/SessionTimeoutViewController.hpp"
+#include "services/KavriServiceBroker.hpp"
+#include "services/KavriSessionFlowHooks.hpp"
+#include "services/system/KavriBackgroundService.hpp"
 #include "theme/KavriTextService.hpp"
 
 namespace kavri {
@@ -164,6 +170,26 @@ TEST_F(RouterPopupsTest, SessionTimeoutOkEndsTheSessionWithoutReasonOrCancelCall
     ASSERT_EQ(aborts.calls->size(), 1u);
     EXPECT_FALSE(aborts.calls->front().reason);
     EXPECT_FALSE(aborts.calls->front().needSendAPICancel);
+}
+
+TEST_F(RouterPopupsTest, ReturnAfterTheSystemSleptPastTheTimeoutShowsTheTimeoutPopup) {
+    KavriSessionFlowHooks::install({.showSessionTimeoutPopup = [this] { popups.showSessionTimeoutPopup(); },
+                                    .sessionTimeout = [] { return int64_t{30}; }});
+    auto broker = KavriServiceBroker::make(KavriNotificationCenter::shared());
+    KavriBackgroundService background(nullptr, *broker);
+    background.enable();
+    auto post = [this](const platform::NotificationName& name) {
+        platform::NotificationCenter::defaultCenter().post(name);
+        runUntilIdle();
+    };
+    post(platform::Application::didEnterBackgroundNotification);
+    // A second awake, then an hour asleep: the monotonic clock saw one second of it.
+    advance(platform::seconds(1));
+    clock->sleepSystem(std::chrono::hours(1));
+    post(platform::Application::didBecomeActiveNotification);
+    EXPECT_TRUE(std::dynamic_pointer_cast<SessionTimeoutViewController>(presentedOnHost()));
+    background.disable();
+    KavriSessionFlowHooks::install({});
 }
 
 }  // namespace

@@ -125,9 +125,14 @@ TEST(ResourceChangesTest, MembersOfTheirTypeAreTakenTheOthersLeftAlone) {
     EXPECT_EQ(changes.texts, resources["messages"]);
     // An element with a member that is no text is skipped whole.
     EXPECT_EQ(changes.introItems, (std::vector<IntroItem>{{"One", "a.png"}, {std::nullopt, "b.png"}}));
-    EXPECT_EQ(changes.appendedRatingApps, (std::vector<std::string>{"org.a", "org.a"}));
+    // An array with one entry that is no text is skipped whole, as a member of another type.
+    EXPECT_EQ(changes.appendedRatingApps, std::nullopt);
     EXPECT_EQ(changes.animations, resources["animations"]);
-    EXPECT_EQ(changes.fontFaces, (std::vector<std::string>{"regular", "bold"}));
+    EXPECT_EQ(changes.fontFaces, std::nullopt);
+    const ResourceChanges texts = resourceChanges(
+        {{"public.kavri.platform.ratingEnabledApps", {"org.a", "org.a"}}, {"fonts", {"regular", "bold"}}});
+    EXPECT_EQ(texts.appendedRatingApps, (std::vector<std::string>{"org.a", "org.a"}));
+    EXPECT_EQ(texts.fontFaces, (std::vector<std::string>{"regular", "bold"}));
 
     const json wrongTypes{{"customizations", json::array()}, {"messages", "hello"},
                           {"intro_screen", json::object()},  {"public.kavri.platform.ratingEnabledApps", "org.a"},

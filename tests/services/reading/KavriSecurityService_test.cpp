@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ReadingStepFakes.hpp"
 #include "WireBytes.hpp"
 #include "kavri/KavriSDK.hpp"
@@ -293,6 +295,32 @@ TEST_F(SecurityServiceTest, CountdownFromTheFirstTrackedFrameEndsCapturing) {
     const size_t sentBefore = sender->sentBytes().size();
     deliver(tracked());
     EXPECT_EQ(sender->sentBytes().size(), sentBefore);
+}
+
+TEST_F(SecurityServiceTest, CountdownLengthFromTheServerIsHeldToAnHour) {
+    // Lengths whose conversion to the clock's nanoseconds would overflow, and one just over.
+    for (const int64_t interval : {std::numeric_limits<int64_t>::max(), int64_t{10'000'000'000}, int64_t{3601}}) {
+        rebuild();
+        service->setCountdownInterval(interval);
+        service->start(SessionState::FRONT_SECURITY_FEATURE);
+        deliver(tracked());
+        EXPECT_EQ(service->getTotalProcessTime(), 3600.0f) << interval;
+        advance(milliseconds(3'599'999));
+        EXPECT_EQ(service->getOwnState(), S::RUNNING) << interval;
+        EXPECT_TRUE(service->isCountdownActive()) << interval;
+        advance(milliseconds(1));
+        EXPECT_EQ(service->getOwnState(), S::WAITING_FOR_INPUT) << interval;
+        EXPECT_FALSE(service->isCountdownActive()) << interval;
+    }
+    // However negative, a length starts no countdown.
+    rebuild();
+    service->setCountdownInterval(std::numeric_limits<int64_t>::min());
+    service->start(SessionState::FRONT_SECURITY_FEATURE);
+    deliver(tracked());
+    EXPECT_EQ(service->beginProcessedTime(), 0);
+    EXPECT_EQ(service->getTotalProcessTime(), 30.0f);
+    advanceSeconds(7200);
+    EXPECT_EQ(service->getOwnState(), S::RUNNING);
 }
 
 TEST_F(SecurityServiceTest, WithoutCountdownLengthFramesFlowUntilTheVerdict) {

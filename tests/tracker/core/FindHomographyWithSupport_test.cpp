@@ -243,6 +243,31 @@ TEST(FindHomographyWithSupportTest, InvalidInputRaisesItsError) {
     EXPECT_LT(cv::norm(H, cv::Mat(kSupportTruth), cv::NORM_INF), 1e-3);
 }
 
+TEST(FindHomographyWithSupportTest, ThreeDimensionalSetWithoutPointsGivesAnEmptyResult) {
+    const auto c = make(10, 10);
+    // A header on data with no rows is a 3-D point vector of zero points (an empty matrix without
+    // data is no point vector at all, and stays an error).
+    float storage[3] = {};
+    const cv::Mat noPoints3(0, 1, CV_32FC3, storage);
+    const cv::Mat noPointsAsColumns(0, 3, CV_32F, storage);
+    for (int slot = 0; slot < 4; ++slot) {
+        for (const cv::Mat& empty : {noPoints3, noPointsAsColumns}) {
+            cv::Mat sets[4] = {cv::Mat(c.src), cv::Mat(c.dst), cv::Mat(c.srcSupport), cv::Mat(c.dstSupport)};
+            sets[slot] = empty;
+            cv::Mat mask(1, 1, CV_8U, cv::Scalar(7)), supportMask(1, 1, CV_8U, cv::Scalar(7));
+            cv::Mat H;
+            EXPECT_NO_THROW(H = findHomographyWithSupport(sets[0], sets[1], sets[2], sets[3], c.responses, 0, 2, 5,
+                                                          mask, supportMask, 300, 0.99))
+                << "set " << slot;
+            EXPECT_TRUE(H.empty()) << "set " << slot;
+            // Returned at once: neither mask is written.
+            EXPECT_EQ(mask.total(), 1u) << "set " << slot;
+            EXPECT_EQ(mask.at<uchar>(0), 7) << "set " << slot;
+            EXPECT_EQ(supportMask.total(), 1u) << "set " << slot;
+        }
+    }
+}
+
 TEST(HomographyRefineWithSupportCallbackTest, WeightsEachGroupByItsCount) {
     // 40 match pairs and 100 support pairs, each exactly 1 px off in x under the identity.
     std::vector<cv::Point2f> src(40, {3, 4}), dst(40, {4, 4}), srcS(100, {5, 6}), dstS(100, {6, 6});

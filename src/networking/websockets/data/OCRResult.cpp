@@ -1,6 +1,7 @@
 #include "networking/websockets/data/OCRResult.hpp"
 
 #include "basics/AppLog.hpp"
+#include "basics/UnicodeText.hpp"
 #include "networking/websockets/core/KeyMappable.hpp"
 #include "networking/websockets/core/MessagePackEncoder.hpp"
 
@@ -23,9 +24,9 @@ Bytes OCRResult::packed() const {
 void map(std::vector<std::shared_ptr<OCRResult>>& target, const MessagePackMap& from, std::string_view key) {
     map<OCRResult>(target, from, key, [](const OCRResult& result) {
         // The read text is the user's personal data (names, numbers, dates): only its kind and
-        // length reach the log.
-        AppLog::info("OCRService",
-                     "RESULT: " + result.fieldType + " (" + std::to_string(result.plainText.size()) + " characters)");
+        // length in characters (code points, not bytes) reach the log.
+        AppLog::info("OCRService", "RESULT: " + result.fieldType + " (" +
+                                       std::to_string(UnicodeText::codePointCount(result.plainText)) + " characters)");
     });
 }
 

@@ -253,6 +253,27 @@ TEST(OCRResultTest, ListReaderAppendsAndLogsEachResult) {
     EXPECT_TRUE(back.mrz);
 }
 
+TEST(OCRResultTest, LogLineCountsCharactersNotBytes) {
+    struct Case {
+        std::string text;
+        size_t characters;
+    };
+    const Case cases[] = {
+        {"M\xC3\xBCller", 6},             // two bytes for the umlaut
+        {"\xE6\x9D\xB1\xE4\xBA\xAC", 2},  // three bytes each
+        {"\xF0\x9F\x98\x80", 1},          // four bytes, beyond the 16-bit plane
+        {"Mu\xCC\x88ller", 7},            // a combining mark is a character of its own
+    };
+    for (const Case& c : cases) {
+        test::LogCapture log;
+        std::vector<std::shared_ptr<OCRResult>> results;
+        map(results, *decode(map(1) + kv("ok", array(1) + (map(1) + kv("plain_text", str(c.text))))), "ok");
+        EXPECT_EQ(log.messages(),
+                  std::vector<std::string>{"OCRService | RESULT:  (" + std::to_string(c.characters) + " characters)"})
+            << c.text;
+    }
+}
+
 TEST(UserInputTest, FieldsWithOptionsReadAndRoundTrip) {
     const Bytes option = map(2) + kv("value", str("v")) + kv("label", str("L"));
     const Bytes frame =
