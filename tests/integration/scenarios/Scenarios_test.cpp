@@ -256,8 +256,14 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     std::string sentList;
     for (const auto& request : sent) sentList += describeRequest(request) + " ";
     SCOPED_TRACE("sent: " + sentList);
-    const RequestCheck requests = checkRequests(expect["requests"], sent);
+    const RequestCheck requests = checkRequests(expect["requests"], sent, run.lines);
     for (const auto& fault : requests.faults) ADD_FAILURE() << fault;
+    // On a loaded machine the tracker may find the document only after the reading step's own
+    // time: the step gives up once and the server sends it back into the step.
+    for (const auto& state : requests.giveUps) {
+        std::printf("%s: the reading step in %s gave up once (no picture in its time) and ran again\n",
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name(), state.c_str());
+    }
     for (const auto& kind : expect.value("transcript_kinds", std::vector<std::string>{})) {
         EXPECT_TRUE(std::any_of(transcript.begin(), transcript.end(),
                                 [&](const json& entry) { return entry.value("kind", "") == kind; }))
