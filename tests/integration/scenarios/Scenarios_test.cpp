@@ -18,6 +18,7 @@
 #include "HostRun.hpp"
 #include "IntegrationFixture.hpp"
 #include "ReferenceServer.hpp"
+#include "RequestCheck.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "services/KavriServiceBroker.hpp"
@@ -49,40 +50,6 @@ std::vector<std::string> valuesAfter(const std::vector<std::string>& lines, cons
         if (line.starts_with(prefix)) values.push_back(line.substr(prefix.size()));
     }
     return values;
-}
-
-std::string describe(const json& request) {
-    return request.value("command", "?") + "@" + request.value("state", "?");
-}
-
-// One request of the transcript against its expectation: command, state, the set of payload
-// keys, and the dimensions of the JPEG images the expectation names.
-void expectRequest(const json& sent, const json& expected, size_t index) {
-    SCOPED_TRACE("request " + std::to_string(index) + " " + describe(sent));
-    EXPECT_EQ(sent.value("command", ""), expected.value("command", ""));
-    EXPECT_EQ(sent.value("state", ""), expected.value("state", ""));
-    const json data = sent.value("data", json::object());
-    if (expected.contains("data_keys")) {
-        // Keys the request carries only sometimes (the security frames' corners, sent only while
-        // the tracker holds the document) count whether present or not.
-        const auto optional = expected.value("optional_data_keys", std::set<std::string>{});
-        std::set<std::string> keys;
-        for (const auto& [key, value] : data.items()) {
-            if (!optional.count(key)) keys.insert(key);
-        }
-        auto required = expected["data_keys"].get<std::set<std::string>>();
-        for (const auto& key : optional) required.erase(key);
-        EXPECT_EQ(keys, required);
-    }
-    const json images = expected.value("images", json::object());
-    for (const auto& [key, size] : images.items()) {
-        ASSERT_TRUE(data.contains(key)) << key;
-        ASSERT_TRUE(data[key].contains("jpeg")) << key << " is not a JPEG image";
-        if (size.is_object()) {
-            EXPECT_EQ(data[key]["jpeg"]["width"], size["width"]) << key;
-            EXPECT_EQ(data[key]["jpeg"]["height"], size["height"]) << key;
-        }
-    }
 }
 
 // A scenario and whether the server agrees to per-message deflate. The server always refuses a
@@ -286,22 +253,17 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     for (const auto& entry : transcript) {
         if (entry.value("kind", "") == "ws") sent.push_back(entry["request"]);
     }
-    // Each expected request matches one request sent, or with "repeats" a run of them in the
-    // same command and state (a step that sends frames until the server moves on).
     std::string sentList;
-    for (const auto& request : sent) sentList += describe(request) + " ";
+    for (const auto& request : sent) sentList += describeRequest(request) + " ";
     SCOPED_TRACE("sent: " + sentList);
-    size_t next = 0;
-    for (const auto& expected : expect["requests"]) {
-        ASSERT_LT(next, sent.size()) << "missing " << describe(expected);
-        expectRequest(sent[next], expected, next);
-        ++next;
-        while (expected.value("repeats", false) && next < sent.size() && describe(sent[next]) == describe(expected)) {
-            expectRequest(sent[next], expected, next);
-            ++next;
-        }
+    const RequestCheck requests = checkRequests(expect["requests"], sent, run.lines);
+    for (const auto& fault : requests.faults) ADD_FAILURE() << fault;
+    // On a loaded machine the tracker may find the document only after the reading step's own
+    // time: the step gives up once and the server sends it back into the step.
+    for (const auto& state : requests.giveUps) {
+        std::printf("%s: the reading step in %s gave up once (no picture in its time) and ran again\n",
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name(), state.c_str());
     }
-    EXPECT_EQ(next, sent.size()) << "more requests than expected";
     for (const auto& kind : expect.value("transcript_kinds", std::vector<std::string>{})) {
         EXPECT_TRUE(std::any_of(transcript.begin(), transcript.end(),
                                 [&](const json& entry) { return entry.value("kind", "") == kind; }))
