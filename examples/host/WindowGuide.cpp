@@ -80,6 +80,13 @@ std::optional<std::string> WindowGuide::cardHint() {
 void showResultPage(platform::ViewController& home, const std::string& message, std::function<void()> close) {
     const auto& view = home.view();
     view->setBackgroundColor(KavriStyle::color(KavriStyle::Color::White));
+    auto heading = std::make_shared<platform::Label>();
+    heading->setTextAlignment(platform::TextAlignment::center);
+    heading->setFont(FontFaces::toFont(FontFace::Bold, 24));
+    heading->setTextColor(KavriStyle::color(KavriStyle::Color::Text));
+    heading->setText("The session has ended");
+    heading->translatesAutoresizingMaskIntoConstraints = false;
+    view->addSubview(heading);
     auto label = std::make_shared<platform::Label>();
     label->setNumberOfLines(0);
     label->setTextAlignment(platform::TextAlignment::center);
@@ -96,9 +103,12 @@ void showResultPage(platform::ViewController& home, const std::string& message, 
         nullptr, [close = std::move(close)](platform::Control&) { close(); }, platform::touchUpInside);
     view->addSubview(button);
     const auto& safe = view->safeAreaLayoutGuide();
-    platform::LayoutConstraint::activate({label->leadingAnchor().constraint(view->leadingAnchor(), 24),
+    platform::LayoutConstraint::activate({heading->leadingAnchor().constraint(view->leadingAnchor(), 24),
+                                          heading->trailingAnchor().constraint(view->trailingAnchor(), -24),
+                                          heading->centerYAnchor().constraint(view->centerYAnchor(), -60),
+                                          label->topAnchor().constraint(heading->bottomAnchor(), 16),
+                                          label->leadingAnchor().constraint(view->leadingAnchor(), 24),
                                           label->trailingAnchor().constraint(view->trailingAnchor(), -24),
-                                          label->centerYAnchor().constraint(view->centerYAnchor(), -30),
                                           button->leadingAnchor().constraint(view->leadingAnchor(), 20),
                                           button->trailingAnchor().constraint(view->trailingAnchor(), -20),
                                           button->heightAnchor().constraint(KavriPrimaryButton::defaultHeight),

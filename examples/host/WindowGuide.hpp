@@ -55,8 +55,8 @@ private:
     std::chrono::steady_clock::time_point refusedAt_;
 };
 
-/// The host's own page after the session, on `home`: how the session ended, in the framework's
-/// face, and a Close button that runs `close`.
+/// The host's own page after the session, on `home`: that it ended and the result's message, in
+/// the framework's face, and a Close button that runs `close`.
 void showResultPage(platform::ViewController& home, const std::string& message, std::function<void()> close);
 
 }  // namespace kavri::host
