@@ -14,6 +14,9 @@ namespace {
 /// How long a refusal stays in the title when the screen in front stays the same (the
 /// identification screen stays in front for the whole session).
 constexpr std::chrono::seconds kRefusalShown{5};
+/// How often the screens are read for the side of the card they ask for: a few times a second is
+/// quick enough for a person, where every frame would walk the view tree sixty times a second.
+constexpr std::chrono::milliseconds kCardHintInterval{200};
 
 }  // namespace
 
@@ -47,7 +50,7 @@ void WindowGuide::closeRequested() {
 
 void WindowGuide::typed(const std::string& text) {
     if (!document_ || !document_->options().hasBack || (text != "t" && text != "T")) return;
-    // The side facing the camera now, or the one a turn under way ends on.
+    // The side facing the camera now; none while a turn is under way.
     const auto facing = document_->facingSide();
     document_->turnOver();
     if (facing) {
@@ -64,7 +67,12 @@ std::string WindowGuide::title() {
         refusal_.clear();
     }
     if (!refusal_.empty()) return name_ + " - not closed: " + refusal_;
-    if (auto hint = cardHint()) return name_ + " - " + *hint;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= cardHintDue_) {
+        cardHint_ = cardHint();
+        cardHintDue_ = now + kCardHintInterval;
+    }
+    if (cardHint_) return name_ + " - " + *cardHint_;
     return name_;
 }
 

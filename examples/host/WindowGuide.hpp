@@ -53,6 +53,8 @@ private:
     std::string refusal_;
     std::weak_ptr<platform::ViewController> refusedOn_;
     std::chrono::steady_clock::time_point refusedAt_;
+    std::optional<std::string> cardHint_;
+    std::chrono::steady_clock::time_point cardHintDue_;
 };
 
 /// The host's own page after the session, on `home`: that it ended and the result's message, in
