@@ -14,7 +14,7 @@
 #include "CardHoleCheck.hpp"
 #include "Gallery.hpp"
 #include "ScriptedUser.hpp"
-#include "WindowCloseRoad.hpp"
+#include "WindowGuide.hpp"
 #include "basics/KavriCaptureCameraInfo.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/camera/CaptureDevice.hpp"
@@ -24,7 +24,6 @@
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/ui/Device.hpp"
-#include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Window.hpp"
 #include "screens/facetec/FaceTecGlobalState.hpp"
@@ -159,19 +158,6 @@ HostWindow openWindow(const nlohmann::json& options, const std::optional<platfor
     return host;
 }
 
-// In a window, the host's own screen tells the person how the session ended once the framework's
-// screens are gone; closing the window ends the host.
-void showResult(platform::ViewController& home, const std::string& message) {
-    const auto& view = home.view();
-    view->setBackgroundColor(platform::Color::whiteColor());
-    auto label =
-        std::make_shared<platform::Label>(platform::Rect(24, 0, view->bounds().width() - 48, view->bounds().height()));
-    label->setNumberOfLines(0);
-    label->setTextAlignment(platform::TextAlignment::center);
-    label->setText(message + "\n\nClose the window to end.");
-    view->addSubview(label);
-}
-
 // The face-liveness SDK stand-in takes any RSA public key as its face-scan key; a host without
 // one configured (KAVRI_FACESCAN_ENCRYPTION_KEY) makes its own.
 void provideFaceScanEncryptionKey() {
@@ -201,16 +187,13 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     auto& broker = KavriServiceBroker::shared();
     auto& loop = platform::MainRunLoop::shared();
 
+    // In a window the guide takes the close requests and keeps the title.
     std::unique_ptr<platform::DesktopWindow> desktop;
+    WindowGuide guide(
+        "Kavri example host", host.window, host.home, document, [&loop] { loop.stop(); }, say);
     if (settings.window) {
-        platform::DesktopWindow::Settings window;
-        window.title = "Kavri example host";
-        window.onCloseRequest = [&loop, home = host.home] {
-            takeWindowCloseRoad(
-                *home, [&loop] { loop.stop(); }, say);
-        };
         std::string error;
-        desktop = platform::DesktopWindow::open(std::move(window), error);
+        desktop = platform::DesktopWindow::open(guide.windowSettings(), error);
         if (!desktop) throw WindowUnavailable(error);
     }
 
@@ -240,7 +223,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         finished.notify_all();
         // In a window the person closes it when done.
         if (settings.window) {
-            showResult(*host.home, message);
+            showResultPage(*host.home, message, [&guide] { guide.closeRequested(); });
         } else {
             loop.stop();
         }

@@ -41,14 +41,6 @@ std::string text(Keys key) {
     return KavriTextService::shared().text(key);
 }
 
-// The controller in front: the top-most presented one, or the top of its navigation stack.
-std::shared_ptr<platform::ViewController> frontController() {
-    auto top = platform::Application::shared().topMostViewController();
-    if (auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(top))
-        return navigation->topViewController();
-    return top;
-}
-
 // The name of a screen as the progress shows it.
 std::string screenName(const platform::ViewController* controller) {
     if (!controller) return "none";
@@ -61,14 +53,6 @@ std::string screenName(const platform::ViewController* controller) {
     if (dynamic_cast<const platform::AlertController*>(controller)) return "alert";
     return "host";
 }
-
-}  // namespace
-
-std::string frontScreenName() {
-    return screenName(frontController().get());
-}
-
-namespace {
 
 // The front-most view that a person sees and that matches.
 std::shared_ptr<platform::View> seen(platform::View& root, const std::function<bool(const platform::View&)>& match) {
@@ -146,7 +130,31 @@ std::string trackingScreen(platform::View& root) {
     return "";
 }
 
-// The side of the document the screen asks the user to hold up, told by the texts it shows.
+// The first letters a person types to search a list: up to `count` characters of `name`, cut
+// between characters rather than inside one.
+std::string firstLetters(const std::string& name, size_t count) {
+    size_t end = 0;
+    for (size_t letters = 0; end < name.size(); ++end) {
+        const bool startsCharacter = (static_cast<unsigned char>(name[end]) & 0xC0) != 0x80;
+        if (startsCharacter && letters++ == count) break;
+    }
+    return name.substr(0, end);
+}
+
+bool isEnabled(const std::shared_ptr<platform::View>& view) {
+    auto control = std::dynamic_pointer_cast<platform::Control>(view);
+    return !control || control->isEnabled();
+}
+
+}  // namespace
+
+std::shared_ptr<platform::ViewController> frontController() {
+    auto top = platform::Application::shared().topMostViewController();
+    if (auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(top))
+        return navigation->topViewController();
+    return top;
+}
+
 std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root) {
     const auto shows = [&](std::initializer_list<Keys> keys) {
         return std::any_of(keys.begin(), keys.end(), [&](Keys key) { return seenText(root, text(key)) != nullptr; });
@@ -170,23 +178,9 @@ std::string sideName(platform::SyntheticDocumentScene::Side side) {
     return side == platform::SyntheticDocumentScene::Side::back ? "back" : "front";
 }
 
-// The first letters a person types to search a list: up to `count` characters of `name`, cut
-// between characters rather than inside one.
-std::string firstLetters(const std::string& name, size_t count) {
-    size_t end = 0;
-    for (size_t letters = 0; end < name.size(); ++end) {
-        const bool startsCharacter = (static_cast<unsigned char>(name[end]) & 0xC0) != 0x80;
-        if (startsCharacter && letters++ == count) break;
-    }
-    return name.substr(0, end);
+std::string frontScreenName() {
+    return screenName(frontController().get());
 }
-
-bool isEnabled(const std::shared_ptr<platform::View>& view) {
-    auto control = std::dynamic_pointer_cast<platform::Control>(view);
-    return !control || control->isEnabled();
-}
-
-}  // namespace
 
 std::string documentScreenName(platform::View& root) {
     const auto shows = [&](Keys key) { return seenText(root, text(key)) != nullptr; };

@@ -14,6 +14,16 @@
 
 namespace kavri::host {
 
+/// The controller in front: the top-most presented one, or the top of its navigation stack.
+std::shared_ptr<platform::ViewController> frontController();
+
+/// The side of the document a screen in `root` asks the person to hold up, told by the texts it
+/// shows (a capture, reading or instruction screen of one side, or the security features, which
+/// are the front's); nothing on any other screen.
+std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root);
+/// "front" or "back".
+std::string sideName(platform::SyntheticDocumentScene::Side side);
+
 /// The name of the screen in front of the window now, as the progress shows it ("consent",
 /// "intro", "identification", a popup's name, or "host").
 std::string frontScreenName();

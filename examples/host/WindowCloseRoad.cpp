@@ -1,33 +1,55 @@
 #include "WindowCloseRoad.hpp"
 
-#include "platform/ui/Application.hpp"
-#include "platform/ui/NavigationController.hpp"
+#include "ScriptedUser.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "theme/KavriTextService.hpp"
 
 namespace kavri::host {
+namespace {
 
-void takeWindowCloseRoad(const platform::ViewController& home, const std::function<void()>& endHost,
-                         const std::function<void(const std::string&)>& say) {
-    // The screen in front: the top-most presented one, or the top of its navigation stack.
-    auto front = platform::Application::shared().topMostViewController();
-    if (auto navigation = std::dynamic_pointer_cast<platform::NavigationController>(front))
-        front = navigation->topViewController();
+// The front-most control in `root` that shows and matches.
+std::shared_ptr<platform::View> shownControl(platform::View& root,
+                                             const std::function<bool(const platform::View&)>& match) {
+    const auto found = platform::UiTestDriver::findAll(
+        root, [&](const platform::View& view) { return match(view) && platform::UiTestDriver::isVisible(view); });
+    return found.empty() ? nullptr : found.back();
+}
+
+}  // namespace
+
+std::optional<std::string> takeWindowCloseRoad(const platform::ViewController& home,
+                                               const std::function<void()>& endHost,
+                                               const std::function<void(const std::string&)>& say) {
+    const auto front = frontController();
     if (!front || front.get() == &home) {
         say("window closed");
         endHost();
-        return;
+        return std::nullopt;
     }
     // Every close control of the framework carries the close label; the front-most one that shows.
     const std::string label = KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_label_close);
-    const auto controls = platform::UiTestDriver::findAll(*front->view(), [&](const platform::View& view) {
-        return view.accessibilityLabel == label && platform::UiTestDriver::isVisible(view);
-    });
-    if (controls.empty() || !platform::UiTestDriver::tap(controls.back())) {
-        say("window close refused: the screen in front has no close control");
-        return;
+    if (auto close =
+            shownControl(*front->view(), [&](const platform::View& view) { return view.accessibilityLabel == label; });
+        close && platform::UiTestDriver::tap(close)) {
+        say("window close takes the close control");
+        return std::nullopt;
     }
-    say("window close takes the close control");
+    // The last screens have no way out but their one button, which ends the session.
+    if (auto last = shownControl(*front->view(),
+                                 [](const platform::View& view) {
+                                     return view.accessibilityIdentifier == "KavriFinishOverlay.buttonClose" ||
+                                            view.accessibilityIdentifier == "KavriResultOverlay.buttonOk";
+                                 });
+        last && platform::UiTestDriver::tap(last)) {
+        say("window close takes the last screen's button");
+        return std::nullopt;
+    }
+    const std::string name = frontScreenName();
+    const std::string reason = name.find("popup") != std::string::npos || name == "alert"
+                                   ? "answer the " + name + " first"
+                                   : "the screen in front has no close control";
+    say("window close refused: " + reason);
+    return reason;
 }
 
 }  // namespace kavri::host

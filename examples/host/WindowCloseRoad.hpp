@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/ui/ViewController.hpp"
@@ -10,10 +11,12 @@ namespace kavri::host {
 /// What a request to close the host's desktop window does. While the framework's screens are up
 /// (a screen other than the host's own `home` is in front), it takes the road of the front
 /// screen's close control: a click on it, as a person's (the abort popup with that screen's
-/// flag). A screen in front that shows no close control (a popup, the progress or the result)
-/// keeps the window, and `say` tells why. With none of the framework's screens up, `endHost`
-/// runs. Main queue only.
-void takeWindowCloseRoad(const platform::ViewController& home, const std::function<void()>& endHost,
-                         const std::function<void(const std::string&)>& say);
+/// flag). A screen that ends the session with a single button and no close control (the finish
+/// screen's finish button, the failure screen's OK) gets a click on that button. A popup in front,
+/// or a screen with neither, keeps the window: the refusal's reason comes back, and `say` tells it
+/// at once. With none of the framework's screens up, `endHost` runs. Main queue only.
+std::optional<std::string> takeWindowCloseRoad(const platform::ViewController& home,
+                                               const std::function<void()>& endHost,
+                                               const std::function<void(const std::string&)>& say);
 
 }  // namespace kavri::host

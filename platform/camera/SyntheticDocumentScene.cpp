@@ -68,10 +68,12 @@ struct Holder {
     cv::Scalar base;  // the printed base colour
 };
 
+using PrintedText = SyntheticDocumentScene::PrintedText;
+
 // The back: the holder's address and particulars, fine print, a bar code and three
 // machine-readable lines, on the front's base colour. Its own random choices come from a generator
-// of its own, so that the front is drawn exactly as without a back.
-cv::Mat makeBack(uint64_t seed, const Holder& holder) {
+// of its own, so that the front is drawn exactly as without a back. Its printing goes into `text`.
+cv::Mat makeBack(uint64_t seed, const Holder& holder, PrintedText& text) {
     cv::RNG rng(seed * 7919 + 29);
     cv::Mat doc = pageMat(kDocumentHeight, kDocumentWidth, CV_8UC3);
     paintBase(doc, holder.base, true);
@@ -93,6 +95,9 @@ cv::Mat makeBack(uint64_t seed, const Holder& holder) {
         {"EYE COLOUR", eyes[rng.uniform(0, 4)]},
         {"AUTHORITY", "CITY OF " + city},
     };
+    text.street = fields[0].second;
+    text.city = fields[1].second;
+    text.authority = fields[4].second;
     // Each field's label over its value; an unlabelled value continues the field above.
     int y = 66;  // the baseline of the last value
     for (const auto& [label, value] : fields) {
@@ -126,6 +131,7 @@ cv::Mat makeBack(uint64_t seed, const Holder& holder) {
     const std::string birthLine = birth.substr(8, 2) + birth.substr(3, 2) + birth.substr(0, 2);
     const int expiryYear = rng.uniform(25, 40), expiryMonth = rng.uniform(1, 13), expiryDay = rng.uniform(1, 29);
     const std::string expiry = cv::format("%02d%02d%02d", expiryYear, expiryMonth, expiryDay);
+    text.expiryDate = cv::format("%02d.%02d.20%02d", expiryDay, expiryMonth, expiryYear);
     const int checks[] = {rng.uniform(0, 10), rng.uniform(0, 10), rng.uniform(0, 10)};
     paintMachineReadableLines(doc,
                               {"IDD" + holder.documentNumber + "<" + std::to_string(checks[0]),
@@ -135,8 +141,8 @@ cv::Mat makeBack(uint64_t seed, const Holder& holder) {
     return doc;
 }
 
-// The front, and with `back` its back too.
-cv::Mat makeDocument(uint64_t seed, cv::Mat* back = nullptr) {
+// The front, and with `back` its back too, and with `text` what they print.
+cv::Mat makeDocument(uint64_t seed, cv::Mat* back = nullptr, PrintedText* text = nullptr) {
     cv::RNG rng(seed * 7919 + 17);
     cv::Mat doc = pageMat(kDocumentHeight, kDocumentWidth, CV_8UC3);
     const cv::Scalar base = randomColour(rng, 190, 240);
@@ -180,7 +186,13 @@ cv::Mat makeDocument(uint64_t seed, cv::Mat* back = nullptr) {
                                          rng.uniform(1000000, 9999999), rng.uniform(1000000, 9999999));
     paintMachineReadableLines(doc, {std::string("IDD<<") + surnames[who] + "<<" + givenNames[who], line2}, 560, 60,
                               ink);
-    if (back) *back = makeBack(seed, {fields[0].second, fields[1].second, fields[2].second, fields[3].second, base});
+    PrintedText printed{fields[0].second, fields[1].second, fields[2].second, fields[3].second, {}, {}, {}, {}};
+    if (back || text) {
+        cv::Mat backImage = makeBack(
+            seed, {printed.surname, printed.givenNames, printed.birthDate, printed.documentNumber, base}, printed);
+        if (back) *back = std::move(backImage);
+    }
+    if (text) *text = std::move(printed);
     return doc;
 }
 
@@ -386,6 +398,16 @@ cv::Mat SyntheticDocumentScene::backImage() const {
     std::lock_guard lock(mutex_);
     if (back_.empty()) document_ = makeDocument(options_.seed, &back_);
     return back_;
+}
+
+SyntheticDocumentScene::PrintedText SyntheticDocumentScene::printedText() const {
+    std::lock_guard lock(mutex_);
+    if (!text_) {
+        PrintedText text;
+        document_ = makeDocument(options_.seed, &back_, &text);
+        text_ = std::move(text);
+    }
+    return *text_;
 }
 
 const cv::Mat& SyntheticDocumentScene::background(cv::Size size) const {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,21 @@ public:
         Side side = Side::front;
     };
 
+    /// What the document's printing says, field by field, as a person reads it off the card.
+    struct PrintedText {
+        // The front's labelled fields.
+        std::string surname;
+        std::string givenNames;
+        std::string birthDate;  // dd.mm.yyyy
+        std::string documentNumber;
+        // The back's: the address's two lines, the issuing authority, and the date of expiry,
+        // which only its machine-readable lines carry (as yymmdd), as dd.mm.yyyy.
+        std::string street;
+        std::string city;  // postcode and city
+        std::string authority;
+        std::string expiryDate;
+    };
+
     explicit SyntheticDocumentScene(uint64_t seed = 1, DocumentTrajectory trajectory = {}, SceneEffects effects = {});
     explicit SyntheticDocumentScene(Options options);
 
@@ -159,6 +175,8 @@ public:
     /// Its back as printed (BGR), with the same holder; its corners map to the frame corners in the
     /// order above once the document is turned.
     cv::Mat backImage() const;
+    /// What the front and the back (documentImage(), backImage()) print.
+    PrintedText printedText() const;
 
     /// FrameSource: the colour picture.
     cv::Mat renderFrame(uint64_t index, cv::Size size) override { return render(index, size).image; }
@@ -185,6 +203,7 @@ private:
     mutable std::mutex mutex_;
     mutable cv::Mat document_;
     mutable cv::Mat back_;
+    mutable std::optional<PrintedText> text_;
     mutable std::map<std::pair<int, int>, cv::Mat> backgrounds_;
     mutable std::optional<uint64_t> newestFrame_;  // the highest frame number rendered
     std::vector<uint64_t> turns_;                  // first frames of the turns, ascending

@@ -130,9 +130,17 @@ unsigned long DesktopWindow::x11Window() const {
     return info.info.x11.window;
 }
 
+void DesktopWindow::setTitle(const std::string& title) {
+    KAVRI_ASSERT_MAIN_THREAD();
+    if (title == settings_.title) return;
+    settings_.title = title;
+    SDL_SetWindowTitle(sdl_->window, title.c_str());
+}
+
 void DesktopWindow::frame() {
     KAVRI_ASSERT_MAIN_THREAD();
     handleEvents();
+    if (settings_.onFrame) settings_.onFrame(*this);
     auto keyWindow = Application::shared().keyWindow();
     if (!hidden_ && keyWindow && mayHaveChanged(*keyWindow)) draw(*keyWindow);
     // This frame is a main-queue item of its own: the next one counts from here.
@@ -189,12 +197,16 @@ void DesktopWindow::handleEvents() {
                 eventHandled_ = true;
                 break;
             }
-            case SDL_TEXTINPUT:
-                if (auto keyWindow = Application::shared().keyWindow()) {
-                    UiTestDriver::typeIntoFirstResponder(*keyWindow, event.text.text);
+            case SDL_TEXTINPUT: {
+                auto keyWindow = Application::shared().keyWindow();
+                if (keyWindow && UiTestDriver::typeIntoFirstResponder(*keyWindow, event.text.text)) {
+                    eventHandled_ = true;
+                } else if (settings_.onUnclaimedText) {
+                    settings_.onUnclaimedText(event.text.text);
                     eventHandled_ = true;
                 }
                 break;
+            }
             case SDL_KEYDOWN: {
                 auto keyWindow = Application::shared().keyWindow();
                 if (!keyWindow) break;

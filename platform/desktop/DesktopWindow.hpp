@@ -23,7 +23,8 @@ class View;
 ///
 /// A person's input becomes what the UI test driver gives: a left mouse button or one finger is a
 /// Touch (press, move, release, through the same hit-testing), the mouse wheel scrolls the scroll
-/// view under the pointer, typed text goes to the first responder (delete and return as its keys).
+/// view under the pointer, typed text goes to the first responder (delete and return as its keys),
+/// or with no text input focused to the settings' handler of such text.
 /// A touch that the desktop also reports as a mouse event counts once, as a touch. Minimising or
 /// hiding the window puts the application in the background, restoring or showing it makes it
 /// active again; losing the keyboard focus does neither. A request to close the window goes to
@@ -47,6 +48,13 @@ public:
         /// close button: WM_DELETE_WINDOW on X11). It must not destroy the window. None: the main
         /// run loop stops.
         std::function<void()> onCloseRequest;
+        /// Called with text the person typed while no text input has the focus (the host's own
+        /// keys). None: such text goes nowhere.
+        std::function<void(const std::string& text)> onUnclaimedText;
+        /// Called at the start of every frame, after the desktop's events: for what the host
+        /// keeps in step with the screens (the title). It runs inside the frame, so it does not
+        /// count as a change that makes the frame draw again.
+        std::function<void(DesktopWindow& window)> onFrame;
     };
 
     /// Opens the window and starts its frames. None when there is no desktop to show it on (no
@@ -66,6 +74,9 @@ public:
     /// them), and when the last one had arrived there.
     uint64_t presentedFrames() const { return presented_; }
     std::chrono::steady_clock::time_point lastPresentTime() const { return lastPresent_; }
+    /// The title the desktop shows on the window; set only when it differs.
+    void setTitle(const std::string& title);
+    const std::string& title() const { return settings_.title; }
     /// The X11 window, for looking at it from outside (tests); 0 on another kind of desktop.
     unsigned long x11Window() const;
 

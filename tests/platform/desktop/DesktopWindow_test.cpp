@@ -9,6 +9,7 @@
 
 #include "FlowScreenFixture.hpp"
 #include "WindowCloseRoad.hpp"
+#include "WindowGuide.hpp"
 #include "XvfbDisplay.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
@@ -18,8 +19,14 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/TableView.hpp"
 #include "platform/ui/TextField.hpp"
+#include "platform/ui/UiTestDriver.hpp"
+#include "screens/components/KavriPrimaryButton.hpp"
 #include "screens/consent/KavriConsentViewController.hpp"
+#include "screens/finish/KavriFinishOverlay.hpp"
 #include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
+#include "screens/popup/PopupViewController.hpp"
+#include "theme/KavriFontAssets.hpp"
+#include "theme/KavriTextService.hpp"
 
 namespace kavri::test {
 namespace {
@@ -348,6 +355,128 @@ TEST_F(DesktopWindowTest, TheCloseButtonTakesTheCloseRoadOfTheScreenInFront) {
     hands->requestClose(desktop->x11Window());
     EXPECT_TRUE(framesUntil([&] { return ended == 1; }));
     EXPECT_EQ(router->abortPopups.size(), 2u);
+}
+
+/// The example host's side of the window: its guide with the host's own screen, counting the
+/// ends of the host and keeping what the host says.
+class HostWindowTest : public DesktopWindowTest {
+protected:
+    void openGuided(std::shared_ptr<platform::SyntheticDocumentScene> document = nullptr) {
+        guide = std::make_unique<host::WindowGuide>(
+            "Host", window, home, std::move(document), [this] { ++ended; },
+            [this](const std::string& line) { said.push_back(line); });
+        openDesktop(guide->windowSettings());
+    }
+    void TearDown() override {
+        DesktopWindowTest::TearDown();
+        guide.reset();
+    }
+    bool saidLine(const std::string& line) const { return std::find(said.begin(), said.end(), line) != said.end(); }
+
+    std::shared_ptr<ViewController> home = std::make_shared<ViewController>();
+    std::unique_ptr<host::WindowGuide> guide;
+    int ended = 0;
+    std::vector<std::string> said;
+};
+
+TEST_F(HostWindowTest, ClosingTheWindowOnTheFinishScreenPressesItsFinishButton) {
+    std::vector<bool> finalised;
+    auto finish = std::make_shared<KavriFinishOverlay>(
+        true, FinishSession{.token = [] { return std::string("TOKEN"); },
+                            .finalizeFinish = [&](bool result) { finalised.push_back(result); }});
+    auto identification = std::make_shared<ViewController>();
+    show(identification);
+    identification->view()->addSubview(finish->createView(window->bounds()));
+    finish->onShow(nullptr);
+    advance(platform::seconds(1));  // slid up
+    openGuided();
+
+    hands->requestClose(desktop->x11Window());
+    ASSERT_TRUE(framesUntil([&] { return !finalised.empty(); })) << "the finish button was not pressed";
+    EXPECT_EQ(finalised, std::vector<bool>{true});
+    EXPECT_TRUE(saidLine("window close takes the last screen's button"));
+    EXPECT_EQ(ended, 0) << "the session's end takes the screen away; the host goes on";
+}
+
+TEST_F(HostWindowTest, ARefusedCloseShowsItsReasonInTheWindowTitleAtOnce) {
+    // The identification under its cancel popup: the popup is answered by its buttons only.
+    auto identification = std::make_shared<ViewController>();
+    show(identification);
+    auto popup = std::make_shared<PopupViewController>();
+    popup->setTitles("Do you want to cancel?", "Yes", "No, continue");
+    popup->modalPresentationStyle = platform::ModalPresentationStyle::overCurrentContext;
+    identification->present(popup, false);
+    advance(platform::seconds(1));
+    openGuided();
+    const unsigned long x11 = desktop->x11Window();
+    EXPECT_EQ(hands->title(x11), "Host");
+
+    hands->requestClose(x11);
+    EXPECT_TRUE(framesUntil([&] { return hands->title(x11) == "Host - not closed: answer the abort popup first"; }))
+        << hands->title(x11);
+    EXPECT_TRUE(saidLine("window close refused: answer the abort popup first"));
+    EXPECT_EQ(platform::Application::shared().topMostViewController(), popup) << "the popup stays";
+    EXPECT_EQ(ended, 0);
+
+    // Answered, the popup goes, and the refusal with it.
+    popup->dismiss(false);
+    EXPECT_TRUE(framesUntil([&] { return hands->title(x11) == "Host"; })) << hands->title(x11);
+}
+
+TEST_F(HostWindowTest, TheKeyTTurnsTheSyntheticCardAndTheTitleSaysSoWhileAScreenAsksForTheOtherSide) {
+    platform::SyntheticDocumentScene::Options options;
+    options.hasBack = true;
+    auto card = std::make_shared<platform::SyntheticDocumentScene>(options);
+    const cv::Size frameSize(96, 54);
+    uint64_t frame = 0;
+    card->render(frame, frameSize);
+    // A screen that asks for the card's back, with a text field for typing elsewhere.
+    auto screen = makeListAndField();
+    screen->label->setText(
+        KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_ocr_v4_instruction_backside_title));
+    show(screen);
+    openGuided(card);
+    const unsigned long x11 = desktop->x11Window();
+    EXPECT_TRUE(framesUntil([&] { return hands->title(x11) == "Host - press T to turn the card to its back"; }))
+        << hands->title(x11);
+
+    // Typed into a text field, the letter is the field's.
+    hands->focus(x11);
+    click(*screen->field);
+    ASSERT_TRUE(framesUntil([&] { return screen->field->isFirstResponder(); }));
+    hands->type("t");
+    ASSERT_TRUE(framesUntil([&] { return screen->field->text() == "t"; }));
+    card->render(frame += platform::SyntheticDocumentScene::kTurnFrames + 1, frameSize);
+    EXPECT_EQ(card->facingSide(), platform::SyntheticDocumentScene::Side::front);
+
+    // Outside a text field it turns the card; once turned the title has nothing more to ask.
+    screen->field->resignFirstResponder();
+    hands->type("t");
+    ASSERT_TRUE(framesUntil([&] { return saidLine("person turns the card to its back"); }));
+    card->render(frame += platform::SyntheticDocumentScene::kTurnFrames + 1, frameSize);
+    EXPECT_EQ(card->facingSide(), platform::SyntheticDocumentScene::Side::back);
+    EXPECT_TRUE(framesUntil([&] { return hands->title(x11) == "Host"; })) << hands->title(x11);
+}
+
+TEST_F(HostWindowTest, TheResultPageShowsTheFrameworksFaceAndItsCloseButtonEndsTheHost) {
+    show(home);
+    openGuided();
+    host::showResultPage(*home, "Success", [this] { guide->closeRequested(); });
+    const auto labels = platform::UiTestDriver::findAll(*home->view(), [](const View& view) {
+        return dynamic_cast<const platform::Label*>(&view) && view.visibleText() == "Success";
+    });
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(static_cast<const platform::Label&>(*labels.front()).font().family,
+              FontFaces::toFont(FontFace::Regular, 18).family);
+    const auto buttons = platform::UiTestDriver::findAll(*home->view(), [](const View& view) {
+        return dynamic_cast<const KavriPrimaryButton*>(&view) && view.visibleText() == "Close";
+    });
+    ASSERT_EQ(buttons.size(), 1u);
+    ASSERT_TRUE(platform::UiTestDriver::isVisible(*buttons.front()));
+
+    click(*buttons.front());
+    EXPECT_TRUE(framesUntil([&] { return ended == 1; }));
+    EXPECT_TRUE(saidLine("window closed"));
 }
 
 TEST_F(DesktopWindowTest, HidingAndShowingTakeTheBackgroundRoadLosingTheFocusDoesNot) {

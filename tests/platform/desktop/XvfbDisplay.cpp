@@ -107,6 +107,41 @@ WindowPixels XHands::pixels(unsigned long window, int x, int y, int width, int h
     return out;
 }
 
+std::string XHands::title(unsigned long window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display_, "UTF8_STRING", False), &type, &format, &items, &after,
+                           &data) == Success &&
+        data && format == 8) {
+        title.assign(reinterpret_cast<const char*>(data), items);
+    }
+    if (data) XFree(data);
+    if (!title.empty()) return title;
+    char* name = nullptr;
+    if (XFetchName(display_, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+unsigned long XHands::findWindow(const std::string& title) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        if (this->title(children[i]).starts_with(title)) found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+}
+
 void XHands::moveTo(unsigned long window, int x, int y) {
     int rootX = 0, rootY = 0;
     Window child;

@@ -57,6 +57,10 @@ public:
     /// `height` pixels at (x, y).
     WindowPixels pixels(unsigned long window);
     WindowPixels pixels(unsigned long window, int x, int y, int width, int height);
+    /// The window's title as the desktop shows it (_NET_WM_NAME, else WM_NAME); empty without one.
+    std::string title(unsigned long window);
+    /// A top-level window whose title begins with `title`; 0 when there is none.
+    unsigned long findWindow(const std::string& title);
     /// Moves the pointer to a pixel of the window.
     void moveTo(unsigned long window, int x, int y);
     /// Presses (down) or releases the pointer's button (1 left, 4 and 5 the wheel).

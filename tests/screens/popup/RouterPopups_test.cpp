@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "PopupFixture.hpp"
+#include "RouterDouble.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/AlertController.hpp"
 #include "platform/ui/Application.hpp"
+#include "platform/ui/Renderer.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/abort/AbortReasonPopupViewController.hpp"
+#include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "screens/popup/KavriRouterPopups.hpp"
 #include "screens/popup/PopupViewController.hpp"
 #include "screens/popup/PopupWithHeaderViewController.hpp"
@@ -158,6 +161,60 @@ TEST_F(RouterPopupsTest, ConfirmingTheAbortPopupAbortsAtOnceOrAsksForAReason) {
             EXPECT_FALSE(presentedOnHost());
         }
     }
+}
+
+/// Counts the session states the broker tells.
+class SessionStateCount : public SessionStateObserver {
+public:
+    void update(const SessionState&) override { ++told; }
+    int told = 0;
+};
+
+/// The router of the screens' close controls, showing the real abort popup.
+class PopupsRouter : public test::RouterDouble {
+public:
+    explicit PopupsRouter(KavriRouterPopups& popups) : popups_(popups) {}
+    void showAbortPopup(bool enableSendAPICancel) override { popups_.showAbortPopup(enableSendAPICancel); }
+
+private:
+    KavriRouterPopups& popups_;
+};
+
+TEST_F(RouterPopupsTest, TheCloseTapAndNoContinueChangeNeitherTheSessionStateNorTheScreenBelow) {
+    auto router = std::make_shared<PopupsRouter>(popups);
+    KavriUIRouterProtocol::sharedInstance() = router;
+    auto& broker = KavriServiceBroker::shared();
+    auto count = std::make_shared<SessionStateCount>();
+    broker.addObserver(count);
+    const SessionState before = broker.lastState();
+    // The identification screen's close control over the screen below.
+    auto overlay = std::make_shared<KavriAbortOverlay>();
+    host->view()->addSubview(overlay->createView(host->view()->bounds()));
+    overlay->onShow(nullptr);
+    runUntilIdle();
+    const auto screenBelow = [&] { return platform::Renderer::render(*host->view(), 1)->pngData(); };
+    const auto shown = screenBelow();
+
+    std::shared_ptr<platform::View> close = overlay->lottieCloseButton();
+    if (!close) close = overlay->iconImage.lock();
+    ASSERT_TRUE(close);
+    ASSERT_TRUE(platform::UiTestDriver::tap(close));
+    advanceSeconds(1);
+    auto popup = std::dynamic_pointer_cast<PopupViewController>(presentedOnHost());
+    ASSERT_TRUE(popup) << "the close control asks first";
+    EXPECT_EQ(broker.lastState(), before);
+    EXPECT_EQ(count->told, 0);
+    EXPECT_EQ(screenBelow(), shown) << "the screen below changed with the tap";
+
+    tapOutlet(popup, "PopupViewController.buttonRight");  // "No, continue"
+    advanceSeconds(1);
+    EXPECT_FALSE(presentedOnHost());
+    EXPECT_TRUE(aborts.calls->empty());
+    EXPECT_EQ(broker.lastState(), before);
+    EXPECT_EQ(count->told, 0);
+    EXPECT_EQ(screenBelow(), shown) << "declining changed the screen below";
+    broker.removeObserver(count);
+    test::RouterDouble::uninstall();
 }
 
 TEST_F(RouterPopupsTest, SessionTimeoutOkEndsTheSessionWithoutReasonOrCancelCall) {

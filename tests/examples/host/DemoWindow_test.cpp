@@ -1,0 +1,160 @@
+// The demo in a window on an X server of the test's own, as a person runs it: what the host does
+// shows on the terminal while the window is open, and closing the window on the finish screen
+// finishes the session, then ends the demo.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "XvfbDisplay.hpp"
+
+extern char** environ;
+
+namespace kavri::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// scripts/demo with the programs of this build, its standard output read line by line as it
+/// comes.
+class DemoRun {
+public:
+    explicit DemoRun(const std::vector<std::string>& arguments) {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+        environment.push_back(std::string("KAVRI_DEMO_BUILD_DIR=") + KAVRI_BUILD_DIR);
+        std::vector<char*> envp;
+        for (auto& variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> all{"bash", std::string(std::getenv("KAVRI_SOURCE_DIR")) + "/scripts/demo"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& argument : all) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        // A group of its own, so that a demo left running is ended with its server and host.
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        if (posix_spawnp(&pid_, "bash", &actions, &attributes, argv.data(), envp.data()) != 0) pid_ = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(fds[1]);
+        output_ = fds[0];
+    }
+    ~DemoRun() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(-pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (output_ >= 0) ::close(output_);
+    }
+
+    bool started() const { return pid_ > 0; }
+    /// Reads what has come, for at most `wait`; false once the output has ended.
+    bool read(std::chrono::milliseconds wait) {
+        pollfd readable{output_, POLLIN, 0};
+        if (::poll(&readable, 1, static_cast<int>(wait.count())) <= 0) return true;
+        char buffer[4096];
+        const ssize_t got = ::read(output_, buffer, sizeof buffer);
+        if (got <= 0) return false;
+        pending_.append(buffer, static_cast<size_t>(got));
+        for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1))
+            lines.push_back(pending_.substr(0, end));
+        return true;
+    }
+    bool said(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    /// Reads until `line` has come, doing `meanwhile` every half second, for at most `limit`.
+    bool readUntil(const std::string& line, std::chrono::seconds limit, const std::function<void()>& meanwhile = {}) {
+        const auto deadline = Clock::now() + limit;
+        auto next = Clock::now();
+        while (!said(line) && Clock::now() < deadline) {
+            if (meanwhile && Clock::now() >= next) {
+                meanwhile();
+                next = Clock::now() + std::chrono::milliseconds(500);
+            }
+            if (!read(std::chrono::milliseconds(100))) break;
+        }
+        return said(line);
+    }
+    /// Waits for the demo's end, at most `limit`; its exit status, or -1.
+    int exitStatus(std::chrono::seconds limit) {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline && read(std::chrono::milliseconds(100))) {
+        }
+        int status = 0;
+        while (Clock::now() < deadline) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(50 * 1000);  // a bounded wait on the child's end, not on a timer
+        }
+        return -1;
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    pid_t pid_ = 0;
+    int output_ = -1;
+    bool exited_ = false;
+    std::string pending_;
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const auto& line : lines) all += line + "\n";
+    return all;
+}
+
+TEST(DemoWindow, ShowsTheHostsProgressWhileTheWindowIsOpenAndClosingItOnTheFinishScreenFinishes) {
+    XvfbDisplay display(800, 1700);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    XHands hands(display.name());
+    ASSERT_TRUE(hands.ready());
+    DemoRun demo({"--window", "straight_to_identification"});
+    ASSERT_TRUE(demo.started());
+    SCOPED_TRACE(testing::Message() << "the demo said so far:\n" << joined(demo.lines));
+
+    // The finish screen is up and the terminal says so, while the window is still open.
+    ASSERT_TRUE(demo.readUntil("host | presenter FINISHED STARTED", std::chrono::seconds(60))) << joined(demo.lines);
+    unsigned long window = 0;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(10); !window && Clock::now() < deadline;)
+        if (!(window = hands.findWindow("Kavri example host"))) demo.read(std::chrono::milliseconds(100));
+    ASSERT_NE(window, 0u) << "no window";
+    EXPECT_FALSE(demo.said("host | result 0 | Success")) << "the session ended before anyone closed the window";
+
+    // Closing the window presses the finish button: the session ends with its result, and the
+    // window stays with the host's result page.
+    ASSERT_TRUE(demo.readUntil("host | result 0 | Success", std::chrono::seconds(20), [&] {
+        hands.requestClose(window);
+    })) << joined(demo.lines);
+    EXPECT_TRUE(demo.said("host | window close takes the last screen's button")) << joined(demo.lines);
+    EXPECT_NE(hands.findWindow("Kavri example host"), 0u);
+
+    // Closing it again ends the host, and the demo shows the result.
+    ASSERT_TRUE(demo.readUntil("host | window closed", std::chrono::seconds(20), [&] { hands.requestClose(window); }))
+        << joined(demo.lines);
+    EXPECT_EQ(demo.exitStatus(std::chrono::seconds(30)), 0) << joined(demo.lines);
+    EXPECT_TRUE(demo.said("code:    0")) << joined(demo.lines);
+}
+
+}  // namespace
+}  // namespace kavri::test
