@@ -99,8 +99,12 @@ void NavigationController::transition(std::vector<std::shared_ptr<ViewController
         if (oldTop) oldTop->beginAppearance(false, animated);
         if (newTop) newTop->beginAppearance(true, animated);
     }
+    // Neither screen takes a touch while one slides over the other.
+    const bool moves = visible && animated;
+    if (moves) view()->beginTransition();
     auto finish = [self = std::static_pointer_cast<NavigationController>(shared_from_this()), oldTop, newTop,
-                   keepsOldTop, visible, animated] {
+                   keepsOldTop, visible, animated, moves] {
+        if (moves) self->view()->endTransition();
         if (oldTop && oldTop != self->topViewController() && oldTop->isViewLoaded()) {
             oldTop->view()->removeFromSuperview();
         }

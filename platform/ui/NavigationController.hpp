@@ -7,7 +7,8 @@ namespace kavri::platform {
 /// A stack of view controllers of which the top one is on screen, filling the container's view.
 /// The navigation bar is not drawn; its hidden flag is kept for the screens that set it. Push
 /// and pop run the appearance calls of the outgoing and incoming controllers (only while the
-/// navigation controller itself is on screen), timed like presentations.
+/// navigation controller itself is on screen), timed like presentations; while an animated one
+/// runs on screen, the container's view takes no touch.
 class NavigationController : public ViewController {
 public:
     NavigationController() = default;

@@ -13,7 +13,7 @@ ProgressView::ProgressView(const Rect& frame) : View(frame) {
 
 void ProgressView::setProgress(double progress, bool) {
     progress_ = std::isnan(progress) ? 0 : std::clamp(progress, 0.0, 1.0);
-    Animator::shared().noteChange(this);
+    Animator::shared().noteChange(*this);
     setNeedsDisplay();
 }
 

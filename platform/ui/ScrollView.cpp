@@ -15,7 +15,7 @@ void ScrollView::setContentSize(Size size) {
 
 void ScrollView::setContentOffset(Point offset, bool) {
     if (offset == contentOffset()) return;
-    Animator::shared().noteChange(this);
+    Animator::shared().noteChange(*this);
     setBounds({offset, bounds().size});
     didScroll();
     if (auto d = delegate.lock()) d->scrollViewDidScroll(*this);

@@ -67,7 +67,7 @@ void View::setFrame(const Rect& frame) {
 
 void View::setFrameFromLayout(const Rect& frame) {
     if (frame == frame_) return;
-    Animator::shared().noteChange(this);
+    Animator::shared().noteChange(*this);
     bool resized = frame.size != frame_.size;
     frame_ = frame;
     layer_->frame = {0, 0, frame.width(), frame.height()};
@@ -91,7 +91,7 @@ void View::setCenter(Point center) {
 
 void View::setTransform(const AffineTransform& transform) {
     KAVRI_ASSERT_MAIN_THREAD();
-    Animator::shared().noteChange(this);
+    Animator::shared().noteChange(*this);
     transform_ = transform;
 }
 
@@ -229,13 +229,13 @@ void View::setHidden(bool hidden) {
 
 void View::setAlpha(double alpha) {
     KAVRI_ASSERT_MAIN_THREAD();
-    Animator::shared().noteChange(this);
+    Animator::shared().noteChange(*this);
     alpha_ = std::clamp(alpha, 0.0, 1.0);
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
     KAVRI_ASSERT_MAIN_THREAD();
-    Animator::shared().noteChange(this);
+    Animator::shared().noteChange(*this);
     layer_->backgroundColor = color;
 }
 
@@ -275,23 +275,30 @@ bool View::pointInside(Point point) const {
 
 std::shared_ptr<View> View::hitTest(Point point) {
     KAVRI_ASSERT_MAIN_THREAD();
-    if (hidden_ || alpha_ < kMinimumTouchableAlpha || !isUserInteractionEnabled || leavingScreen_ ||
-        !pointInside(point)) {
-        return nullptr;
-    }
+    if (!takesTouches() || !pointInside(point)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
         if (auto hit = (*it)->hitTest(fromSuperview(**it, point))) return hit;
     }
     return shared_from_this();
 }
 
+bool View::takesTouches() const {
+    return !hidden_ && alpha_ >= kMinimumTouchableAlpha && isUserInteractionEnabled && !leavingScreen_ &&
+           transitions_ == 0 && !Animator::shared().refusesTouches(*this);
+}
+
 bool View::isReachableByTouch() const {
     for (const View* v = this; v; v = v->superview_) {
-        if (v->hidden_ || v->alpha_ < kMinimumTouchableAlpha || !v->isUserInteractionEnabled || v->leavingScreen_) {
-            return false;
-        }
+        if (!v->takesTouches()) return false;
     }
     return true;
+}
+
+bool View::isInMotion() const {
+    for (const View* v = this; v; v = v->superview_) {
+        if (v->transitions_ > 0 || Animator::shared().refusesTouches(*v)) return true;
+    }
+    return false;
 }
 
 Point View::convertPoint(Point point, const View* toView) const {
@@ -441,6 +448,11 @@ void View::draw(GraphicsContext&, const Rect&) {}
 void View::animate(double duration, double delay, AnimationCurve curve, const std::function<void()>& animations,
                    Animator::Completion completion) {
     Animator::shared().animate(duration, delay, curve, animations, std::move(completion));
+}
+
+void View::animate(double duration, double delay, AnimationCurve curve, uint8_t options,
+                   const std::function<void()>& animations, Animator::Completion completion) {
+    Animator::shared().animate(duration, delay, curve, options, animations, std::move(completion));
 }
 
 void View::animate(double duration, const std::function<void()>& animations, Animator::Completion completion) {

@@ -124,7 +124,8 @@ public:
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return recognizers_; }
-    /// The deepest visible, interactive view under `point` (in this view's coordinates).
+    /// The deepest visible, interactive view under `point` (in this view's coordinates) that is
+    /// not in motion.
     virtual std::shared_ptr<View> hitTest(Point point);
     virtual bool pointInside(Point point) const;
     /// A touch beginning on this view (window coordinates), before its gesture recognisers see it.
@@ -134,8 +135,20 @@ public:
         (void)windowPoint;
         return false;
     }
-    /// Whether taps can reach this view: it and every ancestor are visible and interactive.
+    /// Whether taps can reach this view: it and every ancestor are visible, interactive and not
+    /// in motion.
     bool isReachableByTouch() const;
+    /// True while a running animation that does not allow user interaction changed this view or
+    /// an ancestor, or a transition moves the screen it is on: such a view and everything inside
+    /// it take no touch until that has ended (a touch there goes to what lies below), as a
+    /// person cannot aim at what is still moving into place.
+    bool isInMotion() const;
+    /// Counted by view controllers over an animated presentation, push or pop of the screen this
+    /// view shows; the view is in motion until each has ended.
+    void beginTransition() { ++transitions_; }
+    void endTransition() {
+        if (transitions_ > 0) --transitions_;
+    }
     /// Set by a view controller while it animates this view off the screen (it is being
     /// dismissed): the view and its subviews take no touch, whatever isUserInteractionEnabled
     /// says (which stays its owner's), and a touch there goes to what lies below.
@@ -234,6 +247,9 @@ public:
                         Animator::Completion completion = nullptr);
     static void animate(double duration, const std::function<void()>& animations,
                         Animator::Completion completion = nullptr);
+    /// With AnimationOptions bits.
+    static void animate(double duration, double delay, AnimationCurve curve, uint8_t options,
+                        const std::function<void()>& animations, Animator::Completion completion = nullptr);
 
 protected:
     /// Subclasses with text or images call this when what they show changes size.
@@ -248,6 +264,8 @@ private:
     /// Sets the frame as the layout pass computed it: no autoresizing of the subviews (the pass
     /// placed them too).
     void setFrameFromLayout(const Rect& frame);
+    /// This view itself (its ancestors aside) answers hit-testing.
+    bool takesTouches() const;
     void resizeSubviews(Size oldSize);
     void detachFromParent();
     void notifyMovedToWindow(Window* oldWindow);
@@ -261,6 +279,7 @@ private:
     bool hidden_ = false;
     double alpha_ = 1;
     bool leavingScreen_ = false;
+    int transitions_ = 0;
     std::optional<Color> tintColor_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::vector<std::shared_ptr<LayoutConstraint>> constraints_;

@@ -83,9 +83,18 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         window->addSubview(presentedView);
     }
     bool covers = coversPresenter(controller->modalPresentationStyle);
+    // Neither screen takes a touch while the new one slides in: a second tap aimed at the
+    // presenter must not land on what is still coming.
+    std::vector<std::shared_ptr<View>> moving;
+    if (animated) {
+        moving.push_back(presentedView);
+        if (presenter->isViewLoaded()) moving.push_back(presenter->view());
+        for (auto& view : moving) view->beginTransition();
+    }
     controller->beginAppearance(true, animated);
     if (covers) presenter->beginAppearance(false, animated);
-    afterTransition(animated, [presenter, controller, covers, animated, completion = std::move(completion)] {
+    afterTransition(animated, [presenter, controller, covers, animated, moving, completion = std::move(completion)] {
+        for (auto& view : moving) view->endTransition();
         if (covers && presenter->isViewLoaded() && controller->view()->window()) {
             presenter->view()->removeFromSuperview();
         }

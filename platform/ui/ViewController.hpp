@@ -34,7 +34,8 @@ enum class StatusBarStyle { defaultStyle, lightContent, darkContent };
 /// queue when animated, on the next main-queue turn when not. A presentation in the full-screen
 /// styles (full screen, current context) makes the presenter disappear and takes its view off
 /// the window until the dismissal; the other styles leave the screen below visible and
-/// appearing. Containers forward the appearance calls to their visible children.
+/// appearing. Containers forward the appearance calls to their visible children. While an
+/// animated presentation runs, neither the presenter's view nor the presented one takes a touch.
 /// Main thread only.
 class ViewController : public Object, public std::enable_shared_from_this<ViewController> {
 public:

@@ -216,6 +216,86 @@ TEST_F(ControllerTest, AControllerBeingDismissedTakesNoTouch) {
     EXPECT_EQ(popupTaps, 2);
 }
 
+// While an animated presentation, push or pop runs, a second tap (50 ms after the one that
+// started it) lands on neither screen; once the new screen is in place, its button answers.
+TEST_F(ControllerTest, ScreensTakeNoTouchWhileAPresentationPushOrPopRuns) {
+    struct Screen {
+        std::shared_ptr<Recording> controller;
+        std::shared_ptr<Button> button;
+        int taps = 0;
+    };
+    std::vector<std::shared_ptr<Screen>> screens;
+    // Every screen has its button at the same place, as two screens' main buttons often are.
+    auto screenWithButton = [&](std::shared_ptr<Recording> controller) {
+        auto screen = screens.emplace_back(std::make_shared<Screen>());
+        screen->controller = std::move(controller);
+        screen->button = std::make_shared<Button>(Rect(20, 700, 335, 50));
+        screen->button->addTarget(
+            this, [screen = screen.get()](Control&) { ++screen->taps; }, touchUpInside);
+        screen->controller->view()->addSubview(screen->button);
+        return screen;
+    };
+    auto first = screenWithButton(a);
+    const Point buttonCentre{187.5, 725};
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<Screen>()> start;  // the transition; returns the screen it brings
+    };
+    std::vector<Case> cases = {
+        {"push",
+         [&] {
+             auto next = screenWithButton(make("B"));
+             nav->pushViewController(next->controller, true);
+             return next;
+         }},
+        {"pop",
+         [&] {
+             nav->popViewController(true);
+             return first;
+         }},
+        {"full-screen presentation",
+         [&] {
+             auto next = screenWithButton(make("P"));
+             next->controller->modalPresentationStyle = ModalPresentationStyle::fullScreen;
+             a->present(next->controller, true);
+             return next;
+         }},
+        {"presentation over the current context",
+         [&] {
+             nav->dismiss(false);
+             runUntilIdle();
+             auto next = screenWithButton(make("O"));
+             next->controller->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+             a->present(next->controller, true);
+             return next;
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int firstTaps = first->taps;
+        auto next = c.start();
+        const int nextTaps = next->taps;
+        advanceSeconds(0.05);
+        EXPECT_FALSE(UiTestDriver::tapAt(*window, buttonCentre));
+        EXPECT_TRUE(next->button->isInMotion());
+        advanceSeconds(0.29);
+        EXPECT_FALSE(UiTestDriver::tapAt(*window, buttonCentre));
+        EXPECT_EQ(first->taps + next->taps, firstTaps + nextTaps) << "no screen answered during the transition";
+        advanceSeconds(0.01);
+        EXPECT_FALSE(next->button->isInMotion());
+        EXPECT_TRUE(UiTestDriver::tapAt(*window, buttonCentre));
+        EXPECT_EQ(next->taps, nextTaps + 1);
+    }
+
+    // Without animation there is nothing to wait for.
+    nav->dismiss(false);
+    runUntilIdle();
+    auto unanimated = screenWithButton(make("U"));
+    nav->pushViewController(unanimated->controller, false);
+    EXPECT_TRUE(UiTestDriver::tapAt(*window, buttonCentre));
+    EXPECT_EQ(unanimated->taps, 1);
+}
+
 TEST_F(ControllerTest, AlertActionDismissesThenRunsItsHandler) {
     auto alert = std::make_shared<AlertController>("Abort?", "The identification will be cancelled.");
     std::vector<std::string> events;
