@@ -45,6 +45,7 @@ public:
         replyBytes = data.size();
     }
     void disconnected() override {}
+    void closedNormally() override {}
     size_t replies = 0;
     size_t replyBytes = 0;
 };

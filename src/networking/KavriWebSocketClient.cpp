@@ -6,13 +6,20 @@
 #include "basics/AppLog.hpp"
 #include "basics/ExtLog.hpp"
 #include "networking/websockets/ReconnectRequest.hpp"
+#include "networking/websockets/core/Command.hpp"
 
 namespace kavri {
 namespace {
 
 // A reconnect request is never the one to resend: after a reconnect the last step request is.
 bool isReconnectRequest(const Sendable& request) {
-    return request.content() == "RECONNECT";
+    return request.content() == rawValue(Command::RECONNECT);
+}
+
+// ABORT and FINISH end the session from this side: a server may then close the channel normally.
+bool endsSession(const Sendable& request) {
+    const std::string command = request.content();
+    return command == rawValue(Command::ABORT) || command == rawValue(Command::FINISH);
 }
 
 void logOutgoing(const std::string& text) {
@@ -136,9 +143,11 @@ void KavriWebSocketClient::connected(uint64_t reportedGeneration) {
 
 void KavriWebSocketClient::disconnected(uint64_t reportedGeneration, const std::optional<std::string>& error) {
     std::function<void()> failure;
+    bool sessionEndSent = false;
     {
         platform::MutexLock lock(stateMutex_);
         if (reportedGeneration != generation) return;
+        sessionEndSent = lastRequest && endsSession(*lastRequest);
         failure = std::move(connectionFailureClosure);
         connectionSuccessClosure = nullptr;
         connectionFailureClosure = nullptr;
@@ -155,9 +164,16 @@ void KavriWebSocketClient::disconnected(uint64_t reportedGeneration, const std::
         requested = disconnectRequested;
         disconnectRequested = false;
     }
-    if (error && !requested) {
+    if (requested) return;
+    if (error) {
         sync.syncronize([this] {
             for (auto& listener : listeners) listener->disconnected();
+        });
+    } else if (!sessionEndSent) {
+        // The server closed normally on its own: the listeners judge whether the session needed
+        // the channel still. After this side's ABORT or FINISH such a close is the expected end.
+        sync.syncronize([this] {
+            for (auto& listener : listeners) listener->closedNormally();
         });
     }
 }

@@ -21,7 +21,9 @@ namespace kavri {
 /// The session's one WebSocket channel: connects to an endpoint's WebSocket URL, keeps the
 /// channel alive with a ping every 5.0 s, sends every request as one binary frame through a
 /// bounded queue (50 waiting, one in flight), remembers the last request for a resend and hands
-/// every incoming binary message to its listeners.
+/// every incoming binary message to its listeners. A loss this side did not ask for reaches the
+/// listeners too: as disconnected() when it came with an error, as closedNormally() when the
+/// server closed with status 1000 before this side's ABORT or FINISH.
 ///
 /// Threads: connection callbacks, keep-alive ticks and listener calls run on the main queue;
 /// send, isConnected and purgeQueue may be called from any thread; the outgoing queue belongs to

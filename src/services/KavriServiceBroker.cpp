@@ -35,6 +35,11 @@ std::string formatSeconds(double value) {
     return text;
 }
 
+// The server's word that the session is over, successful or not.
+bool namesSessionEnd(SessionState state) {
+    return state == SessionState::FINISHED || state == SessionState::PROCESS_FAILED;
+}
+
 bool contains(const std::vector<SessionState>& list, SessionState state) {
     return std::find(list.begin(), list.end(), state) != list.end();
 }
@@ -189,6 +194,7 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
     const DecodedFrame frame(data);
     const ErrorWebSocketResponse errorResponse(frame);
     if (errorResponse.isError()) {
+        followServerEnd(errorResponse.nextState);
         dispatchError(errorResponse.nextState, errorResponse.error);
         return;
     }
@@ -196,6 +202,7 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
     ReplyEnvelope response(frame, std::make_shared<EmptyPayload>());
     const SessionState next = response.nextState;
     nextState_.store(next);
+    followServerEnd(next);
     announceResumedSession();
     recordReceived(response);
 
@@ -207,7 +214,7 @@ void KavriServiceBroker::notify(const std::vector<uint8_t>& data) {
     hideMessageViewForNextStep(next);
     if (isNewReply(response.id)) {
         acceptNewReply(response.id, response.command);
-        handOver(response.command, frame);
+        handOver(response, frame);
     } else if (resendForDuplicate(response.id, next)) {
         return;
     }
@@ -255,7 +262,7 @@ void KavriServiceBroker::dispatchWithUserMessages(ReplyEnvelope& response, const
     const bool hasConfirm = response.hasUserConfirmMessages();
     queueUserMessagesWithReplayCopy(response);
     if (hasConfirm) {
-        handOver(response.command, frame);
+        handOver(response, frame);
         startServiceForState(response.nextState);
     }
     if (!hasFeedback) notificationCenter_.post(Notifications::hideMessageView, nullptr);
@@ -309,10 +316,22 @@ bool KavriServiceBroker::resendForDuplicate(int64_t id, SessionState next) {
     return true;
 }
 
+// Once the server has named the session's end, it may close the channel normally while the finish
+// or failure screen waits for the user: such a close no longer counts as a loss.
+void KavriServiceBroker::followServerEnd(SessionState next) {
+    if (namesSessionEnd(next)) channelNeeded_ = false;
+}
+
 // The service that claims the reply's command reads the reply; a command nobody claims only moves
-// the state.
-void KavriServiceBroker::handOver(Command command, const DecodedFrame& frame) {
-    if (auto service = serviceForCommand(command)) service->processResult(frame);
+// the state. The START reply that the session accepts begins the time in which the session needs
+// its channel; a start service that failed it (the server speaks a newer protocol) ends the
+// session instead.
+void KavriServiceBroker::handOver(const ReplyEnvelope& response, const DecodedFrame& frame) {
+    const auto service = serviceForCommand(response.command);
+    if (service) service->processResult(frame);
+    if (response.command == Command::START && !namesSessionEnd(response.nextState)) {
+        channelNeeded_ = !service || service->getOwnState() != ServiceState::FAILURE;
+    }
 }
 
 // Enters the state, telling the observers, and starts the service that launches at it.
@@ -350,6 +369,7 @@ void KavriServiceBroker::start(std::optional<SessionState> initial, const std::s
                                const std::string& sessionKey) {
     KAVRI_ASSERT_MAIN_THREAD();
     pendingRetryCount_.store(0);
+    channelNeeded_ = false;
     this->token = token;
     platform::Application::shared().setIdleTimerDisabled(true);
     RequestFactory::setSessionKey(sessionKey);
@@ -391,6 +411,15 @@ void KavriServiceBroker::disconnected() {
         pendingRetryCount_.store(kAttemptsPerPlan);
         scheduleReconnect(retryInterval_.load());
     });
+}
+
+void KavriServiceBroker::closedNormally() {
+    KAVRI_ASSERT_MAIN_THREAD();
+    if (!channelNeeded_) {
+        AppLog::info(kBroker, "WebSocket closed by the server");
+        return;
+    }
+    disconnected();
 }
 
 void KavriServiceBroker::scheduleReconnect(double delaySeconds) {
@@ -458,6 +487,7 @@ void KavriServiceBroker::shutdown() {
     KAVRI_ASSERT_MAIN_THREAD();
     platform::Application::shared().setIdleTimerDisabled(false);
     if (auto channel = client()) channel->removeListener(shared_from_this());
+    channelNeeded_ = false;
     stopAllServices();
     lastState_.store(SessionState::NONE);
 }

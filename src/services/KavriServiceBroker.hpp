@@ -90,6 +90,10 @@ public:
     /// The channel was lost: popup, services stopped, state NONE, and a retry plan unless one
     /// is pending.
     void disconnected() override;
+    /// The server closed the channel normally: a loss like any other while the session needs the
+    /// channel (from the START reply until the server names FINISHED or PROCESS_FAILED), nothing
+    /// otherwise, as the server may close once the session is over.
+    void closedNormally() override;
     /// One connection attempt to the session's endpoint; RECONNECT on success, the next attempt
     /// of the plan on failure.
     void reconnect();
@@ -134,10 +138,11 @@ private:
     void dispatchWithUserMessages(ReplyEnvelope& response, const DecodedFrame& frame);
     void queueUserMessagesWithReplayCopy(ReplyEnvelope& response);
     void hideMessageViewForNextStep(SessionState next);
+    void followServerEnd(SessionState next);
     bool isNewReply(int64_t id) const;
     void acceptNewReply(int64_t id, Command command);
     bool resendForDuplicate(int64_t id, SessionState next);
-    void handOver(Command command, const DecodedFrame& frame);
+    void handOver(const ReplyEnvelope& response, const DecodedFrame& frame);
     void moveState(SessionState next);
     void resendLastRequest();
     void postConnectionChanged(bool status);
@@ -160,6 +165,9 @@ private:
     bool reconnectWithSuccess = false;
     std::optional<int64_t> lastResponseID_;
     std::optional<std::vector<uint8_t>> lastData_;
+    // From the START reply that the session accepted until the server names FINISHED or
+    // PROCESS_FAILED: a normal close of the channel is a loss.
+    bool channelNeeded_ = false;
 
     // Pacing of resends: every new reply starts a new round, whose first resend is immediate and
     // whose later ones keep kResendInterval apart; a resend asked for sooner is deferred, at most

@@ -42,6 +42,7 @@ public:
         messages_.push_back(data);
     }
     void disconnected() override { ++disconnects_; }
+    void closedNormally() override { ++normalCloses_; }
 
     std::vector<std::vector<uint8_t>> messages() const {
         std::lock_guard lock(mutex_);
@@ -52,11 +53,13 @@ public:
         return messages_.size();
     }
     int disconnects() const { return disconnects_; }
+    int normalCloses() const { return normalCloses_; }
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::vector<uint8_t>> messages_;
     std::atomic<int> disconnects_{0};
+    std::atomic<int> normalCloses_{0};
 };
 
 }  // namespace kavri::test

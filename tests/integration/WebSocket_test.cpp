@@ -290,6 +290,7 @@ TEST_F(WebSocketTest, RequestedStopClosesWith1000AndIsNotReported) {
     EXPECT_EQ(entries("ws_close")[0]["code"], 1000);
     ASSERT_TRUE(waitForDisconnectReport(log));
     EXPECT_EQ(listener->disconnects(), 0);
+    EXPECT_EQ(listener->normalCloses(), 0);
     EXPECT_FALSE(client->isConnected());
     advanceSeconds(10);
     EXPECT_TRUE(entries("ping").empty()) << "the keep-alive stopped";
@@ -303,6 +304,30 @@ TEST_F(WebSocketTest, AnAbruptServerCloseReachesEveryListener) {
     ASSERT_TRUE(pumpUntil([&] { return listener->disconnects() == 1; }));
     EXPECT_FALSE(client->isConnected());
     EXPECT_TRUE(log.contains("WebSocket | WARNING: The connection failed: "));
+}
+
+TEST_F(WebSocketTest, AServersNormalCloseReachesTheListenersUnlessThisSideEndedTheSession) {
+    server->setScenario({{"default", {{"close", 1000}}}});
+    struct Case {
+        std::string lastRequest;
+        int normalCloses;
+    };
+    for (const Case& c : {Case{"FRONT_OCR", 1}, Case{"ABORT", 0}, Case{"FINISH", 0}}) {
+        SCOPED_TRACE(c.lastRequest);
+        client = std::make_unique<KavriWebSocketClient>();
+        listener = std::make_shared<RecordingListener>();
+        client->addListener(listener);
+        ASSERT_TRUE(connect());
+        server->clearTranscript();
+        LogCapture log;
+        client->send(std::make_shared<TestRequest>(3, c.lastRequest));
+        ASSERT_TRUE(server->waitFor([](const json& e) { return e["kind"] == "ws_server_close"; }));
+        ASSERT_TRUE(waitForDisconnectReport(log));
+        runUntilIdle();
+        EXPECT_EQ(listener->normalCloses(), c.normalCloses);
+        EXPECT_EQ(listener->disconnects(), 0) << "a close with status 1000 is no error";
+        EXPECT_FALSE(client->isConnected());
+    }
 }
 
 TEST_F(WebSocketTest, AStopBeforeAnEarlierChannelOpenedDoesNotHideALaterLoss) {

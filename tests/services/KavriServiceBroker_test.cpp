@@ -243,6 +243,51 @@ TEST_F(BrokerTest, ShutdownLeavesTheClientAndForgetsTheStateWithoutTellingObserv
     EXPECT_EQ(ocr->getOwnState(), ServiceState::STOPPED);
 }
 
+TEST_F(BrokerTest, NormalCloseIsALossOnlyWhileTheSessionNeedsTheChannel) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> replies;
+        bool loss;
+    };
+    const std::vector<uint8_t> started = Reply{.id = wire::fixint(1), .command = "START"}.bytes();
+    const Case cases[] = {
+        {"before the START reply", {}, false},
+        {"after the START reply", {started}, true},
+        {"in a later step", {started, Reply{.id = wire::fixint(2), .next = "FRONT_OCR"}.bytes()}, true},
+        {"after an error reply", {started, errorFrame("busy", "FRONT_SEGMENTATION")}, true},
+        {"after a START reply of a newer protocol",
+         {Reply{.id = wire::fixint(1), .command = "START", .version = "3.0.0"}.bytes()},
+         false},
+        {"after FINISHED was named",
+         {started, Reply{.id = wire::fixint(2), .command = "FINISH", .next = "FINISHED"}.bytes()},
+         false},
+        {"after an error reply named PROCESS_FAILED", {started, errorFrame("failed", "PROCESS_FAILED")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A broker of its own with the real start service, which fails a reply of a newer protocol.
+        auto ownChannel = std::make_shared<FakeChannel>();
+        auto own = KavriServiceBroker::make(KavriNotificationCenter::shared());
+        own->setWebSocketClient(ownChannel);
+        own->setMessageQueue(queue);
+        own->registerService(std::make_shared<KavriIdentSessionStartService>(ownChannel));
+        ownChannel->outcomes = {true};
+        own->start(SessionState::START, "ABC-DEFGH", "session-key");
+        runUntilIdle();
+        for (const auto& reply : c.replies) ownChannel->deliver(reply);
+        runUntilIdle();
+        const SessionState before = own->lastState();
+        hooks.noConnectionPopups = 0;
+
+        ownChannel->reportNormalClose();
+        runUntilIdle();
+        EXPECT_EQ(hooks.noConnectionPopups, c.loss ? 1 : 0);
+        EXPECT_EQ(own->pendingRetryCount(), c.loss ? 5 : 0);
+        EXPECT_EQ(own->lastState(), c.loss ? SessionState::NONE : before);
+        own->shutdown();
+    }
+}
+
 // MARK: incoming messages
 
 TEST_F(BrokerTest, NewReplyIsProcessedMovesTheStateAndStartsTheNextService) {

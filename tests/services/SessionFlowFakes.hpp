@@ -81,6 +81,12 @@ public:
         auto copy = listeners;
         for (auto& listener : copy) listener->disconnected();
     }
+    /// The server closes the channel normally (status 1000).
+    void reportNormalClose() {
+        connected = false;
+        auto copy = listeners;
+        for (auto& listener : copy) listener->closedNormally();
+    }
     /// The server sends one frame.
     void deliver(const std::vector<uint8_t>& frame) {
         auto copy = listeners;

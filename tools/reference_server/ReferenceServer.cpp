@@ -726,6 +726,7 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             }
             return drop(ws);
         }
+        if (frame.contains("close")) return closeWith(ws, frame["close"].get<uint16_t>());
         const bool text = frame.contains("text");
         const bool wire = frame.contains("wire_hex");
         // A reply map, unless the frame is made of bytes or text of the scenario's own.
@@ -760,6 +761,16 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         beast::error_code ignored;
         socket.shutdown(tcp::socket::shutdown_both, ignored);
         record({{"kind", "ws_drop"}});
+        return false;
+    }
+
+    // The close handshake with `code`, as a server that ends the channel itself; always false:
+    // the connection is over.
+    template <typename Stream>
+    bool closeWith(Stream& ws, uint16_t code) {
+        record({{"kind", "ws_server_close"}, {"code", code}});
+        beast::error_code ignored;
+        ws.close(websocket::close_reason(code), ignored);
         return false;
     }
 

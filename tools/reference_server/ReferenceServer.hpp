@@ -30,6 +30,9 @@ namespace kavri::reference {
 ///   command sent in that state and goes before the plain "COMMAND". A list of replies under one key answers the n-th
 ///   request that uses the key with its n-th entry and every later one with its last (so a step can first fail, then
 ///   succeed, or the front and back side differ).
+///   A frame {"close": status} closes the channel with that status by the close handshake instead
+///   of replying, as a server that ends the channel itself (after a reply: {"frames": [reply,
+///   {"close": 1000}]}); the transcript records it as "ws_server_close" with its "code".
 /// - "default": the reply of a command without an entry (default: its command and state echoed).
 ///   RECONNECT without an entry is answered as a server that resumes the session: with the next
 ///   state the server last named to that session key, or START when it has named none (the
