@@ -29,7 +29,8 @@ namespace kavri::reference {
 ///   what the step looks for yet, and a step that streams frames goes on streaming). A key "COMMAND@STATE" answers that
 ///   command sent in that state and goes before the plain "COMMAND". A list of replies under one key answers the n-th
 ///   request that uses the key with its n-th entry and every later one with its last (so a step can first fail, then
-///   succeed, or the front and back side differ).
+///   succeed, or the front and back side differ); an entry with "times" answers that many requests in a row (a
+///   server that drops the channel after each of N reconnects, then keeps it).
 /// - "default": the reply of a command without an entry (default: its command and state echoed).
 ///   RECONNECT without an entry is answered as a server that resumes the session: with the next
 ///   state the server last named to that session key, or START when it has named none (the
