@@ -64,8 +64,31 @@ std::shared_ptr<ViewController> ViewController::presentationContext() {
     return context;
 }
 
+std::shared_ptr<ViewController> ViewController::stayingController() {
+    auto stays = presentationContext();
+    while (stays->beingDismissed_) {
+        auto below = stays->presentingViewController();
+        if (!below) break;
+        stays = below;
+    }
+    return stays;
+}
+
 void ViewController::present(const std::shared_ptr<ViewController>& controller, bool animated, Completion completion) {
     auto presenter = presentationContext();
+    if (presenter->beingDismissed_) {
+        // A screen on its way out presents nothing: what it presented would lose its place in the
+        // chain when the dismissal ends and its view would stay over the screen below. It goes up
+        // on top of the screen that stays once the dismissal has ended.
+        auto stays = stayingController();
+        if (stays == presenter) return;
+        stays->whenTransitionEnds([stays, controller, animated, completion = std::move(completion)]() mutable {
+            auto top = stays;
+            while (top->presented_) top = top->presented_;
+            top->present(controller, animated, std::move(completion));
+        });
+        return;
+    }
     if (!controller || controller == presenter || presenter->presented_ || presenter->transitioning_ ||
         controller->presentingViewController() || controller->parent()) {
         return;
@@ -119,8 +142,18 @@ void ViewController::dismiss(bool animated, Completion completion) {
         presenter = up;
         bottom = self;
     }
-    if (!presenter || presenter->transitioning_) {
+    if (!presenter) {
         if (completion) DispatchQueue::main().async(std::move(completion));
+        return;
+    }
+    if (presenter->transitioning_) {
+        // The transition under way ends first. Dropping the dismissal would leave the screen up
+        // while the completion tells its caller it has gone (an alert's OK would clear what
+        // tracks the alert, with the alert still shown).
+        presenter->whenTransitionEnds(
+            [asked = shared_from_this(), animated, completion = std::move(completion)]() mutable {
+                asked->dismiss(animated, std::move(completion));
+            });
         return;
     }
     std::vector<std::shared_ptr<ViewController>> chain;
@@ -161,7 +194,9 @@ void ViewController::dismiss(bool animated, Completion completion) {
 
 void ViewController::whenTransitionEnds(Completion work) {
     if (!work) return;
-    auto context = presentationContext();
+    // A dismissal marks only its presenter as transitioning; a context on its way out waits for
+    // it there, so that the work finds the screens as they are once it has ended.
+    auto context = stayingController();
     if (!context->transitioning_) return work();
     context->transitionEndWork_.push_back(std::move(work));
 }

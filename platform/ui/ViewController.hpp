@@ -65,18 +65,22 @@ public:
 
     // Modal presentation.
     /// Ignored (the completion is not run) when this controller's presentation context
-    /// already presents one, or `controller` is already presented.
+    /// already presents one, or `controller` is already presented. Asked of a controller that is
+    /// being dismissed, the presentation waits for that dismissal to end and goes on top of the
+    /// controller that stays.
     void present(const std::shared_ptr<ViewController>& controller, bool animated, Completion completion = nullptr);
     /// Dismisses what this controller presents (with everything above it) or, when it presents
     /// nothing, this controller itself. With nothing to dismiss the completion still runs, on
-    /// the next main-queue turn, so a flow waiting on it goes on. From the call until the
-    /// dismissal has completed, the dismissed controllers' views take no touch.
+    /// the next main-queue turn, so a flow waiting on it goes on. Asked while a presentation or
+    /// dismissal is under way there, it waits for that one to end and then dismisses what is
+    /// there to dismiss by then. From the start of the dismissal until it has completed, the
+    /// dismissed controllers' views take no touch.
     void dismiss(bool animated, Completion completion = nullptr);
     /// Runs `work` once the presentation or dismissal under way in this controller's
-    /// presentation context has ended (after its appearance calls and its completion), or at
-    /// once when none is. A controller still coming in cannot present yet; what it would present
-    /// waits here. Work that starts another transition there holds back the work queued after
-    /// it until that one has ended too.
+    /// presentation context, or the dismissal taking that context away, has ended (after its
+    /// appearance calls and its completion), or at once when none is. A controller still coming in cannot present yet;
+    /// what it would present waits here. Work that starts another transition there holds back the work queued after it
+    /// until that one has ended too.
     void whenTransitionEnds(Completion work);
     /// True from the call of a dismissal that takes this controller away until it has
     /// completed.
@@ -111,6 +115,9 @@ protected:
 private:
     static bool coversPresenter(ModalPresentationStyle style);
     std::shared_ptr<ViewController> presentationContext();
+    /// The presentation context, or while a dismissal takes it away, the controller below that
+    /// stays.
+    std::shared_ptr<ViewController> stayingController();
     /// Runs the work waiting for the end of this controller's transitions, in order, while no
     /// new transition has begun.
     void runTransitionEndWork();

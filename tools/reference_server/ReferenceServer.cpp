@@ -404,13 +404,24 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             if (reply.is_array() && reply.empty()) return json::object();
             std::lock_guard lock(mutex);
             size_t& use = replyUses[key];
-            const json& entry = reply.is_array() ? reply[std::min(use, reply.size() - 1)] : reply;
+            const json& entry = reply.is_array() ? listEntryFor(reply, use) : reply;
             if (heldBack(entry, command + "@" + state)) return json::object();
             if (reply.is_array()) ++use;
             return entry;
         }
         if (command == "RECONNECT") return {{"next_state", resumedState(request.value("token", ""))}};
         return current.value("default", json::object());
+    }
+
+    // The entry of a reply list that answers the key's use number `use` (from 0): each entry
+    // answers "times" uses in a row (one when it names none), the last one every use after them.
+    static const json& listEntryFor(const json& list, size_t use) {
+        for (size_t i = 0; i + 1 < list.size(); ++i) {
+            const auto times = static_cast<size_t>(std::max(1, list[i].is_object() ? list[i].value("times", 1) : 1));
+            if (use < times) return list[i];
+            use -= times;
+        }
+        return list.back();
     }
 
     // Whether `reply` is still held back: it names "answer_after_ms" and the step's first request

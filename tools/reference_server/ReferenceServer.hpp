@@ -29,7 +29,8 @@ namespace kavri::reference {
 ///   what the step looks for yet, and a step that streams frames goes on streaming). A key "COMMAND@STATE" answers that
 ///   command sent in that state and goes before the plain "COMMAND". A list of replies under one key answers the n-th
 ///   request that uses the key with its n-th entry and every later one with its last (so a step can first fail, then
-///   succeed, or the front and back side differ).
+///   succeed, or the front and back side differ); an entry with "times" answers that many requests
+///   in a row (a server that drops the channel after each of N reconnects, then keeps it).
 ///   A frame {"close": status} closes the channel with that status by the close handshake instead
 ///   of replying, as a server that ends the channel itself (after a reply: {"frames": [reply,
 ///   {"close": 1000}]}); the transcript records it as "ws_server_close" with its "code".

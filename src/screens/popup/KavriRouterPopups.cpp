@@ -56,8 +56,9 @@ void KavriRouterPopups::showNoConnectionPopup() {
     if (!top) return;
     top->present(alert, true);
     // A presentation that was refused (no screen, or another one still under way) leaves the
-    // flag down, so that the next loss of the connection is told.
-    *isPopupShown_ = alert->presentingViewController() != nullptr;
+    // flag down, so that the next loss of the connection is told; one asked of a screen on its way
+    // out goes up once that screen has gone.
+    *isPopupShown_ = alert->presentingViewController() != nullptr || top->isBeingDismissed();
 }
 
 void KavriRouterPopups::showCameraSettingPopup() {

@@ -175,6 +175,82 @@ TEST_F(ControllerTest, WorkWaitingForATransitionRunsOnceItHasEnded) {
     EXPECT_FALSE(nav->presentedViewController());
 }
 
+// A dismissal asked for while a presentation is under way (an alert's OK tapped while the alert
+// still comes in) waits for it and then takes place; its completion runs once the controller has
+// gone, never while it still shows.
+TEST_F(ControllerTest, ADismissalAskedDuringATransitionTakesPlaceOnceItHasEnded) {
+    auto popup = make("P");
+    popup->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+    nav->present(popup, true);
+    bool completed = false;
+    bool goneWhenCompleted = false;
+    popup->dismiss(true, [&] {
+        completed = true;
+        goneWhenCompleted = !nav->presentedViewController() && !popup->view()->window();
+    });
+    runUntilIdle();
+    EXPECT_FALSE(completed);
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_FALSE(completed);
+    EXPECT_TRUE(popup->isBeingDismissed()) << "the dismissal starts as the presentation ends";
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(goneWhenCompleted);
+    EXPECT_FALSE(nav->presentedViewController());
+}
+
+// A popup asked for on the top-most controller while that controller is being dismissed (an
+// alert whose OK was just tapped) goes up on the controller that stays once the dismissal has
+// ended; on the leaving one it would lose its place in the chain and its view would stay over the
+// screen below, where nothing could take it away again.
+TEST_F(ControllerTest, APopupAskedOfAControllerBeingDismissedGoesOnTheControllerThatStays) {
+    auto leaving = std::make_shared<AlertController>("", "No connection.");
+    leaving->addAction({"OK", AlertActionStyle::defaultStyle, nullptr});
+    nav->present(leaving, false);
+    runUntilIdle();
+    ASSERT_TRUE(leaving->performAction("OK"));
+    ASSERT_TRUE(leaving->isBeingDismissed());
+    ASSERT_EQ(Application::shared().topMostViewController(), leaving) << "top-most until the dismissal ends";
+
+    auto popup = std::make_shared<AlertController>("", "No connection.");
+    popup->addAction({"OK", AlertActionStyle::defaultStyle, nullptr});
+    bool presented = false;
+    Application::shared().topMostViewController()->present(popup, true, [&] { presented = true; });
+    std::weak_ptr<ViewController> gone = leaving;
+    leaving.reset();
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_TRUE(gone.expired());
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(nav->presentedViewController(), popup);
+    EXPECT_EQ(popup->presentingViewController(), nav);
+    EXPECT_EQ(Application::shared().topMostViewController(), popup);
+    EXPECT_EQ(popup->view()->window(), window.get());
+
+    // Its OK takes it away, and nothing of it stays in the window.
+    ASSERT_TRUE(popup->performAction("OK"));
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_EQ(Application::shared().topMostViewController(), nav);
+    EXPECT_FALSE(popup->view()->window());
+    ASSERT_EQ(window->subviews().size(), 1u) << "a view of it is left in the window";
+    EXPECT_EQ(window->subviews().front(), nav->view());
+}
+
+// Work that waits on a controller being dismissed waits for that dismissal: run earlier, it would
+// find the leaving controller still top-most.
+TEST_F(ControllerTest, WorkWaitingOnAControllerBeingDismissedRunsOnceTheDismissalHasEnded) {
+    auto popup = make("P");
+    popup->modalPresentationStyle = ModalPresentationStyle::overCurrentContext;
+    nav->present(popup, false);
+    runUntilIdle();
+    popup->dismiss(true);
+    std::shared_ptr<ViewController> topWhenRun;
+    popup->whenTransitionEnds([&] { topWhenRun = Application::shared().topMostViewController(); });
+    EXPECT_FALSE(topWhenRun);
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_EQ(topWhenRun.get(), nav.get());
+}
+
 // A controller on its way out takes no touch: a tap on its button during the dismissal's
 // animation reaches the screen below instead; presented again, the button answers as before.
 TEST_F(ControllerTest, AControllerBeingDismissedTakesNoTouch) {

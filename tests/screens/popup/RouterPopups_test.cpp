@@ -66,6 +66,53 @@ TEST_F(RouterPopupsTest, NoConnectionAlertUsesTheBundleTextsAndShowsOnceUntilOk)
     EXPECT_TRUE(std::dynamic_pointer_cast<AlertController>(presentedOnHost()));
 }
 
+// A server that drops the channel again and again while the user acknowledges each alert as it
+// comes, once while it still comes in: every alert goes with its OK, no loss puts a second one on
+// top of one on its way out, and nothing is left over the host's screen.
+TEST_F(RouterPopupsTest, NoConnectionAlertsAcknowledgedAsTheyComeLeaveNothingOverTheHost) {
+    const auto acknowledgeFrontAlert = [] {
+        if (auto alert =
+                std::dynamic_pointer_cast<AlertController>(platform::Application::shared().topMostViewController()))
+            alert->performAction("OK");
+    };
+    popups.showNoConnectionPopup();
+    advanceSeconds(0.2);
+    acknowledgeFrontAlert();  // while it still comes in
+    advanceSeconds(0.8);
+    acknowledgeFrontAlert();
+    advanceSeconds(0.1);
+    popups.showNoConnectionPopup();  // the next loss
+    advanceSeconds(0.9);
+    acknowledgeFrontAlert();
+    advanceSeconds(1);
+
+    EXPECT_EQ(platform::Application::shared().topMostViewController(), host);
+    EXPECT_FALSE(popups.isPopupShown());
+    ASSERT_EQ(window->subviews().size(), 1u) << "an alert's view left in the window covers the host's screen";
+    EXPECT_EQ(window->subviews().front(), host->view());
+
+    popups.showNoConnectionPopup();
+    advanceSeconds(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AlertController>(presentedOnHost())) << "the next loss is told";
+}
+
+// A loss of the connection while a popup is on its way out: the alert goes up on the host once
+// the popup has gone, and a second loss meanwhile adds no second alert.
+TEST_F(RouterPopupsTest, NoConnectionAlertAskedWhileAPopupGoesShowsOnceOnTheScreenThatStays) {
+    auto leaving = std::make_shared<platform::ViewController>();
+    present(leaving);
+    leaving->dismiss(true);
+    popups.showNoConnectionPopup();
+    EXPECT_TRUE(popups.isPopupShown());
+    popups.showNoConnectionPopup();
+    advanceSeconds(1);
+    auto alert = std::dynamic_pointer_cast<AlertController>(presentedOnHost());
+    ASSERT_TRUE(alert);
+    EXPECT_FALSE(alert->presentedViewController());
+    EXPECT_FALSE(leaving->view()->window());
+    EXPECT_EQ(alert->view()->window(), window.get());
+}
+
 TEST_F(RouterPopupsTest, DroppedNoConnectionAlertDoesNotSilenceTheNextOne) {
     window.reset();  // no key window: the alert has nowhere to go
     popups.showNoConnectionPopup();
