@@ -125,6 +125,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 TEST(DemoWindow, ShowsTheHostsProgressWhileTheWindowIsOpenAndClosingItOnTheFinishScreenFinishes) {
+    ASSERT_NE(std::getenv("KAVRI_SOURCE_DIR"), nullptr) << "KAVRI_SOURCE_DIR is not set";
     XvfbDisplay display(800, 1700);
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     XHands hands(display.name());
