@@ -169,6 +169,7 @@ bool KavriServiceBroker::changeState(SessionState newState) {
 
 void KavriServiceBroker::handleLastData() {
     KAVRI_ASSERT_MAIN_THREAD();
+    // Nothing once the session has ended: shutdown() forgot the frame.
     if (lastData_) {
         // A copy: the dispatch may replace lastData while it runs.
         const auto frame = *lastData_;
@@ -369,6 +370,8 @@ void KavriServiceBroker::start(std::optional<SessionState> initial, const std::s
                                const std::string& sessionKey) {
     KAVRI_ASSERT_MAIN_THREAD();
     pendingRetryCount_.store(0);
+    ++sessionSerial_;
+    sessionRunning_ = true;
     channelNeeded_ = false;
     this->token = token;
     platform::Application::shared().setIdleTimerDisabled(true);
@@ -422,10 +425,20 @@ void KavriServiceBroker::closedNormally() {
     disconnected();
 }
 
+// An attempt of the plan belongs to the session that armed it: it is dropped once that session
+// has ended, and never reaches the channel of a later one.
 void KavriServiceBroker::scheduleReconnect(double delaySeconds) {
     std::weak_ptr<KavriServiceBroker> weak = weak_from_this();
-    platform::DispatchQueue::main().asyncAfter(platform::seconds(delaySeconds), [weak] {
-        if (auto self = weak.lock()) self->reconnect();
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(delaySeconds), [weak, serial = sessionSerial_] {
+        auto self = weak.lock();
+        if (self && self->sessionSerial_ == serial) self->reconnect();
+    });
+}
+
+void KavriServiceBroker::cancelRetryPlan() {
+    retryLock.syncronize([&] {
+        pendingRetryCount_.store(0);
+        retryInterval_.store(1.0);
     });
 }
 
@@ -438,11 +451,20 @@ void KavriServiceBroker::reconnect() {
     const auto endpoint = KavriNetworkConfiguration::shared().endpointForToken(token);
     if (!endpoint) return;
     std::weak_ptr<KavriServiceBroker> weak = weak_from_this();
+    const uint64_t serial = sessionSerial_;
     channel->connect(
         *endpoint,
-        [weak] {
+        [weak, serial] {
             auto self = weak.lock();
             if (!self) return;
+            if (self->sessionSerial_ != serial) {
+                // The session ended while the attempt was under way: its channel goes quietly.
+                // A later session's connect replaced the attempt, so its channel is not this one.
+                if (!self->sessionRunning_) {
+                    if (auto current = self->client()) current->disconnect();
+                }
+                return;
+            }
             AppLog::info(kBroker, "Reconnect success. Sending Reconnect message.");
             self->pendingRetryCount_.store(0);
             auto current = self->client();
@@ -454,8 +476,9 @@ void KavriServiceBroker::reconnect() {
             self->reconnectWithSuccess = true;
             self->postConnectionChanged(true);
         },
-        [weak] {
-            if (auto self = weak.lock()) self->reconnectFailed();
+        [weak, serial] {
+            auto self = weak.lock();
+            if (self && self->sessionSerial_ == serial) self->reconnectFailed();
         });
 }
 
@@ -487,7 +510,11 @@ void KavriServiceBroker::shutdown() {
     KAVRI_ASSERT_MAIN_THREAD();
     platform::Application::shared().setIdleTimerDisabled(false);
     if (auto channel = client()) channel->removeListener(shared_from_this());
+    ++sessionSerial_;
+    sessionRunning_ = false;
     channelNeeded_ = false;
+    cancelRetryPlan();
+    lastData_.reset();
     stopAllServices();
     lastState_.store(SessionState::NONE);
 }

@@ -95,14 +95,16 @@ public:
     /// otherwise, as the server may close once the session is over.
     void closedNormally() override;
     /// One connection attempt to the session's endpoint; RECONNECT on success, the next attempt
-    /// of the plan on failure.
+    /// of the plan on failure. An outcome that comes after the session ended is dropped.
     void reconnect();
     /// Closes the channel quietly (no loss is reported) and stops every service.
     void disconnect();
 
     /// The first registered service that launches at `state`.
     std::shared_ptr<KavriServiceBase> serviceForState(SessionState state);
-    /// Ends the step loop; the channel stays open for the orchestrator to close.
+    /// Ends the step loop: cancels a pending retry plan and forgets the frame kept for a replay,
+    /// so that nothing of this session starts or reconnects afterwards. The channel stays open
+    /// for the orchestrator to close.
     void shutdown();
     /// Before each session: forgets the last reply id, restarts request ids at 1 and resets
     /// every service.
@@ -148,6 +150,7 @@ private:
     void postConnectionChanged(bool status);
     void reconnectFailed();
     void scheduleReconnect(double delaySeconds);
+    void cancelRetryPlan();
     std::shared_ptr<KavriWebSocketClientProtocol> client() const;
     std::shared_ptr<KavriPriorityMessageQueue> messageQueue() const;
 
@@ -165,6 +168,10 @@ private:
     bool reconnectWithSuccess = false;
     std::optional<int64_t> lastResponseID_;
     std::optional<std::vector<uint8_t>> lastData_;
+    // Counts start() and shutdown() calls: work scheduled for one session (reconnect attempts and
+    // their outcomes) checks it and does nothing once that session has ended or another began.
+    uint64_t sessionSerial_ = 0;
+    bool sessionRunning_ = false;
     // From the START reply that the session accepted until the server names FINISHED or
     // PROCESS_FAILED: a normal close of the channel is a loss.
     bool channelNeeded_ = false;

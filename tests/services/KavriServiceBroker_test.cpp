@@ -288,6 +288,46 @@ TEST_F(BrokerTest, NormalCloseIsALossOnlyWhileTheSessionNeedsTheChannel) {
     }
 }
 
+TEST_F(BrokerTest, AnEndedSessionsRetryPlanNeverReconnects) {
+    struct Case {
+        const char* what;
+        bool attemptUnderWay;
+        bool newSession;
+    };
+    for (const Case& c : {Case{"aborted while offline", false, false},
+                          Case{"aborted while offline, a new session within the back-off", false, true},
+                          Case{"aborted while an attempt of the plan was connecting", true, false}}) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        startSession();
+        deliver({.id = wire::fixint(1), .command = "START", .next = "FRONT_SEGMENTATION"});
+        loseChannel();  // offline: the plan's first attempt comes 1 s later
+        ASSERT_EQ(broker->pendingRetryCount(), 5);
+        advanceSeconds(0.5);
+        channel->outcomes = std::deque<bool>(20, true);  // the network is back
+        if (c.attemptUnderWay) broker->reconnect();      // its outcome comes on a later turn
+        channel->calls.clear();
+        broker->shutdown();  // the user's abort
+        const int popups = hooks.noConnectionPopups;
+        if (c.newSession) {
+            broker->start(SessionState::START, "ABC-DEFGH", "session-key");
+            runUntilIdle();
+            ASSERT_EQ(channel->count("connect"), 1u);
+            ASSERT_EQ(broker->lastState(), SessionState::START);
+        }
+        advanceSeconds(3 * 31);  // past every attempt of three whole plans
+
+        EXPECT_EQ(channel->count("connect"), c.newSession ? 1u : 0u) << "only a new session's own connect";
+        EXPECT_EQ(channel->count("send RECONNECT"), 0u);
+        EXPECT_EQ(channel->count("disconnect"), c.attemptUnderWay ? 1u : 0u)
+            << "a channel opened for the ended session is closed quietly";
+        EXPECT_EQ(broker->pendingRetryCount(), 0);
+        EXPECT_EQ(hooks.noConnectionPopups, popups);
+        EXPECT_EQ(broker->lastState(), c.newSession ? SessionState::START : SessionState::NONE);
+        TearDown();
+    }
+}
+
 // MARK: incoming messages
 
 TEST_F(BrokerTest, NewReplyIsProcessedMovesTheStateAndStartsTheNextService) {
@@ -435,6 +475,27 @@ TEST_F(BrokerTest, ReplyWithFeedbackMessagesIsReplayedOnceWithoutThem) {
         << "the payload is not replayed";
     EXPECT_EQ(broker->lastState(), SessionState::FRONT_OCR);
     EXPECT_EQ(ocr->starts, std::vector{SessionState::FRONT_OCR});
+}
+
+TEST_F(BrokerTest, AMessageClosedJustBeforeAnAbortStartsNoStepAfterTheEnd) {
+    startSession();
+    deliver({.id = wire::fixint(3), .command = "SEGMENTATION", .next = "FRONT_OCR", .feedback = 1});
+    ASSERT_TRUE(broker->lastData());
+    // The user closes the feedback card: the card lets the queue go on 3 s later.
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(3.0), [] {
+        KavriNotificationCenter::shared().post(Notifications::processNextMessage, nullptr);
+    });
+    advanceSeconds(1);
+    // The user aborts: the step loop ends, and the host's shut-down empties the message queue.
+    broker->shutdown();
+    queue->purgeQueue();
+    advanceSeconds(3);
+
+    EXPECT_GE(posted[Notifications::processMessageFinished], 1) << "the queue's end still came";
+    EXPECT_FALSE(broker->lastData());
+    EXPECT_TRUE(segmentation->processed.empty());
+    EXPECT_TRUE(ocr->starts.empty()) << "no step starts after the result";
+    EXPECT_EQ(broker->lastState(), SessionState::NONE);
 }
 
 TEST_F(BrokerTest, ReplyWithConfirmMessagesRunsAtOnceAndAgainOnlyWhenTheUserContinues) {
