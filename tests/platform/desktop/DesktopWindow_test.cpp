@@ -442,7 +442,9 @@ TEST_F(DesktopWindowTest, AnotherReasonTakesTheTypingInPlaceWithNoKeyboardToMake
     const Rect listShown = table->convertRect(table->bounds(), nullptr);
     EXPECT_GE(boxShown.minY(), listShown.minY());
     EXPECT_LE(boxShown.maxY(), listShown.maxY());
-    if (table->contentOffset().y != offsetBefore) EXPECT_NEAR(boxShown.maxY(), listShown.maxY(), 0.5);
+    if (table->contentOffset().y != offsetBefore) {
+        EXPECT_NEAR(boxShown.maxY(), listShown.maxY(), 0.5);
+    }
 
     desktop.reset();
     EXPECT_TRUE(platform::Application::shared().hasOnScreenKeyboard());
