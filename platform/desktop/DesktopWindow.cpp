@@ -113,6 +113,8 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::strin
 DesktopWindow::DesktopWindow(Settings settings, std::unique_ptr<Sdl> sdl, double scale)
     : settings_(std::move(settings)), sdl_(std::move(sdl)), scale_(scale) {
     SDL_GetWindowSize(sdl_->window, &pixelWidth_, &pixelHeight_);
+    // The person types on the desktop's keyboard: nothing comes up on the screen to make room for.
+    Application::shared().setOnScreenKeyboard(false);
     itemsAtLastFrame_ = MainRunLoop::shared().itemsStarted();
     displayLink_ = std::make_unique<DisplayLink>([this](double) { frame(); });
     displayLink_->start();
@@ -121,6 +123,7 @@ DesktopWindow::DesktopWindow(Settings settings, std::unique_ptr<Sdl> sdl, double
 DesktopWindow::~DesktopWindow() {
     KAVRI_ASSERT_MAIN_THREAD();
     displayLink_->invalidate();
+    Application::shared().setOnScreenKeyboard(true);
 }
 
 unsigned long DesktopWindow::x11Window() const {
@@ -214,6 +217,10 @@ void DesktopWindow::handleEvents() {
                 if (key == SDLK_BACKSPACE) eventHandled_ = UiTestDriver::deleteBackward(*keyWindow) || eventHandled_;
                 if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
                     eventHandled_ = UiTestDriver::pressReturn(*keyWindow) || eventHandled_;
+                // Tab is no text (SDL sends none for it): it moves between the fields.
+                if (key == SDLK_TAB)
+                    eventHandled_ =
+                        UiTestDriver::pressTab(*keyWindow, (event.key.keysym.mod & KMOD_SHIFT) != 0) || eventHandled_;
                 break;
             }
             case SDL_WINDOWEVENT:

@@ -23,8 +23,11 @@ class View;
 ///
 /// A person's input becomes what the UI test driver gives: a left mouse button or one finger is a
 /// Touch (press, move, release, through the same hit-testing), the mouse wheel scrolls the scroll
-/// view under the pointer, typed text goes to the first responder (delete and return as its keys),
-/// or with no text input focused to the settings' handler of such text.
+/// view under the pointer, typed text goes to the first responder (delete and return as its keys;
+/// Tab and Shift-Tab move the focus between the screen's text fields), or with no text input
+/// focused to the settings' handler of such text. The desktop's keyboard is a hardware one: while
+/// the window lives, text input brings up no on-screen keyboard, so no keyboard notification is
+/// posted and no screen makes room for one.
 /// A touch that the desktop also reports as a mouse event counts once, as a touch. Minimising or
 /// hiding the window puts the application in the background, restoring or showing it makes it
 /// active again; losing the keyboard focus does neither. A request to close the window goes to

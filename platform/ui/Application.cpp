@@ -25,6 +25,7 @@ void Application::reset() {
     queried_.clear();
     idleTimerDisabled_.store(false);
     keyboardShown_ = false;
+    onScreenKeyboard_ = true;
 }
 
 std::shared_ptr<ViewController> Application::topMostViewController() const {
@@ -62,8 +63,13 @@ void Application::open(const std::string& url, std::function<void(bool)> complet
     if (completion) DispatchQueue::main().async([completion, success] { completion(success); });
 }
 
+void Application::setOnScreenKeyboard(bool onScreen) {
+    if (!onScreen) keyboardWillHide();
+    onScreenKeyboard_ = onScreen;
+}
+
 void Application::keyboardWillShow() {
-    if (keyboardShown_) return;
+    if (keyboardShown_ || !onScreenKeyboard_) return;
     keyboardShown_ = true;
     Rect screen = Screen::main().bounds();
     double height = kKeyboardHeight + Screen::main().profile().safeAreaInsets.bottom;

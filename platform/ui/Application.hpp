@@ -64,10 +64,17 @@ public:
     void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_.store(disabled); }
     bool isIdleTimerDisabled() const { return idleTimerDisabled_.load(); }
 
-    /// Posts the keyboard notifications when text input starts or stops.
+    /// Posts the keyboard notifications when text input starts or stops, while the keyboard is
+    /// an on-screen one.
     void keyboardWillShow();
     void keyboardWillHide();
     bool isKeyboardShown() const { return keyboardShown_; }
+    /// Whether text input brings up the phone's on-screen keyboard (the default), or a hardware
+    /// keyboard is typed on (a desktop): then nothing appears on the screen, so starting and
+    /// ending text input post no keyboard notification and no screen makes room. Turning it off
+    /// while the on-screen keyboard is up hides that keyboard first.
+    bool hasOnScreenKeyboard() const { return onScreenKeyboard_; }
+    void setOnScreenKeyboard(bool onScreen);
 
     /// Back to a fresh state (tests).
     void reset();
@@ -81,6 +88,7 @@ private:
     std::vector<std::string> opened_;
     std::vector<std::string> queried_;
     bool keyboardShown_ = false;
+    bool onScreenKeyboard_ = true;
     std::atomic<bool> idleTimerDisabled_{false};
 };
 

@@ -40,4 +40,14 @@ void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
     setContentOffset(offset, animated);
 }
 
+void ScrollView::scrollToShow(View& view) {
+    for (auto up = view.superview(); up; up = up->superview()) {
+        if (auto* scroll = dynamic_cast<ScrollView*>(up.get())) {
+            view.layoutIfNeeded();
+            scroll->scrollRectToVisible(view.convertRect(view.bounds(), scroll), false);
+            return;
+        }
+    }
+}
+
 }  // namespace kavri::platform

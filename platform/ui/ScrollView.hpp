@@ -36,6 +36,10 @@ public:
     void scrollBy(double dx, double dy);
     /// Scrolls the least amount that brings `rect` (content coordinates) into view.
     void scrollRectToVisible(const Rect& rect, bool animated);
+    /// Scrolls the nearest scroll view that holds `view` the least amount that brings all of it
+    /// into view (its top first when it is taller), as a text input taking the focus is brought
+    /// into the person's sight. Nothing when no scroll view holds it.
+    static void scrollToShow(View& view);
     void flashScrollIndicators() { ++flashCount_; }
     int flashCount() const { return flashCount_; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.hpp"
 #include "platform/ui/GraphicsContext.hpp"
+#include "platform/ui/ScrollView.hpp"
 
 namespace kavri::platform {
 
@@ -44,8 +45,10 @@ bool TextField::becomeFirstResponder() {
     if (auto d = delegate.lock(); d && !d->textFieldShouldBeginEditing(*this)) return false;
     if (!Control::becomeFirstResponder()) return false;
     Application::shared().keyboardWillShow();
+    ScrollView::scrollToShow(*this);
     if (auto d = delegate.lock()) d->textFieldDidBeginEditing(*this);
     sendActions(editingDidBegin);
+    caret_.restart(*this);
     setNeedsLayout();
     return true;
 }
@@ -54,6 +57,7 @@ bool TextField::resignFirstResponder() {
     if (!isFirstResponder()) return true;
     if (auto d = delegate.lock(); d && !d->textFieldShouldEndEditing(*this)) return false;
     Control::resignFirstResponder();
+    caret_.stop(*this);
     Application::shared().keyboardWillHide();
     if (auto d = delegate.lock()) d->textFieldDidEndEditing(*this);
     sendActions(editingDidEnd);
@@ -65,6 +69,7 @@ void TextField::replace(TextRange range, const std::string& replacement) {
     if (auto d = delegate.lock(); d && !d->textFieldShouldChangeCharacters(*this, range, replacement)) return;
     text_ = replacingCharacters(text_, range, replacement);
     contentChanged();
+    if (isEditing()) caret_.restart(*this);
     sendActions(editingChanged);
 }
 
@@ -125,6 +130,7 @@ void TextField::draw(GraphicsContext& context, const Rect& rect) {
     double left = leftView_ && shows(leftViewMode) ? leftView_->frame().maxX() : 0;
     double right = rightView_ && shows(rightViewMode) ? rect.width() - rightView_->frame().minX() : 0;
     Rect textRect{rect.x() + left, rect.y(), rect.width() - left - right, rect.height()};
+    if (textRect.width() <= 0) return;
     TextStyle style{font, textColor, textAlignment, 1, LineBreakMode::byTruncatingTail};
     AttributedString shown;
     if (!text_.empty()) {
@@ -135,9 +141,35 @@ void TextField::draw(GraphicsContext& context, const Rect& rect) {
         shown = AttributedString(placeholder);
         style.color = Color::white(0.7);
     }
-    if (shown.string.empty() || textRect.width() <= 0) return;
-    TextLayout layout(shown, style, textRect.width());
-    layout.draw(context.cairo(), {textRect.x(), textRect.midY() - layout.size().height / 2});
+    // While editing, text longer than the field slides left, so that its end, where the typing
+    // goes, stays in sight beside the caret; otherwise its tail is truncated.
+    std::unique_ptr<TextLayout> layout;
+    double x = textRect.x();
+    if (isEditing() && !text_.empty()) {
+        auto whole = std::make_unique<TextLayout>(shown, style, 0);
+        const double overflow = whole->size().width + TextCaret::kWidth - textRect.width();
+        if (overflow > 0) {
+            layout = std::move(whole);
+            x -= overflow;
+        }
+    }
+    if (!layout) layout = std::make_unique<TextLayout>(shown, style, textRect.width());
+    const double y = textRect.midY() - layout->size().height / 2;
+    if (!shown.string.empty()) {
+        context.save();
+        context.clip(BezierPath::rect(textRect));
+        layout->draw(context.cairo(), {x, y});
+        context.restore();
+    }
+    if (!caret_.isShown()) return;
+    if (!text_.empty()) {
+        caret_.draw(context, layout->caretRect(shown.length()), {x, y}, textRect.maxX(), tintColor());
+        return;
+    }
+    // Before any text the caret stands where the first character will, not after the placeholder.
+    TextLayout nothing(AttributedString(""), style, textRect.width());
+    caret_.draw(context, nothing.caretRect(0), {x, textRect.midY() - nothing.size().height / 2}, textRect.maxX(),
+                tintColor());
 }
 
 }  // namespace kavri::platform

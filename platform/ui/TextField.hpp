@@ -5,6 +5,7 @@
 
 #include "platform/ui/AttributedString.hpp"
 #include "platform/ui/Control.hpp"
+#include "platform/ui/TextCaret.hpp"
 #include "platform/ui/TextInputTraits.hpp"
 #include "platform/ui/TextLayout.hpp"
 
@@ -30,7 +31,10 @@ enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
 /// One line of editable text. Typing goes through insertText/deleteBackward at the end of the
 /// text (the caret of a person typing), asks the delegate about each change with its UTF-16
 /// range, and sends editingChanged; becoming and resigning first responder sends
-/// editingDidBegin / editingDidEnd and shows and hides the keyboard.
+/// editingDidBegin / editingDidEnd and shows and hides the keyboard; a field taking the focus is
+/// scrolled into sight (ScrollView::scrollToShow). While editing, a blinking
+/// caret in the tint colour marks the end of the text, and text longer than the field slides
+/// left so that its end stays in sight.
 class TextField : public Control {
 public:
     explicit TextField(const Rect& frame = {});
@@ -56,6 +60,8 @@ public:
     TextFieldViewMode rightViewMode = TextFieldViewMode::never;
 
     bool isEditing() const { return isFirstResponder(); }
+    /// Whether the blinking caret is in its shown half now.
+    bool isCaretShown() const { return caret_.isShown(); }
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
@@ -81,6 +87,7 @@ private:
     void replace(TextRange range, const std::string& replacement);
 
     std::string text_;
+    TextCaret caret_;
     std::shared_ptr<View> leftView_;
     std::shared_ptr<View> rightView_;
 };

@@ -131,4 +131,10 @@ std::optional<size_t> TextLayout::characterIndexAt(Point point) const {
     return utf16Length(string_.substr(0, static_cast<size_t>(index)));
 }
 
+Rect TextLayout::caretRect(size_t utf16Offset) const {
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout_, static_cast<int>(utf8Offset(string_, utf16Offset)), &strong, nullptr);
+    return {strong.x / double(PANGO_SCALE), strong.y / double(PANGO_SCALE), 0, strong.height / double(PANGO_SCALE)};
+}
+
 }  // namespace kavri::platform

@@ -46,6 +46,9 @@ public:
     void draw(cairo_t* cr, Point origin) const;
     /// The UTF-16 offset of the character at `point` (relative to the text's top left).
     std::optional<size_t> characterIndexAt(Point point) const;
+    /// The insertion point before the character at a UTF-16 offset (the text's length: after
+    /// the last): a zero-width rectangle the height of its line, relative to the text's top left.
+    Rect caretRect(size_t utf16Offset) const;
 
 private:
     std::string string_;

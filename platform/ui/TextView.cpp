@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.hpp"
 #include "platform/ui/GraphicsContext.hpp"
+#include "platform/ui/ScrollView.hpp"
 
 namespace kavri::platform {
 
@@ -39,6 +40,8 @@ bool TextView::becomeFirstResponder() {
     if (auto d = delegate.lock(); d && !d->textViewShouldBeginEditing(*this)) return false;
     if (!View::becomeFirstResponder()) return false;
     Application::shared().keyboardWillShow();
+    ScrollView::scrollToShow(*this);
+    caret_.restart(*this);
     if (auto d = delegate.lock()) d->textViewDidBeginEditing(*this);
     return true;
 }
@@ -46,6 +49,7 @@ bool TextView::becomeFirstResponder() {
 bool TextView::resignFirstResponder() {
     if (!isFirstResponder()) return true;
     View::resignFirstResponder();
+    caret_.stop(*this);
     Application::shared().keyboardWillHide();
     if (auto d = delegate.lock()) d->textViewDidEndEditing(*this);
     return true;
@@ -56,6 +60,7 @@ void TextView::replace(TextRange range, const std::string& replacement) {
     // Typed text takes no attributes of its own.
     attributed_.string = replacingCharacters(attributed_.string, range, replacement);
     contentChanged();
+    if (isFirstResponder()) caret_.restart(*this);
     if (auto d = delegate.lock()) d->textViewDidChange(*this);
 }
 
@@ -102,10 +107,11 @@ Size TextView::intrinsicContentSize() const {
 }
 
 void TextView::draw(GraphicsContext& context, const Rect& rect) {
-    if (attributed_.string.empty()) return;
+    if (attributed_.string.empty() && !caret_.isShown()) return;
     Rect b = insetRect(rect, textContainerInset);
     TextLayout layout(displayed(), style(), b.width());
-    layout.draw(context.cairo(), b.origin);
+    if (!attributed_.string.empty()) layout.draw(context.cairo(), b.origin);
+    caret_.draw(context, layout.caretRect(attributed_.length()), b.origin, b.maxX(), tintColor());
 }
 
 }  // namespace kavri::platform

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/AttributedString.hpp"
+#include "platform/ui/TextCaret.hpp"
 #include "platform/ui/TextInputTraits.hpp"
 #include "platform/ui/TextLayout.hpp"
 #include "platform/ui/View.hpp"
@@ -26,7 +27,9 @@ public:
 };
 
 /// Multi-line text, editable or not, with links: runs with a link attribute draw with
-/// linkTextAttributes and report taps to the delegate.
+/// linkTextAttributes and report taps to the delegate. Taking the focus, it is scrolled into
+/// sight (ScrollView::scrollToShow); while editing, a blinking caret in the tint colour marks the
+/// end of the text, where typing goes.
 class TextView : public View {
 public:
     explicit TextView(const Rect& frame = {});
@@ -50,6 +53,8 @@ public:
     std::weak_ptr<TextViewDelegate> delegate;
 
     bool canBecomeFirstResponder() const override { return isEditable; }
+    /// Whether the blinking caret is in its shown half now.
+    bool isCaretShown() const { return caret_.isShown(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     /// Typing at the end of the text.
@@ -72,6 +77,7 @@ private:
     void replace(TextRange range, const std::string& replacement);
 
     AttributedString attributed_;
+    TextCaret caret_;
 };
 
 }  // namespace kavri::platform

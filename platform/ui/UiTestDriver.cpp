@@ -106,8 +106,7 @@ bool UiTestDriver::type(const std::shared_ptr<TextField>& field, const std::stri
     if (!field) return false;
     if (!field->isFirstResponder() && !tap(field)) return false;
     if (!field->isFirstResponder()) return false;
-    for (auto& c : characters(text)) field->insertText(c);
-    return true;
+    return typeIntoFirstResponder(*field->window(), text);
 }
 
 bool UiTestDriver::type(const std::shared_ptr<TextView>& view, const std::string& text) {
@@ -115,20 +114,21 @@ bool UiTestDriver::type(const std::shared_ptr<TextView>& view, const std::string
     if (!view->isFirstResponder()) {
         if (!tap(view) || !view->isFirstResponder()) return false;
     }
-    for (auto& c : characters(text)) view->insertText(c);
-    return true;
+    return typeIntoFirstResponder(*view->window(), text);
 }
 
 bool UiTestDriver::typeIntoFirstResponder(Window& window, const std::string& text) {
-    const auto typed = characters(text);
-    return onFocusedText(
-        window,
-        [&](TextField& field) {
-            for (auto& c : typed) field.insertText(c);
-        },
-        [&](TextView& view) {
-            for (auto& c : typed) view.insertText(c);
-        });
+    const auto nothing = [](auto&) {};
+    if (!onFocusedText(window, nothing, nothing)) return false;
+    for (auto& c : characters(text)) {
+        if (c == "\t") {
+            window.focusNextTextField(false);
+            continue;
+        }
+        onFocusedText(
+            window, [&](TextField& field) { field.insertText(c); }, [&](TextView& view) { view.insertText(c); });
+    }
+    return true;
 }
 
 bool UiTestDriver::deleteBackward(Window& window) {
@@ -140,6 +140,10 @@ bool UiTestDriver::pressReturn(Window& window) {
     // A return typed into a text view is a line break.
     return onFocusedText(
         window, [](TextField& field) { field.pressReturn(); }, [](TextView& view) { view.insertText("\n"); });
+}
+
+bool UiTestDriver::pressTab(Window& window, bool backwards) {
+    return window.focusNextTextField(backwards);
 }
 
 void UiTestDriver::scroll(ScrollView& view, double dy) {

@@ -40,18 +40,22 @@ public:
     static bool tap(const std::shared_ptr<View>& view);
     /// Taps at a point of the root's coordinates.
     static bool tapAt(View& root, Point point);
-    /// Taps the field and types `text` one character at a time. False when the field could
-    /// not be focused.
+    /// Taps the field and types `text` one character at a time (as typeIntoFirstResponder).
+    /// False when the field could not be focused.
     static bool type(const std::shared_ptr<TextField>& field, const std::string& text);
     static bool type(const std::shared_ptr<TextView>& view, const std::string& text);
     /// The keyboard on the window's first responder (a text field or a text view): `text` typed
-    /// one character at a time. False when no text input has the focus.
+    /// one character at a time, a tab as the Tab key (never typed: it moves the focus to the
+    /// next text field). False when no text input has the focus.
     static bool typeIntoFirstResponder(Window& window, const std::string& text);
     /// The delete key on the window's first responder; false when no text input has the focus.
     static bool deleteBackward(Window& window);
     /// The return key on the window's first responder: a text field's return, a line break in a
     /// text view. False when no text input has the focus.
     static bool pressReturn(Window& window);
+    /// The Tab key (Shift-Tab: `backwards`): the focus moves to the next text field of the
+    /// screen (see Window::focusNextTextField). False when no text field has the focus.
+    static bool pressTab(Window& window, bool backwards = false);
     /// Drags the content by dy points (positive: towards the end).
     static void scroll(ScrollView& view, double dy);
     /// Scrolls the row into view and taps it.

@@ -1,7 +1,12 @@
 #include "platform/ui/Window.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/TextField.hpp"
 #include "platform/ui/ViewController.hpp"
 
 namespace kavri::platform {
@@ -50,6 +55,36 @@ void Window::setWindowSafeAreaInsets(const EdgeInsets& insets) {
 
 bool Window::setFirstResponder(const std::shared_ptr<View>& view) {
     firstResponder_ = view;
+    return true;
+}
+
+bool Window::focusNextTextField(bool backwards) {
+    auto focused = std::dynamic_pointer_cast<TextField>(firstResponder());
+    if (!focused) return false;
+    auto screen = std::static_pointer_cast<View>(focused);
+    while (screen->superview() && screen->superview().get() != this) screen = screen->superview();
+    struct Candidate {
+        std::shared_ptr<TextField> field;
+        Rect frame;
+    };
+    std::vector<Candidate> fields;
+    std::function<void(View&)> collect = [&](View& view) {
+        if (auto* field = dynamic_cast<TextField*>(&view);
+            field && field->isReachableByTouch() && field->canBecomeFirstResponder()) {
+            fields.push_back({std::static_pointer_cast<TextField>(field->shared_from_this()),
+                              field->convertRect(field->bounds(), this)});
+        }
+        for (const auto& sub : view.subviews()) collect(*sub);
+    };
+    collect(*screen);
+    std::stable_sort(fields.begin(), fields.end(), [](const Candidate& a, const Candidate& b) {
+        return a.frame.minY() != b.frame.minY() ? a.frame.minY() < b.frame.minY() : a.frame.minX() < b.frame.minX();
+    });
+    const auto at = std::find_if(fields.begin(), fields.end(), [&](const Candidate& c) { return c.field == focused; });
+    if (at == fields.end()) return true;
+    if (backwards ? at == fields.begin() : at + 1 == fields.end()) return true;
+    const auto& next = backwards ? *(at - 1) : *(at + 1);
+    next.field->becomeFirstResponder();
     return true;
 }
 

@@ -29,6 +29,11 @@ public:
     std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
     /// Makes `view` the first responder (null: none), resigning the current one first.
     bool setFirstResponder(const std::shared_ptr<View>& view);
+    /// The Tab key of a hardware keyboard (Shift-Tab: `backwards`): moves the focus from the text
+    /// field that has it to the next one of the same screen (the window's subview that holds it)
+    /// that a person could tap, in reading order (top to bottom, then left to right); nothing
+    /// after the last or before the first. False when no text field has the focus.
+    bool focusNextTextField(bool backwards);
 
 private:
     std::shared_ptr<ViewController> root_;

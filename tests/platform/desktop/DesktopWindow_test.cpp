@@ -19,10 +19,12 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/TableView.hpp"
 #include "platform/ui/TextField.hpp"
+#include "platform/ui/TextView.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/components/KavriPrimaryButton.hpp"
 #include "screens/consent/KavriConsentViewController.hpp"
 #include "screens/finish/KavriFinishOverlay.hpp"
+#include "screens/ident_view/abort/AbortReasonPopupViewController.hpp"
 #include "screens/ident_view/base_overlay/KavriAbortOverlay.hpp"
 #include "screens/popup/PopupViewController.hpp"
 #include "theme/KavriFontAssets.hpp"
@@ -518,6 +520,116 @@ TEST_F(DesktopWindowTest, HidingAndShowingTakeTheBackgroundRoadLosingTheFocusDoe
     ASSERT_TRUE(framesUntil([&] { return desktop->drawnFrames() > drawn; }));
     EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0) << "the change shows";
     center.removeObserver(&observer);
+}
+
+/// The keyboard notifications posted while alive.
+class KeyboardNotifications {
+public:
+    KeyboardNotifications() {
+        for (const char* name : {platform::Application::keyboardWillShowNotification,
+                                 platform::Application::keyboardWillHideNotification}) {
+            platform::NotificationCenter::defaultCenter().addObserver(
+                this, [this, name](const platform::Notification&) { posted.push_back(name); }, name);
+        }
+    }
+    ~KeyboardNotifications() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    std::vector<std::string> posted;
+};
+
+// The person types on the desktop's own keyboard: nothing comes up on the screen, so the popup
+// keeps its buttons in their place and its list in its height while its box has the focus (with
+// the room made for an on-screen keyboard, the title and the first reasons left the top of the
+// window), and the phone's on-screen keyboard is back once the window has gone.
+TEST_F(DesktopWindowTest, AnotherReasonTakesTheTypingInPlaceWithNoKeyboardToMakeRoomFor) {
+    auto host = std::make_shared<ViewController>();
+    show(host);
+    auto popup = std::make_shared<AbortReasonPopupViewController>();
+    popup->modalPresentationStyle = platform::ModalPresentationStyle::overCurrentContext;
+    host->present(popup, false);
+    runUntilIdle();
+    openDesktop();
+    KeyboardNotifications keyboard;
+    auto table = popup->tableView.lock();
+    const double offsetBefore = table->contentOffset().y;
+    const double listHeight = table->bounds().height();
+    auto other = table->cellForRow({0, 7});
+    ASSERT_TRUE(other) << "the last reason is on the screen";
+
+    click(*other);
+    auto box = std::dynamic_pointer_cast<AbortTableViewCell>(table->cellForRow({0, 7}))->extraInputView.lock();
+    ASSERT_TRUE(framesUntil([&] { return box->isFirstResponder(); })) << "the box did not take the focus";
+    advance(platform::seconds(0.5));  // the scroll that would follow a keyboard
+    hands->focus(desktop->x11Window());
+    hands->type("No time");
+    ASSERT_TRUE(framesUntil([&] { return box->text() == "No time"; })) << box->text();
+    EXPECT_TRUE(keyboard.posted.empty());
+    EXPECT_FALSE(platform::Application::shared().isKeyboardShown());
+    EXPECT_EQ(popup->cancelButtonBottomConstraint.lock()->constant(), 20) << "the buttons stay in their place";
+    EXPECT_EQ(table->bounds().height(), listHeight);
+    // The box shows whole in the list, which moved no further than it took to show it.
+    const Rect boxShown = box->convertRect(box->bounds(), nullptr);
+    const Rect listShown = table->convertRect(table->bounds(), nullptr);
+    EXPECT_GE(boxShown.minY(), listShown.minY());
+    EXPECT_LE(boxShown.maxY(), listShown.maxY());
+    if (table->contentOffset().y != offsetBefore) {
+        EXPECT_NEAR(boxShown.maxY(), listShown.maxY(), 0.5);
+    }
+
+    desktop.reset();
+    EXPECT_TRUE(platform::Application::shared().hasOnScreenKeyboard());
+}
+
+/// A form of the platform's own text fields: the street on its own row, the city and the
+/// postcode beside it on the next.
+class AddressScreen : public ViewController {
+public:
+    void viewDidLoad() override {
+        ViewController::viewDidLoad();
+        view()->setBackgroundColor(platform::Color::whiteColor());
+        street = field({20, 120, 335, 44}, "Street");
+        city = field({20, 190, 225, 44}, "City");
+        postcode = field({255, 190, 100, 44}, "Postcode");
+    }
+    std::shared_ptr<platform::TextField> field(const Rect& frame, const std::string& placeholder) {
+        auto made = std::make_shared<platform::TextField>(frame);
+        made->placeholder = placeholder;
+        view()->addSubview(made);
+        return made;
+    }
+    std::shared_ptr<platform::TextField> street, city, postcode;
+};
+
+TEST_F(DesktopWindowTest, TabAndShiftTabMoveBetweenTheFieldsWhoseCaretBlinksInTheWindow) {
+    auto screen = std::make_shared<AddressScreen>();
+    show(screen);
+    openDesktop();
+    hands->focus(desktop->x11Window());
+    click(*screen->street);
+    ASSERT_TRUE(framesUntil([&] { return screen->street->isFirstResponder(); }));
+    hands->type("Heidestrasse 17");
+    hands->tab();
+    hands->type("Koeln");
+    hands->tab();
+    hands->type("50667");
+    ASSERT_TRUE(framesUntil([&] { return screen->postcode->text() == "50667"; }))
+        << screen->street->text() << " | " << screen->city->text() << " | " << screen->postcode->text();
+    EXPECT_EQ(screen->street->text(), "Heidestrasse 17");
+    EXPECT_EQ(screen->city->text(), "Koeln");
+    // After the last field Tab goes nowhere; Shift-Tab goes back.
+    hands->tab();
+    hands->tab(true);
+    hands->tab(true);
+    ASSERT_TRUE(framesUntil([&] { return screen->street->isFirstResponder(); }));
+
+    // The caret shows in the window as the renderer draws it, in its hidden half and in its
+    // shown one: the window draws each turn of the blink. Each is read a quarter of a second
+    // after its turn.
+    for (bool shown : {false, true}) {
+        ASSERT_TRUE(framesUntil([&] { return screen->street->isCaretShown() == shown; }));
+        advance(platform::seconds(0.25));
+        ASSERT_EQ(screen->street->isCaretShown(), shown);
+        EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0) << (shown ? "shown" : "hidden");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -161,15 +162,33 @@ void XHands::click(unsigned long window, int x, int y) {
     button(1, false);
 }
 
-void XHands::key(unsigned long keysym) {
+void XHands::key(unsigned long keysym, bool shift) {
+    // A hand takes a moment between its moves: a release stamped with the very time of its
+    // press is lost on the window's side (SDL then takes the key, Shift too, for still held).
+    constexpr unsigned long kMillisecondsBetween = 2;
     const KeyCode code = XKeysymToKeycode(display_, keysym);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+    if (shift) XTestFakeKeyEvent(display_, shiftCode, True, kMillisecondsBetween);
+    XTestFakeKeyEvent(display_, code, True, kMillisecondsBetween);
+    XTestFakeKeyEvent(display_, code, False, kMillisecondsBetween);
+    if (shift) XTestFakeKeyEvent(display_, shiftCode, False, kMillisecondsBetween);
     XSync(display_, False);
 }
 
 void XHands::type(const std::string& text) {
-    for (char c : text) key(c == ' ' ? XK_space : static_cast<unsigned long>(static_cast<unsigned char>(c)));
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        // A capital's key is its small letter's, with Shift.
+        if (std::isupper(u)) {
+            key(static_cast<unsigned long>(std::tolower(u)), true);
+        } else {
+            key(c == ' ' ? XK_space : static_cast<unsigned long>(u));
+        }
+    }
+}
+
+void XHands::tab(bool shift) {
+    key(XK_Tab, shift);
 }
 
 void XHands::backspace() {

@@ -66,8 +66,10 @@ public:
     /// Presses (down) or releases the pointer's button (1 left, 4 and 5 the wheel).
     void button(unsigned int button, bool down);
     void click(unsigned long window, int x, int y);
-    /// Types lower-case letters, digits and spaces.
+    /// Types letters (capitals with Shift held), digits and spaces.
     void type(const std::string& text);
+    /// The Tab key, with Shift held when `shift`.
+    void tab(bool shift = false);
     void backspace();
     void enter();
     /// Gives the window the keyboard, as a window manager does when it is clicked.
@@ -78,7 +80,7 @@ public:
     void show(unsigned long window);
 
 private:
-    void key(unsigned long keysym);
+    void key(unsigned long keysym, bool shift = false);
 
     _XDisplay* display_;
     bool hasXTest_ = false;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ManualClockFixture.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/GestureRecognizer.hpp"
+#include "platform/ui/Image.hpp"
 #include "platform/ui/ImageView.hpp"
+#include "platform/ui/Renderer.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/Switch.hpp"
 #include "platform/ui/TextField.hpp"
@@ -264,6 +268,229 @@ TEST_F(InteractionTest, ImageViewFrameAnimationRunsItsRepeatsOnTheClock) {
     EXPECT_EQ(spinner->currentAnimationFrame(), 3u);
     advanceSeconds(0.1);
     EXPECT_FALSE(spinner->isAnimating());
+}
+
+constexpr double kCaretPictureScale = 2;
+
+/// What a rendered area shows of a caret and of text, column by column, in points.
+struct Columns {
+    /// The left and right edges of the columns holding the tint's blue (the caret).
+    std::optional<double> caretLeft, caretRight;
+    /// The right edge of the columns holding dark pixels (the text).
+    std::optional<double> textRight;
+};
+
+Columns columnsIn(const Image& picture, const Rect& area) {
+    Columns found;
+    for (int x = static_cast<int>(area.minX() * kCaretPictureScale);
+         x < static_cast<int>(area.maxX() * kCaretPictureScale); ++x) {
+        for (int y = static_cast<int>(area.minY() * kCaretPictureScale);
+             y < static_cast<int>(area.maxY() * kCaretPictureScale); ++y) {
+            const Color c = picture.pixel(x, y);
+            const double left = x / kCaretPictureScale, right = (x + 1) / kCaretPictureScale;
+            if (c.blue > 0.8 && c.red < 0.3 && c.green < 0.7) {
+                if (!found.caretLeft) found.caretLeft = left;
+                found.caretRight = right;
+            } else if (c.red < 0.4 && c.green < 0.4 && c.blue < 0.4) {
+                found.textRight = right;
+            }
+        }
+    }
+    return found;
+}
+
+/// Text inputs on a white screen (the fixture's button taken away), and what a picture of it
+/// shows.
+class TextInputTest : public InteractionTest {
+protected:
+    void SetUp() override {
+        InteractionTest::SetUp();
+        button->removeFromSuperview();
+        container->setBackgroundColor(Color::whiteColor());
+    }
+    std::shared_ptr<TextField> addField(View& to, const Rect& frame) {
+        auto field = std::make_shared<TextField>(frame);
+        to.addSubview(field);
+        return field;
+    }
+    Columns shownIn(const Rect& area) { return columnsIn(*Renderer::render(*window, kCaretPictureScale), area); }
+};
+
+TEST_F(TextInputTest, AFocusedFieldBlinksACaretAfterItsTextShownAgainAfterEachChange) {
+    const Rect frame{20, 200, 335, 40};
+    auto field = addField(*container, frame);
+    field->setText("Koeln");
+    EXPECT_FALSE(shownIn(frame).caretLeft) << "no caret before editing";
+
+    ASSERT_TRUE(UiTestDriver::tap(field));
+    // Half a second shown, half a second hidden, from the moment editing began.
+    struct Phase {
+        double at;
+        bool shown;
+    };
+    double now = 0;
+    for (Phase phase : {Phase{0.25, true}, Phase{0.75, false}, Phase{1.25, true}, Phase{1.8, false}}) {
+        advanceSeconds(phase.at - now);
+        now = phase.at;
+        const Columns seen = shownIn(frame);
+        EXPECT_EQ(seen.caretLeft.has_value(), phase.shown) << "at " << phase.at << " s";
+        EXPECT_EQ(field->isCaretShown(), phase.shown) << "at " << phase.at << " s";
+        if (!phase.shown || !seen.caretLeft || !seen.textRight) continue;
+        // Right after the last letter, where the next one goes.
+        EXPECT_GE(*seen.caretLeft, *seen.textRight - 0.5) << "at " << phase.at << " s";
+        EXPECT_LE(*seen.caretLeft, *seen.textRight + 3) << "at " << phase.at << " s";
+        EXPECT_LE(*seen.caretRight - *seen.caretLeft, TextCaret::kWidth + 1);
+    }
+    // A change in the hidden half shows the caret at once, after the new letter, and blinks on
+    // from there.
+    const double before = *shownIn(frame).textRight;
+    ASSERT_TRUE(UiTestDriver::typeIntoFirstResponder(*window, "r"));
+    Columns seen = shownIn(frame);
+    ASSERT_TRUE(seen.caretLeft);
+    EXPECT_GT(*seen.caretLeft, before);
+    advanceSeconds(0.45);
+    EXPECT_TRUE(shownIn(frame).caretLeft);
+    advanceSeconds(0.1);
+    EXPECT_FALSE(shownIn(frame).caretLeft);
+
+    advanceSeconds(0.5);
+    ASSERT_TRUE(field->isCaretShown());
+    field->resignFirstResponder();
+    EXPECT_FALSE(shownIn(frame).caretLeft) << "no caret after editing";
+    advanceSeconds(0.5);
+    EXPECT_FALSE(shownIn(frame).caretLeft) << "the blinking ended with the editing";
+}
+
+TEST_F(TextInputTest, TheCaretStandsWhereTypingGoesInAnEmptyFieldALongTextAndATextView) {
+    // An empty field: at its start, not after the placeholder.
+    const Rect emptyFrame{20, 100, 335, 40};
+    auto empty = addField(*container, emptyFrame);
+    empty->placeholder = "Street and number";
+    empty->textColor = Color::black();
+    ASSERT_TRUE(UiTestDriver::tap(empty));
+    Columns seen = shownIn(emptyFrame);
+    ASSERT_TRUE(seen.caretLeft);
+    EXPECT_LE(*seen.caretLeft, emptyFrame.minX() + 1);
+
+    // Text longer than the field: its end stays in sight with the caret at the field's right.
+    const Rect longFrame{20, 200, 150, 40};
+    auto longer = addField(*container, longFrame);
+    ASSERT_TRUE(UiTestDriver::type(longer, "Hauptstrasse 117 Hinterhaus links"));
+    seen = shownIn(longFrame);
+    ASSERT_TRUE(seen.caretLeft);
+    ASSERT_TRUE(seen.textRight);
+    EXPECT_GE(*seen.caretLeft, longFrame.maxX() - TextCaret::kWidth - 1);
+    EXPECT_LE(*seen.caretRight, longFrame.maxX());
+    EXPECT_GE(*seen.textRight, longFrame.maxX() - 12) << "the end of the text shows beside the caret";
+    EXPECT_FALSE(columnsIn(*Renderer::render(*window, kCaretPictureScale), {0, 200, longFrame.minX(), 40}).textRight)
+        << "the text's start slid out of the field and is not drawn beside it";
+
+    // A text view: after its last character, blinking as a field's does.
+    const Rect boxFrame{20, 300, 335, 80};
+    auto box = std::make_shared<TextView>(boxFrame);
+    container->addSubview(box);
+    ASSERT_TRUE(UiTestDriver::type(box, "No time"));
+    seen = shownIn(boxFrame);
+    ASSERT_TRUE(seen.caretLeft);
+    ASSERT_TRUE(seen.textRight);
+    EXPECT_GE(*seen.caretLeft, *seen.textRight - 0.5);
+    EXPECT_LE(*seen.caretLeft, *seen.textRight + 3);
+    advanceSeconds(0.75);
+    EXPECT_FALSE(shownIn(boxFrame).caretLeft);
+    EXPECT_FALSE(box->isCaretShown());
+}
+
+TEST_F(TextInputTest, TabMovesTheFocusThroughTheScreensFieldsInReadingOrderAndIsNeverTyped) {
+    // Added out of reading order: the city and postcode share a row, postcode on the right.
+    auto zip = addField(*container, {200, 160, 155, 40});
+    auto city = addField(*container, {20, 160, 170, 40});
+    auto street = addField(*container, {20, 100, 335, 40});
+    auto disabled = addField(*container, {20, 220, 335, 40});
+    disabled->setEnabled(false);
+    auto hidden = addField(*container, {20, 260, 335, 40});
+    hidden->setHidden(true);
+    auto country = addField(*container, {20, 300, 335, 40});
+    // Another screen over this one (a popup): its field is not this screen's.
+    auto popup = std::make_shared<View>(Rect(0, 500, 375, 300));
+    window->addSubview(popup);
+    auto elsewhere = addField(*popup, {20, 20, 335, 40});
+
+    EXPECT_FALSE(UiTestDriver::pressTab(*window)) << "no field has the focus";
+    ASSERT_TRUE(UiTestDriver::type(street, "Heidestrasse 17\tKoeln\t50667"));
+    EXPECT_EQ(street->text(), "Heidestrasse 17");
+    EXPECT_EQ(city->text(), "Koeln");
+    EXPECT_EQ(zip->text(), "50667");
+    ASSERT_TRUE(zip->isFirstResponder());
+
+    const auto focused = [&] { return window->firstResponder(); };
+    struct Step {
+        bool backwards;
+        std::shared_ptr<TextField> then;
+    };
+    for (const Step& step : {Step{false, country}, Step{false, country}, Step{true, zip}, Step{true, city},
+                             Step{true, street}, Step{true, street}}) {
+        EXPECT_TRUE(UiTestDriver::pressTab(*window, step.backwards));
+        EXPECT_EQ(focused(), step.then);
+    }
+    for (const auto& field : {street, city, zip, disabled, hidden, country, elsewhere}) {
+        EXPECT_EQ(field->text().find('\t'), std::string::npos) << field->text();
+    }
+    EXPECT_EQ(elsewhere->text(), "");
+
+    // From the popup's field, Tab stays on the popup, where it is the last field.
+    ASSERT_TRUE(UiTestDriver::tap(elsewhere));
+    EXPECT_TRUE(UiTestDriver::pressTab(*window));
+    EXPECT_EQ(focused(), elsewhere);
+}
+
+// With no on-screen keyboard to make room for, nothing else brings a text input that takes the
+// focus out of hiding: a field reached by Tab, or a text box that opens under the last row of a
+// list and takes the focus by itself.
+TEST_F(TextInputTest, ATextInputTakingTheFocusIsScrolledIntoSight) {
+    Application::shared().setOnScreenKeyboard(false);
+    auto scroll = std::make_shared<ScrollView>(Rect(0, 100, 375, 120));
+    scroll->setContentSize({375, 400});
+    container->addSubview(scroll);
+    auto first = addField(*scroll, {20, 20, 335, 40});
+    auto second = addField(*scroll, {20, 100, 335, 40});  // its lower half below the scroll view
+    ASSERT_TRUE(UiTestDriver::tap(first));
+    ASSERT_TRUE(UiTestDriver::pressTab(*window));
+    EXPECT_TRUE(second->isFirstResponder());
+    EXPECT_EQ(scroll->contentOffset().y, 20) << "scrolled just enough to show the whole field";
+
+    auto box = std::make_shared<TextView>(Rect(20, 300, 335, 60));  // wholly below
+    scroll->addSubview(box);
+    ASSERT_TRUE(box->becomeFirstResponder());
+    EXPECT_EQ(scroll->contentOffset().y, 240);
+}
+
+TEST_F(TextInputTest, AHardwareKeyboardPostsNoKeyboardNotificationsAndTakingItHidesTheOnScreenOne) {
+    auto& application = Application::shared();
+    std::vector<std::string> posted;
+    auto& center = NotificationCenter::defaultCenter();
+    for (const char* name : {Application::keyboardWillShowNotification, Application::keyboardWillHideNotification}) {
+        center.addObserver(
+            this, [&posted, name](const Notification&) { posted.push_back(name); }, name);
+    }
+    auto field = addField(*container, {20, 100, 335, 40});
+    ASSERT_TRUE(UiTestDriver::tap(field));
+    EXPECT_TRUE(application.isKeyboardShown());
+
+    // A hardware keyboard taken while the on-screen one is up: that one goes.
+    application.setOnScreenKeyboard(false);
+    EXPECT_FALSE(application.isKeyboardShown());
+    field->resignFirstResponder();
+    ASSERT_TRUE(UiTestDriver::tap(field));
+    field->resignFirstResponder();
+    EXPECT_EQ(posted, (std::vector<std::string>{Application::keyboardWillShowNotification,
+                                                Application::keyboardWillHideNotification}));
+    EXPECT_FALSE(application.isKeyboardShown());
+
+    application.setOnScreenKeyboard(true);
+    ASSERT_TRUE(UiTestDriver::tap(field));
+    EXPECT_TRUE(application.isKeyboardShown());
+    EXPECT_EQ(posted.size(), 3u);
+    center.removeObserver(this);
 }
 
 }  // namespace

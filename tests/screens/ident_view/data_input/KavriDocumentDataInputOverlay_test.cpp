@@ -90,6 +90,29 @@ TEST_F(DataInputFormTest, ContinueSendsEveryValueInTheServersOrderAndForgetsTheD
     EXPECT_EQ(analytics->events().back(), "TS_User input Screen");
 }
 
+// A person on a hardware keyboard: Tab goes on to the next row that takes typing (a dropdown row
+// is chosen in its picker), the form's return key ends the editing, and what is typed after it
+// goes nowhere.
+TEST_F(DataInputFormTest, TabTypesIntoTheNextTypedRowAndReturnEndsTheEditing) {
+    const FieldSpec town{"address.town", "Town"};
+    serverAsks({street, city, town});
+    show();
+    type(0, "Heidestrasse 17\tKoeln");
+    EXPECT_EQ(row(0)->textField.lock()->text(), "Heidestrasse 17");
+    EXPECT_EQ(row(1)->textField.lock()->text(), "");
+    EXPECT_EQ(row(2)->textField.lock()->text(), "Koeln");
+    const auto& models = overlay->addressViewModels();
+    EXPECT_EQ(models[0]->inputValue, "Heidestrasse 17");
+    EXPECT_EQ(models[2]->inputValue, "Koeln");
+    EXPECT_NE(overlay->optionContainerConstraintTopDistance.lock()->constant(), 0) << "the picker stays closed";
+
+    auto& window = *row(2)->window();
+    EXPECT_TRUE(platform::UiTestDriver::pressReturn(window));
+    EXPECT_FALSE(window.firstResponder());
+    EXPECT_FALSE(platform::UiTestDriver::typeIntoFirstResponder(window, "x"));
+    EXPECT_EQ(models[2]->inputValue, "Koeln");
+}
+
 TEST_F(DataInputFormTest, AnEmptyFormSendsAnEmptyList) {
     serverAsks({});
     show();
