@@ -4,6 +4,8 @@
 
 #include "FlowScreenFixture.hpp"
 #include "basics/KavriReachability.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/NavigationController.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 
 namespace kavri {
@@ -155,6 +157,42 @@ TEST_F(ConsentScreenTest, TheAnimatedCheckBoxCarriesTheStateInItsLabelAndRecords
     EXPECT_EQ(box->accessibilityLabel, "kavri_platform_label_checkbox_unchecked");
     EXPECT_EQ(analytics->events(), (std::vector<std::string>{"TnC Screen shown", "TnC approval checkbox clicked",
                                                              "TnC approval checkbox clicked"}));
+}
+
+// A person clicking fast on one control: the box ticked seven times 50 ms apart takes every
+// click; Agree clicked ten times hands the flow on once.
+TEST_F(ConsentScreenTest, FastClicksOnOneControlEachCountAndAgreeHandsOnOnce) {
+    auto navigation = platform::NavigationController::make(screen);
+    show(navigation);
+    runUntilIdle();
+    auto box = tickBox();
+    for (int click = 1; click <= 7; ++click) {
+        SCOPED_TRACE(click);
+        EXPECT_TRUE(UiTestDriver::tap(box));
+        EXPECT_EQ(screen->presenter()->isChecked(), click % 2 == 1);
+        advanceSeconds(0.05);
+    }
+    EXPECT_TRUE(screen->presenter()->isChecked());
+
+    auto next = std::make_shared<platform::ViewController>();
+    int nextTaps = 0;
+    auto nextButton = std::make_shared<platform::Button>(platform::Rect(20, 100, 100, 44));
+    nextButton->addTarget(
+        this, [&](platform::Control&) { ++nextTaps; }, platform::touchUpInside);
+    next->view()->addSubview(nextButton);
+    screen->proceedAfterConsent = [&] {
+        ++proceeds;
+        navigation->pushViewController(next, true);
+    };
+    const auto agree = proceed()->convertRect(proceed()->bounds(), window.get());
+    for (int click = 1; click <= 10; ++click) {
+        UiTestDriver::tapAt(*window, {agree.midX(), agree.midY()});
+        advanceSeconds(0.05);
+    }
+    EXPECT_EQ(proceeds, 1);
+    EXPECT_EQ(navigation->topViewController(), next);
+    EXPECT_TRUE(UiTestDriver::tap(nextButton)) << "the next screen, in place, takes clicks";
+    EXPECT_EQ(nextTaps, 1);
 }
 
 TEST_F(ConsentScreenTest, LinkTapsAreRecordedByDocumentAndOnlyWebAddressesOpen) {

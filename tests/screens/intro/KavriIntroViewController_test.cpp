@@ -7,6 +7,8 @@
 #include "FlowScreenFixture.hpp"
 #include "kavri/KavriSDK.hpp"
 #include "platform/ui/Animator.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/NavigationController.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 
 namespace kavri {
@@ -107,6 +109,7 @@ TEST_F(IntroScreenTest, ReadyHandsTheFlowOnAndCloseAsksWhileTheItemsGoOn) {
     EXPECT_EQ(router->abortPopups, std::vector<bool>{true});
     advanceSeconds(3);
     EXPECT_EQ(intro->introViewItems().size(), 3u) << "the popup leaves the sequence going on";
+    advanceSeconds(KavriIntroViewController::DISPLAY_ITEM_DELAY_TIME);  // ready has faded in
 
     ASSERT_TRUE(UiTestDriver::tap(UiTestDriver::findByText(*window, "kavri_platform_intro_button_ready")));
     EXPECT_EQ(proceeds, 1);
@@ -115,6 +118,44 @@ TEST_F(IntroScreenTest, ReadyHandsTheFlowOnAndCloseAsksWhileTheItemsGoOn) {
     intro->beginAppearance(false, false);
     intro->endAppearance(false, false);
     EXPECT_EQ(analytics->events().back(), "TS_Introduction Screen");
+}
+
+// Ready pushes the next screen, which has a button where ready was: a second click 50 ms after
+// the first lands on nothing while the push runs (0.35 s); one after it has ended is taken.
+TEST_F(IntroScreenTest, ASecondClickOnReadyLandsOnNothingWhileTheNextScreenIsPushed) {
+    useItems(items(1));
+    auto intro = std::make_shared<KavriIntroViewController>();
+    auto navigation = platform::NavigationController::make(intro);
+    show(navigation);
+    advanceSeconds(1.0 + KavriIntroViewController::DISPLAY_ITEM_DELAY_TIME);  // the item, then ready fades in
+    auto ready = intro->readyButton.lock();
+    ASSERT_TRUE(ready);
+    const auto readyFrame = ready->convertRect(ready->bounds(), window.get());
+    const platform::Point aim{readyFrame.midX(), readyFrame.midY()};
+
+    auto next = std::make_shared<platform::ViewController>();
+    auto scan = std::make_shared<platform::Button>(readyFrame);
+    int scans = 0;
+    scan->addTarget(
+        this, [&](platform::Control&) { ++scans; }, platform::touchUpInside);
+    next->view()->addSubview(scan);
+    intro->proceedAfterIntro = [&] {
+        ++proceeds;
+        navigation->pushViewController(next, true);
+    };
+
+    EXPECT_TRUE(UiTestDriver::tapAt(*window, aim));
+    EXPECT_EQ(proceeds, 1);
+    advanceSeconds(0.05);
+    EXPECT_FALSE(UiTestDriver::tapAt(*window, aim)) << "the second click lands on nothing";
+    EXPECT_EQ(scans, 0);
+    EXPECT_EQ(proceeds, 1);
+
+    advanceSeconds(platform::ViewController::kTransitionDuration - 0.05);
+    EXPECT_EQ(navigation->topViewController(), next);
+    EXPECT_TRUE(UiTestDriver::tapAt(*window, aim)) << "once the next screen is in place it takes the click";
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(proceeds, 1);
 }
 
 TEST_F(IntroScreenTest, TheDelayedStepsDoNotKeepTheScreen) {

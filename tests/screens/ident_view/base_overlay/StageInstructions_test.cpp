@@ -3,6 +3,8 @@
 #include "OverlayScreen.hpp"
 #include "RouterDouble.hpp"
 #include "ViewsFixture.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/UiTestDriver.hpp"
 #include "screens/ident_view/base_overlay/KavriNewStageInstructionsOverlay.hpp"
 #include "services/KavriInstructionsService.hpp"
 #include "theme/KavriFontAssets.hpp"
@@ -122,6 +124,48 @@ TEST_F(StageInstructionsTest, StartSendsTheStepRequestAndSlidesAway) {
     ASSERT_EQ(presenter->removed.size(), 1u);
     EXPECT_EQ(presenter->removed[0], stage);
     EXPECT_EQ(router->noConnectionPopups, 0);
+}
+
+// The screen before the stage has its button where the stage's start button will be; its click
+// brings the stage, which slides in over 0.4 s. A second click 50 ms later lands on nothing; a
+// click once the stage is in place starts the step.
+TEST_F(StageInstructionsTest, ASecondClickLandsOnNothingWhileTheStageSlidesIn) {
+    auto stage = makeStage();
+    auto window = platform::Window::make();
+    // Where the start button sits once the stage is in place.
+    auto measured = stage->createView(window->bounds());
+    window->addSubview(measured);
+    window->layoutIfNeeded();
+    auto start = stage->buttonStart.lock();
+    const auto startFrame = start->convertRect(start->bounds(), window.get());
+    measured->removeFromSuperview();
+    const platform::Point aim{startFrame.midX(), startFrame.midY()};
+
+    auto before = std::make_shared<platform::Button>(startFrame);
+    window->addSubview(before);
+    int confirmed = 0;
+    before->addTarget(
+        this,
+        [&](platform::Control&) {
+            ++confirmed;
+            // The session moves on: the presenter swaps the screens.
+            before->removeFromSuperview();
+            auto root = stage->createView(window->bounds());
+            window->addSubview(root);
+            stage->onShow(service);
+        },
+        platform::touchUpInside);
+
+    EXPECT_TRUE(platform::UiTestDriver::tapAt(*window, aim));
+    EXPECT_EQ(confirmed, 1);
+    advanceSeconds(0.05);
+    EXPECT_FALSE(platform::UiTestDriver::tapAt(*window, aim)) << "the second click lands on nothing";
+    EXPECT_EQ(service->requests, 0);
+
+    advanceSeconds(0.35);
+    EXPECT_TRUE(platform::UiTestDriver::tapAt(*window, aim)) << "in place, the stage takes the click";
+    EXPECT_EQ(service->requests, 1);
+    EXPECT_EQ(confirmed, 1);
 }
 
 TEST_F(StageInstructionsTest, StartWithoutAConnectionKeepsTheStageAndWaitsForIt) {

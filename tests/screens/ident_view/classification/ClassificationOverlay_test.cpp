@@ -36,7 +36,8 @@ protected:
     }
     void tapRow(const std::shared_ptr<platform::TableView>& table, int row) {
         ASSERT_TRUE(platform::UiTestDriver::tapRow(table, {0, row}));
-        advanceSeconds(0.3);
+        // The tap's follow-up step, then the change of mode it may animate.
+        advanceSeconds(KavriClassificationOverlay::TAP_FOLLOW_UP_SECONDS + 0.3);
     }
     bool proceedShown() const { return platform::UiTestDriver::isVisible(*overlay->actionButton.lock()); }
     bool typeChecked(int row) const {

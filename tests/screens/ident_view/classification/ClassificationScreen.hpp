@@ -37,7 +37,7 @@ protected:
         overlay = std::make_shared<KavriClassificationV2Overlay>(services.classification, services.manual);
         overlay->presenter = presenter;
         screen = std::make_unique<OverlayScreen>(overlay);
-        runUntilIdle();
+        advanceSeconds(0.3);  // the country list opens with an animation
         return *overlay;
     }
 

@@ -108,12 +108,16 @@ protected:
     void pick(int index, const std::string& label) {
         ASSERT_TRUE(platform::UiTestDriver::tapRow(overlay->addressTableView.lock(), {0, index}));
         ASSERT_EQ(overlay->optionContainerConstraintTopDistance.lock()->constant(), 0) << "the picker is open";
+        advanceSeconds(pickerSeconds);  // slid in: its rows take taps from now on
         const auto shown = shownOptions();
         const auto found = std::find(shown.begin(), shown.end(), label);
         ASSERT_NE(found, shown.end()) << label;
         ASSERT_TRUE(platform::UiTestDriver::tapRow(overlay->optionTableView.lock(),
                                                    {0, static_cast<int>(found - shown.begin())}));
+        advanceSeconds(pickerSeconds);  // the form is back in place
     }
+    /// How long the picker takes to slide in or out.
+    static constexpr double pickerSeconds = 0.3;
     /// The picker's rows as the user sees them, a chosen one marked "*".
     std::vector<std::string> shownOptions() const {
         std::vector<std::string> names;

@@ -68,6 +68,7 @@ TEST_F(DataInputRendersTest, EveryStateAtEveryProfile) {
         type(0, "Hauptstrasse 12");
         type(1, "10115");
         ASSERT_TRUE(platform::UiTestDriver::tapRow(overlay->addressTableView.lock(), {0, 2}));
+        advanceSeconds(pickerSeconds);  // slid in
         draw("picker-open");
         // The picker over the form: the field's name and every option, its button usable.
         expectSeen({"City", "Oberhausen", "Bern", "Berlin", "Hamburg"});

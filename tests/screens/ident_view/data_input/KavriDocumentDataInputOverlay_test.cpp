@@ -189,6 +189,7 @@ TEST_F(DataInputFormTest, ThePickerSearchesByLowerCasedPrefix) {
     serverAsks({city});
     show();
     ASSERT_TRUE(platform::UiTestDriver::tapRow(overlay->addressTableView.lock(), {0, 0}));
+    advanceSeconds(pickerSeconds);  // slid in
     EXPECT_EQ(shownOptions(), (std::vector<std::string>{"Berlin", "Bern", "Oberhausen"}));
     auto search = overlay->optionTextFiled.lock();
     for (const std::string typed : {"ber", "BER"}) {
@@ -233,6 +234,7 @@ TEST_F(DataInputFormTest, ThePickerMarksTheFieldsValueAndClosesOnAPick) {
     EXPECT_EQ(overlay->optionContainerView.lock()->alpha(), 1);
     EXPECT_EQ(overlay->addressContainerView.lock()->alpha(), 0);
 
+    advanceSeconds(pickerSeconds);  // slid in
     ASSERT_TRUE(platform::UiTestDriver::tapRow(overlay->optionTableView.lock(), {0, 1}));
     EXPECT_EQ(overlay->optionContainerConstraintTopDistance.lock()->constant(), screen->root->bounds().size.height);
     EXPECT_EQ(overlay->addressContainerView.lock()->alpha(), 1);
@@ -241,6 +243,7 @@ TEST_F(DataInputFormTest, ThePickerMarksTheFieldsValueAndClosesOnAPick) {
     EXPECT_FALSE(overlay->optionBottomButton.lock()->isEnabled());
     EXPECT_EQ(row(0)->textField.lock()->text(), "Bern");
 
+    advanceSeconds(pickerSeconds);  // the form slid back
     ASSERT_TRUE(platform::UiTestDriver::tapRow(overlay->addressTableView.lock(), {0, 0}));
     EXPECT_EQ(marked(), (std::vector<std::string>{"Bern"}));
 }

@@ -212,6 +212,7 @@ TEST_F(SelfieScreensTest, InstructionOkSendsWhenConnectedElseWaitsForTheConnecti
     auto screen = std::make_shared<KavriSelfieInstructionManualOverlayView>();
     auto nested = std::make_shared<KavriCompositeOverlay>(std::vector<std::shared_ptr<KavriOverlayView>>{screen});
     show(*nested, instructions);
+    advanceSeconds(0.4);  // slid in: its button takes taps from now on
     EXPECT_EQ(screen->buttonStart->visibleText(), "kavri_platform_selfie_manual_instruction_okButton");
 
     postConnection(false);
