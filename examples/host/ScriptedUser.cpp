@@ -278,6 +278,7 @@ void ScriptedUser::actOnIdentification() {
     // who means to leave the app at this step, until back.
     if (sessionState_ && options_.value("abort_at", "") == rawValue(*sessionState_)) return;
     if (sessionState_ && !leftApp_ && options_.value("leave_app_at", "") == rawValue(*sessionState_)) return;
+    if (sessionLosses_ < options_.value("wait_for_losses", size_t{0})) return;
     if (actOnSelfieScreens() || actOnLivenessScreens() || actOnVendorLivenessScreen()) return;
     if (holdTheSideAskedFor()) return;
     actOnDocumentScreens();
@@ -608,6 +609,7 @@ void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) 
 }
 
 void ScriptedUser::sessionStateChanged(SessionState state) {
+    if (state == SessionState::NONE && sessionState_ != SessionState::NONE) ++sessionLosses_;
     sessionState_ = state;
     if (options_.value("leave_app_at", "") == rawValue(state)) afterThinking(state, [this] { leaveApp(); });
     const std::string abortAt = options_.value("abort_at", "");

@@ -59,6 +59,8 @@ std::string documentScreenName(platform::View& root);
 /// - "leave_app_at": the session state in which the user, after the think time, leaves the app
 ///   (it goes to the background) for "leave_app_seconds" (default 5) and comes back; while away
 ///   the user does nothing on the screens.
+/// - "wait_for_losses": the user leaves the identification screen alone until the session has
+///   been lost (moved to NONE) that many times; alerts are acknowledged meanwhile (default 0).
 ///
 /// The user holds the document the back camera sees. When a screen asks for the other side of it
 /// (a back or front capture, reading or instruction screen, or the security features, which are
@@ -166,6 +168,7 @@ private:
     size_t confirmationsAnswered_ = 0;
     std::weak_ptr<platform::View> answeredReadData_;  // the proceed button of the screen already answered
     size_t readDataAnswered_ = 0;                     // read-data screens answered
+    size_t sessionLosses_ = 0;                        // moves of the session to NONE
     std::weak_ptr<platform::View> shutterPressed_;    // the capture screen's shutter already pressed
     std::weak_ptr<platform::View> keptPicture_;       // the preview card's continue already tapped
     std::weak_ptr<platform::View> startedSelfie_;     // the selfie instruction's button already tapped
