@@ -20,11 +20,16 @@ void AlertController::addAction(AlertAction action) {
 }
 
 bool AlertController::performAction(const std::string& title) {
+    // One action per showing: a second tap while the first one's dismissal waits or runs would
+    // run a handler for an alert that is already going.
+    if (acting_) return false;
     for (const auto& action : actions_) {
         if (action.title != title || !action.isEnabled) continue;
         AlertAction chosen = action;
-        auto self = shared_from_this();
-        dismiss(true, [chosen] {
+        acting_ = true;
+        std::weak_ptr<ViewController> weakSelf = weak_from_this();
+        dismiss(true, [chosen, weakSelf] {
+            if (auto self = std::static_pointer_cast<AlertController>(weakSelf.lock())) self->acting_ = false;
             if (chosen.handler) chosen.handler(chosen);
         });
         return true;

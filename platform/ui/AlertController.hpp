@@ -33,7 +33,8 @@ public:
     void addAction(AlertAction action);
     const std::vector<AlertAction>& actions() const { return actions_; }
 
-    /// Runs the action with that title as a tap would; false when there is no enabled one.
+    /// Runs the action with that title as a tap would; false when there is no enabled one, or
+    /// while an action taken before is still dismissing the alert.
     bool performAction(const std::string& title);
 
     void loadView() override;
@@ -43,6 +44,7 @@ private:
     std::string message_;
     AlertControllerStyle style_;
     std::vector<AlertAction> actions_;
+    bool acting_ = false;  // from an action until its dismissal has completed
 };
 
 }  // namespace kavri::platform

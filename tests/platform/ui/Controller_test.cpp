@@ -390,6 +390,27 @@ TEST_F(ControllerTest, AlertActionDismissesThenRunsItsHandler) {
     EXPECT_FALSE(alert->performAction("Maybe"));
 }
 
+// An alert takes one action per showing: a second tap while the first one's dismissal still waits
+// for the alert's entry to end runs no second handler.
+TEST_F(ControllerTest, AlertTakesOneActionPerShowing) {
+    auto alert = std::make_shared<AlertController>("", "No connection.");
+    int handled = 0;
+    alert->addAction({"OK", AlertActionStyle::defaultStyle, [&](const AlertAction&) { ++handled; }});
+    nav->present(alert, true);
+    EXPECT_TRUE(alert->performAction("OK"));
+    EXPECT_FALSE(alert->performAction("OK"));
+    advanceSeconds(2 * ViewController::kTransitionDuration);
+    EXPECT_EQ(handled, 1);
+    EXPECT_FALSE(nav->presentedViewController());
+
+    // Shown again, it answers again.
+    nav->present(alert, false);
+    runUntilIdle();
+    EXPECT_TRUE(alert->performAction("OK"));
+    advanceSeconds(ViewController::kTransitionDuration);
+    EXPECT_EQ(handled, 2);
+}
+
 /// A popup whose layout comes from the layout registry.
 class Popup : public ViewController {
 public:
