@@ -277,8 +277,10 @@ TEST_F(RouterPopupsTest, SessionTimeoutOkEndsTheSessionWithoutReasonOrCancelCall
 }
 
 TEST_F(RouterPopupsTest, ReturnAfterTheSystemSleptPastTheTimeoutShowsTheTimeoutPopup) {
-    KavriSessionFlowHooks::install({.showSessionTimeoutPopup = [this] { popups.showSessionTimeoutPopup(); },
-                                    .sessionTimeout = [] { return int64_t{30}; }});
+    KavriSessionFlowHooks::Slots hooks;
+    hooks.showSessionTimeoutPopup = [this] { popups.showSessionTimeoutPopup(); };
+    hooks.sessionTimeout = [] { return int64_t{30}; };
+    KavriSessionFlowHooks::install(std::move(hooks));
     auto broker = KavriServiceBroker::make(KavriNotificationCenter::shared());
     KavriBackgroundService background(nullptr, *broker);
     background.enable();
