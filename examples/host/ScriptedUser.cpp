@@ -426,6 +426,7 @@ bool ScriptedUser::actOnClassificationScreen() {
             return true;
         }
         if (search->text().empty()) {
+            if (search->isInMotion()) return true;
             const auto letters = firstLetters(country, 3);
             say_("user searches the country list for \"" + letters + "\"");
             platform::UiTestDriver::type(search, letters);
@@ -480,6 +481,7 @@ bool ScriptedUser::actOnDataInputForm() {
         });
         auto field = std::dynamic_pointer_cast<platform::TextField>(searchField);
         if (!field || !field->text().empty()) return false;
+        if (field->isInMotion()) return true;
         const auto letters = firstLetters(label, 3);
         say_("user searches the options for \"" + letters + "\"");
         platform::UiTestDriver::type(field, letters);
@@ -495,7 +497,7 @@ bool ScriptedUser::actOnDataInputForm() {
         const auto& label = row.viewModel->fieldLabel;
         if (row.viewModel->isDropdown()) {
             if (tap(view, "opens the option picker of \"" + label + "\"")) pickingField_ = row.viewModel->fieldType;
-        } else {
+        } else if (!field->isInMotion()) {
             say_("user types \"" + value + "\" into \"" + label + "\"");
             platform::UiTestDriver::type(field, value);
         }
@@ -529,6 +531,7 @@ bool ScriptedUser::actOnCaptureScreens() {
 
 bool ScriptedUser::pressShutter(const std::shared_ptr<platform::View>& shutter, const std::string& doing) {
     if (!shutter) return false;
+    if (shutter->isInMotion()) return true;
     // The screen draws no camera picture to wait for: a press made before the camera delivered
     // takes nothing, and the shutter stays up. The user then presses it again on the next look.
     const bool again = shutter == shutterPressed_.lock();
@@ -638,17 +641,33 @@ void ScriptedUser::messageShown(const std::shared_ptr<platform::Object>& message
     if (feedback) say_("message " + feedback->key);
     if (confirm) say_("confirmation " + confirm->title);
     if (!feedback && !confirm) return;
-    platform::DispatchQueue::main().asyncAfter(platform::seconds(thinkSeconds()), [this, confirming = bool(confirm)] {
-        if (ended_ || aborted_) return;
-        if (confirming) {
-            answerConfirmation();
-        } else if (tapIdentifier("KavriOCRUserFeedbackOverlay.buttonClose", "closes the feedback sheet")) {
-            // The message queue goes on a few seconds after the sheet is closed.
-        } else {
-            // A card at the bottom of the screen, which goes on by itself after its time.
-            say_("user reads the message card");
-        }
-    });
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(thinkSeconds()),
+                                               [this, confirming = bool(confirm)] { answerMessage(confirming); });
+}
+
+void ScriptedUser::answerMessage(bool confirming) {
+    if (ended_ || aborted_) return;
+    // The message's card slides in: the user answers once it is in place.
+    const auto settling = [this](const std::string& identifier) {
+        const auto control = seenIdentifier(*window_, identifier);
+        return control && control->isInMotion();
+    };
+    const bool waits = confirming ? settling("KavriConfirmationMessageOverlay.confirmButton") ||
+                                        settling("KavriConfirmationMessageOverlay.rejectButton")
+                                  : settling("KavriOCRUserFeedbackOverlay.buttonClose");
+    if (waits) {
+        platform::DispatchQueue::main().asyncAfter(platform::seconds(0.1),
+                                                   [this, confirming] { answerMessage(confirming); });
+        return;
+    }
+    if (confirming) {
+        answerConfirmation();
+    } else if (tapIdentifier("KavriOCRUserFeedbackOverlay.buttonClose", "closes the feedback sheet")) {
+        // The message queue goes on a few seconds after the sheet is closed.
+    } else {
+        // A card at the bottom of the screen, which goes on by itself after its time.
+        say_("user reads the message card");
+    }
 }
 
 void ScriptedUser::answerConfirmation() {
@@ -669,6 +688,9 @@ bool ScriptedUser::tapIdentifier(const std::string& identifier, const std::strin
 
 bool ScriptedUser::tap(const std::shared_ptr<platform::View>& view, const std::string& doing) {
     if (!view || !isEnabled(view)) return false;
+    // What is still moving into place takes no touch yet: the user waits for it to settle and
+    // looks again.
+    if (view->isInMotion()) return false;
     // Said first: what the tap sets off (the end of the session) is shown after it.
     say_("user " + doing);
     if (!platform::UiTestDriver::tap(view)) say_("user's tap finds nothing to answer it");

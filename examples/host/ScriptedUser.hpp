@@ -148,6 +148,9 @@ private:
     /// session's cover shows.
     bool actOnVendorLivenessScreen();
     /// Answers the confirmation question on screen as the scenario says.
+    /// Answers the message shown: the confirmation's question, the feedback sheet's close, or
+    /// reads the card, once what it taps has settled.
+    void answerMessage(bool confirming);
     void answerConfirmation();
     /// Sends the app to the background and brings it back after "leave_app_seconds".
     void leaveApp();

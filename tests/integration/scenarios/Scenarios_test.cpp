@@ -282,29 +282,16 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
 
 std::vector<ScenarioRun> scenarioRuns() {
     std::vector<ScenarioRun> runs;
-    for (const char* name : {"identity_card",
-                             "passport_manual_classification",
-                             "feedback_and_confirmation",
-                             "document_component",
-                             "face_vendor_liveness",
-                             "process_failed",
-                             "user_abort",
-                             "upgrade_needed",
-                             "drop_during_reading",
-                             "drop_during_security",
-                             "refused_connections",
-                             "refused_first_connection",
-                             "face_selfie_by_user",
-                             "facetec_retry_then_success",
-                             "facetec_cancel_2",
-                             "facetec_cancel_5",
-                             "facetec_cancel_8",
-                             "facetec_closed_before_scan",
-                             "full_identification",
-                             "repeated_drops_5",
-                             "repeated_drops_80"}) {
+    for (const char* name :
+         {"identity_card", "passport_manual_classification", "feedback_and_confirmation", "document_component",
+          "face_vendor_liveness", "process_failed", "user_abort", "upgrade_needed", "drop_during_reading",
+          "drop_during_security", "refused_connections", "refused_first_connection", "face_selfie_by_user",
+          "facetec_retry_then_success", "facetec_cancel_2", "facetec_cancel_5", "facetec_cancel_8",
+          "facetec_closed_before_scan", "full_identification"}) {
         runs.push_back({name, true});
     }
+    // A server that drops the channel right after every reconnect, some and many times in a row.
+    for (const char* name : {"repeated_drops_5", "repeated_drops_80"}) runs.push_back({name, true});
     // The flow's screens before and around the steps: consent and intro on or off, with or without
     // the host's navigation controller, and the ways of closing the identification.
     for (const char* name : {"consent_and_intro", "straight_to_identification", "abort_at_intro", "abort_with_reason",
@@ -337,8 +324,8 @@ std::vector<ScenarioRun> scenarioRuns() {
 
 // A run's expected length, for sharing the runs out: a scenario that races the camera plays in
 // real time under the sanitizers, about 20 s and the time the server holds its replies back; the
-// others take a few seconds, unless they name their length ("host": "expected_seconds", such as a
-// run that opens the channel dozens of times).
+// others take a few seconds. A scenario may name its length instead ("host": "expected_seconds"),
+// such as a run that opens the channel dozens of times.
 double expectedSeconds(const ScenarioRun& run) {
     const json scenario = withVariant(loadScenario(run.name), run.variant);
     if (scenario.is_object() && scenario["host"].contains("expected_seconds"))
