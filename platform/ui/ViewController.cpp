@@ -82,8 +82,12 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         // on top of the screen that stays once the dismissal has ended.
         auto stays = stayingController();
         if (stays == presenter) return;
-        stays->whenTransitionEnds([stays, controller, animated, completion = std::move(completion)]() mutable {
-            auto top = stays;
+        // The work waits in the staying controller itself: it holds that controller weakly, or a
+        // transition that never ends would keep both alive for good.
+        stays->whenTransitionEnds([weakStays = std::weak_ptr<ViewController>(stays), controller, animated,
+                                   completion = std::move(completion)]() mutable {
+            auto top = weakStays.lock();
+            if (!top) return;
             while (top->presented_) top = top->presented_;
             top->present(controller, animated, std::move(completion));
         });
@@ -150,9 +154,10 @@ void ViewController::dismiss(bool animated, Completion completion) {
         // The transition under way ends first. Dropping the dismissal would leave the screen up
         // while the completion tells its caller it has gone (an alert's OK would clear what
         // tracks the alert, with the alert still shown).
+        // Held weakly: the presenter keeps the work, and the presenter keeps what it presented.
         presenter->whenTransitionEnds(
-            [asked = shared_from_this(), animated, completion = std::move(completion)]() mutable {
-                asked->dismiss(animated, std::move(completion));
+            [asked = weak_from_this(), animated, completion = std::move(completion)]() mutable {
+                if (auto controller = asked.lock()) controller->dismiss(animated, std::move(completion));
             });
         return;
     }

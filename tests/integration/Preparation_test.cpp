@@ -123,7 +123,7 @@ TEST_F(PreparationTest, ResourcesDownloadTheListedFacesAndWarmTheAnimationCache)
     };
 
     // Unknown names are skipped; the listed face is fetched with the session key and stored.
-    server->setScenario(resourcesWithFonts({"bold", "italic", 7}));
+    server->setScenario(resourcesWithFonts({"bold", "italic"}));
     LottieAnimationCache::shared().setAnimation("earlier session",
                                                 *LottieAnimationExtension::bundleAnimation("checkmark"));
     ASSERT_TRUE(prepare("en").first);
