@@ -39,6 +39,10 @@ public:
     virtual uint64_t wallMillis() const = 0;
     /// The same with the fraction of a millisecond kept.
     virtual double wallMillisWithFraction() const { return static_cast<double>(wallMillis()); }
+    /// How long on this clock a span of real time lasts: the span itself, except on a clock that
+    /// runs faster than real time. For limits that must measure real time, such as how long a
+    /// network peer may take to answer, scheduled on this clock.
+    virtual Duration spanOfRealTime(Duration real) const { return real; }
 
     /// Calls `fire` once `deadline` has passed: on the clock's own timer thread for the system
     /// clock, from ManualClock::fireNextDue for the manual one. `fire` must be short (it usually

@@ -36,6 +36,10 @@ Duration ScaledClock::sinceBoot() const {
     return bootStart_ + scaled(inner_.sinceBoot() - bootStart_);
 }
 
+Duration ScaledClock::spanOfRealTime(Duration real) const {
+    return scaled(real);
+}
+
 uint64_t ScaledClock::wallMillis() const {
     return wallStartMillis_ +
            static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed()).count());

@@ -13,7 +13,7 @@ namespace kavri::platform {
 /// least the deadline when they run.
 ///
 /// Only the framework's own delays go through it: socket, TLS and HTTP timeouts keep measuring
-/// real time.
+/// real time, and a limit on a network peer scheduled on it asks for spanOfRealTime().
 class ScaledClock final : public Clock {
 public:
     /// Throws std::invalid_argument unless `factor` is finite and positive.
@@ -22,6 +22,8 @@ public:
     TimePoint now() const override;
     Duration sinceBoot() const override;
     uint64_t wallMillis() const override;
+    /// `real` times the factor.
+    Duration spanOfRealTime(Duration real) const override;
     uint64_t schedule(TimePoint deadline, std::function<void()> fire) override;
     void cancel(uint64_t id) override;
 

@@ -384,9 +384,11 @@ void WebSocketConnection::setDelegate(std::weak_ptr<WebSocketConnectionDelegate>
 }
 
 void WebSocketConnection::connect() {
-    // The time limit starts now, on the caller's clock, not when the I/O thread gets to it.
+    // The time limit starts now, on the caller's clock, not when the I/O thread gets to it. It
+    // measures real time: the handshakes take as long on a clock that runs faster.
     std::weak_ptr<Impl> weak = impl_;
-    impl_->openingTimer = Timer::scheduledTimer(impl_->timeout, false, [weak](Timer&) {
+    const Duration limit = currentClock().spanOfRealTime(impl_->timeout);
+    impl_->openingTimer = Timer::scheduledTimer(limit, false, [weak](Timer&) {
         if (auto impl = weak.lock()) {
             asio::post(WebSocketIo::shared().context(), [impl] {
                 if (!impl->open.load()) impl->fail("The connection timed out");

@@ -30,8 +30,9 @@ public:
 /// (held weakly) is called on the main queue. TLS verifies the chain and the host name and
 /// sends SNI; the trust store and connect-to overrides come from NetworkSettings.
 ///
-/// The opening (TCP, TLS and the upgrade) must finish within the timeout, measured by the
-/// current Clock; otherwise the connection ends with an error. Frames (data, ping, close) are
+/// The opening (TCP, TLS and the upgrade) must finish within the timeout, scheduled on the
+/// current Clock but as a span of real time (Clock::spanOfRealTime: a clock that runs faster
+/// leaves the handshakes their real time); otherwise the connection ends with an error. Frames (data, ping, close) are
 /// written one at a time in the order asked; every data message is one frame, compressed or not.
 /// TLS 1.2 is the least version accepted.
 class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {

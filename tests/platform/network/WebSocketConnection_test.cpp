@@ -1,11 +1,17 @@
 #include "platform/network/WebSocketConnection.hpp"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "IntegrationFixture.hpp"
 #include "WebSocketTestSupport.hpp"
+#include "platform/dispatch/ScaledClock.hpp"
 
 namespace kavri::test {
 namespace {
@@ -187,6 +193,67 @@ TEST_F(WebSocketConnectionTest, TheOpeningOffersNothingBelowTls12) {
     const auto hellos = entries("tls_hello");
     ASSERT_FALSE(hellos.empty());
     for (const auto& hello : hellos) EXPECT_GE(hello["lowest_version"].get<int>(), 0x0303);
+}
+
+/// A loopback port that takes connections into its backlog and never answers: an opening to it
+/// waits for the server's TLS hello until its time limit.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ADD_FAILURE() << "no loopback listener";
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    uint16_t port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    uint16_t port_ = 0;
+};
+
+TEST_F(WebSocketConnectionTest, AnOpeningThatGetsNoAnswerEndsAtItsTimeLimitInRealTime) {
+    SilentListener silent;
+    platform::NetworkSettings::shared().setConnectTarget("silent.kavri.test", {"127.0.0.1", silent.port()});
+    const auto openSilent = [&] {
+        auto connection = platform::WebSocketConnection::create("wss://silent.kavri.test/ws", platform::seconds(1));
+        connection->setDelegate(delegate);
+        connection->connect();
+        return connection;
+    };
+
+    // On the manual clock the limit is the test's to reach.
+    auto first = openSilent();
+    platform::MainRunLoop::shared().runOnce();
+    EXPECT_TRUE(delegate->disconnects.empty());
+    advance(platform::milliseconds(1000));
+    ASSERT_TRUE(pumpUntil([&] { return !delegate->disconnects.empty(); }));
+    EXPECT_EQ(delegate->disconnects[0], std::optional<std::string>("The connection timed out"));
+
+    // On a clock twenty times faster the peer still has its real second: the TLS and WebSocket
+    // handshakes take no less real time because the session's own delays are shortened.
+    platform::setCurrentClock(std::make_shared<platform::ScaledClock>(20));
+    const auto start = std::chrono::steady_clock::now();
+    auto second = openSilent();
+    const bool ended = pumpUntil([&] { return delegate->disconnects.size() == 2; });
+    const auto waited = std::chrono::steady_clock::now() - start;
+    platform::setCurrentClock(clock);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(delegate->disconnects[1], std::optional<std::string>("The connection timed out"));
+    EXPECT_GE(waited, std::chrono::milliseconds(950));
+    EXPECT_EQ(delegate->connects, 0);
 }
 
 TEST_F(WebSocketConnectionTest, OnlySecureWebSocketUrlsMakeAConnection) {
