@@ -2,6 +2,7 @@
 
 // The requests a scenario run sent, checked against the requests its scenario expects.
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -15,7 +16,7 @@ inline std::string describeRequest(const nlohmann::json& request) {
 
 struct RequestCheck {
     std::vector<std::string> faults;   // one text per mismatch; none when the run sent what it should
-    std::vector<std::string> giveUps;  // the reading states in which the reading step gave up once
+    std::vector<std::string> giveUps;  // the reading state of each give-up of a reading step
 };
 
 namespace detail {
@@ -67,12 +68,13 @@ inline bool isReadingGiveUp(const nlohmann::json& sent, const nlohmann::json& ex
     return data.is_object() && data.contains("confirmed") && data["confirmed"] == false;
 }
 
-// Whether the host's lines show the reading service stopping without a verdict while the session
-// was in `state`: a stop after it ran, with neither a success nor a failure in between.
-inline bool readingStoppedWithoutVerdict(const std::vector<std::string>& hostLines, const std::string& state) {
+// How many times the host's lines show the reading service stopping without a verdict while the
+// session was in `state`: a stop after it ran, with neither a success nor a failure in between.
+inline size_t readingStopsWithoutVerdict(const std::vector<std::string>& hostLines, const std::string& state) {
     const std::string service = "service OCRService ";
     bool inState = false;
     bool running = false;
+    size_t stops = 0;
     for (const auto& line : hostLines) {
         if (line.starts_with("session ")) {
             inState = line == "session " + state;
@@ -85,34 +87,39 @@ inline bool readingStoppedWithoutVerdict(const std::vector<std::string>& hostLin
                    line == service + "RESPONSE_RECEIVED") {
             running = false;
         } else if (line == service + "STOPPED" && running) {
-            return true;
+            ++stops;
+            running = false;
         }
     }
-    return false;
+    return stops;
 }
 
 }  // namespace detail
 
 // Each expected request matches one request sent, or with "repeats" a run of them in the same
-// command and state (a step that sends frames until the server moves on). A reading step may
-// give up once, before or between its pictures, when the host's lines show its service stopping
-// without a verdict and the step's pictures follow; nothing else may come in between.
+// command and state (a step that sends frames until the server moves on). A reading step may give
+// up, before or between its pictures, when the step's pictures follow and the host's lines show
+// its service stopping without a verdict once for every give-up: on a machine slow enough, the
+// tracker can miss the step's time more than once in a row. Nothing else may come in between.
 inline RequestCheck checkRequests(const nlohmann::json& expectedRequests, const std::vector<nlohmann::json>& sent,
                                   const std::vector<std::string>& hostLines) {
     RequestCheck check;
+    std::map<std::string, size_t> stopsLeft;  // per reading state, the stops no give-up has used yet
     size_t next = 0;
     for (const auto& expected : expectedRequests) {
-        bool gaveUp = false;
-        const auto takeGiveUp = [&] {
-            if (gaveUp || next + 1 >= sent.size() || !detail::isReadingGiveUp(sent[next], expected)) return;
-            if (describeRequest(sent[next + 1]) != describeRequest(expected)) return;
+        const auto takeGiveUps = [&] {
+            size_t count = 0;
+            while (next + count < sent.size() && detail::isReadingGiveUp(sent[next + count], expected)) ++count;
+            if (count == 0 || next + count >= sent.size()) return;
+            if (describeRequest(sent[next + count]) != describeRequest(expected)) return;
             const std::string state = expected.value("state", "");
-            if (!detail::readingStoppedWithoutVerdict(hostLines, state)) return;
-            gaveUp = true;
-            check.giveUps.push_back(state);
-            ++next;
+            auto left = stopsLeft.try_emplace(state, detail::readingStopsWithoutVerdict(hostLines, state)).first;
+            if (left->second < count) return;
+            left->second -= count;
+            check.giveUps.insert(check.giveUps.end(), count, state);
+            next += count;
         };
-        takeGiveUp();
+        takeGiveUps();
         if (next >= sent.size()) {
             check.faults.push_back("missing " + describeRequest(expected));
             return check;
@@ -120,7 +127,7 @@ inline RequestCheck checkRequests(const nlohmann::json& expectedRequests, const 
         detail::compareRequest(sent[next], expected, next, check.faults);
         ++next;
         while (expected.value("repeats", false) && next < sent.size()) {
-            takeGiveUp();
+            takeGiveUps();
             if (describeRequest(sent[next]) != describeRequest(expected)) break;
             detail::compareRequest(sent[next], expected, next, check.faults);
             ++next;

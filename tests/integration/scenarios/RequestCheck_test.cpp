@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -130,12 +131,29 @@ std::string joined(const std::vector<std::string>& texts) {
     return all;
 }
 
-TEST(ScenarioRequestCheck, AReadingStepThatGaveUpOnceAndThenSentItsPicturePasses) {
+// The same run had the tracker missed the step's time twice: two give-ups in a row, each with its
+// stop of the reading service in the host's lines, then the picture. Seen on two cores shared
+// with the other shard and the stage's other tests.
+void giveUpTwice(std::vector<json>& sent, std::vector<std::string>& lines) {
+    const auto giveUp = std::find(sent.begin(), sent.end(), trackingConfirmation("BACK_OCR", false));
+    sent.insert(giveUp, trackingConfirmation("BACK_OCR", false));
+    const auto running = std::find(lines.begin(), lines.end(), "presenter BACK_OCR RUNNING") + 1;
+    lines.insert(running + 1, {"service OCRService STARTED", "service OCRService RUNNING", "presenter BACK_OCR RUNNING",
+                               "service OCRService STOPPED"});
+}
+
+TEST(ScenarioRequestCheck, AReadingStepThatGaveUpAndThenSentItsPicturePasses) {
     const json expected = expectedRequestsOfTheWholeIdentification();
     ASSERT_TRUE(expected.is_array());
-    const RequestCheck check = checkRequests(expected, requestsOfTheRunThatGaveUp(), hostLinesOfTheRunThatGaveUp());
-    EXPECT_TRUE(check.faults.empty()) << joined(check.faults);
-    EXPECT_EQ(check.giveUps, std::vector<std::string>{"BACK_OCR"});
+    for (int giveUps : {1, 2}) {
+        SCOPED_TRACE(std::to_string(giveUps) + " give-ups");
+        std::vector<json> sent = requestsOfTheRunThatGaveUp();
+        std::vector<std::string> lines = hostLinesOfTheRunThatGaveUp();
+        if (giveUps == 2) giveUpTwice(sent, lines);
+        const RequestCheck check = checkRequests(expected, sent, lines);
+        EXPECT_TRUE(check.faults.empty()) << joined(check.faults);
+        EXPECT_EQ(check.giveUps, std::vector<std::string>(static_cast<size_t>(giveUps), "BACK_OCR"));
+    }
 }
 
 // The give-up is accepted only as the reading step makes it; every other extra or changed
@@ -152,7 +170,7 @@ TEST(ScenarioRequestCheck, AnythingElseBesideTheExpectedRequestsFails) {
         std::function<void(Requests&, Lines&)> change;
     };
     const std::vector<Case> cases{
-        {"a second give-up in the same step",
+        {"a give-up after the step's picture and a second picture",
          [&](Requests& sent, Lines&) {
              sent.insert(sent.begin() + static_cast<std::ptrdiff_t>(giveUpAt(sent)) + 2,
                          {trackingConfirmation("BACK_OCR", false), reading("BACK_OCR")});
@@ -163,6 +181,16 @@ TEST(ScenarioRequestCheck, AnythingElseBesideTheExpectedRequestsFails) {
          [&](Requests& sent, Lines&) { sent[giveUpAt(sent)] = trackingConfirmation("FRONT_OCR", false); }},
         {"a give-up without the step's pictures after it",
          [&](Requests& sent, Lines&) { sent.erase(sent.begin() + static_cast<std::ptrdiff_t>(giveUpAt(sent)) + 1); }},
+        {"two give-ups in a row while the host saw the reading service stop once",
+         [&](Requests& sent, Lines&) {
+             sent.insert(sent.begin() + static_cast<std::ptrdiff_t>(giveUpAt(sent)),
+                         trackingConfirmation("BACK_OCR", false));
+         }},
+        {"two give-ups in a row, the second in another state",
+         [&](Requests& sent, Lines& lines) {
+             giveUpTwice(sent, lines);
+             sent[giveUpAt(sent) + 1] = trackingConfirmation("FRONT_OCR", false);
+         }},
         {"a give-up while the host saw the reading service end with a verdict",
          [&](Requests&, Lines& lines) {
              const auto stop = std::find(lines.begin(), lines.end(), "presenter BACK_OCR RUNNING") + 1;

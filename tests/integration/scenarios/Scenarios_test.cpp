@@ -259,10 +259,13 @@ TEST_P(ScenarioTest, HostRunsTheScenarioToItsExpectedEnd) {
     const RequestCheck requests = checkRequests(expect["requests"], sent, run.lines);
     for (const auto& fault : requests.faults) ADD_FAILURE() << fault;
     // On a loaded machine the tracker may find the document only after the reading step's own
-    // time: the step gives up once and the server sends it back into the step.
-    for (const auto& state : requests.giveUps) {
-        std::printf("%s: the reading step in %s gave up once (no picture in its time) and ran again\n",
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name(), state.c_str());
+    // time: the step gives up and the server sends it back into the step.
+    std::map<std::string, int> giveUps;
+    for (const auto& state : requests.giveUps) ++giveUps[state];
+    for (const auto& [state, count] : giveUps) {
+        std::printf("%s: the reading step in %s gave up %s (no picture in its time) and ran again\n",
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name(), state.c_str(),
+                    count == 1 ? "once" : (std::to_string(count) + " times").c_str());
     }
     for (const auto& kind : expect.value("transcript_kinds", std::vector<std::string>{})) {
         EXPECT_TRUE(std::any_of(transcript.begin(), transcript.end(),
