@@ -33,6 +33,13 @@
 #include "theme/KavriTextService.hpp"
 
 namespace kavri::host {
+
+std::shared_ptr<platform::View> seen(platform::View& root, const std::function<bool(const platform::View&)>& match) {
+    auto found = platform::UiTestDriver::findAll(
+        root, [&](const platform::View& view) { return match(view) && platform::UiTestDriver::isVisible(view); });
+    return found.empty() ? nullptr : found.back();
+}
+
 namespace {
 
 using Keys = KavriTextService::Keys;
@@ -52,13 +59,6 @@ std::string screenName(const platform::ViewController* controller) {
     if (dynamic_cast<const SessionTimeoutViewController*>(controller)) return "session timeout popup";
     if (dynamic_cast<const platform::AlertController*>(controller)) return "alert";
     return "host";
-}
-
-// The front-most view that a person sees and that matches.
-std::shared_ptr<platform::View> seen(platform::View& root, const std::function<bool(const platform::View&)>& match) {
-    auto found = platform::UiTestDriver::findAll(
-        root, [&](const platform::View& view) { return match(view) && platform::UiTestDriver::isVisible(view); });
-    return found.empty() ? nullptr : found.back();
 }
 
 std::shared_ptr<platform::View> seenText(platform::View& root, const std::string& shown) {
@@ -174,6 +174,15 @@ std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::Vie
     return std::nullopt;
 }
 
+std::optional<platform::SyntheticDocumentScene::Side> sideToTurnTo(const platform::SyntheticDocumentScene& document,
+                                                                   platform::SyntheticDocumentScene::Side facing,
+                                                                   platform::View& root) {
+    if (!document.options().hasBack) return std::nullopt;
+    const auto asked = sideAskedFor(root);
+    if (!asked || *asked == facing) return std::nullopt;
+    return asked;
+}
+
 std::string sideName(platform::SyntheticDocumentScene::Side side) {
     return side == platform::SyntheticDocumentScene::Side::back ? "back" : "front";
 }
@@ -287,8 +296,8 @@ bool ScriptedUser::holdTheSideAskedFor() {
         turningTheCard_ = false;
         say_("user holds the card's " + sideName(*facing) + " up to the camera");
     }
-    const auto asked = sideAskedFor(*window_);
-    if (!asked || *asked == *facing || !document_->options().hasBack) return false;
+    const auto asked = sideToTurnTo(*document_, *facing, *window_);
+    if (!asked) return false;
     // The turn starts with the camera's next frame and goes on while the saying is pictured.
     document_->turnOver();
     turningTheCard_ = true;
@@ -426,10 +435,8 @@ bool ScriptedUser::actOnClassificationScreen() {
             return true;
         }
         if (search->text().empty()) {
-            if (search->isInMotion()) return true;
             const auto letters = firstLetters(country, 3);
-            say_("user searches the country list for \"" + letters + "\"");
-            platform::UiTestDriver::type(search, letters);
+            typeInto(search, letters, "searches the country list for \"" + letters + "\"");
         } else if (tap(seenTextIn(countries, country), "chooses " + country + " in the country list")) {
             classification_.countryChosen = true;
         }
@@ -481,10 +488,8 @@ bool ScriptedUser::actOnDataInputForm() {
         });
         auto field = std::dynamic_pointer_cast<platform::TextField>(searchField);
         if (!field || !field->text().empty()) return false;
-        if (field->isInMotion()) return true;
         const auto letters = firstLetters(label, 3);
-        say_("user searches the options for \"" + letters + "\"");
-        platform::UiTestDriver::type(field, letters);
+        typeInto(field, letters, "searches the options for \"" + letters + "\"");
         return true;
     }
     // One field per look, from the top: typed into its text field, or picked from the options.
@@ -497,9 +502,8 @@ bool ScriptedUser::actOnDataInputForm() {
         const auto& label = row.viewModel->fieldLabel;
         if (row.viewModel->isDropdown()) {
             if (tap(view, "opens the option picker of \"" + label + "\"")) pickingField_ = row.viewModel->fieldType;
-        } else if (!field->isInMotion()) {
-            say_("user types \"" + value + "\" into \"" + label + "\"");
-            platform::UiTestDriver::type(field, value);
+        } else {
+            typeInto(field, value, "types \"" + value + "\" into \"" + label + "\"");
         }
         return true;
     }
@@ -695,6 +699,14 @@ bool ScriptedUser::tap(const std::shared_ptr<platform::View>& view, const std::s
     say_("user " + doing);
     if (!platform::UiTestDriver::tap(view)) say_("user's tap finds nothing to answer it");
     return true;
+}
+
+void ScriptedUser::typeInto(const std::shared_ptr<platform::TextField>& field, const std::string& typed,
+                            const std::string& doing) {
+    // As with a tap: a field still moving into place is typed into once it has settled.
+    if (field->isInMotion()) return;
+    say_("user " + doing);
+    platform::UiTestDriver::type(field, typed);
 }
 
 bool ScriptedUser::tapText(const std::string& shown, const std::string& doing) {

@@ -10,9 +10,13 @@
 #include "networking/websockets/core/SessionState.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/foundation/Object.hpp"
+#include "platform/ui/TextField.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace kavri::host {
+
+/// The front-most view in `root` that a person sees (UiTestDriver::isVisible) and that matches.
+std::shared_ptr<platform::View> seen(platform::View& root, const std::function<bool(const platform::View&)>& match);
 
 /// The controller in front: the top-most presented one, or the top of its navigation stack.
 std::shared_ptr<platform::ViewController> frontController();
@@ -21,6 +25,11 @@ std::shared_ptr<platform::ViewController> frontController();
 /// shows (a capture, reading or instruction screen of one side, or the security features, which
 /// are the front's); nothing on any other screen.
 std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root);
+/// The side a screen in `root` asks for while `document` shows `facing`, when the document has a
+/// back to turn to; nothing when it already shows that side or no screen asks for one.
+std::optional<platform::SyntheticDocumentScene::Side> sideToTurnTo(const platform::SyntheticDocumentScene& document,
+                                                                   platform::SyntheticDocumentScene::Side facing,
+                                                                   platform::View& root);
 /// "front" or "back".
 std::string sideName(platform::SyntheticDocumentScene::Side side);
 
@@ -147,10 +156,10 @@ private:
     /// stays up with no session left. False when neither the instruction nor the vendor
     /// session's cover shows.
     bool actOnVendorLivenessScreen();
-    /// Answers the confirmation question on screen as the scenario says.
     /// Answers the message shown: the confirmation's question, the feedback sheet's close, or
     /// reads the card, once what it taps has settled.
     void answerMessage(bool confirming);
+    /// Answers the confirmation question on screen as the scenario says.
     void answerConfirmation();
     /// Sends the app to the background and brings it back after "leave_app_seconds".
     void leaveApp();
@@ -160,6 +169,10 @@ private:
     /// Taps `view` through the driver, saying what the user does; false when there is no view or
     /// it is a disabled control.
     bool tap(const std::shared_ptr<platform::View>& view, const std::string& doing);
+    /// Types `typed` into `field` through the driver, saying what the user does, unless the field
+    /// is still moving into place (the user types on a later look).
+    void typeInto(const std::shared_ptr<platform::TextField>& field, const std::string& typed,
+                  const std::string& doing);
     /// Taps the front-most visible view showing `shown` (or labelled `label`); false when none
     /// shows or it is disabled.
     bool tapText(const std::string& shown, const std::string& doing);

@@ -5,17 +5,6 @@
 #include "theme/KavriTextService.hpp"
 
 namespace kavri::host {
-namespace {
-
-// The front-most control in `root` that shows and matches.
-std::shared_ptr<platform::View> shownControl(platform::View& root,
-                                             const std::function<bool(const platform::View&)>& match) {
-    const auto found = platform::UiTestDriver::findAll(
-        root, [&](const platform::View& view) { return match(view) && platform::UiTestDriver::isVisible(view); });
-    return found.empty() ? nullptr : found.back();
-}
-
-}  // namespace
 
 std::optional<std::string> takeWindowCloseRoad(const platform::ViewController& home,
                                                const std::function<void()>& endHost,
@@ -28,18 +17,17 @@ std::optional<std::string> takeWindowCloseRoad(const platform::ViewController& h
     }
     // Every close control of the framework carries the close label; the front-most one that shows.
     const std::string label = KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_label_close);
-    if (auto close =
-            shownControl(*front->view(), [&](const platform::View& view) { return view.accessibilityLabel == label; });
+    if (auto close = seen(*front->view(), [&](const platform::View& view) { return view.accessibilityLabel == label; });
         close && platform::UiTestDriver::tap(close)) {
         say("window close takes the close control");
         return std::nullopt;
     }
     // The last screens have no way out but their one button, which ends the session.
-    if (auto last = shownControl(*front->view(),
-                                 [](const platform::View& view) {
-                                     return view.accessibilityIdentifier == "KavriFinishOverlay.buttonClose" ||
-                                            view.accessibilityIdentifier == "KavriResultOverlay.buttonOk";
-                                 });
+    if (auto last = seen(*front->view(),
+                         [](const platform::View& view) {
+                             return view.accessibilityIdentifier == "KavriFinishOverlay.buttonClose" ||
+                                    view.accessibilityIdentifier == "KavriResultOverlay.buttonOk";
+                         });
         last && platform::UiTestDriver::tap(last)) {
         say("window close takes the last screen's button");
         return std::nullopt;

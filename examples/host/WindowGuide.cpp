@@ -77,11 +77,11 @@ std::string WindowGuide::title() {
 }
 
 std::optional<std::string> WindowGuide::cardHint() {
-    if (!document_ || !document_->options().hasBack) return std::nullopt;
+    if (!document_) return std::nullopt;
     const auto facing = document_->facingSide();
     if (!facing) return std::nullopt;  // turning
-    const auto asked = sideAskedFor(*window_);
-    if (!asked || *asked == *facing) return std::nullopt;
+    const auto asked = sideToTurnTo(*document_, *facing, *window_);
+    if (!asked) return std::nullopt;
     return "press T to turn the card to its " + sideName(*asked);
 }
 

@@ -63,24 +63,20 @@ void paintMachineReadableLines(cv::Mat& doc, std::vector<std::string> lines, int
     }
 }
 
-struct Holder {
-    std::string surname, givenNames, birthDate, documentNumber;
-    cv::Scalar base;  // the printed base colour
-};
-
 using PrintedText = SyntheticDocumentScene::PrintedText;
 
-// The back: the holder's address and particulars, fine print, a bar code and three
-// machine-readable lines, on the front's base colour. Its own random choices come from a generator
-// of its own, so that the front is drawn exactly as without a back. Its printing goes into `text`.
-cv::Mat makeBack(uint64_t seed, const Holder& holder, PrintedText& text) {
+// The back of the holder whose front fields `text` holds: the address and particulars, fine print,
+// a bar code and three machine-readable lines, on the front's base colour. Its own random choices
+// come from a generator of its own, so that the front is drawn exactly as without a back. Its
+// printing goes into the back's fields of `text`.
+cv::Mat makeBack(uint64_t seed, cv::Scalar base, PrintedText& text) {
     cv::RNG rng(seed * 7919 + 29);
     cv::Mat doc = pageMat(kDocumentHeight, kDocumentWidth, CV_8UC3);
-    paintBase(doc, holder.base, true);
+    paintBase(doc, base, true);
     paintGuilloche(doc, rng, 2, 20);
     const cv::Scalar ink(30, 30, 40), labelInk(90, 90, 110);
     cv::rectangle(doc, cv::Rect(0, 0, doc.cols, 54), randomColour(rng, 40, 120), cv::FILLED);
-    cv::putText(doc, "DOCUMENT NO " + holder.documentNumber, {40, 38}, cv::FONT_HERSHEY_DUPLEX, 0.9,
+    cv::putText(doc, "DOCUMENT NO " + text.documentNumber, {40, 38}, cv::FONT_HERSHEY_DUPLEX, 0.9,
                 cv::Scalar(255, 255, 255), 2, cv::LINE_AA);
     static const char* const streets[] = {"HEIDESTRASSE", "LINDENWEG", "MARKTPLATZ", "AM HANG", "RINGSTRASSE"};
     static const char* const cities[] = {"KOELN", "BERLIN", "MUENCHEN", "HAMBURG", "LEIPZIG", "BREMEN"};
@@ -127,21 +123,21 @@ cv::Mat makeBack(uint64_t seed, const Holder& holder, PrintedText& text) {
     }
     // Machine-readable zone, three lines.
     cv::rectangle(doc, cv::Rect(0, 430, doc.cols, 218), cv::Scalar(235, 235, 235), cv::FILLED);
-    const std::string& birth = holder.birthDate;  // dd.mm.yyyy
+    const std::string& birth = text.birthDate;  // dd.mm.yyyy
     const std::string birthLine = birth.substr(8, 2) + birth.substr(3, 2) + birth.substr(0, 2);
     const int expiryYear = rng.uniform(25, 40), expiryMonth = rng.uniform(1, 13), expiryDay = rng.uniform(1, 29);
     const std::string expiry = cv::format("%02d%02d%02d", expiryYear, expiryMonth, expiryDay);
     text.expiryDate = cv::format("%02d.%02d.20%02d", expiryDay, expiryMonth, expiryYear);
     const int checks[] = {rng.uniform(0, 10), rng.uniform(0, 10), rng.uniform(0, 10)};
     paintMachineReadableLines(doc,
-                              {"IDD" + holder.documentNumber + "<" + std::to_string(checks[0]),
+                              {"IDD" + text.documentNumber + "<" + std::to_string(checks[0]),
                                birthLine + std::to_string(checks[1]) + "<" + expiry + std::to_string(checks[2]) + "D",
-                               holder.surname + "<<" + holder.givenNames},
+                               text.surname + "<<" + text.givenNames},
                               495, 62, ink);
     return doc;
 }
 
-// The front, and with `back` its back too, and with `text` what they print.
+// The front, and with `back` and `text` its back too and what the two print.
 cv::Mat makeDocument(uint64_t seed, cv::Mat* back = nullptr, PrintedText* text = nullptr) {
     cv::RNG rng(seed * 7919 + 17);
     cv::Mat doc = pageMat(kDocumentHeight, kDocumentWidth, CV_8UC3);
@@ -186,13 +182,10 @@ cv::Mat makeDocument(uint64_t seed, cv::Mat* back = nullptr, PrintedText* text =
                                          rng.uniform(1000000, 9999999), rng.uniform(1000000, 9999999));
     paintMachineReadableLines(doc, {std::string("IDD<<") + surnames[who] + "<<" + givenNames[who], line2}, 560, 60,
                               ink);
-    PrintedText printed{fields[0].second, fields[1].second, fields[2].second, fields[3].second, {}, {}, {}, {}};
-    if (back || text) {
-        cv::Mat backImage = makeBack(
-            seed, {printed.surname, printed.givenNames, printed.birthDate, printed.documentNumber, base}, printed);
-        if (back) *back = std::move(backImage);
+    if (back && text) {
+        *text = PrintedText{fields[0].second, fields[1].second, fields[2].second, fields[3].second, {}, {}, {}, {}};
+        *back = makeBack(seed, base, *text);
     }
-    if (text) *text = std::move(printed);
     return doc;
 }
 
@@ -394,19 +387,22 @@ cv::Mat SyntheticDocumentScene::documentImage() const {
     return document_;
 }
 
+void SyntheticDocumentScene::drawBothSides() const {
+    if (text_) return;
+    PrintedText text;
+    document_ = makeDocument(options_.seed, &back_, &text);
+    text_ = std::move(text);
+}
+
 cv::Mat SyntheticDocumentScene::backImage() const {
     std::lock_guard lock(mutex_);
-    if (back_.empty()) document_ = makeDocument(options_.seed, &back_);
+    drawBothSides();
     return back_;
 }
 
 SyntheticDocumentScene::PrintedText SyntheticDocumentScene::printedText() const {
     std::lock_guard lock(mutex_);
-    if (!text_) {
-        PrintedText text;
-        document_ = makeDocument(options_.seed, &back_, &text);
-        text_ = std::move(text);
-    }
+    drawBothSides();
     return *text_;
 }
 

@@ -196,6 +196,9 @@ private:
     /// Which side shows at frame `index` and how far it is turned away from the camera.
     std::pair<Side, double> sideAt(uint64_t index) const;
     const cv::Mat& background(cv::Size size) const;
+    /// Draws the front, the back and their printing once, for backImage() and printedText(); the
+    /// caller holds mutex_.
+    void drawBothSides() const;
     double wave(int parameter, double seconds) const;
 
     Options options_;

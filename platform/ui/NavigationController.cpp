@@ -99,12 +99,8 @@ void NavigationController::transition(std::vector<std::shared_ptr<ViewController
         if (oldTop) oldTop->beginAppearance(false, animated);
         if (newTop) newTop->beginAppearance(true, animated);
     }
-    // Neither screen takes a touch while one slides over the other.
-    const bool moves = visible && animated;
-    if (moves) view()->beginTransition();
     auto finish = [self = std::static_pointer_cast<NavigationController>(shared_from_this()), oldTop, newTop,
-                   keepsOldTop, visible, animated, moves] {
-        if (moves) self->view()->endTransition();
+                   keepsOldTop, visible, animated] {
         if (oldTop && oldTop != self->topViewController() && oldTop->isViewLoaded()) {
             oldTop->view()->removeFromSuperview();
         }
@@ -115,11 +111,8 @@ void NavigationController::transition(std::vector<std::shared_ptr<ViewController
         if (oldTop && !keepsOldTop) oldTop->removeFromParent();
     };
     if (!visible) return finish();
-    if (animated) {
-        DispatchQueue::main().asyncAfter(seconds(kTransitionDuration), std::move(finish));
-    } else {
-        DispatchQueue::main().async(std::move(finish));
-    }
+    // Neither screen takes a touch while one slides over the other.
+    afterTransition(animated, {view()}, std::move(finish));
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool) {

@@ -111,7 +111,7 @@ void TextView::draw(GraphicsContext& context, const Rect& rect) {
     Rect b = insetRect(rect, textContainerInset);
     TextLayout layout(displayed(), style(), b.width());
     if (!attributed_.string.empty()) layout.draw(context.cairo(), b.origin);
-    caret_.draw(context, layout.caretRect(attributed_.length()), b.origin, b.maxX(), tintColor());
+    if (caret_.isShown()) caret_.draw(context, layout.caretRect(attributed_.length()), b.origin, b.maxX(), tintColor());
 }
 
 }  // namespace kavri::platform

@@ -284,7 +284,11 @@ std::shared_ptr<View> View::hitTest(Point point) {
 
 bool View::takesTouches() const {
     return !hidden_ && alpha_ >= kMinimumTouchableAlpha && isUserInteractionEnabled && !leavingScreen_ &&
-           transitions_ == 0 && !Animator::shared().refusesTouches(*this);
+           !movesItself();
+}
+
+bool View::movesItself() const {
+    return transitions_ > 0 || Animator::shared().refusesTouches(*this);
 }
 
 bool View::isReachableByTouch() const {
@@ -296,7 +300,7 @@ bool View::isReachableByTouch() const {
 
 bool View::isInMotion() const {
     for (const View* v = this; v; v = v->superview_) {
-        if (v->transitions_ > 0 || Animator::shared().refusesTouches(*v)) return true;
+        if (v->movesItself()) return true;
     }
     return false;
 }

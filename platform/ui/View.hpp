@@ -266,6 +266,9 @@ private:
     void setFrameFromLayout(const Rect& frame);
     /// This view itself (its ancestors aside) answers hit-testing.
     bool takesTouches() const;
+    /// This view itself (its ancestors aside) is moved by a transition or by a running animation
+    /// that takes no touch meanwhile.
+    bool movesItself() const;
     void resizeSubviews(Size oldSize);
     void detachFromParent();
     void notifyMovedToWindow(Window* oldWindow);

@@ -9,17 +9,20 @@
 #include "platform/ui/Window.hpp"
 
 namespace kavri::platform {
-namespace {
 
-void afterTransition(bool animated, std::function<void()> work) {
-    if (animated) {
-        DispatchQueue::main().asyncAfter(seconds(ViewController::kTransitionDuration), std::move(work));
-    } else {
+void ViewController::afterTransition(bool animated, std::vector<std::shared_ptr<View>> moving,
+                                     std::function<void()> work) {
+    if (!animated) {
         DispatchQueue::main().async(std::move(work));
+        return;
     }
+    for (auto& view : moving) view->beginTransition();
+    DispatchQueue::main().asyncAfter(seconds(kTransitionDuration),
+                                     [moving = std::move(moving), work = std::move(work)] {
+                                         for (auto& view : moving) view->endTransition();
+                                         work();
+                                     });
 }
-
-}  // namespace
 
 ViewController::ViewController(std::string nibName) : nibName_(std::move(nibName)) {}
 
@@ -110,18 +113,13 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         window->addSubview(presentedView);
     }
     bool covers = coversPresenter(controller->modalPresentationStyle);
-    // Neither screen takes a touch while the new one slides in: a second tap aimed at the
-    // presenter must not land on what is still coming.
-    std::vector<std::shared_ptr<View>> moving;
-    if (animated) {
-        moving.push_back(presentedView);
-        if (presenter->isViewLoaded()) moving.push_back(presenter->view());
-        for (auto& view : moving) view->beginTransition();
-    }
+    // Neither screen takes a touch while the new one slides in (when animated): a second tap
+    // aimed at the presenter must not land on what is still coming.
+    std::vector<std::shared_ptr<View>> moving{presentedView};
+    if (presenter->isViewLoaded()) moving.push_back(presenter->view());
     controller->beginAppearance(true, animated);
     if (covers) presenter->beginAppearance(false, animated);
-    afterTransition(animated, [presenter, controller, covers, animated, moving, completion = std::move(completion)] {
-        for (auto& view : moving) view->endTransition();
+    auto finish = [presenter, controller, covers, animated, completion = std::move(completion)] {
         if (covers && presenter->isViewLoaded() && controller->view()->window()) {
             presenter->view()->removeFromSuperview();
         }
@@ -132,7 +130,8 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
         if (completion) completion();
         presenter->runTransitionEndWork();
         controller->runTransitionEndWork();
-    });
+    };
+    afterTransition(animated, std::move(moving), std::move(finish));
 }
 
 void ViewController::dismiss(bool animated, Completion completion) {
@@ -177,7 +176,7 @@ void ViewController::dismiss(bool animated, Completion completion) {
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->beginAppearance(false, animated);
     if (covers) presenter->beginAppearance(true, animated);
-    afterTransition(animated, [presenter, chain, covers, animated, completion = std::move(completion)] {
+    afterTransition(animated, {}, [presenter, chain, covers, animated, completion = std::move(completion)] {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             auto& c = *it;
             if (c->isViewLoaded()) {

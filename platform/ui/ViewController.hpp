@@ -111,6 +111,10 @@ public:
 protected:
     /// The children that appear and disappear with this controller.
     virtual std::vector<std::shared_ptr<ViewController>> visibleChildren() const;
+    /// Runs `work` on the main queue once a transition has ended: kTransitionDuration later when
+    /// animated, on the next turn otherwise. The `moving` views of an animated transition take no
+    /// touch until then (View::isInMotion); their count is ended before `work` runs.
+    static void afterTransition(bool animated, std::vector<std::shared_ptr<View>> moving, std::function<void()> work);
 
 private:
     static bool coversPresenter(ModalPresentationStyle style);

@@ -118,8 +118,4 @@ std::string trimmedWhitespace(const std::string& text) {
     return toUtf8(icu::UnicodeString(value, start, end - start));
 }
 
-size_t codePointCount(const std::string& text) {
-    return static_cast<size_t>(fromUtf8(text).countChar32());
-}
-
 }  // namespace kavri::UnicodeText

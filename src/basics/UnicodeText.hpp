@@ -31,9 +31,6 @@ bool matchesSearchPrefix(const std::string& text, const std::string& search);
 /// `text` without the white space and line breaks of every script (the Unicode White_Space
 /// property: no-break and ideographic spaces, line and paragraph separators too) at either end.
 std::string trimmedWhitespace(const std::string& text);
-/// The number of code points in `text` as it is, not normalised ("Müller" composed is 6); each
-/// invalid UTF-8 sequence counts as the one replacement character it is read as.
-size_t codePointCount(const std::string& text);
 
 }  // namespace UnicodeText
 

@@ -132,7 +132,6 @@ TEST(DemoWindow, ShowsTheHostsProgressWhileTheWindowIsOpenAndClosingItOnTheFinis
     ASSERT_TRUE(hands.ready());
     DemoRun demo({"--window", "straight_to_identification"});
     ASSERT_TRUE(demo.started());
-    SCOPED_TRACE(testing::Message() << "the demo said so far:\n" << joined(demo.lines));
 
     // The finish screen is up and the terminal says so, while the window is still open.
     ASSERT_TRUE(demo.readUntil("host | presenter FINISHED STARTED", std::chrono::seconds(60))) << joined(demo.lines);

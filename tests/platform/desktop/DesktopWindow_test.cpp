@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "FlowScreenFixture.hpp"
+#include "KeyboardNotifications.hpp"
 #include "WindowCloseRoad.hpp"
 #include "WindowGuide.hpp"
 #include "XvfbDisplay.hpp"
@@ -521,20 +522,6 @@ TEST_F(DesktopWindowTest, HidingAndShowingTakeTheBackgroundRoadLosingTheFocusDoe
     EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0) << "the change shows";
     center.removeObserver(&observer);
 }
-
-/// The keyboard notifications posted while alive.
-class KeyboardNotifications {
-public:
-    KeyboardNotifications() {
-        for (const char* name : {platform::Application::keyboardWillShowNotification,
-                                 platform::Application::keyboardWillHideNotification}) {
-            platform::NotificationCenter::defaultCenter().addObserver(
-                this, [this, name](const platform::Notification&) { posted.push_back(name); }, name);
-        }
-    }
-    ~KeyboardNotifications() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
-    std::vector<std::string> posted;
-};
 
 // The person types on the desktop's own keyboard: nothing comes up on the screen, so the popup
 // keeps its buttons in their place and its list in its height while its box has the focus (with

@@ -1,15 +1,12 @@
 #include "platform/network/WebSocketConnection.hpp"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "IntegrationFixture.hpp"
+#include "SilentListener.hpp"
 #include "WebSocketTestSupport.hpp"
 #include "platform/dispatch/ScaledClock.hpp"
 
@@ -194,35 +191,6 @@ TEST_F(WebSocketConnectionTest, TheOpeningOffersNothingBelowTls12) {
     ASSERT_FALSE(hellos.empty());
     for (const auto& hello : hellos) EXPECT_GE(hello["lowest_version"].get<int>(), 0x0303);
 }
-
-/// A loopback port that takes connections into its backlog and never answers: an opening to it
-/// waits for the server's TLS hello until its time limit.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd_, 8) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            ADD_FAILURE() << "no loopback listener";
-            return;
-        }
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentListener() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-    uint16_t port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    uint16_t port_ = 0;
-};
 
 TEST_F(WebSocketConnectionTest, AnOpeningThatGetsNoAnswerEndsAtItsTimeLimitInRealTime) {
     SilentListener silent;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "KeyboardNotifications.hpp"
 #include "ManualClockFixture.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
@@ -382,7 +383,7 @@ TEST_F(TextInputTest, TheCaretStandsWhereTypingGoesInAnEmptyFieldALongTextAndATe
     EXPECT_GE(*seen.caretLeft, longFrame.maxX() - TextCaret::kWidth - 1);
     EXPECT_LE(*seen.caretRight, longFrame.maxX());
     EXPECT_GE(*seen.textRight, longFrame.maxX() - 12) << "the end of the text shows beside the caret";
-    EXPECT_FALSE(columnsIn(*Renderer::render(*window, kCaretPictureScale), {0, 200, longFrame.minX(), 40}).textRight)
+    EXPECT_FALSE(shownIn({0, 200, longFrame.minX(), 40}).textRight)
         << "the text's start slid out of the field and is not drawn beside it";
 
     // A text view: after its last character, blinking as a field's does.
@@ -466,12 +467,7 @@ TEST_F(TextInputTest, ATextInputTakingTheFocusIsScrolledIntoSight) {
 
 TEST_F(TextInputTest, AHardwareKeyboardPostsNoKeyboardNotificationsAndTakingItHidesTheOnScreenOne) {
     auto& application = Application::shared();
-    std::vector<std::string> posted;
-    auto& center = NotificationCenter::defaultCenter();
-    for (const char* name : {Application::keyboardWillShowNotification, Application::keyboardWillHideNotification}) {
-        center.addObserver(
-            this, [&posted, name](const Notification&) { posted.push_back(name); }, name);
-    }
+    test::KeyboardNotifications keyboard;
     auto field = addField(*container, {20, 100, 335, 40});
     ASSERT_TRUE(UiTestDriver::tap(field));
     EXPECT_TRUE(application.isKeyboardShown());
@@ -482,15 +478,14 @@ TEST_F(TextInputTest, AHardwareKeyboardPostsNoKeyboardNotificationsAndTakingItHi
     field->resignFirstResponder();
     ASSERT_TRUE(UiTestDriver::tap(field));
     field->resignFirstResponder();
-    EXPECT_EQ(posted, (std::vector<std::string>{Application::keyboardWillShowNotification,
-                                                Application::keyboardWillHideNotification}));
+    EXPECT_EQ(keyboard.posted, (std::vector<std::string>{Application::keyboardWillShowNotification,
+                                                         Application::keyboardWillHideNotification}));
     EXPECT_FALSE(application.isKeyboardShown());
 
     application.setOnScreenKeyboard(true);
     ASSERT_TRUE(UiTestDriver::tap(field));
     EXPECT_TRUE(application.isKeyboardShown());
-    EXPECT_EQ(posted.size(), 3u);
-    center.removeObserver(this);
+    EXPECT_EQ(keyboard.posted.size(), 3u);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "networking/websockets/data/OCRResult.hpp"
 
 #include "basics/AppLog.hpp"
-#include "basics/UnicodeText.hpp"
 #include "networking/websockets/core/KeyMappable.hpp"
 #include "networking/websockets/core/MessagePackEncoder.hpp"
+#include "platform/foundation/Utf8.hpp"
 
 namespace kavri {
 
@@ -26,7 +26,8 @@ void map(std::vector<std::shared_ptr<OCRResult>>& target, const MessagePackMap& 
         // The read text is the user's personal data (names, numbers, dates): only its kind and
         // length in characters (code points, not bytes) reach the log.
         AppLog::info("OCRService", "RESULT: " + result.fieldType + " (" +
-                                       std::to_string(UnicodeText::codePointCount(result.plainText)) + " characters)");
+                                       std::to_string(platform::Utf8::decode(result.plainText).size()) +
+                                       " characters)");
     });
 }
 
