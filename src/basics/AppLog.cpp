@@ -1,6 +1,7 @@
 #include "basics/AppLog.hpp"
 
 #include <cstdio>
+#include <iostream>
 #include <mutex>
 
 #include "platform/dispatch/Clock.hpp"
@@ -76,6 +77,13 @@ void AppLog::print(std::string_view component, std::string_view message) {
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+}
+
+void AppLog::printLine(std::string_view text) {
+    std::string line(text);
+    line.push_back('\n');
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+    std::cout.flush();
 }
 
 }  // namespace kavri

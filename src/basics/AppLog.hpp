@@ -28,6 +28,12 @@ public:
     /// Written whatever the levels; error lines are written with it as "ERROR: " + message.
     static void print(std::string_view component, std::string_view message);
 
+    /// Writes `text` and a line break to standard output in one write, whatever the levels, so
+    /// that a line printed on another thread at the same moment never lands inside it (as it can
+    /// between the parts of a line written piece by piece). Goes through std::cout, whose buffer a
+    /// test may replace.
+    static void printLine(std::string_view text);
+
     /// Formats one line (without the line break) at the given wall-clock time.
     static std::string formatLine(uint64_t wallMillis, std::string_view component, std::string_view message);
 

@@ -1,10 +1,10 @@
 #include "theme/KavriGifLoader.hpp"
 
 #include <condition_variable>
-#include <iostream>
 #include <map>
 #include <mutex>
 
+#include "basics/AppLog.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "theme/helper/KavriBundleHelper.hpp"
 
@@ -34,7 +34,7 @@ GifCache& cache() {
 }
 
 void progress(const char* line) {
-    std::cout << line << std::endl;
+    AppLog::printLine(line);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
 
 #include "ManualClockFixture.hpp"
 #include "basics/AppLog.hpp"
@@ -53,6 +57,32 @@ TEST(AppLogTest, EveryLineCarriesAThreeDigitFractionTimeStamp) {
     AppLog::info("X", "hello");
     ASSERT_EQ(capture.lines().size(), 1u);
     EXPECT_TRUE(std::regex_match(capture.lines()[0], std::regex(R"(\d\d:\d\d:\d\d\.\d{3} \| X \| hello)")));
+}
+
+// The host's progress lines are read off standard output line by line: a console line written on
+// another thread at the same moment (a background load's progress) must never land inside one of
+// them, nor one of them inside it.
+TEST(AppLogTest, ConsoleLinesFromSeveralThreadsAtOnceComeOutWhole) {
+    constexpr int kLines = 2000;
+    const std::string printed = "loadGifAssetFile: inexist";
+    const std::string other = "host | screen host";
+    testing::internal::CaptureStdout();
+    std::thread background([&] {
+        for (int i = 0; i < kLines; ++i) AppLog::printLine(printed);
+    });
+    for (int i = 0; i < kLines; ++i) {
+        std::fputs((other + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
+    background.join();
+    std::istringstream output(testing::internal::GetCapturedStdout());
+    int printedLines = 0, otherLines = 0;
+    for (std::string line; std::getline(output, line);) {
+        ASSERT_TRUE(line == printed || line == other) << "a line broken into by another: \"" << line << "\"";
+        ++(line == printed ? printedLines : otherLines);
+    }
+    EXPECT_EQ(printedLines, kLines);
+    EXPECT_EQ(otherLines, kLines);
 }
 
 class CrashReportTest : public ::testing::Test {

@@ -1,7 +1,5 @@
 #include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 
-#include <iostream>
-
 #include "basics/AppLog.hpp"
 #include "basics/KavriNotificationCenter.hpp"
 #include "basics/ServerDelay.hpp"
@@ -365,7 +363,7 @@ void KavriOverlayMultiPresenter::processOverlayQueue() {
     // The vendor-liveness instruction stays under the close button while the vendor's session
     // runs; it goes at the next switch.
     if (active && active->getOwnState() == ServiceState::RUNNING && session == SessionState::SHOW_FACETEC_INSTRUCTION) {
-        std::cout << "do nothing" << std::endl;
+        AppLog::printLine("do nothing");
         removeKeptOverlay();
         if (activeOverlayEntry) keptOverlay_ = activeOverlayEntry->overlay;
         activeOverlayEntry.reset();
@@ -540,7 +538,7 @@ void KavriOverlayMultiPresenter::hideMessageView() {
 }
 
 void KavriOverlayMultiPresenter::shutdown() {
-    std::cout << "MultiPresenter: shutdown" << std::endl;
+    AppLog::printLine("MultiPresenter: shutdown");
     broker_.removeObserver(static_cast<const SessionStateObserver*>(this));
     std::map<std::string, std::shared_ptr<Conductor>> conductors;
     {

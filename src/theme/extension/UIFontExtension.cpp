@@ -1,7 +1,6 @@
 #include "theme/extension/UIFontExtension.hpp"
 
-#include <iostream>
-
+#include "basics/AppLog.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/URL.hpp"
 #include "platform/ui/FontRegistry.hpp"
@@ -10,8 +9,8 @@ namespace kavri {
 
 std::optional<std::string> UIFontExtension::registerFont(const std::filesystem::path& file) {
     if (!platform::FileManager::isReadableFile(file)) {
-        std::cout << "Could not create font data provider for " << platform::URL::fileURL(file).absoluteString() << "."
-                  << std::endl;
+        AppLog::printLine("Could not create font data provider for " + platform::URL::fileURL(file).absoluteString() +
+                          ".");
         return std::nullopt;
     }
     // The registry answers with the name it already knows for a font registered before.

@@ -1,8 +1,8 @@
 #include "theme/extension/UIImageGifExtension.hpp"
 
-#include <iostream>
 #include <numeric>
 
+#include "basics/AppLog.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/Bundle.hpp"
 #include "platform/foundation/FileManager.hpp"
@@ -51,7 +51,7 @@ void showOnMain(const std::shared_ptr<platform::ImageView>& view,
 }  // namespace
 
 void UIImageGifExtension::print(const std::string& text) {
-    std::cout << tag << text << std::endl;
+    AppLog::printLine(tag + text);
 }
 
 std::shared_ptr<platform::Image> UIImageGifExtension::gifName(const std::string& name) {

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <bit>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <string_view>
 
+#include "basics/AppLog.hpp"
 #include "platform/foundation/Utf8.hpp"
 
 namespace kavri {
@@ -227,7 +227,7 @@ MessagePackDecoder::MessagePackDecoder(std::span<const uint8_t> data) {
         // Allocation failures are the only exceptions the reader can meet; none leaves here.
         failure = e.what();
     }
-    std::cout << "Something went wrong while unpacking data: " << failure << std::endl;
+    AppLog::printLine("Something went wrong while unpacking data: " + failure);
 }
 
 }  // namespace kavri

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <iostream>
 #include <string>
+
+#include "basics/AppLog.hpp"
 
 namespace kavri {
 
@@ -164,15 +165,15 @@ MessagePackEncoder& MessagePackEncoder::add(std::string_view key, const Packable
 }
 
 MessagePackEncoder& MessagePackEncoder::failed(std::string_view key, std::string_view valueText) {
-    std::cout << "Something went wrong while packing (" << key << ":" << valueText.substr(0, 64)
-              << ") :the value or its key is too large for MessagePack" << std::endl;
+    AppLog::printLine("Something went wrong while packing (" + std::string(key) + ":" +
+                      std::string(valueText.substr(0, 64)) + ") :the value or its key is too large for MessagePack");
     return *this;
 }
 
 Bytes MessagePackEncoder::pack() {
     Bytes header;
     if (!appendMapHeader(header, static_cast<uint64_t>(itemCount_))) {
-        std::cout << "Something went wrong while packing" << std::endl;
+        AppLog::printLine("Something went wrong while packing");
         return {};
     }
     // Put the header at the end of the room kept in front and drop the unused part in place.

@@ -1,7 +1,6 @@
 #include "screens/ident_view/older/KavriOCRInstructionsOverlay.hpp"
 
-#include <iostream>
-
+#include "basics/AppLog.hpp"
 #include "services/KavriOCRService.hpp"
 #include "theme/KavriTextService.hpp"
 
@@ -32,7 +31,7 @@ void KavriOCRInstructionsOverlay::onShow(const std::shared_ptr<KavriServiceBase>
 
 void KavriOCRInstructionsOverlay::applySecondReadingTexts() {
     const auto result = ocrService ? ocrService->result() : nullptr;
-    std::cout << "document number: " << (result ? std::to_string(result->documentNumber) : "none") << std::endl;
+    AppLog::printLine("document number: " + (result ? std::to_string(result->documentNumber) : std::string("none")));
     if (!result || result->documentNumber != 1) return;
 
     const bool back = sessionState == SessionState::SHOW_BACK_OCR_INSTRUCTION;

@@ -1,7 +1,6 @@
 #include "screens/ident_view/face/older/KavriLivenessFaceMaskOverlay.hpp"
 
-#include <iostream>
-
+#include "basics/AppLog.hpp"
 #include "screens/ident_view/base_overlay/BottomCardLayout.hpp"
 #include "screens/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "screens/ident_view/base_view/NibLayout.hpp"
@@ -143,12 +142,12 @@ void KavriLivenessFaceMaskOverlay::updateIndicator(ServiceState serviceState) {
 }
 
 void KavriLivenessFaceMaskOverlay::showNewMessageView() {
-    std::cout << "KavriLivenessFaceMaskOverlay:showNewMessageView" << std::endl;
+    AppLog::printLine("KavriLivenessFaceMaskOverlay:showNewMessageView");
     if (auto card = instructionsView.lock()) card->setHidden(true);
 }
 
 void KavriLivenessFaceMaskOverlay::hideMessageView() {
-    std::cout << "KavriLivenessFaceMaskOverlay:hideMessageView" << std::endl;
+    AppLog::printLine("KavriLivenessFaceMaskOverlay:hideMessageView");
     if (auto card = instructionsView.lock()) card->setHidden(false);
 }
 

@@ -1,8 +1,8 @@
 #include "screens/ident_view/face/vendor/KavriFacetecInstructionsOverlayView.hpp"
 
-#include <iostream>
 #include <utility>
 
+#include "basics/AppLog.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/facetec/FaceTecSDK.hpp"
 #include "platform/ui/Nib.hpp"
@@ -194,7 +194,7 @@ void KavriFacetecInstructionsOverlayView::proceed() {
         return;
     }
     if (std::dynamic_pointer_cast<KavriFaceTecLivenessService>(calledService) && isConnected()) {
-        std::cout << "do Nothing" << std::endl;
+        AppLog::printLine("do Nothing");
         return;
     }
     setEnabledState(false);
