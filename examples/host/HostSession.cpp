@@ -250,8 +250,9 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         servicePrinters.emplace_back(service, printer);
     }
     // Which row of the presenter's table is on screen, as the presenter switches to it.
-    KavriOverlayMultiPresenter::setRowObserver([](SessionState sessionState, ServiceState serviceState) {
+    KavriOverlayMultiPresenter::setRowObserver([&user](SessionState sessionState, ServiceState serviceState) {
         say("presenter " + std::string(rawValue(sessionState)) + " " + std::string(rawValue(serviceState)));
+        user.presenterShowed(sessionState);
     });
     if (!settings.window) {
         KavriNotificationCenter::shared().addObserver(

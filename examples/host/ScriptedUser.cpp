@@ -327,6 +327,11 @@ bool ScriptedUser::actOnVendorLivenessScreen() {
         return true;
     }
     if (covered) return true;
+    // A session put back into the instruction step (a reconnect after an interrupted vendor
+    // session) shows the instruction anew: the user starts from that screen, not from the one
+    // that stayed up through the vendor session and still shows a moment longer.
+    if (sessionState_ == SessionState::SHOW_FACETEC_INSTRUCTION && shownStep_ != SessionState::SHOW_FACETEC_INSTRUCTION)
+        return true;
     std::string name;
     if (vendorSessionsOpened_ < scripts.size() && scripts[vendorSessionsOpened_].is_string()) {
         name = scripts[vendorSessionsOpened_].get<std::string>();
@@ -612,10 +617,15 @@ void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) 
 void ScriptedUser::sessionStateChanged(SessionState state) {
     if (state == SessionState::NONE && sessionState_ != SessionState::NONE) ++sessionLosses_;
     sessionState_ = state;
+    shownStep_.reset();
     if (options_.value("leave_app_at", "") == rawValue(state)) afterThinking(state, [this] { leaveApp(); });
     const std::string abortAt = options_.value("abort_at", "");
     if (abortAt.empty() || abortAt != rawValue(state)) return;
     afterThinking(state, [this] { closeIdentification(); });
+}
+
+void ScriptedUser::presenterShowed(SessionState session) {
+    shownStep_ = session;
 }
 
 void ScriptedUser::leaveApp() {

@@ -100,6 +100,8 @@ public:
     /// The session has moved to `state`: with "abort_at" naming it, the user decides to close
     /// the identification after the think time, if the session is still there by then.
     void sessionStateChanged(SessionState state);
+    /// The identification screen switched to the presenter's row of `session` (told by the host).
+    void presenterShowed(SessionState session);
     /// A feedback or confirmation message of the server is on its way to the screen.
     void messageShown(const std::shared_ptr<platform::Object>& message);
     /// Once the result is in, the user does nothing more.
@@ -188,8 +190,10 @@ private:
     bool away_ = false;                         // the app is in the background
     bool leftApp_ = false;                      // the user has left the app once
     std::optional<SessionState> sessionState_;  // as the host last told it
-    std::string shownScreen_;                   // the front-most screen at the last look
-    std::string chosenReason_;                  // the reason ticked in the abort-reason popup
+    // The session state whose screen the presenter switched to since the state last changed.
+    std::optional<SessionState> shownStep_;
+    std::string shownScreen_;   // the front-most screen at the last look
+    std::string chosenReason_;  // the reason ticked in the abort-reason popup
     size_t vendorSessionsOpened_ = 0;
     size_t confirmationsAnswered_ = 0;
     std::weak_ptr<platform::View> answeredReadData_;  // the proceed button of the screen already answered
