@@ -71,6 +71,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::strin
     // request, not the end of the program.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The window stands in for a touch screen, where every touch acts: a click that also brings
+    // the window the focus is a tap too (SDL drops one that comes within moments of the focus).
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         error = std::string("no desktop display to open a window on (") +

@@ -89,6 +89,16 @@ protected:
         const auto [x, y] = pixelOf(view);
         hands->click(desktop->x11Window(), x, y);
     }
+    /// Shows a screen with one button, counting its taps in `taps`.
+    std::shared_ptr<platform::Button> showButton(int& taps) {
+        auto screen = std::make_shared<ViewController>();
+        auto button = std::make_shared<platform::Button>(Rect(100, 300, 175, 60));
+        button->addTarget(
+            nullptr, [&taps](platform::Control&) { ++taps; }, platform::touchUpInside);
+        screen->view()->addSubview(button);
+        show(screen);
+        return button;
+    }
     /// How many pixels of the window, as the X server holds them, differ in red, green or blue
     /// from the headless renderer's picture of the key window at the window's scale.
     int pixelsDifferingFromTheRenderer() {
@@ -283,13 +293,8 @@ TEST_F(DesktopWindowTest, KeysTypeIntoTheFocusedFieldDeleteAndReturn) {
 }
 
 TEST_F(DesktopWindowTest, ATouchThatSdlAlsoReportsAsTheMouseTapsOnce) {
-    auto screen = std::make_shared<ViewController>();
-    auto button = std::make_shared<platform::Button>(Rect(100, 300, 175, 60));
     int taps = 0;
-    button->addTarget(
-        nullptr, [&](platform::Control&) { ++taps; }, platform::touchUpInside);
-    screen->view()->addSubview(button);
-    show(screen);
+    auto button = showButton(taps);
     openDesktop();
 
     // What SDL reports for one finger on the button, in its order: the same touch as the mouse
@@ -317,6 +322,22 @@ TEST_F(DesktopWindowTest, ATouchThatSdlAlsoReportsAsTheMouseTapsOnce) {
     // A real mouse's click counts as well.
     click(*button);
     EXPECT_TRUE(framesUntil([&] { return taps == 2; }));
+}
+
+TEST_F(DesktopWindowTest, AClickThatBringsTheWindowTheFocusTapsToo) {
+    int taps = 0;
+    auto button = showButton(taps);
+    openDesktop();
+    const unsigned long x11 = desktop->x11Window();
+    hands->focus(0);
+    ASSERT_TRUE(framesUntil([] { return SDL_GetKeyboardFocus() == nullptr; }));
+
+    // The focus and the click reach the window together, as when a person clicks a window that
+    // another one had the focus of.
+    hands->focus(x11);
+    click(*button);
+    EXPECT_TRUE(framesUntil([&] { return taps == 1; })) << "the click that brought the focus was lost";
+    EXPECT_NE(SDL_GetKeyboardFocus(), nullptr);
 }
 
 TEST_F(DesktopWindowTest, TheCloseButtonTakesTheCloseRoadOfTheScreenInFront) {
