@@ -33,21 +33,17 @@ GifCache& cache() {
     return *instance;
 }
 
-void progress(const char* line) {
-    AppLog::printLine(line);
-}
-
 }  // namespace
 
 void KavriGifLoader::loadGifAssetFile(const std::string& assetFile, Completion onComplete) {
     if (auto cached = cache().cached(assetFile)) {
-        progress("loadGifAssetFile: exist");
+        AppLog::printLine("loadGifAssetFile: exist");
         if (onComplete) onComplete(cached);
         return;
     }
     platform::DispatchQueue::global().async([assetFile, onComplete = std::move(onComplete)] {
         auto& state = cache();
-        progress("loadGifAssetFile: inexist");
+        AppLog::printLine("loadGifAssetFile: inexist");
         bool otherIsLoading;
         {
             // Test and claim in one step: two loads of one asset must not both decode it.
@@ -56,7 +52,7 @@ void KavriGifLoader::loadGifAssetFile(const std::string& assetFile, Completion o
             if (!otherIsLoading) state.cachedLoadingImageKeys[assetFile] = true;
         }
         if (otherIsLoading) {
-            progress("loadGifAssetFile: waiting other");
+            AppLog::printLine("loadGifAssetFile: waiting other");
             {
                 // Woken when a decoding ends instead of polling.
                 std::unique_lock lock(state.mutex);
@@ -65,7 +61,7 @@ void KavriGifLoader::loadGifAssetFile(const std::string& assetFile, Completion o
             if (onComplete) onComplete(state.cached(assetFile));
             return;
         }
-        progress("loadGifAssetFile: loading new one");
+        AppLog::printLine("loadGifAssetFile: loading new one");
         auto decoded = decodeAsset(assetFile);
         {
             std::lock_guard lock(state.mutex);
@@ -77,7 +73,7 @@ void KavriGifLoader::loadGifAssetFile(const std::string& assetFile, Completion o
             state.cachedLoadingImageKeys[assetFile] = false;
         }
         state.loadingEnded.notify_all();
-        progress("loadGifAssetFile: end loading");
+        AppLog::printLine("loadGifAssetFile: end loading");
         if (onComplete) onComplete(state.cached(assetFile));
     });
 }
