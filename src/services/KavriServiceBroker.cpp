@@ -444,6 +444,12 @@ void KavriServiceBroker::cancelRetryPlan() {
 
 void KavriServiceBroker::reconnect() {
     KAVRI_ASSERT_MAIN_THREAD();
+    // Whoever asks (the background handling's return, a step's channel restart): an ended
+    // session's key must not reach the server again, nor its channel be opened for it.
+    if (!sessionRunning_) {
+        AppLog::info(kBroker, "No session running: no reconnect");
+        return;
+    }
     AppLog::info(kBroker, "Trying to reconnect ...");
     ExtLog::remember(kWebSockets, "Trying to reconnect", ExternalLogLevel::info);
     const auto channel = client();

@@ -95,7 +95,8 @@ public:
     /// otherwise, as the server may close once the session is over.
     void closedNormally() override;
     /// One connection attempt to the session's endpoint; RECONNECT on success, the next attempt
-    /// of the plan on failure. An outcome that comes after the session ended is dropped.
+    /// of the plan on failure. Nothing at all between shutdown() and the next start(); an
+    /// outcome that comes after the session ended is dropped.
     void reconnect();
     /// Closes the channel quietly (no loss is reported) and stops every service.
     void disconnect();

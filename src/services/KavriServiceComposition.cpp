@@ -64,7 +64,7 @@ KavriServiceComposition composeServices(KavriServiceBroker& broker,
         std::make_shared<KavriLivenessDetectionService>(sender, c.dataCenter, c.captureService);
     c.facetecLivenessService = std::make_shared<KavriFaceTecLivenessService>(sender, c.dataCenter);
     c.sessionStartService = std::make_shared<KavriIdentSessionStartService>(sender);
-    c.backgroundService = std::make_shared<KavriBackgroundService>(channel);
+    c.backgroundService = std::make_shared<KavriBackgroundService>(channel, broker);
 
     broker.registerService(c.sessionStartService);
     broker.registerService(c.segmentationService);

@@ -293,10 +293,12 @@ TEST_F(BrokerTest, AnEndedSessionsRetryPlanNeverReconnects) {
         const char* what;
         bool attemptUnderWay;
         bool newSession;
+        bool askedAfterTheEnd = false;  // a return from the background, a step's channel restart
     };
     for (const Case& c : {Case{"aborted while offline", false, false},
                           Case{"aborted while offline, a new session within the back-off", false, true},
-                          Case{"aborted while an attempt of the plan was connecting", true, false}}) {
+                          Case{"aborted while an attempt of the plan was connecting", true, false},
+                          Case{"a reconnect asked for after the end", false, false, true}}) {
         SCOPED_TRACE(c.what);
         SetUp();
         startSession();
@@ -309,6 +311,7 @@ TEST_F(BrokerTest, AnEndedSessionsRetryPlanNeverReconnects) {
         channel->calls.clear();
         broker->shutdown();  // the user's abort
         const int popups = hooks.noConnectionPopups;
+        if (c.askedAfterTheEnd) broker->reconnect();
         if (c.newSession) {
             broker->start(SessionState::START, "ABC-DEFGH", "session-key");
             runUntilIdle();

@@ -10,9 +10,6 @@
 
 namespace kavri {
 
-KavriBackgroundService::KavriBackgroundService(std::shared_ptr<KavriWebSocketClientProtocol> wsClient)
-    : KavriBackgroundService(std::move(wsClient), KavriServiceBroker::shared()) {}
-
 KavriBackgroundService::KavriBackgroundService(std::shared_ptr<KavriWebSocketClientProtocol> wsClient,
                                                KavriServiceBroker& broker)
     : wsClient(std::move(wsClient)), broker(broker) {}

@@ -21,8 +21,8 @@ class KavriServiceBroker;
 /// and the orchestrator switches the handling on the main queue; nothing here needs a lock.
 class KavriBackgroundService {
 public:
-    explicit KavriBackgroundService(std::shared_ptr<KavriWebSocketClientProtocol> wsClient);
-    /// With another broker than the shared one (tests).
+    /// `broker` is the session's broker, the one whose services it stops and that it asks to
+    /// reconnect; it must outlive this object.
     KavriBackgroundService(std::shared_ptr<KavriWebSocketClientProtocol> wsClient, KavriServiceBroker& broker);
     ~KavriBackgroundService();
     KavriBackgroundService(const KavriBackgroundService&) = delete;

@@ -406,6 +406,18 @@ TEST_F(SecurityServiceTest, OnlyTheNewestWatchdogActsAndOnlyWhileTheServiceWaits
     advanceSeconds(70);
     EXPECT_TRUE(service->restarts->empty());
 
+    // The session's end stops every service: a watchdog armed while waiting then finds the step
+    // over (a guard; the broker would refuse a reconnect after the end as well).
+    rebuild();
+    service->setCountdownInterval(10);
+    service->start(SessionState::FRONT_SECURITY_FEATURE);
+    deliver(tracked());
+    advanceSeconds(10);
+    ASSERT_EQ(service->getOwnState(), S::WAITING_FOR_INPUT);
+    service->stop();
+    advanceSeconds(70);
+    EXPECT_TRUE(service->restarts->empty());
+
     // A service that is gone is not reached.
     rebuild();
     service->start(SessionState::FRONT_SECURITY_FEATURE);

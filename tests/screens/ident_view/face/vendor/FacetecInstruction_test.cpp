@@ -43,12 +43,18 @@ protected:
         broker->setWebSocketClient(channel);
         broker->registerService(instructions);
         broker->registerService(facetec);
+        // A running session: the broker reconnects for none other.
+        channel->outcomes = {true};
+        broker->start(std::nullopt, "ABC-DEFGH", "SESSION");
+        runUntilIdle();
+        channel->calls.clear();
         channel->connected = true;
         instructions->start(SessionState::SHOW_FACETEC_INSTRUCTION);
         identification->view()->setFrame(window->bounds());
         window->addSubview(identification->view());
     }
     void TearDown() override {
+        broker->shutdown();
         RouterDouble::uninstall();
         KavriTextService::shared().reset();
         FaceTecSDK::sdk().reset();
@@ -266,6 +272,20 @@ TEST_F(FacetecInstructionTest, AnInterruptedSessionClosesTheChannelQuietlyAndRec
     EXPECT_EQ(channel->calls[1], "connect");
     EXPECT_EQ(instructions->getOwnState(), ServiceState::STOPPED);
     EXPECT_TRUE(covered()) << "the cover waits for the resumed session";
+}
+
+// A vendor session that the session's end did not stop: its interruption, reported to a screen
+// already cleaned up, finds the broker ended and opens no channel for the ended session.
+TEST_F(FacetecInstructionTest, AnInterruptionAfterTheSessionsEndDoesNotReconnect) {
+    auto screen = show();
+    channel->outcomes = {true};
+    start(*screen, FaceTecSessionScript::cancel(platform::FaceTecSessionStatus::interrupted));
+    broker->shutdown();
+    composite->cleanup();
+    channel->calls.clear();
+    finishSession();
+    EXPECT_EQ(channel->count("connect"), 0u);
+    EXPECT_EQ(channel->count("send RECONNECT"), 0u);
 }
 
 TEST_F(FacetecInstructionTest, AResumedSessionUncoversAndClosesTheScreenWhenItGoesOnElsewhere) {
