@@ -143,6 +143,8 @@ public:
 
     // Session start and ends.
     void startProcess();
+    /// Cancels the session on the user's behalf; does nothing once the server has ended it
+    /// (finishProcess() ran), whose finish or failure screen then reports the result.
     void abortProcess(const std::optional<ReasonItem>& reason, bool needSendAPICancel);
     void finishProcess();
     void finalizeFinish(bool result);
@@ -193,6 +195,9 @@ private:
     std::shared_ptr<KavriWebSocketClientProtocol> WSClient_;
     std::shared_ptr<KavriPriorityMessageQueue> messageQueue_;
     uint64_t startIdentTime_ = 0;
+    // From finishProcess() (the server named FINISHED or PROCESS_FAILED) until the next
+    // startProcess(): the session's end is the server's, and a user's abort no longer applies.
+    bool endedByServer_ = false;
     KavriServiceComposition services_;
     std::shared_ptr<ServiceStateActivationHandler> upgradeNeededHandler;
 };

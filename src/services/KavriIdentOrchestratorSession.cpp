@@ -26,6 +26,7 @@ namespace kavri {
 void KavriIdentOrchestrator::startProcess() {
     KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Proceed with ident");
+    endedByServer_ = false;
     backgroundService()->enable();
     // Whatever an earlier session left, this one's face step can only send this user's document.
     forgetDocumentImages();
@@ -35,6 +36,13 @@ void KavriIdentOrchestrator::startProcess() {
 
 void KavriIdentOrchestrator::abortProcess(const std::optional<ReasonItem>& reason, bool needSendAPICancel) {
     KAVRI_ASSERT_MAIN_THREAD();
+    // A cancel popup may still be up when the server names the end: the answer comes to a
+    // question the session no longer asks. The finish or failure screen stays for its own
+    // button, which gives the host the session's one result; nothing reaches the server.
+    if (endedByServer_) {
+        AppLog::info(TAG, "Abort ignored: the server has ended the session");
+        return;
+    }
     if (needSendAPICancel) makeCancelCall(nullptr);
     KavriTelvane::shared().endSession();
     AppLog::info(TAG, "Aborting ... ");
@@ -89,6 +97,7 @@ void KavriIdentOrchestrator::makeCancelCall(std::function<void(bool)> completed)
 
 void KavriIdentOrchestrator::finishProcess() {
     KAVRI_ASSERT_MAIN_THREAD();
+    endedByServer_ = true;
     backgroundService()->disable();
     logIdentDuration();
     KavriTelvane::shared().recordEvent("Ident finshed");

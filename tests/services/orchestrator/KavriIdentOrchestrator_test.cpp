@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,9 @@
 #include "networking/KavriWebSocketClient.hpp"
 #include "networking/KavriWebSocketClientProtocol.hpp"
 #include "platform/crash_report/CrashReportClient.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
+#include "platform/foundation/NotificationCenter.hpp"
+#include "platform/ui/Application.hpp"
 #include "platform/ui/KeyboardManager.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
 #include "services/KavriClassificationService.hpp"
@@ -31,6 +35,7 @@
 #include "services/KavriSecurityService.hpp"
 #include "services/KavriSegmentationService.hpp"
 #include "services/KavriServiceBroker.hpp"
+#include "services/KavriSessionFlowHooks.hpp"
 #include "services/KavriStartDocumentComponentService.hpp"
 #include "services/KavriTrackingConfirmationService.hpp"
 #include "services/facetec_services/KavriFaceTecLivenessService.hpp"
@@ -43,10 +48,14 @@ namespace {
 
 using nlohmann::json;
 
-/// A channel whose outgoing queue empties when the test says so.
+/// A channel whose outgoing queue empties when the test says so. Every connection attempt is
+/// counted and, when `opens`, succeeds on a later turn of the main queue, as the real client's do.
 class ScriptedChannel : public KavriWebSocketClientProtocol {
 public:
-    void connect(const KavriEndpoint&, std::function<void()>, std::function<void()>) override {}
+    void connect(const KavriEndpoint&, std::function<void()> onSuccess, std::function<void()>) override {
+        ++connects;
+        if (opens && onSuccess) platform::DispatchQueue::main().async(std::move(onSuccess));
+    }
     void disconnect() override {}
     void stop() override { ++stops; }
     void addListener(const std::shared_ptr<KavriWebSocketClientListener>&) override {}
@@ -58,7 +67,9 @@ public:
     bool isConnected() const override { return true; }
 
     platform::TimePoint emptyFrom;
+    bool opens = false;
     std::vector<std::string> sent;
+    int connects = 0;
     int purges = 0;
     int stops = 0;
 };
@@ -283,6 +294,101 @@ TEST_F(OrchestratorTest, AbortFinalisesOnceTheAbortMessageHasLeftAtMostOneSecond
         EXPECT_EQ(router->finished[0].second,
                   session.texts.text(KavriTextService::Keys::kavri_platform_ident_result_ident_cancelled));
     }
+}
+
+/// The session flow's hooks lead to the test's own orchestrator, as the shared one's lead to it.
+class OrchestratorSessionTest : public OrchestratorTest {
+protected:
+    void SetUp() override {
+        OrchestratorTest::SetUp();
+        installHooks();
+        own.channel->opens = true;
+    }
+    void TearDown() override {
+        KavriSessionFlowHooks::install({});
+        OrchestratorTest::TearDown();
+    }
+    /// Again after every reported end: the entry object's finish makes the shared orchestrator,
+    /// which puts its own hooks in place.
+    void installHooks() {
+        KavriSessionFlowHooks::Slots hooks;
+        hooks.finishProcess = [this] { orchestrator.finishProcess(); };
+        hooks.finalizeFinish = [this](bool result) { orchestrator.finalizeFinish(result); };
+        hooks.showFinishScreen = [] { return true; };
+        hooks.sessionTimeout = [] { return int64_t{30}; };
+        KavriSessionFlowHooks::install(std::move(hooks));
+    }
+    void post(const platform::NotificationName& name) {
+        platform::NotificationCenter::defaultCenter().post(name);
+        runUntilIdle();
+    }
+};
+
+// A cancel popup left up while the server names the end: its "Yes, cancel" answers a question
+// the session no longer asks. Nothing reaches the server and the host hears nothing of it; the
+// finish or failure screen's button then gives the session's one result. The session after it
+// can be cancelled again.
+TEST_F(OrchestratorSessionTest, ACancelAfterTheServersEndSendsAndReportsNothing) {
+    struct Case {
+        SessionState end;
+        bool finished;
+        KavriSDK::IdentResult result;
+    };
+    for (const Case& c : {Case{SessionState::FINISHED, true, KavriSDK::IdentResult::FINISHED},
+                          Case{SessionState::PROCESS_FAILED, false, KavriSDK::IdentResult::ERROR}}) {
+        SCOPED_TRACE(std::string(rawValue(c.end)));
+        installHooks();
+        router = RouterDouble::install();
+        orchestrator.startProcess();
+        runUntilIdle();
+        broker.serviceForState(c.end)->start(c.end);
+        own.channel->sent.clear();
+        own.channel->purges = 0;
+
+        LogCapture log;
+        orchestrator.abortProcess(std::nullopt, false);
+        advanceSeconds(2);
+        EXPECT_TRUE(own.channel->sent.empty());
+        EXPECT_EQ(own.channel->purges, 0);
+        EXPECT_TRUE(router->finished.empty());
+        EXPECT_FALSE(log.contains("Aborting"));
+
+        orchestrator.finalizeFinish(c.finished);  // the screen's button
+        runUntilIdle();
+        ASSERT_EQ(router->finished.size(), 1u);
+        EXPECT_EQ(router->finished[0].first, c.result);
+
+        router = RouterDouble::install();
+        orchestrator.startProcess();
+        runUntilIdle();
+        own.channel->sent.clear();
+        orchestrator.abortProcess(std::nullopt, false);
+        runUntilIdle();
+        EXPECT_EQ(own.channel->sent, std::vector<std::string>{"ABORT"}) << "the next session";
+        ASSERT_EQ(router->finished.size(), 1u);
+        EXPECT_EQ(router->finished[0].first, KavriSDK::IdentResult::CANCELLED);
+    }
+}
+
+// Away and back within moments of an abort, while the ABORT still waits to leave: the ended
+// session's channel is not opened again and its key is not sent with RECONNECT.
+TEST_F(OrchestratorSessionTest, AReturnFromTheBackgroundAfterAnAbortDoesNotReconnect) {
+    orchestrator.startProcess();
+    runUntilIdle();
+    ASSERT_EQ(own.channel->connects, 1);
+    own.channel->emptyFrom = platform::currentClock().now() + platform::seconds(30);
+
+    orchestrator.abortProcess(std::nullopt, false);
+    post(platform::Application::didEnterBackgroundNotification);
+    advanceSeconds(0.3);
+    post(platform::Application::didBecomeActiveNotification);
+    ASSERT_TRUE(router->finished.empty()) << "still before the finalisation";
+    advanceSeconds(5);
+
+    EXPECT_EQ(own.channel->connects, 1) << "only the session's own opening";
+    EXPECT_EQ(std::count(own.channel->sent.begin(), own.channel->sent.end(), "RECONNECT"), 0);
+    ASSERT_EQ(router->finished.size(), 1u);
+    EXPECT_EQ(router->finished[0].first, KavriSDK::IdentResult::CANCELLED);
 }
 
 TEST_F(OrchestratorTest, IdentDurationShowsMinutesAndSecondsAndNeverWrapsAround) {
