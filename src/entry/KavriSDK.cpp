@@ -122,24 +122,24 @@ void KavriSDK::start(const std::string& token, const std::string& preferredLangu
 void KavriSDK::startAfterConnectionCheck(const std::string& trimmed, const std::string& preferredLanguage,
                                          std::shared_ptr<platform::ViewController> fromViewController,
                                          Listener listener) {
-    if (!identHasValidFormat(trimmed)) {
-        auto message =
-            KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_start_wrongFormat);
-        platform::DispatchQueue::main().async([listener, message] {
+    // A refused start reports on a later turn, and like every other road of a start it tells
+    // nobody once the entry object is gone: its host may have gone with it.
+    const auto refuse = [&](std::string message) {
+        platform::DispatchQueue::main().async([liveness = liveness, listener, message = std::move(message)] {
+            if (!liveness->entry) return;
             KavriTelvane::shared().recordEvent("Ident Start Failure");
             if (listener) listener(IdentResult::ERROR, message);
         });
+    };
+    if (!identHasValidFormat(trimmed)) {
+        refuse(KavriTextService::shared().localizedText(KavriTextService::Keys::kavri_platform_start_wrongFormat));
         return;
     }
 
     if (!fromViewController) {
         // Without the host's view controller there is nothing to show the flow on: the start
         // fails as a failed preparation does, later, and keeps nothing.
-        auto message = KavriIdentOrchestrator::startFailureText();
-        platform::DispatchQueue::main().async([listener, message] {
-            KavriTelvane::shared().recordEvent("Ident Start Failure");
-            if (listener) listener(IdentResult::ERROR, message);
-        });
+        refuse(KavriIdentOrchestrator::startFailureText());
         return;
     }
 

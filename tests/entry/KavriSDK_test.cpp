@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -340,6 +341,31 @@ TEST_F(KavriSDKStartTest, AHostMadeEntryDestroyedBeforeItsPreparationEndsIsLeftA
         EXPECT_EQ(outcome.calls, 0);
     }
     platform::NetworkSettings::shared().clearConnectTargets();
+}
+
+// The refusals before any preparation report a turn later; an entry object destroyed meanwhile
+// tells nobody either. The host name that never resolves makes the checks run within start.
+TEST_F(KavriSDKStartTest, AHostMadeEntryDestroyedRightAfterARefusedStartTellsNobody) {
+    struct Case {
+        std::string what;
+        std::string token;
+        std::shared_ptr<platform::ViewController> host;
+    };
+    const Case cases[] = {
+        {"a token of the wrong form", "not a token", std::make_shared<platform::ViewController>()},
+        {"no host view controller", "DEV-ABCDE", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto entry = std::make_unique<KavriSDK>();
+        provider->refuseName(entry->reachabilityHost);
+        Outcome outcome;
+        entry->start(c.token, "en", c.host, recorder(outcome));
+        entry.reset();
+        runUntilIdle();
+        EXPECT_EQ(outcome.calls, 0);
+        KavriNetwork::reachability() = nullptr;
+    }
 }
 
 /// A flags provider whose every resolution, on its own queue, waits until the test releases it,
