@@ -195,8 +195,9 @@ private:
     std::shared_ptr<KavriWebSocketClientProtocol> WSClient_;
     std::shared_ptr<KavriPriorityMessageQueue> messageQueue_;
     uint64_t startIdentTime_ = 0;
-    // From finishProcess() (the server named FINISHED or PROCESS_FAILED) until the next
-    // startProcess(): the session's end is the server's, and a user's abort no longer applies.
+    // From finishProcess() (the server named FINISHED or PROCESS_FAILED) until shutDown() (the
+    // host is told the result): the session's end is the server's, and a user's abort no longer
+    // applies.
     bool endedByServer_ = false;
     KavriServiceComposition services_;
     std::shared_ptr<ServiceStateActivationHandler> upgradeNeededHandler;

@@ -26,7 +26,6 @@ namespace kavri {
 void KavriIdentOrchestrator::startProcess() {
     KAVRI_ASSERT_MAIN_THREAD();
     AppLog::info(TAG, "Proceed with ident");
-    endedByServer_ = false;
     backgroundService()->enable();
     // Whatever an earlier session left, this one's face step can only send this user's document.
     forgetDocumentImages();
@@ -132,6 +131,8 @@ void KavriIdentOrchestrator::upgradeNeeded() {
 
 void KavriIdentOrchestrator::shutDown() {
     KAVRI_ASSERT_MAIN_THREAD();
+    // The next session can be cancelled again, on its consent screen before its step loop too.
+    endedByServer_ = false;
     platform::KeyboardManager::shared().setEnabled(false);
     WSClient_->stop();
     // The broker's own shutdown, not only a stop of its services: an end that did not go through

@@ -326,8 +326,8 @@ protected:
 
 // A cancel popup left up while the server names the end: its "Yes, cancel" answers a question
 // the session no longer asks. Nothing reaches the server and the host hears nothing of it; the
-// finish or failure screen's button then gives the session's one result. The session after it
-// can be cancelled again.
+// finish or failure screen's button then gives the session's one result. Once the host has it,
+// the next session can be cancelled again.
 TEST_F(OrchestratorSessionTest, ACancelAfterTheServersEndSendsAndReportsNothing) {
     struct Case {
         SessionState end;
@@ -357,10 +357,10 @@ TEST_F(OrchestratorSessionTest, ACancelAfterTheServersEndSendsAndReportsNothing)
         runUntilIdle();
         ASSERT_EQ(router->finished.size(), 1u);
         EXPECT_EQ(router->finished[0].first, c.result);
+        orchestrator.shutDown();  // as the entry object does when it tells the host
 
+        // The next session's consent screen declines before any step loop starts.
         router = RouterDouble::install();
-        orchestrator.startProcess();
-        runUntilIdle();
         own.channel->sent.clear();
         orchestrator.abortProcess(std::nullopt, false);
         runUntilIdle();
