@@ -324,14 +324,14 @@ void KavriServiceBroker::followServerEnd(SessionState next) {
 }
 
 // The service that claims the reply's command reads the reply; a command nobody claims only moves
-// the state. The START reply that the session accepts begins the time in which the session needs
-// its channel; a start service that failed it (the server speaks a newer protocol) ends the
-// session instead.
+// the state. A START reply that the start service failed (the server speaks a newer protocol)
+// ends the session: the channel is no longer needed.
 void KavriServiceBroker::handOver(const ReplyEnvelope& response, const DecodedFrame& frame) {
     const auto service = serviceForCommand(response.command);
-    if (service) service->processResult(frame);
-    if (response.command == Command::START && !namesSessionEnd(response.nextState)) {
-        channelNeeded_ = !service || service->getOwnState() != ServiceState::FAILURE;
+    if (!service) return;
+    service->processResult(frame);
+    if (response.command == Command::START && service->getOwnState() == ServiceState::FAILURE) {
+        channelNeeded_ = false;
     }
 }
 
@@ -372,7 +372,9 @@ void KavriServiceBroker::start(std::optional<SessionState> initial, const std::s
     pendingRetryCount_.store(0);
     ++sessionSerial_;
     sessionRunning_ = true;
-    channelNeeded_ = false;
+    // A server that closes normally in place of the START reply leaves the session without a
+    // channel as surely as one that closes later: the time begins here, not at that reply.
+    channelNeeded_ = true;
     this->token = token;
     platform::Application::shared().setIdleTimerDisabled(true);
     RequestFactory::setSessionKey(sessionKey);

@@ -91,8 +91,9 @@ public:
     /// is pending.
     void disconnected() override;
     /// The server closed the channel normally: a loss like any other while the session needs the
-    /// channel (from the START reply until the server names FINISHED or PROCESS_FAILED), nothing
-    /// otherwise, as the server may close once the session is over.
+    /// channel (from its opening until the server names FINISHED or PROCESS_FAILED or the session
+    /// fails the server's protocol), nothing otherwise, as the server may close once the session
+    /// is over.
     void closedNormally() override;
     /// One connection attempt to the session's endpoint; RECONNECT on success, the next attempt
     /// of the plan on failure. Nothing at all between shutdown() and the next start(); an
@@ -173,8 +174,10 @@ private:
     // their outcomes) checks it and does nothing once that session has ended or another began.
     uint64_t sessionSerial_ = 0;
     bool sessionRunning_ = false;
-    // From the START reply that the session accepted until the server names FINISHED or
-    // PROCESS_FAILED: a normal close of the channel is a loss.
+    // From start() until the server names FINISHED or PROCESS_FAILED, or the START reply speaks a
+    // newer protocol: a normal close of the channel is a loss. Only a channel that opened can
+    // close normally, so this time begins in effect with the session's first opening, whichever
+    // attempt achieved it.
     bool channelNeeded_ = false;
 
     // Pacing of resends: every new reply starts a new round, whose first resend is immediate and

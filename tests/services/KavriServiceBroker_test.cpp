@@ -248,10 +248,13 @@ TEST_F(BrokerTest, NormalCloseIsALossOnlyWhileTheSessionNeedsTheChannel) {
         const char* what;
         std::vector<std::vector<uint8_t>> replies;
         bool loss;
+        // The session's first opening fails and the plan's first attempt opens the channel.
+        bool openedByReconnect = false;
     };
     const std::vector<uint8_t> started = Reply{.id = wire::fixint(1), .command = "START"}.bytes();
     const Case cases[] = {
-        {"before the START reply", {}, false},
+        {"before the START reply", {}, true},
+        {"before the START reply, on a channel a reconnect opened", {}, true, true},
         {"after the START reply", {started}, true},
         {"in a later step", {started, Reply{.id = wire::fixint(2), .next = "FRONT_OCR"}.bytes()}, true},
         {"after an error reply", {started, errorFrame("busy", "FRONT_SEGMENTATION")}, true},
@@ -271,9 +274,13 @@ TEST_F(BrokerTest, NormalCloseIsALossOnlyWhileTheSessionNeedsTheChannel) {
         own->setWebSocketClient(ownChannel);
         own->setMessageQueue(queue);
         own->registerService(std::make_shared<KavriIdentSessionStartService>(ownChannel));
-        ownChannel->outcomes = {true};
+        ownChannel->outcomes = c.openedByReconnect ? std::deque<bool>{false, true} : std::deque<bool>{true};
         own->start(SessionState::START, "ABC-DEFGH", "session-key");
         runUntilIdle();
+        if (c.openedByReconnect) {
+            advanceSeconds(1);
+            ASSERT_EQ(ownChannel->count("send RECONNECT"), 1u);
+        }
         for (const auto& reply : c.replies) ownChannel->deliver(reply);
         runUntilIdle();
         const SessionState before = own->lastState();

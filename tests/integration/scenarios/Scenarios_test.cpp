@@ -293,6 +293,8 @@ std::vector<ScenarioRun> scenarioRuns() {
           "facetec_closed_before_scan", "full_identification"}) {
         runs.push_back({name, true});
     }
+    // The server closes normally (status 1000) in place of the START reply.
+    runs.push_back({"closed_before_start_reply", true});
     // A server that drops the channel right after every reconnect, some and many times in a row.
     for (const char* name : {"repeated_drops_5", "repeated_drops_80"}) runs.push_back({name, true});
     // The flow's screens before and around the steps: consent and intro on or off, with or without
