@@ -124,6 +124,9 @@ public:
     std::optional<int64_t> lastResponseID() const { return lastResponseID_; }
     /// The frame kept for a replay.
     const std::optional<std::vector<uint8_t>>& lastData() const { return lastData_; }
+    /// Changes at every start and every end of a session: what a session arms for later keeps
+    /// the value and compares it when it comes due, to do nothing once that session is over.
+    uint64_t sessionSerial() const { return sessionSerial_; }
 
 private:
     explicit KavriServiceBroker(NotificationCenterProtocol& notificationCenter);

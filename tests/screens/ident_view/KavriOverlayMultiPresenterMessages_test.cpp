@@ -9,6 +9,7 @@
 #include "PresenterTestSupport.hpp"
 #include "RecordingSender.hpp"
 #include "RouterDouble.hpp"
+#include "WireBytes.hpp"
 #include "basics/ExtLog.hpp"
 #include "networking/KavriPriorityMessageQueue.hpp"
 #include "networking/websockets/OcrConfirmationRequest.hpp"
@@ -18,6 +19,7 @@
 #include "screens/ident_view/message/KavriMessageOverlayV1.hpp"
 #include "screens/ident_view/message/KavriOCRUserFeedbackOverlay.hpp"
 #include "services/KavriOCRConfirmationService.hpp"
+#include "tests/services/SessionFlowFakes.hpp"
 #include "theme/KavriTextService.hpp"
 #include "theme/helper/KavriBundleHelper.hpp"
 
@@ -519,6 +521,150 @@ TEST_F(PresenterMessagesTest, AMessageThatCannotBeShownStillHaltsTheSteps) {
         EXPECT_FALSE(presenter->confirmationLayer()->view);
     }
 }
+
+// A feedback message's delayed "processNextMessage" (the card's after its display time, the
+// sheet's after its close) belongs to the session that armed it. Each row arms one of them, due
+// 3 s later, aborts that session at once and runs a new one past that time on the same broker,
+// message queue and presenter.
+enum class StalePost { cardDisplayTime, sheetClose };
+enum class NextSession { showsItsOwnSheet, replayedAndMovedOn };
+struct StalePostCase {
+    StalePost stale;
+    NextSession next;
+};
+
+class StaleMessagePostTest : public PresenterMessagesTest, public ::testing::WithParamInterface<StalePostCase> {
+protected:
+    // Follows the broker's states: the states entered, and the fixture's current state, which
+    // the message layer reads to pick the card or the sheet.
+    class StateMirror final : public SessionStateObserver {
+    public:
+        explicit StateMirror(SessionState& current) : current(current) {}
+        void update(const SessionState& key) override {
+            entered.emplace_back(rawValue(key));
+            current = key;
+        }
+        std::vector<std::string> entered;
+        SessionState& current;
+    };
+
+    void SetUp() override {
+        PresenterMessagesTest::SetUp();
+        // Made after the fixture's observers, so that a post is recorded before what it causes.
+        queue = std::make_shared<KavriPriorityMessageQueue>(&KavriNotificationCenter::shared());
+        broker->setWebSocketClient(channel);
+        broker->setMessageQueue(queue);
+        broker->addObserver(states);
+        for (const auto& name : {Notifications::showNewMessageView, Notifications::processMessageFinished}) {
+            KavriNotificationCenter::shared().addObserver(
+                this, [this, name](const platform::Notification&) { posted.emplace_back(name, elapsed()); }, name,
+                nullptr);
+        }
+    }
+    void TearDown() override {
+        broker->shutdown();
+        broker->removeObserver(states);
+        PresenterMessagesTest::TearDown();
+    }
+
+    void startSession() {
+        channel->outcomes = {true};
+        broker->resetAllServices();
+        broker->start(SS::START, "ABC-DEFGH", "session-key");
+        runUntilIdle();
+    }
+    // The user's abort, as the orchestrator ends a session: the step loop ends and the message
+    // queue is emptied.
+    void abortSession() {
+        broker->shutdown();
+        queue->purgeQueue();
+        runUntilIdle();
+    }
+    // A reply; with `displayMilliseconds` it carries one feedback message.
+    void deliver(int id, std::string_view command, std::string_view next,
+                 std::optional<int> displayMilliseconds = std::nullopt) {
+        using namespace wire;
+        Bytes frame = map(displayMilliseconds ? 6 : 5) + kv("id", fixint(id)) + kv("command", str(command)) +
+                      kv("version", str("2.10.0")) + kv("token", str("SESSION")) + kv("next_state", str(next));
+        if (displayMilliseconds) {
+            const Bytes duration = raw({0xcd}) + bigEndian(static_cast<uint64_t>(*displayMilliseconds), 2);
+            frame = frame + kv("feedbackMessages", array(1) + map(2) + kv("title_key", str("feedback_glare")) +
+                                                       kv("display_duration", duration));
+        }
+        channel->deliver(frame);
+        runUntilIdle();
+    }
+    std::shared_ptr<KavriOCRUserFeedbackOverlay> sheet() const {
+        return std::dynamic_pointer_cast<KavriOCRUserFeedbackOverlay>(presenter->feedbackLayer()->messageHandler);
+    }
+    // What passed between the message queue and the display, with its time.
+    std::vector<std::pair<std::string, double>> queueEvents() const {
+        std::vector<std::pair<std::string, double>> events;
+        for (const auto& event : posted) {
+            if (event.first != Notifications::hideMessageView) events.push_back(event);
+        }
+        return events;
+    }
+
+    std::shared_ptr<test::FakeChannel> channel = std::make_shared<test::FakeChannel>();
+    std::shared_ptr<KavriPriorityMessageQueue> queue;
+    std::shared_ptr<StateMirror> states = std::make_shared<StateMirror>(lastState);
+};
+
+TEST_P(StaleMessagePostTest, APostArmedInAnEndedSessionMovesNothingInTheNext) {
+    const auto c = GetParam();
+    startSession();
+    if (c.stale == StalePost::cardDisplayTime) {
+        deliver(1, "START", "FRONT_OCR", 3000);
+        ASSERT_TRUE(std::dynamic_pointer_cast<KavriMessageOverlayV1>(presenter->feedbackLayer()->messageHandler));
+    } else {
+        deliver(1, "START", "FRONT_OCR");
+        deliver(2, "OCR", "OCR_CONFIRMATION", 60000);
+        ASSERT_TRUE(sheet());
+        sheet()->buttonClose.lock()->handleTap();
+    }
+    abortSession();
+
+    origin = platform::currentClock().now();
+    posted.clear();
+    states->entered.clear();
+    startSession();
+    using Events = std::vector<std::pair<std::string, double>>;
+    const std::string shown = Notifications::showNewMessageView;
+    const std::string next = Notifications::processNextMessage;
+    const std::string finished = Notifications::processMessageFinished;
+    if (c.next == NextSession::showsItsOwnSheet) {
+        deliver(1, "START", "FRONT_OCR");
+        deliver(2, "OCR", "OCR_CONFIRMATION", 60000);
+        advanceSeconds(4);  // past the ended session's time
+        ASSERT_TRUE(sheet());
+        EXPECT_TRUE(layerOnTop(*presenter->feedbackLayer())) << "the new message keeps its time";
+        sheet()->buttonClose.lock()->handleTap();
+        advanceSeconds(10);
+        EXPECT_EQ(queueEvents(), (Events{{shown, 0}, {next, 7}, {finished, 7}}));
+        EXPECT_EQ(states->entered, (std::vector<std::string>{"START", "FRONT_OCR", "OCR_CONFIRMATION"}))
+            << "the reply is replayed once, after its own message";
+    } else {
+        deliver(1, "START", "FRONT_SEGMENTATION", 1000);  // a card, replayed after 1 s
+        advanceSeconds(1.5);
+        deliver(2, "SEGMENTATION", "FRONT_OCR");
+        advanceSeconds(10);  // past the ended session's time
+        EXPECT_EQ(queueEvents(), (Events{{shown, 0}, {next, 1}, {finished, 1}}));
+        EXPECT_EQ(states->entered, (std::vector<std::string>{"START", "FRONT_SEGMENTATION", "FRONT_OCR"}))
+            << "no earlier step comes back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPosts, StaleMessagePostTest,
+                         ::testing::Values(StalePostCase{StalePost::cardDisplayTime, NextSession::showsItsOwnSheet},
+                                           StalePostCase{StalePost::cardDisplayTime, NextSession::replayedAndMovedOn},
+                                           StalePostCase{StalePost::sheetClose, NextSession::showsItsOwnSheet},
+                                           StalePostCase{StalePost::sheetClose, NextSession::replayedAndMovedOn}),
+                         [](const ::testing::TestParamInfo<StalePostCase>& info) {
+                             return std::string(info.param.stale == StalePost::cardDisplayTime ? "Card" : "Sheet") +
+                                    (info.param.next == NextSession::showsItsOwnSheet ? "_NewSheetKeepsItsTime"
+                                                                                      : "_NoStepComesBack");
+                         });
 
 }  // namespace
 }  // namespace kavri

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -105,7 +106,14 @@ protected:
         environment.factory = overlayFactory();
         environment.startCamera = [this](const std::shared_ptr<platform::PreviewSurface>&) { ++cameraStarts; };
         environment.livenessTurningFaceWaitingTime = livenessWaitingTime;
-        environment.messageOverlay = std::make_shared<KavriMessageOverlay>([this] { return lastState; });
+        // A post armed by a message outlives the test's broker on the main queue; once the broker
+        // is gone its session has ended, and the serial read then matches no session's.
+        environment.messageOverlay = std::make_shared<KavriMessageOverlay>(
+            [this] { return lastState; },
+            [weak = std::weak_ptr<KavriServiceBroker>(broker)] {
+                const auto held = weak.lock();
+                return held ? held->sessionSerial() : std::numeric_limits<uint64_t>::max();
+            });
         environment.confirmationMessageOverlay = std::make_shared<KavriConfirmationMessageOverlay>([this] {
             ++rejects;
             if (rejectReadData) rejectReadData();

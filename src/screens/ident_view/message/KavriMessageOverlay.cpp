@@ -11,9 +11,11 @@
 
 namespace kavri {
 
-KavriMessageOverlay::KavriMessageOverlay(std::function<SessionState()> sessionState)
+KavriMessageOverlay::KavriMessageOverlay(std::function<SessionState()> sessionState,
+                                         std::function<uint64_t()> sessionSerial)
     : KavriCompositeOverlay({}),
-      sessionState(sessionState ? std::move(sessionState) : [] { return KavriServiceBroker::shared().lastState(); }) {}
+      sessionState(sessionState ? std::move(sessionState) : [] { return KavriServiceBroker::shared().lastState(); }),
+      nextMessagePost(std::move(sessionSerial)) {}
 
 std::optional<std::string> KavriMessageOverlay::idealImageName(SessionState state) {
     using SS = SessionState;
@@ -35,11 +37,11 @@ std::optional<std::string> KavriMessageOverlay::idealImageName(SessionState stat
 
 std::shared_ptr<KavriOverlayView> KavriMessageOverlay::createMessageOverlay() {
     if (idealImageName(sessionState())) {
-        auto sheet = std::make_shared<KavriOCRUserFeedbackOverlay>(message);
+        auto sheet = std::make_shared<KavriOCRUserFeedbackOverlay>(message, nextMessagePost);
         messageHandler = sheet;
         return sheet;
     }
-    auto card = std::make_shared<KavriMessageOverlayV1>(message);
+    auto card = std::make_shared<KavriMessageOverlayV1>(message, nextMessagePost);
     messageHandler = card;
     return card;
 }

@@ -9,6 +9,7 @@
 #include "networking/websockets/data/Message.hpp"
 #include "platform/ui/Image.hpp"
 #include "screens/ident_view/base_overlay/KavriCompositeOverlay.hpp"
+#include "screens/ident_view/message/NextMessagePost.hpp"
 
 namespace kavri {
 
@@ -41,8 +42,10 @@ public:
 /// duration. One instance serves the whole session; it is never a token of the presenter's queue.
 class KavriMessageOverlay : public KavriCompositeOverlay {
 public:
-    /// `sessionState` reads the current session state (the shared broker's by default).
-    explicit KavriMessageOverlay(std::function<SessionState()> sessionState = nullptr);
+    /// `sessionState` reads the current session state and `sessionSerial` the session serial
+    /// that the children's delayed posts belong to (the shared broker's by default).
+    explicit KavriMessageOverlay(std::function<SessionState()> sessionState = nullptr,
+                                 std::function<uint64_t()> sessionSerial = nullptr);
 
     /// The message to show; set by the presenter before each onShow.
     std::shared_ptr<Message> message;
@@ -63,6 +66,7 @@ public:
 private:
     std::shared_ptr<LocalMessage> buildLocalMessage() const;
     std::function<SessionState()> sessionState;
+    NextMessagePost nextMessagePost;
 };
 
 }  // namespace kavri

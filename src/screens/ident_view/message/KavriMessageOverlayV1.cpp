@@ -1,13 +1,12 @@
 #include "screens/ident_view/message/KavriMessageOverlayV1.hpp"
 
-#include "basics/KavriNotificationCenter.hpp"
 #include "basics/ServerDelay.hpp"
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "screens/components/UIPassthroughView.hpp"
 
 namespace kavri {
 
-KavriMessageOverlayV1::KavriMessageOverlayV1(std::shared_ptr<Message> message) : message(std::move(message)) {}
+KavriMessageOverlayV1::KavriMessageOverlayV1(std::shared_ptr<Message> message, NextMessagePost nextMessagePost)
+    : message(std::move(message)), nextMessagePost(std::move(nextMessagePost)) {}
 
 void KavriMessageOverlayV1::apply(const std::shared_ptr<Message>& newMessage, const std::shared_ptr<LocalMessage>&) {
     if (!newMessage) return;
@@ -24,11 +23,10 @@ void KavriMessageOverlayV1::onShow(const std::shared_ptr<KavriServiceBase>&) {
     auto root = std::dynamic_pointer_cast<UIPassthroughView>(view);
     if (root) root->letsTouchesThrough = false;
     std::weak_ptr<UIPassthroughView> shownIn = root;
-    platform::DispatchQueue::main().asyncAfter(ServerDelay::duration(message->displayDuration), [shownIn] {
+    nextMessagePost.arm(ServerDelay::duration(message->displayDuration), [shownIn] {
         // The card may stay on screen over the step that the queue's end starts again: from now
         // on only the card itself takes touches.
         if (auto held = shownIn.lock()) held->letsTouchesThrough = true;
-        KavriNotificationCenter::shared().post(Notifications::processNextMessage, nullptr);
     });
 }
 

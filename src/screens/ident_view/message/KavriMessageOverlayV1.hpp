@@ -4,6 +4,7 @@
 
 #include "screens/ident_view/base_overlay/KavriUserFeedbackOverlay.hpp"
 #include "screens/ident_view/message/KavriMessageOverlay.hpp"
+#include "screens/ident_view/message/NextMessagePost.hpp"
 
 namespace kavri {
 
@@ -12,7 +13,8 @@ namespace kavri {
 /// any user action.
 class KavriMessageOverlayV1 : public KavriUserFeedbackOverlay, public KavriMessageOverylayHandler {
 public:
-    explicit KavriMessageOverlayV1(std::shared_ptr<Message> message);
+    explicit KavriMessageOverlayV1(std::shared_ptr<Message> message,
+                                   NextMessagePost nextMessagePost = NextMessagePost());
 
     std::shared_ptr<Message> message;
 
@@ -22,6 +24,9 @@ public:
     /// screen outside the card lets touches through again, since the card stays until the
     /// presenter hides or replaces it.
     void onShow(const std::shared_ptr<KavriServiceBase>& service) override;
+
+private:
+    NextMessagePost nextMessagePost;
 };
 
 }  // namespace kavri

@@ -2,7 +2,6 @@
 
 #include "basics/KavriNotificationCenter.hpp"
 #include "basics/Trimming.hpp"
-#include "platform/dispatch/DispatchQueue.hpp"
 #include "screens/ident_view/base_overlay/OverlayLayouts.hpp"
 #include "screens/ident_view/message/MessageTexts.hpp"
 #include "theme/KavriFontAssets.hpp"
@@ -103,8 +102,9 @@ std::vector<std::shared_ptr<platform::View>> buildOCRUserFeedbackOverlayLayout(p
 
 }  // namespace
 
-KavriOCRUserFeedbackOverlay::KavriOCRUserFeedbackOverlay(std::shared_ptr<Message> message)
-    : message(std::move(message)) {}
+KavriOCRUserFeedbackOverlay::KavriOCRUserFeedbackOverlay(std::shared_ptr<Message> message,
+                                                         NextMessagePost nextMessagePost)
+    : message(std::move(message)), nextMessagePost(std::move(nextMessagePost)) {}
 
 void KavriOCRUserFeedbackOverlay::apply(const std::shared_ptr<Message>& newMessage,
                                         const std::shared_ptr<LocalMessage>& newLocalMessage) {
@@ -175,9 +175,7 @@ void KavriOCRUserFeedbackOverlay::onCloseClick() {
     close();
     KavriNotificationCenter::shared().post(Notifications::hideMessageView, nullptr);
     // The queue goes on later whatever happens to the sheet; the post needs nothing of it.
-    platform::DispatchQueue::main().asyncAfter(platform::seconds(DELAY_PROCESS_NEXT_MESSAGE), [] {
-        KavriNotificationCenter::shared().post(Notifications::processNextMessage, nullptr);
-    });
+    nextMessagePost.arm(platform::seconds(DELAY_PROCESS_NEXT_MESSAGE));
 }
 
 void KavriOCRUserFeedbackOverlay::onCancelButtonClicked() {

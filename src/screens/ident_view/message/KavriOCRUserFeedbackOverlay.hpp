@@ -8,6 +8,7 @@
 #include "screens/components/KavriLottieButton.hpp"
 #include "screens/components/KavriPrimaryButton.hpp"
 #include "screens/ident_view/message/KavriMessageOverlay.hpp"
+#include "screens/ident_view/message/NextMessagePost.hpp"
 
 namespace kavri {
 
@@ -19,7 +20,8 @@ public:
     /// Seconds between the close and "processNextMessage".
     static constexpr double DELAY_PROCESS_NEXT_MESSAGE = 3.0;
 
-    explicit KavriOCRUserFeedbackOverlay(std::shared_ptr<Message> message = nullptr);
+    explicit KavriOCRUserFeedbackOverlay(std::shared_ptr<Message> message = nullptr,
+                                         NextMessagePost nextMessagePost = NextMessagePost());
 
     // Outlets of the layout.
     std::weak_ptr<platform::Label> titleLabel;
@@ -53,6 +55,7 @@ public:
 private:
     void setupCloseButton();
     std::shared_ptr<KavriLottieButton> lottieButton;
+    NextMessagePost nextMessagePost;
 };
 
 }  // namespace kavri
