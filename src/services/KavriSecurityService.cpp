@@ -92,6 +92,7 @@ void KavriSecurityService::start(SessionState state) {
     lock.syncronize([&] {
         setSessionState(state);
         KavriServiceBase::start(state);
+        verdictTaken_.store(false);
         beginProcessedTime_.store(0);
         segmentationResult_ = classificationService ? classificationService->result->segmentationResult() : nullptr;
         activateTracking();
@@ -185,28 +186,44 @@ void KavriSecurityService::handOver(const std::shared_ptr<KavriImage>& image, co
 
 void KavriSecurityService::sendOnQueue(const std::shared_ptr<KavriImage>& image,
                                        const std::shared_ptr<Corners>& corners, bool isFullFrame) {
+    // Not worth the encoding once the step has moved on.
     if (getOwnState() != ServiceState::RUNNING) return;
     logger.markMeasurement("Send Queue Processing");
+    const auto jpeg = encodeFrame(image, corners, isFullFrame);
+    if (!jpeg) return;
 
+    // Pixel coordinates of the picture that goes out.
+    std::shared_ptr<Corners> sentCorners;
+    if (corners) sentCorners = isFullFrame ? corners->multipliedBy(SCALE) : corners->normalized()->multipliedBy(SCALE);
+
+    // The verdict may have come while the frame was encoded. The state is checked again under the
+    // state lock that the verdict's state change takes, held until the request is in the channel's
+    // queue, so no frame leaves after the step left RUNNING. That hand-over only copies the bytes
+    // onto the channel's own queue and calls back into no service.
+    const bool sent = runWhileInState(ServiceState::RUNNING, [&] {
+        AppLog::info(kSecurityServiceComponent, "Sending RIGHT image " + std::to_string(jpeg->size() / 1024) + " KB ");
+        KavriCachedDataProvider::shared().setLastSendingImage(
+            std::make_shared<LastSendingImage>(image, corners, nullptr));
+        const double timestamp = platform::wallClockMillisWithFraction();
+        sender->send(std::make_shared<SecurityFeatureRequest>(RequestFactory::nextRequestID(),
+                                                              RequestFactory::sessionKey(), sessionState(), *jpeg,
+                                                              sentCorners, timestamp));
+    });
+    if (sent) logger.log(jpeg->size());
+}
+
+std::optional<std::vector<uint8_t>> KavriSecurityService::encodeFrame(const std::shared_ptr<KavriImage>& image,
+                                                                      const std::shared_ptr<Corners>& corners,
+                                                                      bool isFullFrame) {
     KavriImageProcessor::OrderBuilder order(image);
     if (corners && !isFullFrame) order.crop(corners->cgRect());
     order.scaleFactor(SCALE);
     logger.startMeasuring("Process Image");
     const auto picture = KavriImageProcessor::shared().process(*order.build());
-    if (!picture) return;
-    const auto jpeg = platform::Jpeg::encode(*picture, QUALITY);
+    if (!picture) return std::nullopt;
+    auto jpeg = platform::Jpeg::encode(*picture, QUALITY);
     logger.stopMeasuring("Process Image");
-    AppLog::info(kSecurityServiceComponent, "Sending RIGHT image " + std::to_string(jpeg.size() / 1024) + " KB ");
-
-    // Pixel coordinates of the picture that goes out.
-    std::shared_ptr<Corners> sentCorners;
-    if (corners) sentCorners = isFullFrame ? corners->multipliedBy(SCALE) : corners->normalized()->multipliedBy(SCALE);
-    KavriCachedDataProvider::shared().setLastSendingImage(std::make_shared<LastSendingImage>(image, corners, nullptr));
-
-    const double timestamp = platform::wallClockMillisWithFraction();
-    sender->send(std::make_shared<SecurityFeatureRequest>(RequestFactory::nextRequestID(), RequestFactory::sessionKey(),
-                                                          sessionState(), jpeg, sentCorners, timestamp));
-    logger.log(jpeg.size());
+    return jpeg;
 }
 
 void KavriSecurityService::startTrackingTimer() {
@@ -297,6 +314,12 @@ void KavriSecurityService::restartChannel() {
 }
 
 void KavriSecurityService::processResult(const DecodedFrame& data) {
+    // The server answers every frame that went out before the verdict reached the step; only the
+    // first answer of a run decides it, whether the step still runs or has stopped since.
+    if (verdictTaken_.exchange(true)) {
+        AppLog::info(kSecurityServiceComponent, "Response after the verdict ignored");
+        return;
+    }
     KavriTelvane::shared().recordEvent("Security Feature finished*");
     AppLog::info(kSecurityServiceComponent, "Received response");
     const SecurityFeatureResponse response(data);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +37,16 @@ namespace kavri {
 ///   the side is sent once instead.
 /// - A reconnect watchdog closes and reopens the channel when the service still waits 60 s after
 ///   entering WAITING_FOR_INPUT; only the newest armed watchdog can act.
+/// - Frames keep going out until the verdict arrives, so the server may answer several of them:
+///   the first reply after a start is the run's verdict, later ones are ignored until the next
+///   start.
 ///
 /// Threads: start, stop, reset, processResult, proceed, both timers and the watchdog run on the
 /// main queue; tracker results arrive on the tracker's thread and only hand over to the rate
 /// limiter; cropping, scaling, encoding and sending run on the serial queue
-/// "SecurityServiceSender", and only while the service is RUNNING. `lock` is held by start,
-/// stop and reset and is taken before the base's state lock.
+/// "SecurityServiceSender", and only while the service is RUNNING: a frame is handed to the
+/// channel under the base's state lock, so none goes out after a state change has left RUNNING.
+/// `lock` is held by start, stop and reset and is taken before the base's state lock.
 class KavriSecurityService : public KavriServiceBase, public std::enable_shared_from_this<KavriSecurityService> {
 public:
     static constexpr double QUALITY = 0.6;
@@ -130,6 +135,11 @@ public:
 protected:
     /// Closes the channel (stopping every service) and opens it again; the watchdog's action.
     virtual void restartChannel();
+    /// The picture that goes out for one frame, on the send queue: cropped to the corners'
+    /// bounding box unless whole frames are sent, scaled by SCALE, JPEG at QUALITY (empty bytes
+    /// when it does not encode). None when the image processor gives no picture.
+    virtual std::optional<std::vector<uint8_t>> encodeFrame(const std::shared_ptr<KavriImage>& image,
+                                                            const std::shared_ptr<Corners>& corners, bool isFullFrame);
 
 private:
     /// Hands one frame to the rate limiter; `corners` are in the frame's pixels (none: whole frame).
@@ -151,6 +161,8 @@ private:
     std::atomic<bool> countdownActive_{false};
     std::atomic<double> beginProcessedTime_{0};
     std::atomic<uint64_t> currentSessionIndex_{0};
+    /// Set by the first reply processed after a start.
+    std::atomic<bool> verdictTaken_{false};
     /// Guards the timers and the listener: the countdown is asked for on the tracker's thread.
     platform::Mutex mutex_;
     std::shared_ptr<platform::Timer> trackingTimer_ GUARDED_BY(mutex_);

@@ -22,6 +22,13 @@ ServiceState KavriServiceBase::getOwnState() {
     return ownState;
 }
 
+bool KavriServiceBase::runWhileInState(ServiceState state, const std::function<void()>& action) {
+    LockGuard guard(lock);
+    if (ownState != state) return false;
+    action();
+    return true;
+}
+
 bool KavriServiceBase::ifNotStarted() {
     const auto state = getOwnState();
     return state == ServiceState::INITIAL || state == ServiceState::STOPPED || state == ServiceState::WAITING_FOR_INPUT;

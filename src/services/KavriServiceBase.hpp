@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ public:
     const std::shared_ptr<RequestSender>& requestSender() const { return sender; }
 
 protected:
+    /// Runs `action` only while the own state is `state`, holding the state lock throughout, so no
+    /// state change comes between the check and the action. Returns whether it ran. The lock is
+    /// not re-entrant: `action` must not reach this service's state (change, read, observers) and
+    /// must not wait on anything that does.
+    bool runWhileInState(ServiceState state, const std::function<void()>& action);
+
     const std::shared_ptr<RequestSender> sender;
 
 private:

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <limits>
 
+#include "AnalyticsCapture.hpp"
 #include "ReadingStepFakes.hpp"
 #include "WireBytes.hpp"
 #include "kavri/KavriSDK.hpp"
@@ -21,10 +24,26 @@ public:
     using KavriSecurityService::KavriSecurityService;
     /// Per restart: whether it ran on the main queue. Shared so that it outlives the service.
     std::shared_ptr<std::vector<bool>> restarts = std::make_shared<std::vector<bool>>();
+    /// Runs on the send queue once a frame is encoded, before it is sent.
+    std::function<void()> afterEncoding;
 
 protected:
     void restartChannel() override { restarts->push_back(platform::isMainThread()); }
+    std::optional<std::vector<uint8_t>> encodeFrame(const std::shared_ptr<KavriImage>& image,
+                                                    const std::shared_ptr<Corners>& corners,
+                                                    bool isFullFrame) override {
+        auto jpeg = KavriSecurityService::encodeFrame(image, corners, isFullFrame);
+        if (afterEncoding) afterEncoding();
+        return jpeg;
+    }
 };
+
+/// The server's verdict on the step.
+Bytes verdict(bool security) {
+    using namespace wire;
+    return map(3) + kv("command", str("SECURITY_FEATURE")) + kv("next_state", str("NONE")) +
+           kv("data", map(1) + kv("security", boolean(security)));
+}
 
 /// The kept segmentation picture is 352 x 625 (the frame's 1080 x 1920 scaled to width 352).
 constexpr float kSentWidth = 352, kSentHeight = 625;
@@ -333,9 +352,7 @@ TEST_F(SecurityServiceTest, WithoutCountdownLengthFramesFlowUntilTheVerdict) {
     advanceSeconds(100);
     EXPECT_EQ(service->getOwnState(), S::RUNNING);
 
-    using namespace wire;
-    service->processResult(map(3) + kv("command", str("SECURITY_FEATURE")) + kv("next_state", str("NONE")) +
-                           kv("data", map(1) + kv("security", boolean(false))));
+    service->processResult(verdict(false));
     EXPECT_EQ(states->states(), (std::vector<S>{S::STARTED, S::RUNNING, S::FAILURE, S::WAITING_FOR_INPUT}));
 }
 
@@ -366,6 +383,64 @@ TEST_F(SecurityServiceTest, VerdictSetsTheStateSequence) {
         advanceSeconds(20);
         EXPECT_TRUE(sender->sentBytes().empty());
     }
+}
+
+TEST_F(SecurityServiceTest, FramesFlowUntilTheVerdictAndOnlyTheRunsFirstReplyCounts) {
+    // Steps after the first start: 'T' / 'F' a reply with "security" true / false, 'X' a stop (a
+    // server message shown while the reply waits for its replay), 'S' a new start.
+    struct Case {
+        const char* steps;
+        std::vector<S> states;
+        long verdicts;  // "Security Feature finished*" events
+    };
+    const Case cases[] = {
+        {"TT", {S::STARTED, S::RUNNING, S::SUCCESS, S::STOPPED}, 1},
+        {"FT", {S::STARTED, S::RUNNING, S::FAILURE, S::WAITING_FOR_INPUT}, 1},
+        {"XTF", {S::STARTED, S::RUNNING, S::STOPPED, S::SUCCESS, S::STOPPED}, 1},
+        {"TSF", {S::STARTED, S::RUNNING, S::SUCCESS, S::STOPPED, S::STARTED, S::RUNNING, S::FAILURE, S::STOPPED}, 2},
+    };
+    for (const auto& c : cases) {
+        rebuild();
+        AnalyticsCapture analytics;
+        service->start(SessionState::FRONT_SECURITY_FEATURE);
+        deliver(tracked());
+        advance(milliseconds(60));
+        deliver(tracked());
+        EXPECT_EQ(sender->sentBytes().size(), 2u) << c.steps;
+
+        for (const char* step = c.steps; *step; ++step) {
+            switch (*step) {
+                case 'T': service->processResult(verdict(true)); break;
+                case 'F': service->processResult(verdict(false)); break;
+                case 'X': service->stop(); break;
+                case 'S': service->start(SessionState::FRONT_SECURITY_FEATURE); break;
+            }
+            runUntilIdle();
+        }
+        EXPECT_EQ(states->states(), c.states) << c.steps;
+        const auto events = analytics.events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "Security Feature finished*"), c.verdicts) << c.steps;
+    }
+}
+
+TEST_F(SecurityServiceTest, FrameEncodedWhenTheVerdictLandsIsNotSent) {
+    // Shared: the send queue may still hold them if the test gives up early.
+    auto encoded = std::make_shared<std::promise<void>>();
+    auto landed = std::make_shared<std::promise<void>>();
+    auto encodedFuture = encoded->get_future();
+    service->afterEncoding = [encoded, landedFuture = landed->get_future().share()] {
+        encoded->set_value();
+        landedFuture.wait_for(std::chrono::seconds(10));
+    };
+    service->start(SessionState::FRONT_SECURITY_FEATURE);
+    // Not run to idle: the send queue holds the encoded frame until the verdict is in.
+    tracker->deliver(tracked());
+    ASSERT_EQ(encodedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    service->processResult(verdict(true));
+    landed->set_value();
+    runUntilIdle();
+    EXPECT_TRUE(sender->sentBytes().empty());
+    EXPECT_EQ(states->states(), (std::vector<S>{S::STARTED, S::RUNNING, S::SUCCESS, S::STOPPED}));
 }
 
 TEST_F(SecurityServiceTest, WatchdogRestartsTheChannelOnTheMainQueueAfterSixtySecondsOfWaiting) {
@@ -399,9 +474,7 @@ TEST_F(SecurityServiceTest, OnlyTheNewestWatchdogActsAndOnlyWhileTheServiceWaits
     service->start(SessionState::FRONT_SECURITY_FEATURE);
     deliver(tracked());
     advanceSeconds(10);
-    using namespace wire;
-    service->processResult(map(3) + kv("command", str("SECURITY_FEATURE")) + kv("next_state", str("NONE")) +
-                           kv("data", map(1) + kv("security", boolean(false))));
+    service->processResult(verdict(false));
     EXPECT_EQ(states->states(), (std::vector<S>{S::STARTED, S::RUNNING, S::WAITING_FOR_INPUT, S::FAILURE, S::STOPPED}));
     advanceSeconds(70);
     EXPECT_TRUE(service->restarts->empty());
