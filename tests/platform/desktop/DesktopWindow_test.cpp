@@ -607,6 +607,65 @@ TEST_F(HostWindowTest, ADoubleClickOnFinishEndsTheSessionOnceAndLeavesTheResultP
     EXPECT_EQ(platform::Application::shared().topMostViewController(), home) << "the result page is up";
 }
 
+// A close asked for while the screen in front still slides in: its close control takes no click
+// until the screen stands still, and then the close road is taken, not refused as if the screen
+// had no way out. A screen that never comes to rest gets a refusal that says so.
+TEST_F(HostWindowTest, ACloseAskedForWhileTheScreenSlidesInIsTakenOnceItStandsStill) {
+    struct Case {
+        const char* what;
+        /// Brings the consent screen in front, still moving.
+        std::function<void(const std::shared_ptr<ViewController>& consent)> bringIn;
+        bool comesToRest;
+    };
+    const Case cases[] = {
+        {"pushed",
+         [&](const std::shared_ptr<ViewController>& consent) {
+             auto navigation = platform::NavigationController::make(std::make_shared<ViewController>());
+             show(navigation);
+             navigation->pushViewController(consent, true);
+         },
+         true},
+        {"presented",
+         [&](const std::shared_ptr<ViewController>& consent) {
+             auto below = std::make_shared<ViewController>();
+             show(below);
+             consent->modalPresentationStyle = platform::ModalPresentationStyle::fullScreen;
+             below->present(consent, true);
+         },
+         true},
+        {"never at rest",
+         [&](const std::shared_ptr<ViewController>& consent) {
+             show(consent);
+             consent->view()->beginTransition();
+         },
+         false},
+    };
+    show(std::make_shared<ViewController>());
+    openGuided();
+    const unsigned long x11 = desktop->x11Window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        router->abortPopups.clear();
+        said.clear();
+        auto consent = std::make_shared<KavriConsentViewController>();
+        c.bringIn(consent);
+        guide->closeRequested();  // as the window's close button asks
+        EXPECT_TRUE(router->abortPopups.empty()) << "nothing is clicked while the screen moves";
+        EXPECT_TRUE(saidLine("window close waits for the screen to stand still"));
+        advance(platform::seconds(3));
+        if (c.comesToRest) {
+            EXPECT_EQ(router->abortPopups, std::vector<bool>{true});
+            EXPECT_TRUE(saidLine("window close takes the close control"));
+        } else {
+            EXPECT_TRUE(router->abortPopups.empty());
+            EXPECT_TRUE(framesUntil([&] {
+                return hands->title(x11) == "Host - not closed: the screen in front does not stand still";
+            })) << hands->title(x11);
+        }
+        EXPECT_EQ(ended, 0);
+    }
+}
+
 TEST_F(HostWindowTest, ARefusedCloseShowsItsReasonInTheWindowTitleAtOnce) {
     // The identification under its cancel popup: the popup is answered by its buttons only.
     auto identification = std::make_shared<ViewController>();
