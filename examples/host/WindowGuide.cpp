@@ -2,6 +2,7 @@
 
 #include "ScriptedUser.hpp"
 #include "WindowCloseRoad.hpp"
+#include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/LayoutConstraint.hpp"
 #include "screens/components/KavriPrimaryButton.hpp"
@@ -17,6 +18,10 @@ constexpr std::chrono::seconds kRefusalShown{5};
 /// How often the screens are read for the side of the card they ask for: a few times a second is
 /// quick enough for a person, where every frame would walk the view tree sixty times a second.
 constexpr std::chrono::milliseconds kCardHintInterval{200};
+/// How often a close request that waits looks at the screen in front again (a frame's time), and
+/// for how long: a screen comes into place in well under a second.
+constexpr platform::Duration kStillCheckInterval = platform::seconds(1.0 / 60);
+constexpr platform::Duration kStillWaitLimit = platform::seconds(2);
 
 }  // namespace
 
@@ -41,11 +46,38 @@ platform::DesktopWindow::Settings WindowGuide::windowSettings() {
 }
 
 void WindowGuide::closeRequested() {
-    if (auto refusal = takeWindowCloseRoad(*home_, endHost_, say_)) {
-        refusal_ = *refusal;
-        refusedOn_ = frontController();
-        refusedAt_ = std::chrono::steady_clock::now();
+    // Asked again while the first request waits for the screen, it is the same request.
+    if (closeWaitsSince_) return;
+    takeCloseRoad();
+}
+
+void WindowGuide::takeCloseRoad() {
+    using Outcome = CloseRoadAnswer::Outcome;
+    const auto answer = takeWindowCloseRoad(*home_, endHost_, say_);
+    if (answer.outcome != Outcome::screenMoving) {
+        closeWaitsSince_.reset();
+        if (answer.outcome == Outcome::refused) refuse(answer.reason);
+        return;
     }
+    const auto now = platform::currentClock().now();
+    if (!closeWaitsSince_) {
+        closeWaitsSince_ = now;
+        say_("window close waits for the screen to stand still");
+    } else if (now - *closeWaitsSince_ >= kStillWaitLimit) {
+        closeWaitsSince_.reset();
+        say_("window close refused: the screen in front does not stand still");
+        refuse("the screen in front does not stand still");
+        return;
+    }
+    platform::DispatchQueue::main().asyncAfter(kStillCheckInterval, [guide = std::weak_ptr<WindowGuide*>(self_)] {
+        if (auto alive = guide.lock()) (*alive)->takeCloseRoad();
+    });
+}
+
+void WindowGuide::refuse(const std::string& reason) {
+    refusal_ = reason;
+    refusedOn_ = frontController();
+    refusedAt_ = std::chrono::steady_clock::now();
 }
 
 void WindowGuide::typed(const std::string& text) {

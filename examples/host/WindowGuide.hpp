@@ -8,6 +8,7 @@
 
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/desktop/DesktopWindow.hpp"
+#include "platform/dispatch/Clock.hpp"
 #include "platform/ui/ViewController.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -16,6 +17,8 @@ namespace kavri::host {
 /// The host's side of its desktop window: what closing it does, what its title tells a person
 /// beyond the framework's screens, and the host's own key.
 /// - A close request takes the close road (takeWindowCloseRoad) with the host's own screen `home`.
+///   Asked while the screen in front still slides in, it is taken once that screen stands still
+///   (looked at again every frame's time), or refused when it has not after two seconds.
 /// - The title is the host's name and, while one applies, a hint: why closing the window was
 ///   refused, from the refusal until the screen in front changes or five seconds have passed;
 ///   else, while a screen asks for the other side of the synthetic card than the camera sees,
@@ -30,6 +33,8 @@ public:
     WindowGuide(std::string name, std::shared_ptr<platform::Window> window,
                 std::shared_ptr<platform::ViewController> home,
                 std::shared_ptr<platform::SyntheticDocumentScene> document, std::function<void()> endHost, Say say);
+    WindowGuide(const WindowGuide&) = delete;
+    WindowGuide& operator=(const WindowGuide&) = delete;
 
     /// The desktop window's settings: the title, kept to title() every frame, the close request,
     /// and the text typed outside text fields.
@@ -43,6 +48,12 @@ public:
 
 private:
     std::optional<std::string> cardHint();
+    /// Takes the close road, or looks again shortly while the screen in front still moves.
+    void takeCloseRoad();
+    void refuse(const std::string& reason);
+
+    /// Held weakly by the guide's work on the main queue, which the guide may not outlive.
+    const std::shared_ptr<WindowGuide*> self_ = std::make_shared<WindowGuide*>(this);
 
     const std::string name_;
     const std::shared_ptr<platform::Window> window_;
@@ -53,6 +64,8 @@ private:
     std::string refusal_;
     std::weak_ptr<platform::ViewController> refusedOn_;
     std::chrono::steady_clock::time_point refusedAt_;
+    /// Since when a close request waits for the screen in front to stand still.
+    std::optional<platform::TimePoint> closeWaitsSince_;
     std::optional<std::string> cardHint_;
     std::chrono::steady_clock::time_point cardHintDue_;
 };

@@ -169,7 +169,7 @@ void DesktopWindow::handleEvents() {
                 // A touch that SDL also reports as the mouse counts as the touch alone.
                 if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || touch_) break;
                 finger_.reset();
-                press(pointOf(event.button.x, event.button.y));
+                press(pointOf(event.button.x, event.button.y), event.button.clicks);
                 break;
             case SDL_MOUSEMOTION:
                 if (event.motion.which == SDL_TOUCH_MOUSEID || finger_) break;
@@ -182,7 +182,7 @@ void DesktopWindow::handleEvents() {
             case SDL_FINGERDOWN:
                 if (touch_) break;  // one finger at a time
                 finger_ = event.tfinger.fingerId;
-                press(pointOf(event.tfinger.x * pixelWidth_, event.tfinger.y * pixelHeight_));
+                press(pointOf(event.tfinger.x * pixelWidth_, event.tfinger.y * pixelHeight_), 1);
                 break;
             case SDL_FINGERMOTION:
                 if (finger_ != event.tfinger.fingerId) break;
@@ -266,10 +266,20 @@ Point DesktopWindow::pointOf(double pixelX, double pixelY) const {
     return {pixelX / scale_, pixelY / scale_};
 }
 
-void DesktopWindow::press(Point point) {
+void DesktopWindow::press(Point point, int clicks) {
     auto keyWindow = Application::shared().keyWindow();
     if (!keyWindow) return;
-    touch_ = std::make_unique<Touch>(*keyWindow, point);
+    auto touch = std::make_unique<Touch>(*keyWindow, point);
+    // A person who double-clicks means one click. The later presses of the run go on counting
+    // on the view the first one landed on (a box ticked and unticked), but land on nothing once
+    // something else is under the pointer, or nothing was at the first: a screen that the first
+    // press brought in, or one still coming in, was not aimed at.
+    if (clicks <= 1) {
+        runStartedOn_ = touch->landedOn();
+    } else if (auto first = runStartedOn_.lock(); !first || touch->landedOn() != first) {
+        return;
+    }
+    touch_ = std::move(touch);
     eventHandled_ = true;
 }
 

@@ -28,7 +28,11 @@ class View;
 /// focused to the settings' handler of such text. The desktop's keyboard is a hardware one: while
 /// the window lives, text input brings up no on-screen keyboard, so no keyboard notification is
 /// posted and no screen makes room for one.
-/// A touch that the desktop also reports as a mouse event counts once, as a touch. Minimising or
+/// A touch that the desktop also reports as a mouse event counts once, as a touch. A double or
+/// triple click is one click: a press that continues a run of clicks (the desktop's click count
+/// above one) counts only when it lands on the view that the run's first press landed on, so
+/// that what came up under the pointer after the first (the next screen, a card, what a closing
+/// popup uncovered) takes no click that was not aimed at it. Minimising or
 /// hiding the window puts the application in the background, restoring or showing it makes it
 /// active again; losing the keyboard focus does neither. A request to close the window goes to
 /// the settings' handler.
@@ -90,7 +94,8 @@ private:
     void frame();
     void handleEvents();
     Point pointOf(double pixelX, double pixelY) const;
-    void press(Point point);
+    /// `clicks`: the press's place in a run of fast clicks at one spot (1: it starts one).
+    void press(Point point, int clicks);
     void moveTo(Point point);
     void releaseAt(Point point);
     bool mayHaveChanged(View& keyWindow);
@@ -106,6 +111,8 @@ private:
     /// The finger or mouse button down now, and which finger (none: the mouse).
     std::unique_ptr<Touch> touch_;
     std::optional<int64_t> finger_;
+    /// The view that the first press of the latest run of clicks landed on.
+    std::weak_ptr<View> runStartedOn_;
     bool hidden_ = false;
     bool eventHandled_ = false;
     bool needsDraw_ = true;

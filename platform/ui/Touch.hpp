@@ -34,6 +34,9 @@ public:
     bool release(Point point);
 
     bool isDragging() const { return dragging_ != nullptr; }
+    /// The view the finger landed on; none when it landed on nothing that takes a touch or that
+    /// view has gone.
+    std::shared_ptr<View> landedOn() const { return touched_.lock(); }
 
     /// Scrolls the scroll view under `point` by (dx, dy) points of content (positive: towards
     /// the end), clamped as a drag is; a mouse wheel's road. False when no scrollable view is

@@ -16,6 +16,7 @@
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Label.hpp"
+#include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/TableView.hpp"
@@ -45,6 +46,42 @@ using platform::ViewController;
 XvfbDisplay& xvfb() {
     static XvfbDisplay display(800, 1700);
     return display;
+}
+
+/// Where the pointer rests while the window catches up with the hands (see settle()), in pixels of
+/// the window: a corner with nothing to click.
+constexpr int kSettledAt = 4;
+
+/// While it lives, a run of clicks at one spot is not broken by a slow machine: SDL counts a press
+/// as the next click of a run within ten seconds, not half of one.
+struct LongDoubleClickTime {
+    LongDoubleClickTime() { SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME, "10000"); }
+    ~LongDoubleClickTime() { SDL_ResetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME); }
+};
+
+/// A button counting its taps in `taps`, at the same spot on every screen.
+std::shared_ptr<platform::Button> countingButton(int& taps) {
+    auto button = std::make_shared<platform::Button>(Rect(100, 300, 175, 60));
+    button->addTarget(
+        nullptr, [&taps](platform::Control&) { ++taps; }, platform::touchUpInside);
+    return button;
+}
+
+/// A screen with one counting button.
+std::shared_ptr<ViewController> buttonScreen(int& taps) {
+    auto screen = std::make_shared<ViewController>();
+    screen->view()->addSubview(countingButton(taps));
+    return screen;
+}
+
+std::shared_ptr<platform::Button> buttonOf(ViewController& screen) {
+    return std::dynamic_pointer_cast<platform::Button>(screen.view()->subviews().front());
+}
+
+/// What the button of `screen` does after counting a tap.
+void onTap(ViewController& screen, std::function<void()> then) {
+    buttonOf(screen)->addTarget(
+        nullptr, [then = std::move(then)](platform::Control&) { then(); }, platform::touchUpInside);
 }
 
 /// The framework's screens on a key window of the tall profile, shown in a desktop window on the
@@ -91,13 +128,19 @@ protected:
     }
     /// Shows a screen with one button, counting its taps in `taps`.
     std::shared_ptr<platform::Button> showButton(int& taps) {
-        auto screen = std::make_shared<ViewController>();
-        auto button = std::make_shared<platform::Button>(Rect(100, 300, 175, 60));
-        button->addTarget(
-            nullptr, [&taps](platform::Control&) { ++taps; }, platform::touchUpInside);
-        screen->view()->addSubview(button);
+        auto screen = buttonScreen(taps);
         show(screen);
-        return button;
+        return buttonOf(*screen);
+    }
+    /// Runs frames until the window has handled everything the hands did before: the pointer
+    /// goes last to a spot of its own, which the window sees after what came before it.
+    bool settle() {
+        hands->moveTo(desktop->x11Window(), kSettledAt, kSettledAt);
+        return framesUntil([] {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            return x == kSettledAt && y == kSettledAt;
+        });
     }
     /// How many pixels of the window, as the X server holds them, differ in red, green or blue
     /// from the headless renderer's picture of the key window at the window's scale.
@@ -340,6 +383,113 @@ TEST_F(DesktopWindowTest, AClickThatBringsTheWindowTheFocusTapsToo) {
     EXPECT_NE(SDL_GetKeyboardFocus(), nullptr);
 }
 
+// A person who double-clicks means one click: the later presses of a run of clicks at one spot
+// count on the view the run began on, and on nothing else that came up there meanwhile. Each case
+// clicks the button of the screen it sets up; between two presses the screens come to rest, so
+// that only the run of clicks keeps a later press from what lies under the pointer.
+TEST_F(DesktopWindowTest, TheLaterPressesOfARunOfClicksCountOnlyOnTheViewTheFirstLandedOn) {
+    const LongDoubleClickTime runsOfClicks;
+    int clicked = 0;  // taps on the button clicked
+    int brought = 0;  // taps on what came up under the pointer after the first press
+    struct Case {
+        const char* what;
+        int presses;
+        /// Shows the screens; returns the screen whose button is clicked.
+        std::function<std::shared_ptr<ViewController>()> stage;
+        int clicked;
+        int brought;
+    };
+    const Case cases[] = {
+        {"a push", 2,
+         [&] {
+             auto first = buttonScreen(clicked);
+             auto navigation = platform::NavigationController::make(first);
+             onTap(*first, [navigation = std::weak_ptr(navigation), next = buttonScreen(brought)] {
+                 if (auto pushing = navigation.lock()) pushing->pushViewController(next, true);
+             });
+             show(navigation);
+             return first;
+         },
+         1, 0},
+        {"a presentation", 2,
+         [&] {
+             auto first = buttonScreen(clicked);
+             onTap(*first, [presenter = std::weak_ptr(first), next = buttonScreen(brought)] {
+                 next->modalPresentationStyle = platform::ModalPresentationStyle::fullScreen;
+                 if (auto presenting = presenter.lock()) presenting->present(next, true);
+             });
+             show(first);
+             return first;
+         },
+         1, 0},
+        {"a dismissal uncovering the screen below", 2,
+         [&] {
+             auto below = buttonScreen(brought);
+             auto above = buttonScreen(clicked);
+             onTap(*above, [above = std::weak_ptr(above)] {
+                 if (auto leaving = above.lock()) leaving->dismiss(true);
+             });
+             show(below);
+             below->present(above, false);
+             runUntilIdle();
+             return above;
+         },
+         1, 0},
+        {"a card shown with no transition", 2,
+         [&] {
+             auto first = buttonScreen(clicked);
+             onTap(*first, [screen = std::weak_ptr(first), card = countingButton(brought)] {
+                 if (auto shown = screen.lock()) shown->view()->addSubview(card);
+             });
+             show(first);
+             return first;
+         },
+         1, 0},
+        {"twelve presses on a button that pushes a screen which pushes another", 12,
+         [&] {
+             auto first = buttonScreen(clicked);
+             auto second = buttonScreen(brought);
+             auto navigation = platform::NavigationController::make(first);
+             onTap(*first, [navigation = std::weak_ptr(navigation), second] {
+                 if (auto pushing = navigation.lock()) pushing->pushViewController(second, true);
+             });
+             onTap(*second, [navigation = std::weak_ptr(navigation)] {
+                 if (auto pushing = navigation.lock())
+                     pushing->pushViewController(std::make_shared<ViewController>(), true);
+             });
+             show(navigation);
+             return first;
+         },
+         1, 0},
+        {"a button that stays", 3,
+         [&] {
+             auto first = buttonScreen(clicked);
+             show(first);
+             return first;
+         },
+         3, 0},
+    };
+    show(std::make_shared<ViewController>());
+    openDesktop();
+    const unsigned long x11 = desktop->x11Window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clicked = brought = 0;
+        const auto button = buttonOf(*c.stage());
+        // A click far from the button ends the run of clicks the case before left.
+        hands->click(x11, desktop->pixelWidth() - kSettledAt, desktop->pixelHeight() - kSettledAt);
+        ASSERT_TRUE(settle());
+        const auto [x, y] = pixelOf(*button);
+        for (int press = 0; press < c.presses; ++press) {
+            hands->click(x11, x, y);
+            ASSERT_TRUE(settle());
+            advance(platform::seconds(1));  // what the press began has ended
+        }
+        EXPECT_EQ(clicked, c.clicked);
+        EXPECT_EQ(brought, c.brought);
+    }
+}
+
 TEST_F(DesktopWindowTest, TheCloseButtonTakesTheCloseRoadOfTheScreenInFront) {
     auto home = std::make_shared<ViewController>();
     int ended = 0;
@@ -420,6 +570,100 @@ TEST_F(HostWindowTest, ClosingTheWindowOnTheFinishScreenPressesItsFinishButton) 
     EXPECT_EQ(finalised, std::vector<bool>{true});
     EXPECT_TRUE(saidLine("window close takes the last screen's button"));
     EXPECT_EQ(ended, 0) << "the session's end takes the screen away; the host goes on";
+}
+
+// The finish screen's button ends the session, and the host puts up its result page with its
+// own Close where the button was: the second press of a double click must not close that page
+// before the person has seen it.
+TEST_F(HostWindowTest, ADoubleClickOnFinishEndsTheSessionOnceAndLeavesTheResultPageUp) {
+    const LongDoubleClickTime runsOfClicks;
+    std::vector<bool> finalised;
+    auto finish = std::make_shared<KavriFinishOverlay>(
+        true, FinishSession{.token = [] { return std::string("TOKEN"); },
+                            .finalizeFinish =
+                                [&](bool result) {
+                                    finalised.push_back(result);
+                                    window->setRootViewController(home);
+                                    host::showResultPage(*home, "Success", [this] { guide->closeRequested(); });
+                                }});
+    auto identification = std::make_shared<ViewController>();
+    show(identification);
+    identification->view()->addSubview(finish->createView(window->bounds()));
+    finish->onShow(nullptr);
+    advance(platform::seconds(1));  // slid up
+    openGuided();
+    const auto button =
+        platform::UiTestDriver::findByIdentifier(*identification->view(), "KavriFinishOverlay.buttonClose");
+    ASSERT_TRUE(button);
+
+    const auto [x, y] = pixelOf(*button);
+    for (int press = 0; press < 2; ++press) {
+        hands->click(desktop->x11Window(), x, y);
+        ASSERT_TRUE(settle());
+        advance(platform::seconds(1));
+    }
+    EXPECT_EQ(finalised, std::vector<bool>{true});
+    EXPECT_EQ(ended, 0) << "the result page was closed by the double click's second press";
+    EXPECT_EQ(platform::Application::shared().topMostViewController(), home) << "the result page is up";
+}
+
+// A close asked for while the screen in front still slides in: its close control takes no click
+// until the screen stands still, and then the close road is taken, not refused as if the screen
+// had no way out. A screen that never comes to rest gets a refusal that says so.
+TEST_F(HostWindowTest, ACloseAskedForWhileTheScreenSlidesInIsTakenOnceItStandsStill) {
+    struct Case {
+        const char* what;
+        /// Brings the consent screen in front, still moving.
+        std::function<void(const std::shared_ptr<ViewController>& consent)> bringIn;
+        bool comesToRest;
+    };
+    const Case cases[] = {
+        {"pushed",
+         [&](const std::shared_ptr<ViewController>& consent) {
+             auto navigation = platform::NavigationController::make(std::make_shared<ViewController>());
+             show(navigation);
+             navigation->pushViewController(consent, true);
+         },
+         true},
+        {"presented",
+         [&](const std::shared_ptr<ViewController>& consent) {
+             auto below = std::make_shared<ViewController>();
+             show(below);
+             consent->modalPresentationStyle = platform::ModalPresentationStyle::fullScreen;
+             below->present(consent, true);
+         },
+         true},
+        {"never at rest",
+         [&](const std::shared_ptr<ViewController>& consent) {
+             show(consent);
+             consent->view()->beginTransition();
+         },
+         false},
+    };
+    show(std::make_shared<ViewController>());
+    openGuided();
+    const unsigned long x11 = desktop->x11Window();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        router->abortPopups.clear();
+        said.clear();
+        auto consent = std::make_shared<KavriConsentViewController>();
+        c.bringIn(consent);
+        guide->closeRequested();  // as the window's close button asks
+        EXPECT_TRUE(router->abortPopups.empty()) << "nothing is clicked while the screen moves";
+        EXPECT_TRUE(saidLine("window close waits for the screen to stand still"));
+        advance(platform::seconds(3));
+        if (c.comesToRest) {
+            EXPECT_EQ(router->abortPopups, std::vector<bool>{true});
+            EXPECT_TRUE(saidLine("window close takes the close control"));
+        } else {
+            EXPECT_TRUE(router->abortPopups.empty());
+            EXPECT_TRUE(framesUntil([&] {
+                return hands->title(x11) == "Host - not closed: the screen in front does not stand still";
+            })) << hands->title(x11);
+        }
+        EXPECT_EQ(ended, 0);
+    }
 }
 
 TEST_F(HostWindowTest, ARefusedCloseShowsItsReasonInTheWindowTitleAtOnce) {
