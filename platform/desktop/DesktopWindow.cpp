@@ -15,6 +15,7 @@
 #include "platform/ui/CameraPreviewView.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/TextCaret.hpp"
 #include "platform/ui/Touch.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
@@ -42,6 +43,34 @@ bool previewHasNewPicture(const View& view) {
     if (auto* preview = dynamic_cast<const CameraPreviewView*>(&view); preview && preview->hasNewPicture()) return true;
     return std::any_of(view.subviews().begin(), view.subviews().end(),
                        [](const auto& sub) { return previewHasNewPicture(*sub); });
+}
+
+/// The clipboard's text into the focused text input as one paste; false when there is no text to
+/// paste or no text input has the focus.
+bool pasteClipboard(Window& window) {
+    char* text = SDL_GetClipboardText();  // "" when there is none
+    const std::string pasted = text ? text : "";
+    SDL_free(text);
+    return !pasted.empty() && UiTestDriver::paste(window, pasted);
+}
+
+/// A key that edits or moves in the window's focused text input (what it types comes as text
+/// input instead, and a key held with Control types nothing); whether a text input took it.
+bool pressKey(Window& window, const SDL_Keysym& keysym) {
+    switch (keysym.sym) {
+        case SDLK_BACKSPACE: return UiTestDriver::deleteBackward(window);
+        case SDLK_DELETE: return UiTestDriver::deleteForward(window);
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return UiTestDriver::pressReturn(window);
+        // Tab is no text (SDL sends none for it): it moves between the fields.
+        case SDLK_TAB: return UiTestDriver::pressTab(window, (keysym.mod & KMOD_SHIFT) != 0);
+        case SDLK_LEFT: return UiTestDriver::moveCaret(window, CaretMovement::left);
+        case SDLK_RIGHT: return UiTestDriver::moveCaret(window, CaretMovement::right);
+        case SDLK_HOME: return UiTestDriver::moveCaret(window, CaretMovement::lineStart);
+        case SDLK_END: return UiTestDriver::moveCaret(window, CaretMovement::lineEnd);
+        case SDLK_v: return (keysym.mod & KMOD_CTRL) != 0 && pasteClipboard(window);
+        default: return false;
+    }
 }
 
 }  // namespace
@@ -215,15 +244,7 @@ void DesktopWindow::handleEvents() {
             }
             case SDL_KEYDOWN: {
                 auto keyWindow = Application::shared().keyWindow();
-                if (!keyWindow) break;
-                const SDL_Keycode key = event.key.keysym.sym;
-                if (key == SDLK_BACKSPACE) eventHandled_ = UiTestDriver::deleteBackward(*keyWindow) || eventHandled_;
-                if (key == SDLK_RETURN || key == SDLK_KP_ENTER)
-                    eventHandled_ = UiTestDriver::pressReturn(*keyWindow) || eventHandled_;
-                // Tab is no text (SDL sends none for it): it moves between the fields.
-                if (key == SDLK_TAB)
-                    eventHandled_ =
-                        UiTestDriver::pressTab(*keyWindow, (event.key.keysym.mod & KMOD_SHIFT) != 0) || eventHandled_;
+                if (keyWindow && pressKey(*keyWindow, event.key.keysym)) eventHandled_ = true;
                 break;
             }
             case SDL_WINDOWEVENT:

@@ -23,7 +23,8 @@ class View;
 ///
 /// A person's input becomes what the UI test driver gives: a left mouse button or one finger is a
 /// Touch (press, move, release, through the same hit-testing), the mouse wheel scrolls the scroll
-/// view under the pointer, typed text goes to the first responder (delete and return as its keys;
+/// view under the pointer, typed text goes to the first responder (backspace, Delete and return as
+/// its keys, the arrows, Home and End move its caret, Control-V pastes the desktop's clipboard;
 /// Tab and Shift-Tab move the focus between the screen's text fields), or with no text input
 /// focused to the settings' handler of such text. The desktop's keyboard is a hardware one: while
 /// the window lives, text input brings up no on-screen keyboard, so no keyboard notification is

@@ -36,15 +36,23 @@ size_t utf8Offset(const std::string& utf8, size_t utf16Offset) {
     return std::min(i, utf8.size());
 }
 
-TextRange lastCharacterRange(const std::string& utf8) {
+TextRange characterRangeBefore(const std::string& utf8, size_t utf16Offset) {
+    const size_t end = utf8Offset(utf8, utf16Offset);
     size_t units = 0, lastUnits = 0;
-    for (size_t i = 0; i < utf8.size();) {
+    for (size_t i = 0; i < end;) {
         auto [bytes, count] = sequence(utf8, i);
         i += bytes;
         units += count;
         lastUnits = count;
     }
     return {units - lastUnits, lastUnits};
+}
+
+TextRange characterRangeAfter(const std::string& utf8, size_t utf16Offset) {
+    const size_t start = utf8Offset(utf8, utf16Offset);
+    const size_t location = utf16Length(utf8.substr(0, start));
+    if (start >= utf8.size()) return {location, 0};
+    return {location, sequence(utf8, start).second};
 }
 
 std::string replacingCharacters(const std::string& text, TextRange range, const std::string& replacement) {

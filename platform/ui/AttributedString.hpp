@@ -22,8 +22,11 @@ size_t utf16Length(const std::string& utf8);
 /// Byte offset in `utf8` of the UTF-16 offset `utf16Offset` (clamped to the text; an offset inside
 /// a surrogate pair moves to the pair's start).
 size_t utf8Offset(const std::string& utf8, size_t utf16Offset);
-/// The UTF-16 range of the last character (a surrogate pair counts whole); empty for empty text.
-TextRange lastCharacterRange(const std::string& utf8);
+/// The UTF-16 range of the character that ends at a UTF-16 offset, and of the one that starts
+/// there (a surrogate pair counts whole; an offset inside one counts from the pair's start); empty
+/// at the start, respectively the end, of the text.
+TextRange characterRangeBefore(const std::string& utf8, size_t utf16Offset);
+TextRange characterRangeAfter(const std::string& utf8, size_t utf16Offset);
 /// Replaces a UTF-16 range of `text`; a range past the end is clamped.
 std::string replacingCharacters(const std::string& text, TextRange range, const std::string& replacement);
 

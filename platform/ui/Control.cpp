@@ -58,4 +58,8 @@ void Control::handleTap(bool inside) {
     sendActions(inside ? (touchUpInside | primaryActionTriggered) : touchUpOutside);
 }
 
+void Control::handleTapAt(Point) {
+    handleTap(true);
+}
+
 }  // namespace kavri::platform

@@ -55,6 +55,9 @@ public:
     /// A finger down and up inside the control: highlight, touch down, touch up inside (or
     /// outside when `inside` is false). Disabled controls ignore it.
     virtual void handleTap(bool inside = true);
+    /// A tap that lifted inside at `point` (bounds coordinates): handleTap, for a control that
+    /// does not care where on it the finger was.
+    virtual void handleTapAt(Point point);
 
 private:
     struct Target {

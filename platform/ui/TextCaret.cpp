@@ -36,6 +36,12 @@ void TextCaret::stop(View& view) {
     view.setNeedsDisplay();
 }
 
+double TextCaret::offsetShowing(double offset, double from, double to, double visible, double length) {
+    if (to > offset + visible) offset = to - visible;
+    if (from < offset) offset = from;
+    return std::clamp(offset, 0.0, std::max(0.0, length - visible));
+}
+
 void TextCaret::draw(GraphicsContext& context, const Rect& line, Point origin, double maxX, const Color& color) const {
     if (!shown_) return;
     context.setFillColor(color);

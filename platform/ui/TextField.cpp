@@ -14,6 +14,7 @@ TextField::TextField(const Rect& frame) : Control(frame) {
 void TextField::setText(const std::string& text) {
     text_ = text;
     contentChanged();
+    placeCaret(utf16Length(text_));
 }
 
 void TextField::setLeftView(std::shared_ptr<View> view) {
@@ -48,7 +49,7 @@ bool TextField::becomeFirstResponder() {
     ScrollView::scrollToShow(*this);
     if (auto d = delegate.lock()) d->textFieldDidBeginEditing(*this);
     sendActions(editingDidBegin);
-    caret_.restart(*this);
+    placeCaret(utf16Length(text_));
     setNeedsLayout();
     return true;
 }
@@ -58,6 +59,7 @@ bool TextField::resignFirstResponder() {
     if (auto d = delegate.lock(); d && !d->textFieldShouldEndEditing(*this)) return false;
     Control::resignFirstResponder();
     caret_.stop(*this);
+    textOffset_ = 0;
     Application::shared().keyboardWillHide();
     if (auto d = delegate.lock()) d->textFieldDidEndEditing(*this);
     sendActions(editingDidEnd);
@@ -69,18 +71,52 @@ void TextField::replace(TextRange range, const std::string& replacement) {
     if (auto d = delegate.lock(); d && !d->textFieldShouldChangeCharacters(*this, range, replacement)) return;
     text_ = replacingCharacters(text_, range, replacement);
     contentChanged();
-    if (isEditing()) caret_.restart(*this);
+    placeCaret(range.location + utf16Length(replacement));
     sendActions(editingChanged);
+}
+
+void TextField::placeCaret(size_t utf16Offset) {
+    // The start of the character there: on a boundary, within the text.
+    caret_.setPosition(characterRangeAfter(text_, utf16Offset).location);
+    if (!isEditing()) return;
+    keepCaretInSight();
+    caret_.restart(*this);
 }
 
 void TextField::insertText(const std::string& characters) {
     if (!isEnabled()) return;
-    replace({utf16Length(text_), 0}, characters);
+    replace({caret_.position(), 0}, characters);
 }
 
 void TextField::deleteBackward() {
-    if (!isEnabled() || text_.empty()) return;
-    replace(lastCharacterRange(text_), "");
+    const TextRange before = characterRangeBefore(text_, caret_.position());
+    if (!isEnabled() || before.length == 0) return;
+    replace(before, "");
+}
+
+void TextField::deleteForward() {
+    const TextRange after = characterRangeAfter(text_, caret_.position());
+    if (!isEnabled() || after.length == 0) return;
+    replace(after, "");
+}
+
+void TextField::paste(const std::string& text) {
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF is one break
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    if (!line.empty()) insertText(line);
+}
+
+void TextField::moveCaret(CaretMovement movement) {
+    const size_t at = caret_.position();
+    switch (movement) {
+        case CaretMovement::left: placeCaret(characterRangeBefore(text_, at).location); break;
+        case CaretMovement::right: placeCaret(characterRangeAfter(text_, at).end()); break;
+        case CaretMovement::lineStart: placeCaret(0); break;
+        case CaretMovement::lineEnd: placeCaret(utf16Length(text_)); break;
+    }
 }
 
 void TextField::pressReturn() {
@@ -94,6 +130,17 @@ void TextField::handleTap(bool inside) {
     if (inside) becomeFirstResponder();
 }
 
+void TextField::handleTapAt(Point point) {
+    // Where the text was when the finger came down: taking the focus slides it to the caret.
+    const bool wasEditing = isEditing();
+    const double offsetSeen = textOffset_;
+    handleTap(true);
+    if (!isEditing() || text_.empty()) return;
+    textOffset_ = wasEditing ? offsetSeen : 0;
+    auto [layout, origin] = editedText();
+    placeCaret(layout->insertionIndexAt({point.x - origin.x, point.y - origin.y}));
+}
+
 std::string TextField::visibleText() const {
     if (text_.empty()) return placeholderText();
     return isSecureTextEntry ? std::string(utf16Length(text_), '*') : text_;
@@ -104,7 +151,7 @@ std::string TextField::placeholderText() const {
 }
 
 Size TextField::intrinsicContentSize() const {
-    TextStyle style{font, textColor, textAlignment, 1, LineBreakMode::byTruncatingTail};
+    const TextStyle style = textStyle();
     std::string shown = text_.empty() ? placeholderText() : text_;
     Size size = TextLayout(AttributedString(shown.empty() ? " " : shown), style, 0).size();
     if (leftView_ && shows(leftViewMode)) size.width += leftView_->frame().width();
@@ -126,12 +173,57 @@ void TextField::layoutSubviews() {
     }
 }
 
-void TextField::draw(GraphicsContext& context, const Rect& rect) {
-    double left = leftView_ && shows(leftViewMode) ? leftView_->frame().maxX() : 0;
-    double right = rightView_ && shows(rightViewMode) ? rect.width() - rightView_->frame().minX() : 0;
-    Rect textRect{rect.x() + left, rect.y(), rect.width() - left - right, rect.height()};
+Rect TextField::textArea() const {
+    const Rect b = bounds();
+    const double left = leftView_ && shows(leftViewMode) ? leftView_->frame().maxX() : 0;
+    const double right = rightView_ && shows(rightViewMode) ? b.width() - rightView_->frame().minX() : 0;
+    return {b.x() + left, b.y(), b.width() - left - right, b.height()};
+}
+
+TextStyle TextField::textStyle() const {
+    return {font, textColor, textAlignment, 1, LineBreakMode::byTruncatingTail};
+}
+
+std::unique_ptr<TextLayout> TextField::wholeLine() const {
+    return std::make_unique<TextLayout>(AttributedString(text_.empty() ? std::string() : visibleText()), textStyle(),
+                                        0);
+}
+
+std::pair<std::unique_ptr<TextLayout>, Point> TextField::editedText() const {
+    const Rect area = textArea();
+    auto layout = wholeLine();
+    double x = area.x();
+    if (layout->size().width + TextCaret::kWidth > area.width()) {
+        x -= textOffset_;
+    } else {
+        layout = std::make_unique<TextLayout>(AttributedString(visibleText()), textStyle(), area.width());
+    }
+    const double y = area.midY() - layout->size().height / 2;
+    return {std::move(layout), Point{x, y}};
+}
+
+void TextField::keepCaretInSight() {
+    const auto line = wholeLine();
+    const double x = line->caretRect(caret_.position()).x();
+    textOffset_ = TextCaret::offsetShowing(textOffset_, x, x + TextCaret::kWidth, textArea().width(),
+                                           line->size().width + TextCaret::kWidth);
+}
+
+void TextField::draw(GraphicsContext& context, const Rect&) {
+    const Rect textRect = textArea();
     if (textRect.width() <= 0) return;
-    TextStyle style{font, textColor, textAlignment, 1, LineBreakMode::byTruncatingTail};
+    TextStyle style = textStyle();
+    if (isEditing() && !text_.empty()) {
+        // The field may have changed its width since the caret last moved.
+        keepCaretInSight();
+        auto [layout, origin] = editedText();
+        context.save();
+        context.clip(BezierPath::rect(textRect));
+        layout->draw(context.cairo(), origin);
+        context.restore();
+        caret_.draw(context, layout->caretRect(caret_.position()), origin, textRect.maxX(), tintColor());
+        return;
+    }
     AttributedString shown;
     if (!text_.empty()) {
         shown = AttributedString(visibleText());
@@ -141,35 +233,18 @@ void TextField::draw(GraphicsContext& context, const Rect& rect) {
         shown = AttributedString(placeholder);
         style.color = Color::white(0.7);
     }
-    // While editing, text longer than the field slides left, so that its end, where the typing
-    // goes, stays in sight beside the caret; otherwise its tail is truncated.
-    std::unique_ptr<TextLayout> layout;
-    double x = textRect.x();
-    if (isEditing() && !text_.empty()) {
-        auto whole = std::make_unique<TextLayout>(shown, style, 0);
-        const double overflow = whole->size().width + TextCaret::kWidth - textRect.width();
-        if (overflow > 0) {
-            layout = std::move(whole);
-            x -= overflow;
-        }
-    }
-    if (!layout) layout = std::make_unique<TextLayout>(shown, style, textRect.width());
-    const double y = textRect.midY() - layout->size().height / 2;
+    TextLayout layout(shown, style, textRect.width());
     if (!shown.string.empty()) {
         context.save();
         context.clip(BezierPath::rect(textRect));
-        layout->draw(context.cairo(), {x, y});
+        layout.draw(context.cairo(), {textRect.x(), textRect.midY() - layout.size().height / 2});
         context.restore();
     }
     if (!caret_.isShown()) return;
-    if (!text_.empty()) {
-        caret_.draw(context, layout->caretRect(shown.length()), {x, y}, textRect.maxX(), tintColor());
-        return;
-    }
     // Before any text the caret stands where the first character will, not after the placeholder.
     TextLayout nothing(AttributedString(""), style, textRect.width());
-    caret_.draw(context, nothing.caretRect(0), {x, textRect.midY() - nothing.size().height / 2}, textRect.maxX(),
-                tintColor());
+    caret_.draw(context, nothing.caretRect(0), {textRect.x(), textRect.midY() - nothing.size().height / 2},
+                textRect.maxX(), tintColor());
 }
 
 }  // namespace kavri::platform

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ui/AttributedString.hpp"
 #include "platform/ui/Control.hpp"
@@ -28,13 +29,14 @@ public:
 
 enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
 
-/// One line of editable text. Typing goes through insertText/deleteBackward at the end of the
-/// text (the caret of a person typing), asks the delegate about each change with its UTF-16
-/// range, and sends editingChanged; becoming and resigning first responder sends
-/// editingDidBegin / editingDidEnd and shows and hides the keyboard; a field taking the focus is
-/// scrolled into sight (ScrollView::scrollToShow). While editing, a blinking
-/// caret in the tint colour marks the end of the text, and text longer than the field slides
-/// left so that its end stays in sight.
+/// One line of editable text. Typing goes through insertText/deleteBackward/deleteForward/paste
+/// at the caret, asks the delegate about each change with its UTF-16 range, and sends
+/// editingChanged; the arrow, Home and End keys move the caret (moveCaret) and a tap puts it at
+/// the tapped character. Becoming and resigning first responder sends editingDidBegin /
+/// editingDidEnd and shows and hides the keyboard; a field taking the focus is scrolled into
+/// sight (ScrollView::scrollToShow). While editing, a blinking caret in the tint colour marks the
+/// insertion point, and text longer than the field slides sideways so that the caret stays in
+/// sight; otherwise its tail is truncated.
 class TextField : public Control {
 public:
     explicit TextField(const Rect& frame = {});
@@ -66,15 +68,28 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
-    /// Typing: replaces nothing, appends `characters` when the delegate agrees.
+    /// Where typing goes: a UTF-16 offset into the text, on a character boundary. Editing starts
+    /// with it after the last character; setText puts it there too.
+    size_t caretPosition() const { return caret_.position(); }
+    /// Typing: inserts `characters` at the caret when the delegate agrees, the caret after them.
     void insertText(const std::string& characters);
-    /// Backspace: removes the last character (a whole UTF-16 surrogate pair) when the delegate agrees.
+    /// Backspace: removes the character before the caret (a whole UTF-16 surrogate pair) when the
+    /// delegate agrees.
     void deleteBackward();
+    /// The Delete key: removes the character after the caret when the delegate agrees.
+    void deleteForward();
+    /// Pasting: inserts `text` at the caret as one change, its line breaks as spaces (the field
+    /// holds one line).
+    void paste(const std::string& text);
+    /// The arrow, Home and End keys: moves the caret, asking the delegate nothing.
+    void moveCaret(CaretMovement movement);
     /// The return key: asks the delegate and sends editingDidEndOnExit.
     void pressReturn();
 
     /// A tap starts editing.
     void handleTap(bool inside = true) override;
+    /// A tap at `point` starts editing and puts the caret at the insertion point nearest to it.
+    void handleTapAt(Point point) override;
     Size intrinsicContentSize() const override;
     void layoutSubviews() override;
     void draw(GraphicsContext& context, const Rect& rect) override;
@@ -85,9 +100,22 @@ private:
     std::string placeholderText() const;
     bool shows(TextFieldViewMode mode) const;
     void replace(TextRange range, const std::string& replacement);
+    void placeCaret(size_t utf16Offset);
+    /// The part of the bounds the text is drawn in: between the side views that show.
+    Rect textArea() const;
+    TextStyle textStyle() const;
+    /// The text being edited laid out on one unbounded line.
+    std::unique_ptr<TextLayout> wholeLine() const;
+    /// The text being edited (not empty) as drawn: within the field when it fits (aligned there),
+    /// else on one unbounded line slid left by `textOffset_`; and the top left it is drawn at.
+    std::pair<std::unique_ptr<TextLayout>, Point> editedText() const;
+    /// Slides the text just far enough to show the caret, and no further than its end needs.
+    void keepCaretInSight();
 
     std::string text_;
     TextCaret caret_;
+    /// How far the text is slid left while editing, in points.
+    double textOffset_ = 0;
     std::shared_ptr<View> leftView_;
     std::shared_ptr<View> rightView_;
 };

@@ -131,6 +131,33 @@ std::optional<size_t> TextLayout::characterIndexAt(Point point) const {
     return utf16Length(string_.substr(0, static_cast<size_t>(index)));
 }
 
+size_t TextLayout::insertionIndexAt(Point point) const {
+    int index = 0, trailing = 0;
+    // Outside the text Pango still picks the nearest character: a click beside a line goes to
+    // its end, one below the text to the last line.
+    pango_layout_xy_to_index(layout_, static_cast<int>(point.x * PANGO_SCALE), static_cast<int>(point.y * PANGO_SCALE),
+                             &index, &trailing);
+    const char* text = string_.c_str();
+    // `trailing` counts the characters of the cluster when the point is on its trailing half.
+    const char* at = g_utf8_offset_to_pointer(text + index, trailing);
+    return utf16Length(string_.substr(0, std::min(static_cast<size_t>(at - text), string_.size())));
+}
+
+TextRange TextLayout::lineRangeAt(size_t utf16Offset) const {
+    int lineNumber = 0, x = 0;
+    pango_layout_index_to_line_x(layout_, static_cast<int>(utf8Offset(string_, utf16Offset)), FALSE, &lineNumber, &x);
+    const PangoLayoutLine* line = pango_layout_get_line_readonly(layout_, lineNumber);
+    if (!line) return {utf16Offset, 0};
+    const size_t start = static_cast<size_t>(line->start_index);
+    size_t end = start + static_cast<size_t>(line->length);
+    const PangoLayoutLine* next = pango_layout_get_line_readonly(layout_, lineNumber + 1);
+    if (next && static_cast<size_t>(next->start_index) == end && end > start) {
+        end = static_cast<size_t>(g_utf8_find_prev_char(string_.c_str() + start, string_.c_str() + end) -
+                                  string_.c_str());
+    }
+    return {utf16Length(string_.substr(0, start)), utf16Length(string_.substr(start, end - start))};
+}
+
 Rect TextLayout::caretRect(size_t utf16Offset) const {
     PangoRectangle strong;
     pango_layout_get_cursor_pos(layout_, static_cast<int>(utf8Offset(string_, utf16Offset)), &strong, nullptr);

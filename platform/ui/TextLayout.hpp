@@ -46,6 +46,13 @@ public:
     void draw(cairo_t* cr, Point origin) const;
     /// The UTF-16 offset of the character at `point` (relative to the text's top left).
     std::optional<size_t> characterIndexAt(Point point) const;
+    /// The insertion point nearest to `point` (relative to the text's top left) as a UTF-16
+    /// offset: where a click there puts the caret, on the text or beside it.
+    size_t insertionIndexAt(Point point) const;
+    /// Where the Home and End keys take an insertion point at a UTF-16 offset: the start of its
+    /// line, and its end before a line break or, on a line that wraps, before the character it
+    /// wraps after (the offset after that one is shown at the start of the next line).
+    TextRange lineRangeAt(size_t utf16Offset) const;
     /// The insertion point before the character at a UTF-16 offset (the text's length: after
     /// the last): a zero-width rectangle the height of its line, relative to the text's top left.
     Rect caretRect(size_t utf16Offset) const;

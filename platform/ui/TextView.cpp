@@ -1,5 +1,7 @@
 #include "platform/ui/TextView.hpp"
 
+#include <algorithm>
+
 #include "platform/ui/Application.hpp"
 #include "platform/ui/GraphicsContext.hpp"
 #include "platform/ui/ScrollView.hpp"
@@ -18,6 +20,7 @@ void TextView::setText(const std::string& text) {
 void TextView::setAttributedText(const AttributedString& text) {
     attributed_ = text;
     contentChanged();
+    placeCaret(attributed_.length());
 }
 
 TextStyle TextView::style() const {
@@ -41,7 +44,7 @@ bool TextView::becomeFirstResponder() {
     if (!View::becomeFirstResponder()) return false;
     Application::shared().keyboardWillShow();
     ScrollView::scrollToShow(*this);
-    caret_.restart(*this);
+    placeCaret(attributed_.length());
     if (auto d = delegate.lock()) d->textViewDidBeginEditing(*this);
     return true;
 }
@@ -60,18 +63,67 @@ void TextView::replace(TextRange range, const std::string& replacement) {
     // Typed text takes no attributes of its own.
     attributed_.string = replacingCharacters(attributed_.string, range, replacement);
     contentChanged();
-    if (isFirstResponder()) caret_.restart(*this);
+    placeCaret(range.location + utf16Length(replacement));
     if (auto d = delegate.lock()) d->textViewDidChange(*this);
+}
+
+void TextView::placeCaret(size_t utf16Offset) {
+    // The start of the character there: on a boundary, within the text.
+    caret_.setPosition(characterRangeAfter(attributed_.string, utf16Offset).location);
+    if (!isFirstResponder()) return;
+    keepCaretInSight(*layoutText());
+    caret_.restart(*this);
 }
 
 void TextView::insertText(const std::string& characters) {
     if (!isEditable) return;
-    replace({attributed_.length(), 0}, characters);
+    replace({caret_.position(), 0}, characters);
 }
 
 void TextView::deleteBackward() {
-    if (!isEditable || attributed_.string.empty()) return;
-    replace(lastCharacterRange(attributed_.string), "");
+    const TextRange before = characterRangeBefore(attributed_.string, caret_.position());
+    if (!isEditable || before.length == 0) return;
+    replace(before, "");
+}
+
+void TextView::deleteForward() {
+    const TextRange after = characterRangeAfter(attributed_.string, caret_.position());
+    if (!isEditable || after.length == 0) return;
+    replace(after, "");
+}
+
+void TextView::moveCaret(CaretMovement movement) {
+    const size_t at = caret_.position();
+    switch (movement) {
+        case CaretMovement::left: placeCaret(characterRangeBefore(attributed_.string, at).location); break;
+        case CaretMovement::right: placeCaret(characterRangeAfter(attributed_.string, at).end()); break;
+        case CaretMovement::lineStart: placeCaret(layoutText()->lineRangeAt(at).location); break;
+        case CaretMovement::lineEnd: placeCaret(layoutText()->lineRangeAt(at).end()); break;
+    }
+}
+
+std::unique_ptr<TextLayout> TextView::layoutText() const {
+    return std::make_unique<TextLayout>(displayed(), style(), insetRect(bounds(), textContainerInset).width());
+}
+
+Point TextView::textOrigin() const {
+    const Rect b = insetRect(bounds(), textContainerInset);
+    return {b.x(), b.y() - contentOffsetY_};
+}
+
+void TextView::keepCaretInSight(const TextLayout& layout) {
+    const double visible = bounds().height();
+    const double margins = textContainerInset.top + textContainerInset.bottom;
+    const double length = layout.size().height + margins;
+    if (!isScrollEnabled) {
+        contentOffsetY_ = 0;
+    } else if (isFirstResponder()) {
+        const Rect caret = layout.caretRect(caret_.position());
+        contentOffsetY_ =
+            TextCaret::offsetShowing(contentOffsetY_, caret.minY(), caret.maxY() + margins, visible, length);
+    } else {
+        contentOffsetY_ = std::clamp(contentOffsetY_, 0.0, std::max(0.0, length - visible));
+    }
 }
 
 bool TextView::interactWithLink(size_t utf16Offset) {
@@ -91,12 +143,17 @@ bool TextView::interactWithLink(size_t utf16Offset) {
 }
 
 void TextView::tapAt(Point point) {
-    Rect b = insetRect(bounds(), textContainerInset);
-    TextLayout layout(displayed(), style(), b.width());
-    if (auto index = layout.characterIndexAt({point.x - b.x(), point.y - b.y()})) {
+    auto layout = layoutText();
+    // Where the text was when the finger came down: taking the focus scrolls it to the caret.
+    const Point origin = textOrigin();
+    const Point inText{point.x - origin.x, point.y - origin.y};
+    if (auto index = layout->characterIndexAt(inText)) {
         if (interactWithLink(*index)) return;
     }
-    if (isEditable) becomeFirstResponder();
+    const double offsetSeen = contentOffsetY_;
+    if (!isEditable || !becomeFirstResponder()) return;
+    contentOffsetY_ = offsetSeen;
+    placeCaret(layout->insertionIndexAt(inText));
 }
 
 Size TextView::intrinsicContentSize() const {
@@ -108,10 +165,17 @@ Size TextView::intrinsicContentSize() const {
 
 void TextView::draw(GraphicsContext& context, const Rect& rect) {
     if (attributed_.string.empty() && !caret_.isShown()) return;
-    Rect b = insetRect(rect, textContainerInset);
-    TextLayout layout(displayed(), style(), b.width());
-    if (!attributed_.string.empty()) layout.draw(context.cairo(), b.origin);
-    if (caret_.isShown()) caret_.draw(context, layout.caretRect(attributed_.length()), b.origin, b.maxX(), tintColor());
+    auto layout = layoutText();
+    // The view's height may have changed since the caret last moved.
+    keepCaretInSight(*layout);
+    const Point origin = textOrigin();
+    // Scrolled text goes under the edges, as on a phone, and no further.
+    context.save();
+    context.clip(BezierPath::rect(rect));
+    if (!attributed_.string.empty()) layout->draw(context.cairo(), origin);
+    caret_.draw(context, layout->caretRect(caret_.position()), origin, insetRect(rect, textContainerInset).maxX(),
+                tintColor());
+    context.restore();
 }
 
 }  // namespace kavri::platform

@@ -28,8 +28,11 @@ public:
 
 /// Multi-line text, editable or not, with links: runs with a link attribute draw with
 /// linkTextAttributes and report taps to the delegate. Taking the focus, it is scrolled into
-/// sight (ScrollView::scrollToShow); while editing, a blinking caret in the tint colour marks the
-/// end of the text, where typing goes.
+/// sight (ScrollView::scrollToShow); while editing, a blinking caret in the tint colour marks
+/// where typing goes (after the last character when editing begins; a tap puts it at the tapped
+/// character, the arrow, Home and End keys move it), and text taller than the view scrolls
+/// (when scrolling is enabled) so that the caret's line stays in sight; the text is drawn within
+/// the bounds.
 class TextView : public View {
 public:
     explicit TextView(const Rect& frame = {});
@@ -57,11 +60,21 @@ public:
     bool isCaretShown() const { return caret_.isShown(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
-    /// Typing at the end of the text.
+    /// Where typing goes: a UTF-16 offset into the text, on a character boundary; setText puts
+    /// it after the last character.
+    size_t caretPosition() const { return caret_.position(); }
+    /// Typing or pasting at the caret: one change the delegate is asked about, the caret after
+    /// the inserted text.
     void insertText(const std::string& characters);
+    /// Backspace and the Delete key: the character before, respectively after, the caret.
     void deleteBackward();
+    void deleteForward();
+    /// The arrow keys move by a character, Home and End to the ends of the caret's line as shown
+    /// (see TextLayout::lineRangeAt).
+    void moveCaret(CaretMovement movement);
 
-    /// A tap at `point` (bounds coordinates): follows a link there, else starts editing.
+    /// A tap at `point` (bounds coordinates): follows a link there, else starts editing with the
+    /// caret at the insertion point nearest to it.
     void tapAt(Point point);
     /// Follows the link at a UTF-16 offset; returns whether there was one.
     bool interactWithLink(size_t utf16Offset);
@@ -75,9 +88,18 @@ private:
     AttributedString displayed() const;
     TextStyle style() const;
     void replace(TextRange range, const std::string& replacement);
+    void placeCaret(size_t utf16Offset);
+    /// The text as laid out within the insets, and its top left in the bounds (scrolled).
+    std::unique_ptr<TextLayout> layoutText() const;
+    Point textOrigin() const;
+    /// While editing, scrolls the least that shows the caret's line with the insets around it;
+    /// always keeps the scroll within the text.
+    void keepCaretInSight(const TextLayout& layout);
 
     AttributedString attributed_;
     TextCaret caret_;
+    /// How far the text is scrolled up, in points.
+    double contentOffsetY_ = 0;
 };
 
 }  // namespace kavri::platform

@@ -27,7 +27,7 @@ bool tap(View& root, const std::shared_ptr<View>& hit, Point point) {
         if (auto* control = dynamic_cast<Control*>(v.get())) {
             // A disabled control takes the touch and does nothing with it.
             if (!control->isEnabled()) return false;
-            control->handleTap(true);
+            control->handleTapAt(root.convertPoint(point, control));
             return true;
         }
         if (auto* textView = dynamic_cast<TextView*>(v.get())) {

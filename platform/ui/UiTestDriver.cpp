@@ -136,6 +136,22 @@ bool UiTestDriver::deleteBackward(Window& window) {
         window, [](TextField& field) { field.deleteBackward(); }, [](TextView& view) { view.deleteBackward(); });
 }
 
+bool UiTestDriver::deleteForward(Window& window) {
+    return onFocusedText(
+        window, [](TextField& field) { field.deleteForward(); }, [](TextView& view) { view.deleteForward(); });
+}
+
+bool UiTestDriver::moveCaret(Window& window, CaretMovement movement) {
+    return onFocusedText(
+        window, [&](TextField& field) { field.moveCaret(movement); },
+        [&](TextView& view) { view.moveCaret(movement); });
+}
+
+bool UiTestDriver::paste(Window& window, const std::string& text) {
+    return onFocusedText(
+        window, [&](TextField& field) { field.paste(text); }, [&](TextView& view) { view.insertText(text); });
+}
+
 bool UiTestDriver::pressReturn(Window& window) {
     // A return typed into a text view is a line break.
     return onFocusedText(

@@ -16,6 +16,7 @@ class TableView;
 class ScrollView;
 class Window;
 struct IndexPath;
+enum class CaretMovement;
 
 /// Drives a view tree as a person or a test script would: finds views by accessibility
 /// identifier, label or shown text, taps where a view is seen on screen (the touch goes to
@@ -48,8 +49,16 @@ public:
     /// one character at a time, a tab as the Tab key (never typed: it moves the focus to the
     /// next text field). False when no text input has the focus.
     static bool typeIntoFirstResponder(Window& window, const std::string& text);
-    /// The delete key on the window's first responder; false when no text input has the focus.
+    /// The backspace key on the window's first responder (the character before the caret), and
+    /// the Delete key (the one after it); false when no text input has the focus.
     static bool deleteBackward(Window& window);
+    static bool deleteForward(Window& window);
+    /// The arrow, Home and End keys on the window's first responder; false when no text input
+    /// has the focus.
+    static bool moveCaret(Window& window, CaretMovement movement);
+    /// Pastes `text` into the window's first responder: one change at the caret (a text field
+    /// takes line breaks as spaces). False when no text input has the focus.
+    static bool paste(Window& window, const std::string& text);
     /// The return key on the window's first responder: a text field's return, a line break in a
     /// text view. False when no text input has the focus.
     static bool pressReturn(Window& window);

@@ -108,6 +108,9 @@ void ViewController::present(const std::shared_ptr<ViewController>& controller, 
     auto& presentedView = controller->view();
     Window* window = presenter->isViewLoaded() ? presenter->view()->window() : nullptr;
     if (window) {
+        // Typing belongs to the screen in front: a field left below the new screen ends its
+        // editing, as it would lose its keyboard on a phone, instead of taking keys unseen.
+        if (auto responder = window->firstResponder()) responder->resignFirstResponder();
         presentedView->setFrame(window->bounds());
         presentedView->autoresizingMask = flexibleWidth | flexibleHeight;
         window->addSubview(presentedView);

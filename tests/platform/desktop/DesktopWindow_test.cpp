@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopWindow.hpp"
 
 #include <SDL.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -851,13 +852,22 @@ public:
     std::shared_ptr<platform::TextField> street, city, postcode;
 };
 
-TEST_F(DesktopWindowTest, TabAndShiftTabMoveBetweenTheFieldsWhoseCaretBlinksInTheWindow) {
-    auto screen = std::make_shared<AddressScreen>();
-    show(screen);
-    openDesktop();
-    hands->focus(desktop->x11Window());
-    click(*screen->street);
-    ASSERT_TRUE(framesUntil([&] { return screen->street->isFirstResponder(); }));
+/// The address form in the window, its street clicked and focused, the keyboard on the window.
+class AddressFormTest : public DesktopWindowTest {
+protected:
+    void openWithStreetFocused(DesktopWindow::Settings settings = {}) {
+        screen = std::make_shared<AddressScreen>();
+        show(screen);
+        openDesktop(std::move(settings));
+        hands->focus(desktop->x11Window());
+        click(*screen->street);
+        ASSERT_TRUE(framesUntil([&] { return screen->street->isFirstResponder(); }));
+    }
+    std::shared_ptr<AddressScreen> screen;
+};
+
+TEST_F(AddressFormTest, TabAndShiftTabMoveBetweenTheFieldsWhoseCaretBlinksInTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(openWithStreetFocused());
     hands->type("Heidestrasse 17");
     hands->tab();
     hands->type("Koeln");
@@ -882,6 +892,44 @@ TEST_F(DesktopWindowTest, TabAndShiftTabMoveBetweenTheFieldsWhoseCaretBlinksInTh
         ASSERT_EQ(screen->street->isCaretShown(), shown);
         EXPECT_EQ(pixelsDifferingFromTheRenderer(), 0) << (shown ? "shown" : "hidden");
     }
+}
+
+// The keys that edit and move in a text, and Control-V with the desktop's clipboard, reach the
+// focused field (what each does there is the field's business).
+TEST_F(AddressFormTest, ArrowsHomeEndDeleteAndControlVEditTheFocusedField) {
+    ASSERT_NO_FATAL_FAILURE(openWithStreetFocused());
+    hands->type("Heidestrase 17");
+    for (int i = 0; i < 5; ++i) hands->press(XK_Left);
+    hands->type("s");
+    hands->press(XK_Home);
+    hands->press(XK_Delete);
+    hands->type("H");
+    hands->press(XK_End);
+    ASSERT_EQ(SDL_SetClipboardText("\nKoeln"), 0) << SDL_GetError();
+    hands->press(XK_v, true);
+    hands->press(XK_Right);
+    hands->type(" Nord");
+    EXPECT_TRUE(framesUntil([&] { return screen->street->text() == "Heidestrasse 17 Koeln Nord"; }))
+        << screen->street->text();
+}
+
+// A popup over the form takes the keys from the field it covers: what the person types then is
+// the host's, and the street keeps what it had.
+TEST_F(AddressFormTest, TextTypedUnderAPopupIsTheHostsNotTheCoveredFields) {
+    std::string unclaimed;
+    DesktopWindow::Settings settings;
+    settings.onUnclaimedText = [&](const std::string& text) { unclaimed += text; };
+    ASSERT_NO_FATAL_FAILURE(openWithStreetFocused(std::move(settings)));
+    hands->type("Heide");
+    ASSERT_TRUE(framesUntil([&] { return screen->street->text() == "Heide"; }));
+
+    auto popup = std::make_shared<ViewController>();
+    popup->modalPresentationStyle = platform::ModalPresentationStyle::overCurrentContext;
+    screen->present(popup, false);
+    hands->type("abc");
+    hands->backspace();
+    EXPECT_TRUE(framesUntil([&] { return unclaimed == "abc"; })) << unclaimed;
+    EXPECT_EQ(screen->street->text(), "Heide");
 }
 
 }  // namespace

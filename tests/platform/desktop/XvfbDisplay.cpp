@@ -162,16 +162,19 @@ void XHands::click(unsigned long window, int x, int y) {
     button(1, false);
 }
 
-void XHands::key(unsigned long keysym, bool shift) {
+void XHands::key(unsigned long keysym, bool shift, bool control) {
     // A hand takes a moment between its moves: a release stamped with the very time of its
     // press is lost on the window's side (SDL then takes the key, Shift too, for still held).
     constexpr unsigned long kMillisecondsBetween = 2;
     const KeyCode code = XKeysymToKeycode(display_, keysym);
     const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+    const KeyCode controlCode = XKeysymToKeycode(display_, XK_Control_L);
+    if (control) XTestFakeKeyEvent(display_, controlCode, True, kMillisecondsBetween);
     if (shift) XTestFakeKeyEvent(display_, shiftCode, True, kMillisecondsBetween);
     XTestFakeKeyEvent(display_, code, True, kMillisecondsBetween);
     XTestFakeKeyEvent(display_, code, False, kMillisecondsBetween);
     if (shift) XTestFakeKeyEvent(display_, shiftCode, False, kMillisecondsBetween);
+    if (control) XTestFakeKeyEvent(display_, controlCode, False, kMillisecondsBetween);
     XSync(display_, False);
 }
 
@@ -197,6 +200,10 @@ void XHands::backspace() {
 
 void XHands::enter() {
     key(XK_Return);
+}
+
+void XHands::press(unsigned long keysym, bool control) {
+    key(keysym, false, control);
 }
 
 void XHands::focus(unsigned long window) {

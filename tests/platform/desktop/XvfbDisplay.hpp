@@ -72,6 +72,8 @@ public:
     void tab(bool shift = false);
     void backspace();
     void enter();
+    /// A key by its X keysym (XK_Left, XK_Home, XK_Delete...), with Control held when `control`.
+    void press(unsigned long keysym, bool control = false);
     /// Gives the window the keyboard, as a window manager does when it is clicked.
     void focus(unsigned long window);
     /// The window manager's close request: WM_DELETE_WINDOW in a WM_PROTOCOLS message.
@@ -80,7 +82,7 @@ public:
     void show(unsigned long window);
 
 private:
-    void key(unsigned long keysym, bool shift = false);
+    void key(unsigned long keysym, bool shift = false, bool control = false);
 
     _XDisplay* display_;
     bool hasXTest_ = false;

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Nib.hpp"
+#include "platform/ui/TextField.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "platform/ui/Window.hpp"
 
@@ -137,6 +138,39 @@ TEST_F(ControllerTest, PresentAndDismissOrderAndTheChainOfPresentedControllers) 
     a->dismiss(false, [&] { ran = true; });
     runUntilIdle();
     EXPECT_TRUE(ran);
+}
+
+// Keys go to the screen in front: a field left under a popup or a covering screen ends its
+// editing as the new screen comes in, so text typed then is no text input's (the host's keys),
+// and none of it lands in the field the person no longer sees.
+TEST_F(ControllerTest, APresentationOverAFocusedFieldEndsItsEditingAndTheKeysGoToTheNewScreen) {
+    for (auto style : {ModalPresentationStyle::overCurrentContext, ModalPresentationStyle::overFullScreen,
+                       ModalPresentationStyle::fullScreen}) {
+        auto street = std::make_shared<TextField>(Rect(20, 100, 335, 40));
+        a->view()->addSubview(street);
+        int ended = 0;
+        street->addTarget(
+            nullptr, [&](Control&) { ++ended; }, editingDidEnd);
+        ASSERT_TRUE(UiTestDriver::type(street, "Heide"));
+        auto popup = make("P");
+        popup->modalPresentationStyle = style;
+        auto reason = std::make_shared<TextField>(Rect(20, 400, 335, 40));
+        popup->view()->addSubview(reason);
+
+        a->present(popup, true);
+        EXPECT_FALSE(street->isFirstResponder()) << "as soon as the new screen starts coming in";
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(UiTestDriver::typeIntoFirstResponder(*window, "abc"));
+        EXPECT_FALSE(UiTestDriver::deleteBackward(*window));
+        advanceSeconds(1);
+        ASSERT_TRUE(UiTestDriver::type(reason, "abc"));
+        EXPECT_EQ(reason->text(), "abc");
+        EXPECT_EQ(street->text(), "Heide");
+
+        popup->dismiss(false);
+        advanceSeconds(1);
+        street->removeFromSuperview();
+    }
 }
 
 TEST_F(ControllerTest, WorkWaitingForATransitionRunsOnceItHasEnded) {

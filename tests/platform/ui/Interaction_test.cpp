@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "KeyboardNotifications.hpp"
 #include "ManualClockFixture.hpp"
+#include "ProfilePicture.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/Button.hpp"
@@ -11,6 +13,7 @@
 #include "platform/ui/Image.hpp"
 #include "platform/ui/ImageView.hpp"
 #include "platform/ui/Renderer.hpp"
+#include "platform/ui/Screen.hpp"
 #include "platform/ui/ScrollView.hpp"
 #include "platform/ui/Switch.hpp"
 #include "platform/ui/TextField.hpp"
@@ -275,8 +278,9 @@ constexpr double kCaretPictureScale = 2;
 
 /// What a rendered area shows of a caret and of text, column by column, in points.
 struct Columns {
-    /// The left and right edges of the columns holding the tint's blue (the caret).
-    std::optional<double> caretLeft, caretRight;
+    /// The left and right edges of the columns holding the tint's blue (the caret), and the top
+    /// and bottom of its rows.
+    std::optional<double> caretLeft, caretRight, caretTop, caretBottom;
     /// The right edge of the columns holding dark pixels (the text).
     std::optional<double> textRight;
 };
@@ -292,6 +296,9 @@ Columns columnsIn(const Image& picture, const Rect& area) {
             if (c.blue > 0.8 && c.red < 0.3 && c.green < 0.7) {
                 if (!found.caretLeft) found.caretLeft = left;
                 found.caretRight = right;
+                const double top = y / kCaretPictureScale;
+                found.caretTop = std::min(found.caretTop.value_or(top), top);
+                found.caretBottom = std::max(found.caretBottom.value_or(0.0), top + 1 / kCaretPictureScale);
             } else if (c.red < 0.4 && c.green < 0.4 && c.blue < 0.4) {
                 found.textRight = right;
             }
@@ -486,6 +493,239 @@ TEST_F(TextInputTest, AHardwareKeyboardPostsNoKeyboardNotificationsAndTakingItHi
     ASSERT_TRUE(UiTestDriver::tap(field));
     EXPECT_TRUE(application.isKeyboardShown());
     EXPECT_EQ(keyboard.posted.size(), 3u);
+}
+
+/// A key of a hardware keyboard on the window's focused text input, by name: "Left", "Right",
+/// "Home", "End", "Backspace", "Delete", "Return", or "type X" / "paste X".
+void press(Window& window, const std::string& key) {
+    static const std::vector<std::pair<std::string, CaretMovement>> moves{{"Left", CaretMovement::left},
+                                                                          {"Right", CaretMovement::right},
+                                                                          {"Home", CaretMovement::lineStart},
+                                                                          {"End", CaretMovement::lineEnd}};
+    for (const auto& [name, movement] : moves) {
+        if (key == name) {
+            ASSERT_TRUE(UiTestDriver::moveCaret(window, movement));
+            return;
+        }
+    }
+    if (key == "Backspace") {
+        ASSERT_TRUE(UiTestDriver::deleteBackward(window));
+    } else if (key == "Delete") {
+        ASSERT_TRUE(UiTestDriver::deleteForward(window));
+    } else if (key == "Return") {
+        ASSERT_TRUE(UiTestDriver::pressReturn(window));
+    } else if (key.rfind("type ", 0) == 0) {
+        ASSERT_TRUE(UiTestDriver::typeIntoFirstResponder(window, key.substr(5)));
+    } else if (key.rfind("paste ", 0) == 0) {
+        ASSERT_TRUE(UiTestDriver::paste(window, key.substr(6)));
+    } else {
+        FAIL() << "no key " << key;
+    }
+}
+
+/// One key on a focused text input: the text and caret after it, and the change the delegate
+/// was asked about ("" when it was asked nothing).
+struct EditingStep {
+    std::string key;
+    std::string text;
+    size_t caret;
+    std::string change;
+};
+
+/// Records the changes a text view asks its delegate about.
+class BoxDelegate : public TextViewDelegate {
+public:
+    std::vector<std::string> events;
+    bool textViewShouldChangeText(TextView&, TextRange range, const std::string& s) override {
+        events.push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " '" + s +
+                         "'");
+        return true;
+    }
+};
+
+/// The change the delegate was asked about since `seen` events, and `seen` moved past it.
+std::string changeSince(const std::vector<std::string>& events, size_t& seen) {
+    std::string change;
+    for (; seen < events.size(); ++seen) change += events[seen];
+    return change;
+}
+
+TEST_F(TextInputTest, KeysEditAFieldAtTheCaretAndEachChangeGoesThroughItsDelegateWithItsRange) {
+    auto field = addField(*container, {20, 200, 335, 40});
+    auto delegate = std::make_shared<FieldDelegate>();
+    field->delegate = delegate;
+    field->setText("Gr\u00fc\u00dfe");  // G r ü ß e: five characters, seven bytes
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_EQ(field->caretPosition(), 5u) << "editing starts after the last character";
+    size_t seen = delegate->events.size();
+    const std::string emoji = "\xF0\x9F\x98\x80";  // two UTF-16 units
+    for (const EditingStep& step : std::vector<EditingStep>{
+             {"Home", "Gr\u00fc\u00dfe", 0, ""},
+             {"Left", "Gr\u00fc\u00dfe", 0, ""},
+             {"Backspace", "Gr\u00fc\u00dfe", 0, ""},
+             {"Right", "Gr\u00fc\u00dfe", 1, ""},
+             {"Right", "Gr\u00fc\u00dfe", 2, ""},
+             {"Delete", "Gr\u00dfe", 2, "change 2,1 ''"},
+             {"type \u00fc", "Gr\u00fc\u00dfe", 3, "change 2,0 '\u00fc'"},
+             {"Left", "Gr\u00fc\u00dfe", 2, ""},
+             {"Backspace", "G\u00fc\u00dfe", 1, "change 1,1 ''"},
+             {"type 7", "G\u00fc\u00dfe", 1, "change 1,0 '7'"},  // refused: text and caret stay
+             {"End", "G\u00fc\u00dfe", 4, ""},
+             {"Delete", "G\u00fc\u00dfe", 4, ""},
+             {"paste ab\r\ncd\ne", "G\u00fc\u00dfeab cd e", 11, "change 4,0 'ab cd e'"},
+             {"type " + emoji, "G\u00fc\u00dfeab cd e" + emoji, 13, "change 11,0 '" + emoji + "'"},
+             {"Left", "G\u00fc\u00dfeab cd e" + emoji, 11, ""},
+             {"Right", "G\u00fc\u00dfeab cd e" + emoji, 13, ""},
+             {"Left", "G\u00fc\u00dfeab cd e" + emoji, 11, ""},
+             {"Delete", "G\u00fc\u00dfeab cd e", 11, "change 11,2 ''"},
+         }) {
+        press(*window, step.key);
+        EXPECT_EQ(field->text(), step.text) << step.key;
+        EXPECT_EQ(field->caretPosition(), step.caret) << step.key;
+        EXPECT_EQ(changeSince(delegate->events, seen), step.change) << step.key;
+    }
+}
+
+TEST_F(TextInputTest, KeysEditATextViewAtTheCaretAndHomeAndEndKeepToTheCaretsLine) {
+    auto box = std::make_shared<TextView>(Rect(20, 300, 335, 120));
+    container->addSubview(box);
+    auto delegate = std::make_shared<BoxDelegate>();
+    box->delegate = delegate;
+    const std::string reason = "Zu teuer\nzu sp\u00e4t";  // lines of 8 and 7 characters
+    box->setText(reason);
+    ASSERT_TRUE(box->becomeFirstResponder());
+    EXPECT_EQ(box->caretPosition(), 16u);
+    size_t seen = 0;
+    for (const EditingStep& step : std::vector<EditingStep>{
+             {"Home", reason, 9, ""},
+             {"Left", reason, 8, ""},  // over the line break, to the end of the first line
+             {"Home", reason, 0, ""},
+             {"End", reason, 8, ""},
+             {"Delete", "Zu teuerzu sp\u00e4t", 8, "change 8,1 ''"},
+             {"Return", reason, 9, "change 8,0 '\n'"},
+             {"End", reason, 16, ""},
+             {"Backspace", "Zu teuer\nzu sp\u00e4", 15, "change 15,1 ''"},
+             {"paste t\nund so", reason + "\nund so", 23, "change 15,0 't\nund so'"},  // its breaks kept
+             {"Home", reason + "\nund so", 17, ""},
+             {"Right", reason + "\nund so", 18, ""},
+         }) {
+        press(*window, step.key);
+        EXPECT_EQ(box->text(), step.text) << step.key;
+        EXPECT_EQ(box->caretPosition(), step.caret) << step.key;
+        EXPECT_EQ(changeSince(delegate->events, seen), step.change) << step.key;
+    }
+
+    // A line the box wraps: End stops before the space it wraps at (the offset after that space
+    // shows at the start of the next line), and Home there stays on the next line.
+    const std::string wrapping = "Wir kommen spaeter wieder vorbei";
+    box->setText(wrapping);
+    box->setFrame({20, 300, 120, 120});
+    press(*window, "Home");
+    ASSERT_NE(box->caretPosition(), 0u) << "the last line starts within the text: it wraps";
+    const size_t lastLine = box->caretPosition();
+    EXPECT_EQ(wrapping[lastLine - 1], ' ');
+    for (int i = 0; i < 40; ++i) press(*window, "Left");
+    press(*window, "End");
+    const size_t firstEnd = box->caretPosition();
+    EXPECT_EQ(wrapping[firstEnd], ' ') << "before the space the first line wraps at";
+    press(*window, "Right");
+    press(*window, "Home");
+    EXPECT_EQ(box->caretPosition(), firstEnd + 1) << "already at the start of the second line";
+}
+
+TEST_F(TextInputTest, AClickPutsTheCaretAtTheNearestCharacterBoundaryOfWhatIsShown) {
+    const Rect frame{20, 200, 335, 40};
+    auto field = addField(*container, frame);
+    field->setText("Hauptstrasse");
+    const double haupt = TextLayout(AttributedString("Haupt"), {field->font}, 0).size().width;
+    const double y = frame.midY();
+    struct Click {
+        double x;
+        size_t caret;
+    };
+    // The first click focuses the field and places the caret too.
+    for (Click click :
+         {Click{frame.minX() + haupt - 1.5, 5}, Click{frame.minX() + 1, 0}, Click{frame.maxX() - 5, 12}}) {
+        ASSERT_TRUE(UiTestDriver::tapAt(*window, {click.x, y}));
+        EXPECT_TRUE(field->isEditing());
+        EXPECT_EQ(field->caretPosition(), click.caret) << click.x;
+    }
+
+    // In a field slid to show the end of a long text, the click lands on what is shown there,
+    // not on the hidden start.
+    const Rect narrow{20, 300, 150, 40};
+    auto longer = addField(*container, narrow);
+    longer->setText("Hauptstrasse 117 Hinterhaus links");
+    ASSERT_TRUE(longer->becomeFirstResponder());
+    ASSERT_TRUE(UiTestDriver::tapAt(*window, {narrow.minX() + 1, narrow.midY()}));
+    EXPECT_GT(longer->caretPosition(), 10u);
+    EXPECT_LT(longer->caretPosition(), 33u);
+
+    // In a text view: beside the end of the first line, before its line break; at the start of
+    // the second.
+    const Rect boxFrame{20, 400, 335, 120};
+    auto box = std::make_shared<TextView>(boxFrame);
+    container->addSubview(box);
+    box->setText("Zu teuer\nzu sp\u00e4t");
+    const double lineHeight = TextLayout(AttributedString("Zu"), {box->font}, 0).size().height;
+    const double firstLine = boxFrame.minY() + box->textContainerInset.top + lineHeight / 2;
+    ASSERT_TRUE(UiTestDriver::tapAt(*window, {boxFrame.maxX() - 10, firstLine}));
+    EXPECT_TRUE(box->isFirstResponder());
+    EXPECT_EQ(box->caretPosition(), 8u);
+    ASSERT_TRUE(UiTestDriver::tapAt(*window, {boxFrame.minX() + 1, firstLine + lineHeight}));
+    EXPECT_EQ(box->caretPosition(), 9u);
+}
+
+TEST_F(TextInputTest, TheCaretStaysInSightOfALongNameAndOfALongReason) {
+    const auto profile = Screen::main().profile();
+    const Rect frame{20, 200, 150, 40};
+    auto field = addField(*container, frame);
+    ASSERT_TRUE(UiTestDriver::type(field, "Maximiliane Friederike von Hohenzollern-Sigmaringen"));
+    press(*window, "Home");
+    Columns seen = shownIn(frame);
+    ASSERT_TRUE(seen.caretLeft);
+    EXPECT_LE(*seen.caretLeft, frame.minX() + 1) << "the caret at the field's start";
+    EXPECT_TRUE(shownIn({frame.minX(), frame.minY(), 8, frame.height()}).textRight) << "the first letter in sight";
+    EXPECT_FALSE(shownIn({0, frame.minY(), frame.minX(), frame.height()}).textRight) << "nothing left of the field";
+    test::writeGalleryPicture(*window, "text_inputs", "long-name-after-home", profile);
+
+    // Back at the end, a few characters to the left the caret moves and the text stays put.
+    press(*window, "End");
+    for (int i = 0; i < 4; ++i) press(*window, "Left");
+    seen = shownIn(frame);
+    ASSERT_TRUE(seen.caretLeft);
+    EXPECT_LT(*seen.caretLeft, frame.maxX() - 10);
+    EXPECT_GE(*seen.textRight, frame.maxX() - 12) << "the end of the text still shows";
+
+    // A reason of many lines in a box three lines high: the caret and the text it stands in stay
+    // in the box wherever the caret goes, and nothing is drawn outside it.
+    const Rect boxFrame{20, 300, 335, 80};
+    auto box = std::make_shared<TextView>(boxFrame);
+    container->addSubview(box);
+    ASSERT_TRUE(UiTestDriver::type(box, "Ich habe meinen Ausweis nicht dabei."));
+    for (int line = 0; line < 8; ++line) {
+        press(*window, "Return");
+        press(*window, "type Zeile " + std::to_string(line + 2) + " der Begruendung");
+    }
+    const auto inBox = [&](const std::string& where) {
+        const Columns caret = shownIn(boxFrame);
+        ASSERT_TRUE(caret.caretTop) << where;
+        EXPECT_GE(*caret.caretTop, boxFrame.minY()) << where;
+        EXPECT_LE(*caret.caretBottom, boxFrame.maxY()) << where;
+        EXPECT_TRUE(shownIn({boxFrame.minX(), *caret.caretTop, boxFrame.width(), *caret.caretBottom - *caret.caretTop})
+                        .textRight)
+            << where << ": the caret's line of text shows beside it";
+        EXPECT_FALSE(shownIn({boxFrame.minX(), boxFrame.minY() - 60, boxFrame.width(), 60}).textRight) << where;
+        EXPECT_FALSE(shownIn({boxFrame.minX(), boxFrame.maxY(), boxFrame.width(), 60}).textRight) << where;
+    };
+    inBox("typing at the end");
+    test::writeGalleryPicture(*window, "text_inputs", "long-reason-at-its-end", profile);
+    for (size_t i = 0; i < 300; ++i) press(*window, "Left");
+    ASSERT_EQ(box->caretPosition(), 0u);
+    inBox("at the start");
+    press(*window, "type Heute: ");
+    EXPECT_EQ(box->text().rfind("Heute: Ich habe", 0), 0u);
+    inBox("typing at the start");
 }
 
 }  // namespace

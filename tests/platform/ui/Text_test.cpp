@@ -25,8 +25,8 @@ TEST(Utf16Test, OffsetsLengthsAndReplacements) {
     }
     EXPECT_EQ(replacingCharacters(text, {1, 1}, "e"), "ae\xF0\x9F\x98\x80z");
     EXPECT_EQ(replacingCharacters(text, {4, 50}, "!"), "a\xC3\xA9\xF0\x9F\x98\x80!");
-    EXPECT_EQ(lastCharacterRange("ab\xF0\x9F\x98\x80"), (TextRange{2, 2}));
-    EXPECT_EQ(lastCharacterRange(""), (TextRange{0, 0}));
+    EXPECT_EQ(characterRangeBefore("ab\xF0\x9F\x98\x80", 4), (TextRange{2, 2}));
+    EXPECT_EQ(characterRangeBefore("", 0), (TextRange{0, 0}));
     EXPECT_EQ(utf16Length("\xFF\xF0"), 2u) << "stray bytes count one unit each";
 }
 
