@@ -2,6 +2,7 @@
 //
 //   kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] [--timeout S]
 //              [--profile WxH] [--gallery DIR] [--sessions N] [--camera DEVICE|FILE] [--window]
+//   kavri_host --help
 //
 // The server is found through the framework's settings (KAVRI_MAIN_DOMAIN, KAVRI_SECOND_DOMAIN,
 // KAVRI_CA_FILE, KAVRI_CONNECT_TO). --scenario reads the scripted user's options from the
@@ -17,6 +18,7 @@
 // instead of the synthetic scenes.
 // --window shows the session in a desktop window, where a person clicks and types instead of the
 // scripted user; after the result the host goes on until the person closes the window.
+// --help (or -h) prints the usage and the window's keys and ends, whatever else is given.
 //
 // Exit status: 0 when every session reported a result (whatever the result), 1 when it did not
 // within the timeout, 2 for wrong arguments or a camera that gives no picture, 3 when --window
@@ -48,13 +50,45 @@
 
 namespace {
 
+constexpr const char* kSynopsis =
+    "usage: kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] [--timeout S]\n"
+    "                  [--profile WxH] [--gallery DIR] [--sessions N] [--camera DEVICE|FILE] [--window]\n";
+
 int usage(const std::string& problem) {
-    std::fprintf(stderr, "kavri_host: %s\n", problem.c_str());
-    std::fprintf(stderr,
-                 "usage: kavri_host --token TOKEN [--language CODE] [--scenario FILE] [--time-scale F] "
-                 "[--timeout S] [--profile WxH] [--gallery DIR] [--sessions N] [--camera DEVICE|FILE] "
-                 "[--window]\n");
+    std::fprintf(stderr, "kavri_host: %s\n%s", problem.c_str(), kSynopsis);
     return 2;
+}
+
+// The whole usage, for --help: what each option does, the screen profiles and the window's keys.
+int help() {
+    std::string profiles;
+    for (const auto& profile : kavri::platform::DeviceProfile::all())
+        profiles += (profiles.empty() ? "" : ", ") + profile.name;
+    std::printf(
+        "%s\n"
+        "Runs one identification session through the framework and prints its progress and result.\n"
+        "The server is found through KAVRI_MAIN_DOMAIN, KAVRI_SECOND_DOMAIN, KAVRI_CA_FILE and\n"
+        "KAVRI_CONNECT_TO.\n"
+        "\n"
+        "  --token TOKEN        the identification's token (required)\n"
+        "  --language CODE      the preferred language of the texts\n"
+        "  --scenario FILE      a reference-server scenario whose \"host\" object sets the scripted user\n"
+        "  --time-scale F       run the framework's clock F times faster than real time\n"
+        "  --timeout S          give up after S seconds of real time\n"
+        "  --profile WxH        lay the screens out for a screen profile: %s\n"
+        "  --gallery DIR        picture every screen the user saw into DIR, with index.html\n"
+        "  --sessions N         run N sessions one after another and print each one's time and memory\n"
+        "  --camera SOURCE      show the session a V4L2 camera (/dev/video0) or a video file\n"
+        "  --window             show the session in a desktop window, where you click and type\n"
+        "  --help, -h           print this and exit\n"
+        "\n"
+        "In the window: T turns the card; in a text field Tab and Shift-Tab move between fields, Enter\n"
+        "ends typing, arrows, Home/End, Delete and Ctrl+V edit. Close the window to end.\n"
+        "\n"
+        "Exit status: 0 every session reported a result, 1 not within the timeout, 2 wrong arguments or\n"
+        "a camera without a picture, 3 no desktop for --window.\n",
+        kSynopsis, profiles.c_str());
+    return 0;
 }
 
 std::optional<double> number(const std::string& text) {
@@ -105,6 +139,10 @@ int main(int argc, char** argv) {
     // blocks of 1 MiB and more on pages of their own and the arenas trimmed.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") return help();
+    }
     std::map<std::string, std::string> arguments;
     for (int i = 1; i < argc; i += 2) {
         std::string flag = argv[i];

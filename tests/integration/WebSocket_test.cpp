@@ -9,6 +9,8 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "IntegrationFixture.hpp"
 #include "WebSocketTestSupport.hpp"
@@ -18,6 +20,7 @@
 #include "networking/websockets/StartRequest.hpp"
 #include "networking/websockets/StartResponse.hpp"
 #include "networking/websockets/core/ErrorWebSocketResponse.hpp"
+#include "platform/camera/SyntheticDocumentScene.hpp"
 
 namespace kavri::test {
 namespace {
@@ -205,6 +208,83 @@ TEST_F(WebSocketTest, AHeldBackReplyAnswersWithTheStepsOwnStateUntilItsTimeSince
         EXPECT_EQ(replies[i]["data"], json::object()) << i;
     }
     EXPECT_EQ(replies.back()["data"]["corners"]["x1"], 1);
+}
+
+// What a person holds up to the camera, as the segmentation step sends it: a camera frame of the
+// scenario's card (seed 7) held in the screen's card hole, reduced to the picture's size, with the
+// card where the reply's corners put it.
+enum class HeldUp { front, back, halfTurned, nothing };
+
+std::vector<uint8_t> pictureOfTheCard(HeldUp held) {
+    const cv::Size camera{1080, 1920}, picture{352, 625};
+    platform::SyntheticDocumentScene::Options card;
+    card.seed = 7;
+    card.trajectory = platform::DocumentTrajectory::heldInHand();
+    card.hole = cv::Rect2d(69.0 / picture.width, 112.0 / picture.height, 216.0 / picture.width, 137.0 / picture.height);
+    card.holeFill = 1;
+    card.hasBack = true;
+    if (held == HeldUp::nothing) card.effects.absentFrames = {{0, 100}};
+    platform::SyntheticDocumentScene scene(card);
+    scene.render(0, camera);
+    uint64_t frame = 0;
+    if (held != HeldUp::front && held != HeldUp::nothing) {
+        scene.turnOver();
+        // The second frame of the turn shows the card at about 70 degrees; ten frames on it is done.
+        frame = held == HeldUp::halfTurned ? 2 : 10;
+    }
+    cv::Mat sent;
+    cv::resize(scene.render(frame, camera).image, sent, picture, 0, 0, cv::INTER_AREA);
+    std::vector<uint8_t> jpeg;
+    cv::imencode(".jpg", sent, jpeg, {cv::IMWRITE_JPEG_QUALITY, 80});
+    return jpeg;
+}
+
+TEST_F(WebSocketTest, AReplyThatWaitsForTheBackIsGivenOnlyOnceTwoPicturesInARowShowTheBack) {
+    const json scenario = json::parse(R"({"host": {"document_seed": 7}, "replies": {"SEGMENTATION@BACK_SEGMENTATION": {
+        "answer_when_side": "back", "next_state": "BACK_CLASSIFICATION", "data": {"corners": {
+        "x1": 69, "y1": 112, "x2": 285, "y2": 112, "x3": 285, "y3": 249, "x4": 69, "y4": 249}}}}})");
+    struct Case {
+        const char* name;
+        std::vector<HeldUp> pictures;  // sent one after another, as the step streams them
+        bool readCardSide;
+        bool lastAnswered;  // every picture before the last is answered as held back
+    };
+    const Case cases[]{
+        {"the front", {HeldUp::front, HeldUp::front}, true, false},
+        {"the back", {HeldUp::back, HeldUp::back}, true, true},
+        {"the back, the front, the back", {HeldUp::back, HeldUp::front, HeldUp::back}, true, false},
+        {"the card half turned", {HeldUp::halfTurned, HeldUp::halfTurned}, true, false},
+        {"no card", {HeldUp::nothing, HeldUp::nothing}, true, false},
+        // A server that does not look at the pictures, as for a real camera, answers the first.
+        {"the front to a server that does not look", {HeldUp::front}, false, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        reference::ReferenceServer::Options options;
+        options.readCardSide = each.readCardSide;
+        options.scenario = scenario;
+        restartServer(options);
+        client = std::make_unique<KavriWebSocketClient>();
+        listener = std::make_shared<RecordingListener>();
+        client->addListener(listener);
+        ASSERT_TRUE(connect());
+        for (size_t i = 0; i < each.pictures.size(); ++i) {
+            client->send(
+                std::make_shared<TestRequest>(static_cast<int64_t>(i + 1), "SEGMENTATION", "BACK_SEGMENTATION",
+                                              json{{"image", json::binary(pictureOfTheCard(each.pictures[i]))}}));
+            ASSERT_TRUE(pumpUntil([&] { return listener->messageCount() == i + 1; }));
+            const json reply = json::from_msgpack(listener->messages()[i]);
+            if (i + 1 == each.pictures.size() && each.lastAnswered) {
+                EXPECT_EQ(reply["next_state"], "BACK_CLASSIFICATION") << i;
+                EXPECT_TRUE(reply["data"].contains("corners")) << reply;
+            } else {
+                // Held back: the step's own state and no data, so that the step goes on streaming.
+                EXPECT_EQ(reply["next_state"], "BACK_SEGMENTATION") << i;
+                EXPECT_EQ(reply["data"], json::object()) << i;
+            }
+        }
+        client->disconnect();
+    }
 }
 
 TEST_F(WebSocketTest, ImagesInRequestsAreSummarisedInTheTranscript) {

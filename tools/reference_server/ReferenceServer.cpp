@@ -23,6 +23,7 @@
 #include <set>
 #include <thread>
 
+#include "CardSideReader.hpp"
 #include "ReferenceTexts.hpp"
 #include "TestAuthority.hpp"
 #include "networking/KavriNetworkConfiguration.hpp"
@@ -326,6 +327,10 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
     // How often each reply key was used, for replies given as lists.
     std::map<std::string, size_t> replyUses;
     std::map<std::string, std::chrono::steady_clock::time_point> stepStarts;  // "COMMAND@STATE" -> first request
+    // The synthetic cards' faces by seed, for replies that wait for a side of the card.
+    std::map<uint64_t, std::shared_ptr<const CardSideReader>> cardReaders;
+    // "COMMAND@STATE" -> how many of the step's pictures in a row showed the side its reply waits for.
+    std::map<std::string, int> sideSightings;
     // Per session key, the next state of the last reply the server wrote on the channel: where a
     // RECONNECT of that session resumes.
     std::map<std::string, std::string> namedStates;
@@ -392,9 +397,9 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
 
     // The reply to `request`: "COMMAND@STATE" before "COMMAND", then "default", else an echo.
     // A reply given as a list answers the n-th use of its key with its n-th entry, and every
-    // later use with its last. A reply held back ("answer_after_ms") answers with an echo instead,
-    // without using up its entry.
-    json replyFor(const json& current, const json& request) {
+    // later use with its last. A reply held back ("answer_after_ms", or "answer_when_side" and
+    // `picture` does not show that side) answers with an echo instead, without using up its entry.
+    json replyFor(const json& current, const json& request, const std::vector<uint8_t>& picture) {
         const std::string command = request.value("command", "");
         const std::string state = request.value("state", "");
         auto replies = current.value("replies", json::object());
@@ -402,11 +407,17 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             if (!replies.contains(key)) continue;
             const json& reply = replies[key];
             if (reply.is_array() && reply.empty()) return json::object();
-            std::lock_guard lock(mutex);
-            size_t& use = replyUses[key];
-            const json& entry = reply.is_array() ? listEntryFor(reply, use) : reply;
-            if (heldBack(entry, command + "@" + state)) return json::object();
-            if (reply.is_array()) ++use;
+            json entry;
+            {
+                std::lock_guard lock(mutex);
+                entry = reply.is_array() ? listEntryFor(reply, replyUses[key]) : reply;
+                if (heldBack(entry, command + "@" + state)) return json::object();
+            }
+            if (!sideHeldUp(current, entry, request, picture, command + "@" + state)) return json::object();
+            if (reply.is_array()) {
+                std::lock_guard lock(mutex);
+                ++replyUses[key];
+            }
             return entry;
         }
         if (command == "RECONNECT") return {{"next_state", resumedState(request.value("token", ""))}};
@@ -432,6 +443,65 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         const auto now = std::chrono::steady_clock::now();
         const auto first = stepStarts.try_emplace(step, now).first->second;
         return now - first < scaled(after);
+    }
+
+    // Whether the card is held up with the side `reply` waits for ("answer_when_side": "front" or
+    // "back") facing the camera: the step's last two pictures, `picture` the second, show that side
+    // of the scenario's card. A card being turned over shows a side, a little turned, in one
+    // picture at most, and the scenario's corners fit a card held flat. True for a reply that waits
+    // for no side and whenever the server does not look at the card (Options::readCardSide).
+    bool sideHeldUp(const json& scenario, const json& reply, const json& request, const std::vector<uint8_t>& picture,
+                    const std::string& step) {
+        const json side = reply.is_object() ? reply.value("answer_when_side", json()) : json();
+        if (!side.is_string() || !options.readCardSide) return true;
+        // Outside the lock: decoding and comparing the picture takes a few milliseconds.
+        const bool shown =
+            showsSide(scenario, side == "back" ? CardSideReader::Side::back : CardSideReader::Side::front, reply,
+                      request, picture);
+        std::lock_guard lock(mutex);
+        int& seen = sideSightings[step];
+        seen = shown ? seen + 1 : 0;
+        return seen >= 2;
+    }
+
+    // Whether `picture` shows `side` of the scenario's card inside the corners the reply's data
+    // names, or else those the request's data names.
+    bool showsSide(const json& scenario, CardSideReader::Side side, const json& reply, const json& request,
+                   const std::vector<uint8_t>& picture) {
+        const json replyData = reply.value("data", json::object());
+        const json requestData = request.value("data", json::object());
+        const json& named = replyData.is_object() && replyData.contains("corners")       ? replyData["corners"]
+                            : requestData.is_object() && requestData.contains("corners") ? requestData["corners"]
+                                                                                         : json();
+        const auto corners = cornersOf(named);
+        if (!corners) return false;
+        return cardReader(scenario)->sideIn(picture, *corners) == side;
+    }
+
+    // Corners as the channel carries them ({"x1", "y1", ... "x4", "y4"}); nothing when one is
+    // missing or not a number.
+    static std::optional<CardSideReader::Corners> cornersOf(const json& named) {
+        if (!named.is_object()) return std::nullopt;
+        CardSideReader::Corners corners;
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const auto x = named.find("x" + std::to_string(i + 1));
+            const auto y = named.find("y" + std::to_string(i + 1));
+            if (x == named.end() || y == named.end() || !x->is_number() || !y->is_number()) return std::nullopt;
+            corners[i] = {x->get<float>(), y->get<float>()};
+        }
+        return corners;
+    }
+
+    // The reader of the card the example host shows for `scenario` ("host": "document_seed",
+    // 1 when it names none), made once per seed.
+    std::shared_ptr<const CardSideReader> cardReader(const json& scenario) {
+        const json host = scenario.value("host", json::object());
+        const json seed = host.is_object() ? host.value("document_seed", json(1)) : json(1);
+        const uint64_t key = seed.is_number_unsigned() ? seed.get<uint64_t>() : 1;
+        std::lock_guard lock(mutex);
+        auto& reader = cardReaders[key];
+        if (!reader) reader = std::make_shared<const CardSideReader>(key);
+        return reader;
     }
 
     // A session resumes in the state the server last named to it; one that was never answered
@@ -698,17 +768,26 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             }
             json decoded = toJson(*map);
             record({{"kind", "ws"}, {"bytes", bytes.size()}, {"frames", frameCount}, {"request", decoded}});
-            if (!answer(ws, decoded, requests)) break;
+            if (!answer(ws, decoded, pictureOf(*map), requests)) break;
         }
         std::lock_guard lock(mutex);
         --webSocketCount;
     }
 
-    // Sends the scenario's reply; false when the connection was dropped.
+    // The picture a request carries in its data ("image"); empty without one.
+    static std::vector<uint8_t> pictureOf(const MessagePackMap& request) {
+        const auto data = request.getObject("data");
+        const MessagePackValue* image = data ? data->find("image") : nullptr;
+        const auto* bytes = image ? image->asBinary() : nullptr;
+        return bytes ? *bytes : std::vector<uint8_t>();
+    }
+
+    // Sends the scenario's reply to `request`, whose picture is `picture`; false when the
+    // connection was dropped.
     template <typename Stream>
-    bool answer(Stream& ws, const json& request, int requestNumber) {
+    bool answer(Stream& ws, const json& request, const std::vector<uint8_t>& picture, int requestNumber) {
         json current = scenarioCopy();
-        json reply = replyFor(current, request);
+        json reply = replyFor(current, request, picture);
         std::vector<json> frames;
         if (reply.contains("frames")) {
             for (const auto& frame : reply["frames"]) frames.push_back(frame);
@@ -885,6 +964,7 @@ void ReferenceServer::setScenario(json scenario) {
     state_->refuseUntil = {};
     state_->replyUses.clear();
     state_->stepStarts.clear();
+    state_->sideSightings.clear();
     state_->namedStates.clear();
     state_->scenario = std::move(scenario);
 }

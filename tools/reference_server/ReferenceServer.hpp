@@ -26,13 +26,16 @@ namespace kavri::reference {
 ///   times), "frames" (a list of such replies, sent in order), "answer_after_ms" (the reply is given
 ///   only to requests that come that long after the first request of the same command in the same
 ///   state; earlier ones are answered with their state and no data, as a server that has not found
-///   what the step looks for yet, and a step that streams frames goes on streaming). A key "COMMAND@STATE" answers that
-///   command sent in that state and goes before the plain "COMMAND". A list of replies under one key answers the n-th
-///   request that uses the key with its n-th entry and every later one with its last (so a step can first fail, then
-///   succeed, or the front and back side differ); an entry with "times" answers that many requests
-///   in a row (a server that drops the channel after each of N reconnects, then keeps it).
-///   A frame {"close": status} closes the channel with that status by the close handshake instead
-///   of replying, as a server that ends the channel itself (after a reply: {"frames": [reply,
+///   what the step looks for yet, and a step that streams frames goes on streaming), "answer_when_side" ("front" or
+///   "back": the reply is given only to a request whose picture ("image" of its data), and the step's picture before
+///   it, show that side of the scenario's synthetic card inside the corners of the reply's data, or else of the
+///   request's; other requests are answered as held back; see CardSideReader and Options::readCardSide). A key
+///   "COMMAND@STATE" answers that command sent in that state and goes before the plain "COMMAND". A list of replies
+///   under one key answers the n-th request that uses the key with its n-th entry and every later one with its last (so
+///   a step can first fail, then succeed, or the front and back side differ); an entry with "times" answers that many
+///   requests in a row (a server that drops the channel after each of N reconnects, then keeps it). A frame {"close":
+///   status} closes the channel with that status by the close handshake instead of replying, as a server that ends the
+///   channel itself (after a reply: {"frames": [reply,
 ///   {"close": 1000}]}); the transcript records it as "ws_server_close" with its "code".
 /// - "default": the reply of a command without an entry (default: its command and state echoed).
 ///   RECONNECT without an entry is answered as a server that resumes the session: with the next
@@ -42,7 +45,8 @@ namespace kavri::reference {
 /// - "drop_after_request": close every WebSocket connection abruptly after its n-th request.
 /// - "refuse_connections": refuse that many WebSocket openings (the connection is closed without
 ///   an answer), counting from when the scenario was set.
-/// - "host": read by the example host, not by the server: its scripted user's options and, under
+/// - "host": read by the example host; of it the server reads only "document_seed", the seed of the
+///   synthetic card the host shows its back camera (default 1). The scripted user's options and, under
 ///   "expect", what a run must yield ("result" code, "session_states" in order, "requests": per
 ///   request "command", "state", "data_keys", "images" (key: true or {"width", "height"}) and
 ///   "repeats" for a step that sends frames until the server moves on; "transcript_kinds";
@@ -88,6 +92,10 @@ public:
         bool recordTlsHellos = false;
         /// Whether a client's offer of per-message deflate is agreed to.
         bool acceptCompression = true;
+        /// Whether replies that name "answer_when_side" wait for a picture of that side of the
+        /// scenario's synthetic card. Off for a client whose camera shows something else (a real
+        /// card, a video): those replies are then given as if no side were named.
+        bool readCardSide = true;
         /// A message the client sends in more than one frame closes the channel with status
         /// 1002 ("ws_fragmented" in the transcript) instead of being answered.
         bool refuseFragmentedMessages = false;

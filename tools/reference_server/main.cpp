@@ -3,9 +3,11 @@
 //
 //   reference_server [--port N] [--main-domain D] [--second-domain D] [--ca-out FILE]
 //                    [--scenario FILE] [--transcript FILE] [--time-scale F]
-//                    [--compression on|off] [--fragments count|refuse]
+//                    [--compression on|off] [--fragments count|refuse] [--card-side on|off]
 //   reference_server --summary TRANSCRIPT      (prints a transcript file one line per event)
 //
+// --card-side off answers the replies that wait for a side of the synthetic card without looking
+// at the pictures, for a client whose camera shows a real card or a video.
 // Clients point KAVRI_CA_FILE at the --ca-out file and KAVRI_CONNECT_TO at the printed list.
 
 #include <signal.h>
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
             }
         } else if (flag == "--compression" && (value == "on" || value == "off")) {
             options.acceptCompression = value == "on";
+        } else if (flag == "--card-side" && (value == "on" || value == "off")) {
+            options.readCardSide = value == "on";
         } else if (flag == "--fragments" && (value == "count" || value == "refuse")) {
             options.refuseFragmentedMessages = value == "refuse";
         } else if (flag == "--transcript") {

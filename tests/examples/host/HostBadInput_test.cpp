@@ -1,5 +1,6 @@
 // The example host given what it cannot use: a clear error on its standard error and an exit
-// status of its own, never a crash or a hang.
+// status of its own, never a crash or a hang. Asked for help, the host and the demo print their
+// usage and end at once.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,12 +27,15 @@ namespace {
 
 struct Exit {
     int status = -1;     // -1: killed, or it did not end within the wait
-    std::string errors;  // what the host wrote to its standard error
+    std::string output;  // what the program wrote to its standard output
+    std::string errors;  // and to its standard error
 };
 
-// Runs the example host with `arguments` in this process's environment less `unset`, and waits
-// for it, at most 30 seconds.
-Exit runHost(const std::vector<std::string>& arguments, const std::vector<std::string>& unset) {
+// Runs `command` (the program's path, then its arguments) in this process's environment less
+// `unset`, in a process group of its own, and waits for it at most `limit`; then the group is
+// ended.
+Exit run(std::vector<std::string> command, const std::vector<std::string>& unset,
+         std::chrono::seconds limit = std::chrono::seconds(30)) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
@@ -40,38 +46,61 @@ Exit runHost(const std::vector<std::string>& arguments, const std::vector<std::s
     std::vector<char*> envp;
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::vector<std::string> all{KAVRI_HOST_PATH};
-    all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (auto& argument : all) argv.push_back(argument.data());
+    for (auto& argument : command) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
     Exit exit;
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return exit;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    if (spawned != 0) {
-        ::close(fds[0]);
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return exit;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        ::close(out[0]);
+        ::close(out[1]);
         return exit;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd readable{fds[0], POLLIN, 0};
-        if (::poll(&readable, 1, 100) <= 0) continue;
-        char buffer[512];
-        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        exit.errors.append(buffer, static_cast<size_t>(got));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        ::close(err[0]);
+        return exit;
     }
-    ::close(fds[0]);
-    if (std::chrono::steady_clock::now() >= deadline) ::kill(pid, SIGKILL);
+    // Both streams are read as they come, so that neither pipe fills while the other is waited on.
+    pollfd streams[2]{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2]{&exit.output, &exit.errors};
+    int open = 2;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (::poll(streams, 2, 100) <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || !(streams[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[512];
+            const ssize_t got = ::read(streams[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                texts[i]->append(buffer, static_cast<size_t>(got));
+            } else {
+                ::close(streams[i].fd);
+                streams[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (const auto& stream : streams) {
+        if (stream.fd >= 0) ::close(stream.fd);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) ::kill(-pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     exit.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -121,9 +150,9 @@ protected:
 TEST_P(HostBadInput, IsAClearErrorAndAnExitStatus) {
     const BadInput& input = GetParam();
     const std::string folder = directory.path().string();
-    std::vector<std::string> arguments{"--token", "DEV-ABCDE"};
-    for (const auto& argument : input.arguments) arguments.push_back(inFolder(argument, folder));
-    const Exit exit = runHost(arguments, input.unset);
+    std::vector<std::string> command{KAVRI_HOST_PATH, "--token", "DEV-ABCDE"};
+    for (const auto& argument : input.arguments) command.push_back(inFolder(argument, folder));
+    const Exit exit = run(command, input.unset);
     EXPECT_EQ(exit.status, input.status) << exit.errors;
     EXPECT_NE(exit.errors.find(inFolder(input.error, folder)), std::string::npos) << exit.errors;
 }
@@ -151,6 +180,56 @@ INSTANTIATE_TEST_SUITE_P(
                              2,
                              "kavri_host: --camera: the video file @/notes.avi cannot be decoded"}),
     [](const testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+// The window's keys, as both usages list them.
+constexpr const char* kWindowKeys = "T turns the card; in a text field Tab and Shift-Tab move between fields, Enter";
+
+// Asked for help, wherever the option comes and whatever else is given, the host prints its usage
+// and ends before anything starts: no display is looked for, no server is needed.
+TEST(HelpAsked, TheHostPrintsItsUsageAndEndsAtOnce) {
+    const std::vector<std::vector<std::string>> commands{
+        {KAVRI_HOST_PATH, "--help"}, {KAVRI_HOST_PATH, "-h"}, {KAVRI_HOST_PATH, "--window", "--token", "X", "--help"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.back());
+        const Exit exit = run(command, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+        EXPECT_EQ(exit.status, 0) << exit.errors;
+        EXPECT_TRUE(exit.output.starts_with("usage: kavri_host --token TOKEN")) << exit.output;
+        for (const char* shown : {"--window", "--camera", "320x568, 375x667, 375x812, 414x896", kWindowKeys})
+            EXPECT_NE(exit.output.find(shown), std::string::npos) << shown << "\n" << exit.output;
+        EXPECT_EQ(exit.errors, "");
+    }
+}
+
+// The demo's help comes before its bootstrap and build: run without a build folder of its own, a
+// demo that took the option for a scenario would install, configure and compile first.
+TEST(HelpAsked, TheDemoPrintsItsUsageScenariosAndProfilesAndBuildsNothing) {
+    const char* source = std::getenv("KAVRI_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "KAVRI_SOURCE_DIR is not set";
+    const std::filesystem::path scenarios = std::filesystem::path(source) / "tools/reference_server/scenarios";
+    const std::vector<std::vector<std::string>> asked{{"--help"}, {"-h"}, {"--window", "identity_card", "--help"}};
+    for (const auto& arguments : asked) {
+        SCOPED_TRACE(arguments.back());
+        std::vector<std::string> command{"bash", std::string(source) + "/scripts/demo"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto started = std::chrono::steady_clock::now();
+        const Exit exit = run(command, {"KAVRI_DEMO_BUILD_DIR"}, std::chrono::seconds(20));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_EQ(exit.status, 0) << exit.errors;
+        EXPECT_TRUE(exit.output.starts_with("usage: scripts/demo")) << exit.output;
+        for (const auto& entry : std::filesystem::directory_iterator(scenarios)) {
+            if (entry.path().extension() != ".json") continue;
+            EXPECT_NE(exit.output.find(" " + entry.path().stem().string()), std::string::npos) << entry.path().stem();
+        }
+        for (const char* shown :
+             {"--window", "--camera", "320x568, 375x667, 375x812 (default) or 414x896", kWindowKeys})
+            EXPECT_NE(exit.output.find(shown), std::string::npos) << shown << "\n" << exit.output;
+        // Nothing of a build or a session: no package step, no compiler, no server.
+        for (const char* step : {"cmake", "Building", "apt", "===", "listening"}) {
+            EXPECT_EQ(exit.output.find(step), std::string::npos) << step;
+            EXPECT_EQ(exit.errors.find(step), std::string::npos) << step;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace kavri::test
