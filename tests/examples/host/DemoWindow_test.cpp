@@ -146,7 +146,13 @@ TEST(DemoWindow, ShowsTheHostsProgressWhileTheWindowIsOpenAndClosingItOnTheFinis
     ASSERT_TRUE(demo.readUntil("host | result 0 | Success", std::chrono::seconds(20), [&] {
         hands.requestClose(window);
     })) << joined(demo.lines);
-    EXPECT_TRUE(demo.said("host | window close takes the last screen's button")) << joined(demo.lines);
+    // The terminal tells what the close did, then the result it brought.
+    const auto at = [&demo](const std::string& line) {
+        return std::find(demo.lines.begin(), demo.lines.end(), line) - demo.lines.begin();
+    };
+    ASSERT_TRUE(demo.said("host | window close takes the last screen's button")) << joined(demo.lines);
+    EXPECT_LT(at("host | window close takes the last screen's button"), at("host | result 0 | Success"))
+        << joined(demo.lines);
     EXPECT_NE(hands.findWindow("Kavri example host"), 0u);
 
     // Closing it again ends the host, and the demo shows the result.
