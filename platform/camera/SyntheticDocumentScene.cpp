@@ -19,9 +19,9 @@ constexpr int kDocumentHeight = 648;
 // The bill, A4 at 4 pixels per millimetre.
 constexpr int kBillWidth = SyntheticDocumentScene::kBillWidthMm * 4;
 constexpr int kBillHeight = SyntheticDocumentScene::kBillHeightMm * 4;
-// Where a person holds the bill: in the middle of the frame, as large as fits this part of it
-// (fractions of the frame).
-const cv::Rect2d kBillRest{0.1, 0.15, 0.8, 0.7};
+// Where a person holds the bill: as large as fits this part of the frame (fractions of it), the
+// upper middle, where a capture screen's frame for a page shows on a phone's screen.
+const cv::Rect2d kBillRest{0.1, 0.15, 0.8, 0.39};
 
 enum Parameter { kCentreX, kCentreY, kScale, kRoll, kTiltX, kTiltY, kOccluder, kParameterCount };
 

@@ -185,7 +185,7 @@ public:
     /// The side that faces the camera whole in the newest frame rendered; nothing while it turns.
     std::optional<Side> facingSide() const;
     /// The person puts down what they hold and holds up `held` instead, from the frame after the
-    /// newest one rendered so far, resting in the middle of the frame. The bill only when the
+    /// newest one rendered so far, resting in the upper middle of the frame. The bill only when the
     /// options give one; the card is not turned while the bill is up.
     void holdUp(Held held);
 
