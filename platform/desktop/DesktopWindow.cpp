@@ -335,6 +335,10 @@ void DesktopWindow::handleEvents() {
                         // The desktop lost the window's pixels: the drawing is still good.
                         needsPresent_ = true;
                         break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // Fitted again once framed: the surface has the new size, and nothing on it.
+                        needsDraw_ = true;
+                        break;
                     default: break;
                 }
                 break;
