@@ -13,6 +13,7 @@
 
 #include "CardHoleCheck.hpp"
 #include "Gallery.hpp"
+#include "HostDocument.hpp"
 #include "ScriptedUser.hpp"
 #include "WindowGuide.hpp"
 #include "basics/KavriCaptureCameraInfo.hpp"
@@ -49,14 +50,16 @@ void say(const std::string& line) {
 
 class SessionStatePrinter : public SessionStateObserver {
 public:
-    SessionStatePrinter(ScriptedUser& user, std::weak_ptr<Gallery> gallery)
-        : user_(user), gallery_(std::move(gallery)) {}
+    SessionStatePrinter(ScriptedUser& user, std::weak_ptr<Gallery> gallery,
+                        std::shared_ptr<platform::SyntheticDocumentScene> document)
+        : user_(user), gallery_(std::move(gallery)), document_(std::move(document)) {}
     void update(const SessionState& state) override {
         // The broker tells its observers of every reply, also of one that stays in the state (a
         // step that streams frames gets one reply per frame): the progress shows changes only.
         if (state == shown_) return;
         shown_ = state;
         say("session " + std::string(rawValue(state)));
+        if (document_) holdUpForState(*document_, state);
         // Later: the broker is still telling its observers.
         platform::DispatchQueue::main().async([&user = user_, gallery = gallery_, state] {
             user.sessionStateChanged(state);
@@ -67,6 +70,7 @@ public:
 private:
     ScriptedUser& user_;
     std::weak_ptr<Gallery> gallery_;
+    const std::shared_ptr<platform::SyntheticDocumentScene> document_;
     std::optional<SessionState> shown_;  // the broker tells its observers one at a time
 };
 
@@ -103,9 +107,9 @@ cv::Rect2d cardHoleInFrame(platform::VideoDimensions format) {
             (bottomRight.y - topLeft.y) / frame.height};
 }
 
-// The cameras the host was given, or else: the back camera sees an identity card held inside the
-// capture screens' card hole, by a hand, that can be turned over; the front camera a face. Returns
-// the synthetic card, none with cameras of the host's own.
+// The cameras the host was given, or else: the back camera sees the host's synthetic documents
+// (makeHostDocument), the card held inside the capture screens' card hole; the front camera a
+// face. Returns the synthetic documents, none with cameras of the host's own.
 std::shared_ptr<platform::SyntheticDocumentScene> installCameras(const HostSession::Settings& settings) {
     if (!settings.cameras.empty()) {
         platform::CaptureDevice::setAvailableDevices(settings.cameras);
@@ -114,12 +118,7 @@ std::shared_ptr<platform::SyntheticDocumentScene> installCameras(const HostSessi
     const auto& options = settings.options;
     const auto seed = options.value("document_seed", uint64_t{1});
     const platform::VideoDimensions format{1920, 1080};
-    platform::SyntheticDocumentScene::Options card;
-    card.seed = seed;
-    card.trajectory = platform::DocumentTrajectory::heldInHand();
-    card.hole = cardHoleInFrame(format);
-    card.hasBack = true;
-    auto document = std::make_shared<platform::SyntheticDocumentScene>(card);
+    auto document = makeHostDocument(options, cardHoleInFrame(format));
     platform::SyntheticFaceScene::Options face;
     face.seed = seed;
     platform::CaptureDevice::setAvailableDevices(
@@ -213,7 +212,13 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     auto end = [&](KavriSDK::IdentResult result, const std::string& message) {
         const std::string line = "result " + std::to_string(static_cast<int>(result)) + " | " + message;
         if (gallery) gallery->heard(line);
-        say(line);
+        if (settings.window) {
+            // The result may come inside a tap of the window's close road, which tells what it did
+            // when the tap returns: the result is said after that.
+            platform::DispatchQueue::main().async([line] { say(line); });
+        } else {
+            say(line);
+        }
         {
             std::lock_guard lock(mutex);
             if (over) return;
@@ -241,7 +246,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     ScriptedUser user(settings.window ? nlohmann::json::object() : settings.options, host.window, userSays, document);
     auto holeCheck = std::make_shared<CardHoleCheck>(host.window, orchestrator.captureService(), say);
     orchestrator.trackingService()->addListener(holeCheck);
-    auto sessionPrinter = std::make_shared<SessionStatePrinter>(user, gallery);
+    auto sessionPrinter = std::make_shared<SessionStatePrinter>(user, gallery, document);
     broker.addObserver(sessionPrinter);
     std::vector<std::pair<std::shared_ptr<KavriServiceBase>, std::shared_ptr<ServiceStatePrinter>>> servicePrinters;
     for (const auto& service : stepServices(broker)) {

@@ -16,6 +16,12 @@ constexpr double kPi = 3.141592653589793;
 // ID-1 card proportions (85.60 mm × 53.98 mm) at about 12 pixels per millimetre.
 constexpr int kDocumentWidth = 1027;
 constexpr int kDocumentHeight = 648;
+// The bill, A4 at 4 pixels per millimetre.
+constexpr int kBillWidth = SyntheticDocumentScene::kBillWidthMm * 4;
+constexpr int kBillHeight = SyntheticDocumentScene::kBillHeightMm * 4;
+// Where a person holds the bill: as large as fits this part of the frame (fractions of it), the
+// upper middle, where a capture screen's frame for a page shows on a phone's screen.
+const cv::Rect2d kBillRest{0.1, 0.15, 0.8, 0.39};
 
 enum Parameter { kCentreX, kCentreY, kScale, kRoll, kTiltX, kTiltY, kOccluder, kParameterCount };
 
@@ -52,15 +58,16 @@ void paintGuilloche(cv::Mat& doc, cv::RNG& rng, int families, int lines) {
     }
 }
 
-// Machine-readable lines: at most 30 characters each, filled with '<'.
-void paintMachineReadableLines(cv::Mat& doc, std::vector<std::string> lines, int firstBaseline, int spacing,
-                               const cv::Scalar& ink) {
+// Machine-readable lines: at most 30 characters each, filled with '<'. Returns them as painted.
+std::vector<std::string> paintMachineReadableLines(cv::Mat& doc, std::vector<std::string> lines, int firstBaseline,
+                                                   int spacing, const cv::Scalar& ink) {
     int y = firstBaseline;
     for (auto& line : lines) {
         line.resize(30, '<');
         cv::putText(doc, line, {40, y}, cv::FONT_HERSHEY_PLAIN, 2.6, ink, 2, cv::LINE_AA);
         y += spacing;
     }
+    return lines;
 }
 
 using PrintedText = SyntheticDocumentScene::PrintedText;
@@ -129,11 +136,12 @@ cv::Mat makeBack(uint64_t seed, cv::Scalar base, PrintedText& text) {
     const std::string expiry = cv::format("%02d%02d%02d", expiryYear, expiryMonth, expiryDay);
     text.expiryDate = cv::format("%02d.%02d.20%02d", expiryDay, expiryMonth, expiryYear);
     const int checks[] = {rng.uniform(0, 10), rng.uniform(0, 10), rng.uniform(0, 10)};
-    paintMachineReadableLines(doc,
-                              {"IDD" + text.documentNumber + "<" + std::to_string(checks[0]),
-                               birthLine + std::to_string(checks[1]) + "<" + expiry + std::to_string(checks[2]) + "D",
-                               text.surname + "<<" + text.givenNames},
-                              495, 62, ink);
+    text.backMachineReadable = paintMachineReadableLines(
+        doc,
+        {"IDD" + text.documentNumber + "<" + std::to_string(checks[0]),
+         birthLine + std::to_string(checks[1]) + "<" + expiry + std::to_string(checks[2]) + "D",
+         text.surname + "<<" + text.givenNames},
+        495, 62, ink);
     return doc;
 }
 
@@ -180,13 +188,79 @@ cv::Mat makeDocument(uint64_t seed, cv::Mat* back = nullptr, PrintedText* text =
     cv::rectangle(doc, cv::Rect(0, 500, doc.cols, 148), cv::Scalar(235, 235, 235), cv::FILLED);
     const std::string line2 = cv::format("%09d<%07d<%07d<<<<", rng.uniform(100000000, 999999999),
                                          rng.uniform(1000000, 9999999), rng.uniform(1000000, 9999999));
-    paintMachineReadableLines(doc, {std::string("IDD<<") + surnames[who] + "<<" + givenNames[who], line2}, 560, 60,
-                              ink);
+    // The strip names the holder whose name the fields print.
+    auto strip =
+        paintMachineReadableLines(doc, {"IDD<<" + fields[0].second + "<<" + fields[1].second, line2}, 560, 60, ink);
     if (back && text) {
-        *text = PrintedText{fields[0].second, fields[1].second, fields[2].second, fields[3].second, {}, {}, {}, {}};
+        *text = PrintedText{};
+        text->surname = fields[0].second;
+        text->givenNames = fields[1].second;
+        text->birthDate = fields[2].second;
+        text->documentNumber = fields[3].second;
+        text->frontMachineReadable = std::move(strip);
         *back = makeBack(seed, base, *text);
     }
     return doc;
+}
+
+// A utility's bill addressed to `to`: the utility's band and address, the addressee's window,
+// the account and the period, a table of charges with their total and a bar chart of the use.
+cv::Mat makeBill(uint64_t seed, const BillAddress& to) {
+    cv::RNG rng(seed * 7919 + 41);
+    cv::Mat page = pageMat(kBillHeight, kBillWidth, CV_8UC3);
+    page.setTo(cv::Scalar(250, 250, 248));
+    const cv::Scalar ink(30, 30, 40), faint(110, 110, 120), brand = randomColour(rng, 60, 160);
+    cv::rectangle(page, cv::Rect(0, 0, page.cols, 130), brand, cv::FILLED);
+    cv::putText(page, "CITY ENERGY AND WATER", {50, 80}, cv::FONT_HERSHEY_DUPLEX, 1.5, cv::Scalar(255, 255, 255), 3,
+                cv::LINE_AA);
+    cv::putText(page, "PO BOX 1200  -  SERVICE LINE 0800 555 0100", {50, 165}, cv::FONT_HERSHEY_SIMPLEX, 0.6, faint, 1,
+                cv::LINE_AA);
+    // The addressee, as in an envelope's window.
+    cv::rectangle(page, cv::Rect(40, 200, 460, 200), cv::Scalar(225, 225, 225), 2);
+    int y = 260;
+    for (const auto& line : {to.name, to.street, to.city}) {
+        cv::putText(page, line, {60, y}, cv::FONT_HERSHEY_SIMPLEX, 1.1, ink, 2, cv::LINE_AA);
+        y += 50;
+    }
+    const int month = rng.uniform(1, 13);
+    const std::pair<const char*, std::string> particulars[] = {
+        {"ACCOUNT",
+         cv::format("%04d %04d %02d", rng.uniform(1000, 9999), rng.uniform(1000, 9999), rng.uniform(10, 99))},
+        {"BILL DATE", cv::format("%02d.%02d.2025", rng.uniform(1, 29), month)},
+        {"PERIOD", cv::format("01.%02d.2024 - 01.%02d.2025", month, month)},
+    };
+    y = 240;
+    for (const auto& [label, value] : particulars) {
+        cv::putText(page, label, {560, y}, cv::FONT_HERSHEY_SIMPLEX, 0.5, faint, 1, cv::LINE_AA);
+        cv::putText(page, value, {560, y + 26}, cv::FONT_HERSHEY_SIMPLEX, 0.6, ink, 1, cv::LINE_AA);
+        y += 56;
+    }
+    cv::putText(page, "YOUR ANNUAL BILL", {50, 480}, cv::FONT_HERSHEY_DUPLEX, 1.1, ink, 2, cv::LINE_AA);
+    cv::line(page, {50, 500}, {page.cols - 50, 500}, brand, 3);
+    static const char* const charges[] = {"ELECTRICITY", "GAS", "WATER", "WASTE WATER", "METER SERVICE"};
+    double total = 0;
+    y = 550;
+    for (const char* charge : charges) {
+        const double amount = rng.uniform(2000, 90000) / 100.0;
+        total += amount;
+        cv::putText(page, charge, {60, y}, cv::FONT_HERSHEY_SIMPLEX, 0.75, ink, 1, cv::LINE_AA);
+        cv::putText(page, cv::format("%9.2f EUR", amount), {560, y}, cv::FONT_HERSHEY_SIMPLEX, 0.75, ink, 1,
+                    cv::LINE_AA);
+        y += 44;
+    }
+    cv::line(page, {50, y - 20}, {page.cols - 50, y - 20}, faint, 1);
+    cv::putText(page, "TOTAL", {60, y + 20}, cv::FONT_HERSHEY_DUPLEX, 0.9, ink, 2, cv::LINE_AA);
+    cv::putText(page, cv::format("%9.2f EUR", total), {540, y + 20}, cv::FONT_HERSHEY_DUPLEX, 0.9, ink, 2, cv::LINE_AA);
+    // The use month by month.
+    const int base = 1060, left = 80;
+    for (int bar = 0; bar < 12; ++bar) {
+        const int height = rng.uniform(30, 150);
+        cv::rectangle(page, cv::Rect(left + bar * 56, base - height, 36, height), brand, cv::FILLED);
+    }
+    cv::line(page, {left - 10, base}, {left + 12 * 56, base}, ink, 2);
+    cv::putText(page, "PLEASE PAY BY DIRECT DEBIT. THANK YOU.", {50, 1130}, cv::FONT_HERSHEY_SIMPLEX, 0.6, faint, 1,
+                cv::LINE_AA);
+    return page;
 }
 
 cv::Mat makeBackground(uint64_t seed, cv::Size size) {
@@ -264,8 +338,31 @@ void SyntheticDocumentScene::turnOver() {
     if (!options_.hasBack) return;
     std::lock_guard lock(mutex_);
     uint64_t start = newestFrame_ ? *newestFrame_ + 1 : 0;
+    if (!heldFrom_.empty() && heldFrom_.back().second == Held::bill) return;
     if (!turns_.empty()) start = std::max(start, turns_.back() + kTurnFrames);
     turns_.push_back(start);
+}
+
+void SyntheticDocumentScene::holdUp(Held held) {
+    if (held == Held::bill && !options_.bill) return;
+    std::lock_guard lock(mutex_);
+    const Held now = heldFrom_.empty() ? Held::card : heldFrom_.back().second;
+    if (held == now) return;
+    uint64_t start = newestFrame_ ? *newestFrame_ + 1 : 0;
+    // A turn under way ends first: the card is put down as it faces then.
+    if (!turns_.empty()) start = std::max(start, turns_.back() + kTurnFrames);
+    if (!heldFrom_.empty()) start = std::max(start, heldFrom_.back().first);
+    heldFrom_.emplace_back(start, held);
+}
+
+SyntheticDocumentScene::Held SyntheticDocumentScene::heldAt(uint64_t index) const {
+    std::lock_guard lock(mutex_);
+    Held held = Held::card;
+    for (const auto& [from, what] : heldFrom_) {
+        if (index < from) break;
+        held = what;
+    }
+    return held;
 }
 
 std::optional<SyntheticDocumentScene::Side> SyntheticDocumentScene::facingSide() const {
@@ -298,11 +395,13 @@ std::pair<SyntheticDocumentScene::Side, double> SyntheticDocumentScene::sideAt(u
     return {side, 0};
 }
 
-double SyntheticDocumentScene::restingWidthFraction(cv::Size size) const {
-    if (!options_.hole) return options_.trajectory.documentWidthFraction;
+double SyntheticDocumentScene::restingWidthFraction(cv::Size size, Held held) const {
+    if (held == Held::card && !options_.hole) return options_.trajectory.documentWidthFraction;
     // The largest document that fits the hole, by its width or by its height.
-    const auto& hole = *options_.hole;
-    const double heightBound = hole.height * size.height / size.width * kDocumentWidth / kDocumentHeight;
+    const auto& hole = held == Held::bill ? kBillRest : *options_.hole;
+    const double aspect = held == Held::bill ? static_cast<double>(kBillWidth) / kBillHeight
+                                             : static_cast<double>(kDocumentWidth) / kDocumentHeight;
+    const double heightBound = hole.height * size.height / size.width * aspect;
     return options_.holeFill * std::min(hole.width, heightBound);
 }
 
@@ -319,17 +418,18 @@ SyntheticDocumentScene::Pose SyntheticDocumentScene::pose(uint64_t index, cv::Si
     const auto& t = options_.trajectory;
     const double seconds = static_cast<double>(index) / (t.framesPerSecond > 0 ? t.framesPerSecond : 30);
     const double degrees = kPi / 180;
-    const auto& hole = options_.hole;
+    Pose pose;
+    pose.held = heldAt(index);
+    const auto hole = pose.held == Held::bill ? std::optional<cv::Rect2d>(kBillRest) : options_.hole;
     const cv::Point2d rest = hole ? cv::Point2d(hole->x + hole->width / 2, hole->y + hole->height / 2)
                                   : cv::Point2d(0.5 + t.centreOffset.x, 0.5 + t.centreOffset.y);
-    Pose pose;
     pose.centre = {size.width * (rest.x + t.translationAmplitude * wave(kCentreX, seconds)),
                    size.height * (rest.y + t.translationAmplitude * wave(kCentreY, seconds))};
     pose.scale = 1 + t.scaleAmplitude * wave(kScale, seconds);
     pose.roll = t.rollAmplitudeDegrees * degrees * wave(kRoll, seconds);
     pose.tiltX = t.tiltAmplitudeDegrees * degrees * wave(kTiltX, seconds);
     pose.tiltY = t.tiltAmplitudeDegrees * degrees * wave(kTiltY, seconds);
-    std::tie(pose.side, pose.turn) = sideAt(index);
+    if (pose.held == Held::card) std::tie(pose.side, pose.turn) = sideAt(index);
     return pose;
 }
 
@@ -337,8 +437,9 @@ SyntheticDocumentScene::Corners SyntheticDocumentScene::project(const Pose& pose
     // Pinhole camera with the principal point at the frame centre; the document's plane sits at
     // the focal distance, so a document facing the camera shows at its nominal size.
     const double focal = 1.2 * std::max(size.width, size.height);
-    const double halfWidth = 0.5 * restingWidthFraction(size) * size.width * pose.scale;
-    const double halfHeight = halfWidth * kDocumentHeight / kDocumentWidth;
+    const double halfWidth = 0.5 * restingWidthFraction(size, pose.held) * size.width * pose.scale;
+    const double halfHeight =
+        pose.held == Held::bill ? halfWidth * kBillHeight / kBillWidth : halfWidth * kDocumentHeight / kDocumentWidth;
     const cv::Matx33d rx(1, 0, 0, 0, std::cos(pose.tiltX), -std::sin(pose.tiltX), 0, std::sin(pose.tiltX),
                          std::cos(pose.tiltX));
     const cv::Matx33d ry(std::cos(pose.tiltY), 0, std::sin(pose.tiltY), 0, 1, 0, -std::sin(pose.tiltY), 0,
@@ -400,6 +501,13 @@ cv::Mat SyntheticDocumentScene::backImage() const {
     return back_;
 }
 
+cv::Mat SyntheticDocumentScene::billImage() const {
+    if (!options_.bill) return {};
+    std::lock_guard lock(mutex_);
+    if (bill_.empty()) bill_ = makeBill(options_.seed, *options_.bill);
+    return bill_;
+}
+
 SyntheticDocumentScene::PrintedText SyntheticDocumentScene::printedText() const {
     std::lock_guard lock(mutex_);
     drawBothSides();
@@ -427,8 +535,9 @@ SyntheticDocumentScene::Frame SyntheticDocumentScene::render(uint64_t index, cv:
     frame.corners = groundTruth(index, size);
     if (frame.corners) {
         const auto& corners = *frame.corners;
-        frame.side = sideAt(index).first;
-        const cv::Mat document = frame.side == Side::back ? backImage() : documentImage();
+        const bool bill = heldAt(index) == Held::bill;
+        frame.side = bill ? Side::front : sideAt(index).first;
+        const cv::Mat document = bill ? billImage() : frame.side == Side::back ? backImage() : documentImage();
         const cv::Point2f source[4] = {{0, 0},
                                        {static_cast<float>(document.cols), 0},
                                        {static_cast<float>(document.cols), static_cast<float>(document.rows)},

@@ -85,6 +85,13 @@ struct SceneEffects {
     std::vector<FrameRange> absentFrames;
 };
 
+/// Who a bill is addressed to, printed as given.
+struct BillAddress {
+    std::string name;
+    std::string street;
+    std::string city;
+};
+
 /// A generated ID-card-like document (guilloche texture, photo, text, machine-readable lines)
 /// held in front of a cluttered background and moved under a smooth perspective trajectory,
 /// with the true position of its corners for every frame.
@@ -95,7 +102,8 @@ struct SceneEffects {
 ///     auto frame = scene.render(index, {1080, 1920}, SyntheticDocumentScene::ColourMode::grayscale);
 ///     if (frame.corners) compare(trackerCorners, *frame.corners);   // frame pixels, TL, TR, BR, BL
 ///
-/// Everything is a function of (seed, options, the turns asked for, frame number, frame size): two
+/// Everything is a function of (seed, options, the turns and hold-ups asked for, frame number, frame
+/// size): two
 /// scenes with the same options render identical frames, frames can be rendered in any order, and
 /// groundTruth() gives the corners without rendering. Thread-safe: the lazily built textures,
 /// backgrounds and the turns are guarded; rendering itself shares nothing mutable.
@@ -115,10 +123,18 @@ public:
         /// The document has a back of its own (fine print, machine-readable lines), which
         /// turnOver() brings before the camera. Without it the document has only its front.
         bool hasBack = false;
+        /// The person also has a bill at hand (an A4 portrait page from a utility), addressed as
+        /// given, which holdUp() brings before the camera in place of the card.
+        std::optional<BillAddress> bill;
     };
 
     enum class ColourMode { colour, grayscale };
     enum class Side { front, back };
+    /// What the person holds before the camera: the card, or the bill (Options::bill).
+    enum class Held { card, bill };
+    /// The bill's proportions: A4 portrait, in millimetres.
+    static constexpr int kBillWidthMm = 210;
+    static constexpr int kBillHeightMm = 297;
     /// How many frames a turn of the document takes (about 0.13 s at 30 frames a second).
     static constexpr uint64_t kTurnFrames = 4;
 
@@ -151,6 +167,9 @@ public:
         std::string city;  // postcode and city
         std::string authority;
         std::string expiryDate;
+        // The machine-readable lines of each side, as printed (30 characters each).
+        std::vector<std::string> frontMachineReadable;
+        std::vector<std::string> backMachineReadable;
     };
 
     explicit SyntheticDocumentScene(uint64_t seed = 1, DocumentTrajectory trajectory = {}, SceneEffects effects = {});
@@ -165,6 +184,10 @@ public:
     void turnOver();
     /// The side that faces the camera whole in the newest frame rendered; nothing while it turns.
     std::optional<Side> facingSide() const;
+    /// The person puts down what they hold and holds up `held` instead, from the frame after the
+    /// newest one rendered so far, resting in the upper middle of the frame. The bill only when the
+    /// options give one; the card is not turned while the bill is up.
+    void holdUp(Held held);
 
     Frame render(uint64_t index, cv::Size size, ColourMode mode = ColourMode::colour) const;
     /// The corners of frame `index` at `size`; nothing when the document is absent.
@@ -177,6 +200,9 @@ public:
     cv::Mat backImage() const;
     /// What the front and the back (documentImage(), backImage()) print.
     PrintedText printedText() const;
+    /// The bill as printed (BGR, A4 portrait), its corners mapping to the frame corners in the
+    /// order above while it is held up; empty without Options::bill.
+    cv::Mat billImage() const;
 
     /// FrameSource: the colour picture.
     cv::Mat renderFrame(uint64_t index, cv::Size size) override { return render(index, size).image; }
@@ -188,13 +214,16 @@ private:
         double roll, tiltX, tiltY;  // radians
         Side side = Side::front;
         double turn = 0;  // radians about the document's vertical axis, 0 facing the camera
+        Held held = Held::card;
     };
     Pose pose(uint64_t index, cv::Size size) const;
     Corners project(const Pose& pose, cv::Size size) const;
     /// The document's width over the frame's at rest.
-    double restingWidthFraction(cv::Size size) const;
+    double restingWidthFraction(cv::Size size, Held held) const;
     /// Which side shows at frame `index` and how far it is turned away from the camera.
     std::pair<Side, double> sideAt(uint64_t index) const;
+    /// What the person holds up at frame `index`.
+    Held heldAt(uint64_t index) const;
     const cv::Mat& background(cv::Size size) const;
     /// Draws the front, the back and their printing once, for backImage() and printedText(); the
     /// caller holds mutex_.
@@ -208,8 +237,10 @@ private:
     mutable cv::Mat back_;
     mutable std::optional<PrintedText> text_;
     mutable std::map<std::pair<int, int>, cv::Mat> backgrounds_;
-    mutable std::optional<uint64_t> newestFrame_;  // the highest frame number rendered
-    std::vector<uint64_t> turns_;                  // first frames of the turns, ascending
+    mutable std::optional<uint64_t> newestFrame_;      // the highest frame number rendered
+    std::vector<uint64_t> turns_;                      // first frames of the turns, ascending
+    std::vector<std::pair<uint64_t, Held>> heldFrom_;  // what is held up from which frame on, ascending
+    mutable cv::Mat bill_;
 };
 
 /// Luma of a BGR picture with BT.709 weights, as the camera's luminance plane carries it.

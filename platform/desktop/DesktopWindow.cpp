@@ -26,14 +26,17 @@ namespace {
 /// Points of content one notch of a mouse wheel scrolls.
 constexpr double kWheelStep = 40;
 
-/// The profile's scale when the window fits the desktop's usable area at it, else the largest
-/// quarter step that fits.
-double fittingScale(Size points, double profileScale) {
+/// The display's usable area; none when the desktop does not tell.
+std::optional<PixelRect> usableArea() {
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return profileScale;
-    const double fits = std::min(usable.w / points.width, usable.h / points.height);
-    if (fits >= profileScale) return profileScale;
-    return std::max(0.25, std::floor(fits * 4) / 4);
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return std::nullopt;
+    return PixelRect{usable.x, usable.y, usable.w, usable.h};
+}
+
+/// The whole pixels a length of points covers at `scale`: at a scale such as 1.25 a last, partly
+/// covered column would show the dark behind the screen as a line.
+int wholePixels(double points, double scale) {
+    return static_cast<int>(std::floor(points * scale + 1e-9));
 }
 
 /// Whether a camera preview that the renderer draws (not hidden, not transparent) has a newer
@@ -75,6 +78,24 @@ bool pressKey(Window& window, const SDL_Keysym& keysym) {
 
 }  // namespace
 
+WindowFit fitWindow(Size points, double profileScale, const PixelRect& usable, const WindowFrame& frame) {
+    const int roomWidth = usable.width - frame.left - frame.right;
+    const int roomHeight = usable.height - frame.top - frame.bottom;
+    const auto fits = [&](double scale) {
+        return wholePixels(points.width, scale) <= roomWidth && wholePixels(points.height, scale) <= roomHeight;
+    };
+    double scale = profileScale;
+    if (!fits(scale)) {
+        scale = std::floor(std::min(roomWidth / points.width, roomHeight / points.height) * 4) / 4;
+        while (scale > 0.25 && !fits(scale)) scale -= 0.25;
+        scale = std::max(0.25, std::min(scale, profileScale));
+    }
+    WindowFit fit{scale, {0, 0, wholePixels(points.width, scale), wholePixels(points.height, scale)}};
+    fit.client.x = usable.x + frame.left + (roomWidth - fit.client.width) / 2;
+    fit.client.y = usable.y + frame.top + (roomHeight - fit.client.height) / 2;
+    return fit;
+}
+
 /// The SDL side: the video subsystem while the window lives, the window, and a Cairo surface
 /// over the window surface's pixels.
 struct DesktopWindow::Sdl {
@@ -92,8 +113,13 @@ struct DesktopWindow::Sdl {
 std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::string& error) {
     KAVRI_ASSERT_MAIN_THREAD();
     // A desktop's window, never SDL's invisible or full-screen fallbacks (offscreen, console),
-    // unless the environment names a driver itself.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // unless the environment names a driver itself. With an X display named and no Wayland one,
+    // X11 alone: a Wayland attempt would look for a compositor and complain on the terminal (no
+    // XDG_RUNTIME_DIR) whether or not the X display answers.
+    const char* xDisplay = std::getenv("DISPLAY");
+    const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+    const bool xOnly = xDisplay && *xDisplay && !(waylandDisplay && *waylandDisplay);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, xOnly ? "x11" : "x11,wayland");
     // The window surface's own pixels, never a GL texture behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Interrupting the process stays the host's business, and closing the window is a close
@@ -112,12 +138,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::strin
     }
     auto sdl = std::make_unique<Sdl>();
     const Size points = Screen::main().bounds().size;
-    const double scale = settings.scale.value_or(fittingScale(points, Screen::main().scale()));
-    // The whole pixels the screen covers: at a scale such as 1.25 a last, partly covered column
-    // would show the dark behind the screen as a line.
-    const auto wholePixels = [scale](double length) { return static_cast<int>(std::floor(length * scale + 1e-9)); };
-    sdl->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   wholePixels(points.width), wholePixels(points.height), 0);
+    // Fitted to the usable area with no frame yet: the window manager frames the window once it
+    // is shown, and fitFramed() fits it again then.
+    const auto usable = settings.scale ? std::nullopt : usableArea();
+    const double scale = usable ? fitWindow(points, Screen::main().scale(), *usable, {}).scale
+                                : settings.scale.value_or(Screen::main().scale());
+    PixelRect client{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wholePixels(points.width, scale),
+                     wholePixels(points.height, scale)};
+    if (usable) client = fitWindow(points, scale, *usable, {}).client;
+    sdl->window = SDL_CreateWindow(settings.title.c_str(), client.x, client.y, client.width, client.height, 0);
     if (!sdl->window) {
         error = std::string("the desktop refused the window (") + SDL_GetError() + ")";
         return nullptr;
@@ -145,6 +174,9 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::strin
 DesktopWindow::DesktopWindow(Settings settings, std::unique_ptr<Sdl> sdl, double scale)
     : settings_(std::move(settings)), sdl_(std::move(sdl)), scale_(scale) {
     SDL_GetWindowSize(sdl_->window, &pixelWidth_, &pixelHeight_);
+    framed_ = settings_.scale.has_value() || !usableArea();
+    // The window manager may have framed the window as it was shown.
+    if (!framed_) framed_ = fitFramed();
     // The person types on the desktop's keyboard: nothing comes up on the screen to make room for.
     Application::shared().setOnScreenKeyboard(false);
     itemsAtLastFrame_ = MainRunLoop::shared().itemsStarted();
@@ -172,9 +204,37 @@ void DesktopWindow::setTitle(const std::string& title) {
     SDL_SetWindowTitle(sdl_->window, title.c_str());
 }
 
+bool DesktopWindow::fitFramed() {
+    WindowFrame frame;
+    if (SDL_GetWindowBordersSize(sdl_->window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return false;
+    if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return false;
+    const auto usable = usableArea();
+    if (!usable) return true;
+    // Never above the profile's scale, never above the scale the window has: a window that fitted
+    // without its frame only shrinks.
+    const auto fit = fitWindow(Screen::main().bounds().size, scale_, *usable, frame);
+    if (fit.scale != scale_) {
+        scale_ = fit.scale;
+        auto profile = Screen::main().profile();
+        profile.scale = scale_;
+        Screen::main().setProfile(std::move(profile));
+        SDL_SetWindowSize(sdl_->window, fit.client.width, fit.client.height);
+        pixelWidth_ = fit.client.width;
+        pixelHeight_ = fit.client.height;
+        // The surface is made again at the new size.
+        if (sdl_->target) cairo_surface_destroy(sdl_->target);
+        sdl_->target = nullptr;
+        sdl_->targetPixels = nullptr;
+        needsDraw_ = true;
+    }
+    SDL_SetWindowPosition(sdl_->window, fit.client.x, fit.client.y);
+    return true;
+}
+
 void DesktopWindow::frame() {
     KAVRI_ASSERT_MAIN_THREAD();
     handleEvents();
+    if (!framed_) framed_ = fitFramed();
     if (settings_.onFrame) settings_.onFrame(*this);
     auto keyWindow = Application::shared().keyWindow();
     if (!hidden_ && keyWindow && mayHaveChanged(*keyWindow)) draw(*keyWindow);
@@ -274,6 +334,10 @@ void DesktopWindow::handleEvents() {
                     case SDL_WINDOWEVENT_EXPOSED:
                         // The desktop lost the window's pixels: the drawing is still good.
                         needsPresent_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        // Fitted again once framed: the surface has the new size, and nothing on it.
+                        needsDraw_ = true;
                         break;
                     default: break;
                 }

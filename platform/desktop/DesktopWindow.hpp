@@ -15,6 +15,38 @@ class DisplayLink;
 class Touch;
 class View;
 
+/// A rectangle of the desktop, in pixels.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+/// What a window manager adds around a window's client area, in pixels (its title bar and
+/// borders); all 0 before the window is framed, or with no window manager.
+struct WindowFrame {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+
+/// Where a window goes: its scale (pixels per point) and its client area on the desktop.
+struct WindowFit {
+    double scale = 1;
+    PixelRect client;
+    bool operator==(const WindowFit&) const = default;
+};
+
+/// The window for a screen of `points` on a desktop whose usable area (the display less its
+/// panels) is `usable`: at the profile's scale when the client area and `frame` around it fit the
+/// usable area, else at the largest quarter step below that does (a quarter at least); the client
+/// area covers the whole pixels of the screen at that scale, and the window with its frame is
+/// centred in the usable area.
+WindowFit fitWindow(Size points, double profileScale, const PixelRect& usable, const WindowFrame& frame);
+
 /// The application's key window on a desktop, for a person in front of it: an SDL window (video
 /// subsystem only) showing what the renderer draws of the key window, at the main screen
 /// profile's size times a scale (the whole pixels that covers), through the window's own surface
@@ -50,7 +82,9 @@ public:
     struct Settings {
         std::string title = "Kavri";
         /// Pixels per point. None: the screen profile's own scale, or the largest quarter step
-        /// below it at which the window fits the desktop's usable area.
+        /// below it at which the window and its frame fit the desktop's usable area (fitWindow);
+        /// the frame is known once the window manager has framed the window, and the window is
+        /// fitted again then.
         std::optional<double> scale;
         /// Called, in a frame, when the person or the desktop asks to close the window (its
         /// close button: WM_DELETE_WINDOW on X11). It must not destroy the window. None: the main
@@ -102,6 +136,9 @@ private:
     bool mayHaveChanged(View& keyWindow);
     void draw(View& keyWindow);
     void present();
+    /// Once the window manager has framed the window: fits it again with its frame, when its
+    /// scale is the fitting's (no scale in the settings). True when the frame is known.
+    bool fitFramed();
 
     Settings settings_;
     std::unique_ptr<Sdl> sdl_;
@@ -115,6 +152,9 @@ private:
     /// The view that the first press of the latest run of clicks landed on.
     std::weak_ptr<View> runStartedOn_;
     bool hidden_ = false;
+    /// Fitted with the window manager's frame, or nothing to fit (a scale of the settings', no
+    /// usable area known).
+    bool framed_ = false;
     bool eventHandled_ = false;
     bool needsDraw_ = true;
     bool needsPresent_ = false;

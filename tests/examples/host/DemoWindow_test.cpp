@@ -13,9 +13,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "TempDirectory.hpp"
 #include "XvfbDisplay.hpp"
 
 extern char** environ;
@@ -124,13 +129,36 @@ std::string joined(const std::vector<std::string>& lines) {
     return all;
 }
 
-TEST(DemoWindow, ShowsTheHostsProgressWhileTheWindowIsOpenAndClosingItOnTheFinishScreenFinishes) {
-    ASSERT_NE(std::getenv("KAVRI_SOURCE_DIR"), nullptr) << "KAVRI_SOURCE_DIR is not set";
+// The host's screen alone, or at the root of a navigation controller: from the one the framework's
+// screens are dismissed, and the result comes once they are gone; in the other they are taken off
+// the stack at once, and the result comes inside the click on the finish button.
+struct HostScreen {
+    const char* name;
+    bool navigationController;
+};
+
+void PrintTo(const HostScreen& screen, std::ostream* out) {
+    *out << screen.name;
+}
+
+class DemoWindow : public testing::TestWithParam<HostScreen> {};
+
+TEST_P(DemoWindow, ShowsTheHostsProgressWhileTheWindowIsOpenAndClosingItOnTheFinishScreenFinishes) {
+    const char* source = std::getenv("KAVRI_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "KAVRI_SOURCE_DIR is not set";
+    // The scenario straight to the identification, with the host's screen as the row says.
+    std::ifstream file(std::filesystem::path(source) /
+                       "tools/reference_server/scenarios/straight_to_identification.json");
+    auto scenario = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(scenario.is_object());
+    scenario["host"]["navigation_controller"] = GetParam().navigationController;
+    const TempDirectory folder;
+    const auto scenarioFile = folder.write("straight_to_identification.json", scenario.dump(2));
     XvfbDisplay display(800, 1700);
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     XHands hands(display.name());
     ASSERT_TRUE(hands.ready());
-    DemoRun demo({"--window", "straight_to_identification"});
+    DemoRun demo({"--window", scenarioFile.string()});
     ASSERT_TRUE(demo.started());
 
     // The finish screen is up and the terminal says so, while the window is still open.
@@ -143,10 +171,16 @@ TEST(DemoWindow, ShowsTheHostsProgressWhileTheWindowIsOpenAndClosingItOnTheFinis
 
     // Closing the window presses the finish button: the session ends with its result, and the
     // window stays with the host's result page.
-    ASSERT_TRUE(demo.readUntil("host | result 0 | Success", std::chrono::seconds(20), [&] {
+    ASSERT_TRUE(demo.readUntil("host | window close takes the last screen's button", std::chrono::seconds(20), [&] {
         hands.requestClose(window);
     })) << joined(demo.lines);
-    EXPECT_TRUE(demo.said("host | window close takes the last screen's button")) << joined(demo.lines);
+    ASSERT_TRUE(demo.readUntil("host | result 0 | Success", std::chrono::seconds(20))) << joined(demo.lines);
+    // The terminal tells what the close did, then the result it brought.
+    const auto at = [&demo](const std::string& line) {
+        return std::find(demo.lines.begin(), demo.lines.end(), line) - demo.lines.begin();
+    };
+    EXPECT_LT(at("host | window close takes the last screen's button"), at("host | result 0 | Success"))
+        << joined(demo.lines);
     EXPECT_NE(hands.findWindow("Kavri example host"), 0u);
 
     // Closing it again ends the host, and the demo shows the result.
@@ -155,6 +189,11 @@ TEST(DemoWindow, ShowsTheHostsProgressWhileTheWindowIsOpenAndClosingItOnTheFinis
     EXPECT_EQ(demo.exitStatus(std::chrono::seconds(30)), 0) << joined(demo.lines);
     EXPECT_TRUE(demo.said("code:    0")) << joined(demo.lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, DemoWindow,
+                         testing::Values(HostScreen{"HostScreenAlone", false},
+                                         HostScreen{"InANavigationController", true}),
+                         [](const testing::TestParamInfo<HostScreen>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kavri::test

@@ -10,10 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,17 +35,19 @@ struct Exit {
 };
 
 // Runs `command` (the program's path, then its arguments) in this process's environment less
-// `unset`, in a process group of its own, and waits for it at most `limit`; then the group is
-// ended.
+// `unset` and with the variables `set` ("NAME=value"), in a process group of its own, and waits for it at most `limit`;
+// then the group is ended.
 Exit run(std::vector<std::string> command, const std::vector<std::string>& unset,
-         std::chrono::seconds limit = std::chrono::seconds(30)) {
+         std::chrono::seconds limit = std::chrono::seconds(30), const std::vector<std::string>& set = {}) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable = *entry;
         bool keep = true;
         for (const auto& name : unset) keep = keep && !variable.starts_with(name + "=");
+        for (const auto& given : set) keep = keep && !variable.starts_with(given.substr(0, given.find('=') + 1));
         if (keep) environment.push_back(variable);
     }
+    environment.insert(environment.end(), set.begin(), set.end());
     std::vector<char*> envp;
     for (auto& variable : environment) envp.push_back(variable.data());
     envp.push_back(nullptr);
@@ -230,6 +235,113 @@ TEST(HelpAsked, TheDemoPrintsItsUsageScenariosAndProfilesAndBuildsNothing) {
         }
     }
 }
+
+// The lines of `text`.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The demo's help lists every scenario on a line of its own with the scenario's one-line summary;
+// those made to show a server's faults (marked so in their files) come under a heading of their
+// own after the others.
+TEST(HelpAsked, TheDemoListsEachScenarioWithItsSummaryAndTheServerFaultsApart) {
+    const char* source = std::getenv("KAVRI_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "KAVRI_SOURCE_DIR is not set";
+    const Exit exit = run({"bash", std::string(source) + "/scripts/demo", "--help"}, {"KAVRI_DEMO_BUILD_DIR"});
+    ASSERT_EQ(exit.status, 0) << exit.errors;
+    const auto lines = linesOf(exit.output);
+    const std::string faultHeading = "Scenarios that show how the client meets a faulty server:";
+    const auto heading = std::find(lines.begin(), lines.end(), faultHeading);
+    ASSERT_NE(heading, lines.end()) << exit.output;
+    // The scenarios made to show a server's faults, by their names.
+    const auto showsAFault = [](const std::string& name) {
+        for (const char* start : {"closed_before_start_reply", "drop_during_", "hostile_", "refused_",
+                                  "repeated_drops_", "upgrade_needed"}) {
+            if (name.starts_with(start)) return true;
+        }
+        return false;
+    };
+    int listed = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(source) / "tools/reference_server/scenarios")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        std::ifstream file(entry.path());
+        const auto scenario = nlohmann::json::parse(file, nullptr, false);
+        ASSERT_TRUE(scenario.is_object());
+        const std::string summary = scenario.value("summary", "");
+        EXPECT_FALSE(summary.empty()) << "no summary";
+        EXPECT_EQ(summary.find('\n'), std::string::npos) << "a summary of more than one line";
+        const bool fault = scenario.value("server_fault", false);
+        EXPECT_EQ(fault, showsAFault(name)) << "marked as showing a server's fault: " << fault;
+        const auto line = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& shown) { return shown.starts_with("  " + name + " "); });
+        ASSERT_NE(line, lines.end()) << exit.output;
+        ++listed;
+        EXPECT_TRUE(line->ends_with(" " + summary)) << *line;
+        EXPECT_EQ(line > heading, fault) << "listed " << (line > heading ? "after" : "before") << " the heading";
+    }
+    EXPECT_GT(listed, 0);
+}
+
+// The demo in a window with no desktop to show it on: one line that says so and the status 3, with
+// no build, no server and no sections of a session that did not take place. With no display named
+// the demo itself says so before anything starts; with one named that does not answer the host
+// does, after the session's header, and nothing else comes (no complaint of a Wayland attempt).
+struct NoDesktop {
+    const char* name;
+    std::vector<std::string> unset;
+    std::vector<std::string> set;
+    /// What the demo writes to its standard output, line by line.
+    std::vector<std::string> output;
+    /// The start of its one line on the standard error.
+    std::string error;
+};
+
+void PrintTo(const NoDesktop& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DemoWithoutADesktop : public testing::TestWithParam<NoDesktop> {};
+
+TEST_P(DemoWithoutADesktop, SaysSoInOneLineAndExitsWithStatus3) {
+    const char* source = std::getenv("KAVRI_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "KAVRI_SOURCE_DIR is not set";
+    const NoDesktop& row = GetParam();
+    auto set = row.set;
+    set.push_back(std::string("KAVRI_DEMO_BUILD_DIR=") + KAVRI_BUILD_DIR);
+    const Exit exit = run({"bash", std::string(source) + "/scripts/demo", "--window", "identity_card"}, row.unset,
+                          std::chrono::seconds(60), set);
+    EXPECT_EQ(exit.status, 3) << exit.output << exit.errors;
+    EXPECT_EQ(linesOf(exit.output), row.output) << exit.output;
+    const auto errors = linesOf(exit.errors);
+    ASSERT_EQ(errors.size(), 1u) << exit.errors;
+    EXPECT_TRUE(errors[0].starts_with(row.error)) << errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoWithoutADesktop,
+    testing::Values(
+        NoDesktop{"NoDisplayNamed",
+                  {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+                  {},
+                  {},
+                  "demo: --window needs a desktop, and neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        // A display number no X server of this machine serves, and no runtime folder, in which a
+        // Wayland attempt complains.
+        NoDesktop{"ADisplayThatDoesNotAnswer",
+                  {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+                  {"DISPLAY=:731"},
+                  {"=== session (tools/reference_server/scenarios/identity_card.json, 375x812) in a window: act on "
+                   "the screens, T turns the card, close the window to end"},
+                  "kavri_host: --window: no desktop display to open a window on (DISPLAY=:731 does not answer"}),
+    [](const testing::TestParamInfo<NoDesktop>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kavri::test

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <utility>
 
 #include "platform/camera/MediaFileSource.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
@@ -167,6 +170,34 @@ TEST(SyntheticDocumentScene, TurnedOverShowsItsOwnBackThenItsFrontAgain) {
     const auto again = scene.render(turned + 1 + SyntheticDocumentScene::kTurnFrames, kPortrait);
     EXPECT_EQ(again.side, SyntheticDocumentScene::Side::front);
     EXPECT_LT(meanDifference(unwarped(again, front.size()), front(inner)), 25);
+}
+
+// The name line of a card's machine-readable lines ("...SURNAME<<GIVEN<NAMES<<<"): the names it
+// gives, '<' read as a space.
+std::pair<std::string, std::string> namesIn(std::string line, const std::string& prefix) {
+    EXPECT_TRUE(line.starts_with(prefix)) << line;
+    line.erase(0, prefix.size());
+    const auto split = line.find("<<");
+    std::string surname = line.substr(0, split);
+    std::string given = split == std::string::npos ? "" : line.substr(split + 2);
+    while (!given.empty() && given.back() == '<') given.pop_back();
+    std::replace(given.begin(), given.end(), '<', ' ');
+    return {surname, given};
+}
+
+TEST(SyntheticDocumentScene, TheMachineReadableLinesNameThePersonTheCardPrints) {
+    for (const uint64_t seed : {1u, 2u, 3u, 5u, 7u, 11u, 19u, 42u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SyntheticDocumentScene::Options options;
+        options.seed = seed;
+        options.hasBack = true;
+        const auto printed = SyntheticDocumentScene(options).printedText();
+        const std::pair<std::string, std::string> person{printed.surname, printed.givenNames};
+        ASSERT_EQ(printed.frontMachineReadable.size(), 2u);
+        EXPECT_EQ(namesIn(printed.frontMachineReadable[0], "IDD<<"), person) << printed.frontMachineReadable[0];
+        ASSERT_EQ(printed.backMachineReadable.size(), 3u);
+        EXPECT_EQ(namesIn(printed.backMachineReadable[2], ""), person) << printed.backMachineReadable[2];
+    }
 }
 
 TEST(SyntheticDocumentScene, WithoutABackTurningOverChangesNothing) {
