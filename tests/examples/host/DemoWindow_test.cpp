@@ -1,6 +1,7 @@
 // The demo in a window on an X server of the test's own, as a person runs it: what the host does
-// shows on the terminal while the window is open, and closing the window on the finish screen
-// finishes the session, then ends the demo.
+// shows on the terminal while the window is open, closing the window on the finish screen
+// finishes the session, and closing it on the reason page of a confirmed cancel ends the session
+// cancelled; closing it after the result ends the demo.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,81 @@ TEST(DemoWindow, ShowsTheHostsProgressWhileTheWindowIsOpenAndClosingItOnTheFinis
         << joined(demo.lines);
     EXPECT_EQ(demo.exitStatus(std::chrono::seconds(30)), 0) << joined(demo.lines);
     EXPECT_TRUE(demo.said("code:    0")) << joined(demo.lines);
+}
+
+/// Whether the pixel at (x, y) is pure white.
+bool white(const WindowPixels& shown, int x, int y) {
+    const uint8_t* rgb = &shown.rgb[(static_cast<size_t>(y) * shown.width + x) * 3];
+    return rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
+}
+
+/// A spot inside "Yes, cancel" of the cancel popup, in the window's pixels: the popup is the
+/// white card in the middle of the dimmed screen, its left button the outlined one at the card's
+/// foot. None while no such card is shown.
+std::optional<std::pair<int, int>> yesCancel(const WindowPixels& shown) {
+    if (shown.width == 0) return std::nullopt;
+    const int middle = shown.height / 2;
+    int left = 0, right = shown.width - 1;
+    while (left < shown.width / 2 && !white(shown, left, middle)) ++left;
+    while (right > shown.width / 2 && !white(shown, right, middle)) --right;
+    if (left >= shown.width / 2 || right <= shown.width / 2) return std::nullopt;
+    // The card's foot, along its blank left margin.
+    int foot = middle;
+    while (foot + 1 < shown.height && white(shown, left + 4, foot + 1)) ++foot;
+    // Up from the foot a quarter of the way across, the first thing that is not blank is the
+    // button's outline.
+    const int x = left + (right - left) / 4;
+    int y = foot;
+    while (y > middle && white(shown, x, y)) --y;
+    if (y <= middle) return std::nullopt;
+    return std::pair{x, y - 12};
+}
+
+// The reason page comes after the person confirmed the cancel: one close of the window there
+// hands the reason over (none here, the choice being optional) and ends the session cancelled.
+TEST(DemoWindow, OneCloseOnTheReasonPageEndsTheSessionCancelled) {
+    ASSERT_NE(std::getenv("KAVRI_SOURCE_DIR"), nullptr) << "KAVRI_SOURCE_DIR is not set";
+    XvfbDisplay display(800, 1700);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    XHands hands(display.name());
+    ASSERT_TRUE(hands.ready());
+    DemoRun demo({"--window", "abort_with_reason"});
+    ASSERT_TRUE(demo.started());
+    ASSERT_TRUE(demo.readUntil("host | presenter SHOW_FRONT_OCR_INSTRUCTION STARTED", std::chrono::seconds(60)))
+        << joined(demo.lines);
+    unsigned long window = 0;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(10); !window && Clock::now() < deadline;)
+        if (!(window = hands.findWindow("Kavri example host"))) demo.read(std::chrono::milliseconds(100));
+    ASSERT_NE(window, 0u) << "no window";
+
+    // The identification's close control brings the cancel popup; the person confirms.
+    ASSERT_TRUE(demo.readUntil("host | window close takes the close control", std::chrono::seconds(20), [&] {
+        hands.requestClose(window);
+    })) << joined(demo.lines);
+    std::optional<std::pair<int, int>> yes;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(10); !yes && Clock::now() < deadline;)
+        if (!(yes = yesCancel(hands.pixels(window)))) demo.read(std::chrono::milliseconds(100));
+    ASSERT_TRUE(yes) << "no cancel popup in the window";
+    hands.click(window, yes->first, yes->second);
+    // The reason page's grey reaches the window's left edge.
+    bool reasonPage = false;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(10); !reasonPage && Clock::now() < deadline;) {
+        const WindowPixels edge = hands.pixels(window, 4, 800, 1, 1);
+        reasonPage = edge.rgb.size() == 3 && edge.rgb[0] == 0xEA && edge.rgb[1] == 0xEA && edge.rgb[2] == 0xEA;
+        if (!reasonPage) demo.read(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(reasonPage) << "no reason page after the confirmation\n" << joined(demo.lines);
+
+    hands.requestClose(window);
+    ASSERT_TRUE(demo.readUntil("host | result 1 | Ident cancelled", std::chrono::seconds(20))) << joined(demo.lines);
+    EXPECT_EQ(std::count(demo.lines.begin(), demo.lines.end(), "host | window close takes the reason popup's submit"),
+              1)
+        << joined(demo.lines);
+
+    // The host's result page; closing again ends the demo.
+    ASSERT_TRUE(demo.readUntil("host | window closed", std::chrono::seconds(20), [&] { hands.requestClose(window); }))
+        << joined(demo.lines);
+    EXPECT_EQ(demo.exitStatus(std::chrono::seconds(30)), 0) << joined(demo.lines);
 }
 
 }  // namespace
