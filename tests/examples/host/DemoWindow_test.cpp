@@ -14,6 +14,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,7 +175,9 @@ std::optional<std::pair<int, int>> yesCancel(const WindowPixels& shown) {
     int left = 0, right = shown.width - 1;
     while (left < shown.width / 2 && !white(shown, left, middle)) ++left;
     while (right > shown.width / 2 && !white(shown, right, middle)) --right;
-    if (left >= shown.width / 2 || right <= shown.width / 2) return std::nullopt;
+    // A card with the dimmed screen on either side, not a white screen.
+    if (left == 0 || left >= shown.width / 2 || right <= shown.width / 2 || right == shown.width - 1)
+        return std::nullopt;
     // The card's foot, along its blank left margin.
     int foot = middle;
     while (foot + 1 < shown.height && white(shown, left + 4, foot + 1)) ++foot;
@@ -194,7 +198,16 @@ TEST(DemoWindow, OneCloseOnTheReasonPageEndsTheSessionCancelled) {
     ASSERT_TRUE(display.running()) << "Xvfb did not start";
     XHands hands(display.name());
     ASSERT_TRUE(hands.ready());
-    DemoRun demo({"--window", "abort_with_reason"});
+    // The scenario as it is, straight to the identification: no consent screen, no intro.
+    nlohmann::json scenario;
+    std::ifstream(std::string(std::getenv("KAVRI_SOURCE_DIR")) +
+                  "/tools/reference_server/scenarios/abort_with_reason.json") >>
+        scenario;
+    scenario["customizations"]["public.kavri.platform.consentScreen"] = false;
+    scenario["intro_screen"] = nlohmann::json::array();
+    const std::string file = testing::TempDir() + "abort_with_reason_straight.json";
+    std::ofstream(file) << scenario.dump(2);
+    DemoRun demo({"--window", file});
     ASSERT_TRUE(demo.started());
     ASSERT_TRUE(demo.readUntil("host | presenter SHOW_FRONT_OCR_INSTRUCTION STARTED", std::chrono::seconds(60)))
         << joined(demo.lines);
@@ -204,9 +217,9 @@ TEST(DemoWindow, OneCloseOnTheReasonPageEndsTheSessionCancelled) {
     ASSERT_NE(window, 0u) << "no window";
 
     // The identification's close control brings the cancel popup; the person confirms.
-    ASSERT_TRUE(demo.readUntil("host | window close takes the close control", std::chrono::seconds(20), [&] {
-        hands.requestClose(window);
-    })) << joined(demo.lines);
+    hands.requestClose(window);
+    ASSERT_TRUE(demo.readUntil("host | window close takes the close control", std::chrono::seconds(20)))
+        << joined(demo.lines);
     std::optional<std::pair<int, int>> yes;
     for (const auto deadline = Clock::now() + std::chrono::seconds(10); !yes && Clock::now() < deadline;)
         if (!(yes = yesCancel(hands.pixels(window)))) demo.read(std::chrono::milliseconds(100));
@@ -223,6 +236,8 @@ TEST(DemoWindow, OneCloseOnTheReasonPageEndsTheSessionCancelled) {
 
     hands.requestClose(window);
     ASSERT_TRUE(demo.readUntil("host | result 1 | Ident cancelled", std::chrono::seconds(20))) << joined(demo.lines);
+    // Said once the click has been taken, after what the click did.
+    demo.readUntil("host | window close takes the reason popup's submit", std::chrono::seconds(5));
     EXPECT_EQ(std::count(demo.lines.begin(), demo.lines.end(), "host | window close takes the reason popup's submit"),
               1)
         << joined(demo.lines);
