@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -205,8 +206,13 @@ TEST(DemoWindow, OneCloseOnTheReasonPageEndsTheSessionCancelled) {
         scenario;
     scenario["customizations"]["public.kavri.platform.consentScreen"] = false;
     scenario["intro_screen"] = nlohmann::json::array();
-    const std::string file = testing::TempDir() + "abort_with_reason_straight.json";
+    // A file of this run's own: other runs may be at the same test.
+    const std::string file = testing::TempDir() + "abort_with_reason_straight_" + std::to_string(::getpid()) + ".json";
     std::ofstream(file) << scenario.dump(2);
+    struct Removed {
+        const std::string& file;
+        ~Removed() { std::remove(file.c_str()); }
+    } removed{file};
     DemoRun demo({"--window", file});
     ASSERT_TRUE(demo.started());
     ASSERT_TRUE(demo.readUntil("host | presenter SHOW_FRONT_OCR_INSTRUCTION STARTED", std::chrono::seconds(60)))
