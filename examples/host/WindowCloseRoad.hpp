@@ -26,7 +26,11 @@ struct CloseRoadAnswer {
 /// (a screen other than the host's own `home` is in front), it takes the road of the front
 /// screen's close control: a click on it, as a person's (the abort popup with that screen's
 /// flag). A screen that ends the session with a single button and no close control (the finish
-/// screen's finish button, the failure screen's OK) gets a click on that button. While that
+/// screen's finish button, the failure screen's OK) gets a click on that button. On the reason
+/// page of the cancel's reason popup, where the cancel is confirmed and the popup's own close
+/// would let the identification go on, a click on its submit and then on the thank-you page's
+/// finish button hands over the chosen reason (or none) and ends the session; where a reason
+/// must be chosen (or typed) and is not, the close is refused with that reason. While that
 /// control still slides in with its screen (or a running animation moves it), nothing is clicked
 /// and nothing said: the answer tells the caller to ask again. A popup in front, or a screen with
 /// neither, keeps the window: the refusal's reason comes back, and `say` tells it at once. With

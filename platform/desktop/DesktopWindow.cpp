@@ -15,6 +15,7 @@
 #include "platform/ui/CameraPreviewView.hpp"
 #include "platform/ui/Renderer.hpp"
 #include "platform/ui/Screen.hpp"
+#include "platform/ui/ScrollView.hpp"
 #include "platform/ui/TextCaret.hpp"
 #include "platform/ui/Touch.hpp"
 #include "platform/ui/UiTestDriver.hpp"
@@ -74,6 +75,49 @@ bool pressKey(Window& window, const SDL_Keysym& keysym) {
         case SDLK_v: return (keysym.mod & KMOD_CTRL) != 0 && pasteClipboard(window);
         default: return false;
     }
+}
+
+/// A view that shows: not hidden, not transparent, not on its way off the screen.
+bool shows(const View& view) {
+    return !view.isHidden() && view.alpha() > 0 && !view.isLeavingScreen();
+}
+
+/// Whether `view` covers the whole of `layer`, as a screen, a page or an overlay covers what it
+/// lies in (half a point of rounding allowed).
+bool coversWhole(const View& view, const View& layer) {
+    constexpr double kRounding = 0.5;
+    const Rect frame = view.frame();
+    const Rect inside = layer.bounds();
+    return frame.minX() <= inside.minX() + kRounding && frame.minY() <= inside.minY() + kRounding &&
+           frame.maxX() >= inside.maxX() - kRounding && frame.maxY() >= inside.maxY() - kRounding;
+}
+
+/// The layers of `layer` that show (the views covering it whole: screens, pages, overlays, down
+/// to the screens' own layers) and what each holds directly, with whether it shows, appended to
+/// `into`. A scroll view is looked at, not into: its rows and its scrolling are its content, not
+/// the screen.
+void collectScreen(const View& layer, std::vector<std::pair<std::weak_ptr<View>, bool>>& into) {
+    for (const auto& sub : layer.subviews()) {
+        const bool shown = shows(*sub);
+        into.emplace_back(sub, shown);
+        if (shown && !dynamic_cast<const ScrollView*>(sub.get()) && coversWhole(*sub, layer)) collectScreen(*sub, into);
+    }
+}
+
+/// The screen in front on the key window: the window, its layers and what each holds directly.
+std::vector<std::pair<std::weak_ptr<View>, bool>> screenOn(View& keyWindow) {
+    std::vector<std::pair<std::weak_ptr<View>, bool>> screen{{keyWindow.weak_from_this(), true}};
+    collectScreen(keyWindow, screen);
+    return screen;
+}
+
+/// The view under `point` (in `view`'s coordinates) that would take a touch if nothing moved.
+std::shared_ptr<View> standingHit(View& view, Point point) {
+    if (!shows(view) || !view.isUserInteractionEnabled || !view.pointInside(point)) return nullptr;
+    for (auto it = view.subviews().rbegin(); it != view.subviews().rend(); ++it) {
+        if (auto hit = standingHit(**it, view.convertPoint(point, it->get()))) return hit;
+    }
+    return view.shared_from_this();
 }
 
 }  // namespace
@@ -354,18 +398,33 @@ Point DesktopWindow::pointOf(double pixelX, double pixelY) const {
 void DesktopWindow::press(Point point, int clicks) {
     auto keyWindow = Application::shared().keyWindow();
     if (!keyWindow) return;
+    // Lays the window out first: the press and the screen are judged as shown.
     auto touch = std::make_unique<Touch>(*keyWindow, point);
-    // A person who double-clicks means one click. The later presses of the run go on counting
-    // on the view the first one landed on (a box ticked and unticked), but land on nothing once
-    // something else is under the pointer, or nothing was at the first: a screen that the first
-    // press brought in, or one still coming in, was not aimed at.
+    // A person who double-clicks means one click. The later presses of the run count as clicks
+    // wherever they land (the neighbouring row, the button the first press just missed, a row the
+    // first one reloaded), unless the screen in front has changed since the run's first press or
+    // what lies under the pointer still moves: a screen that the first press brought in, what a
+    // closing popup uncovered, a card or a page that came or went, was not aimed at.
     if (clicks <= 1) {
-        runStartedOn_ = touch->landedOn();
-    } else if (auto first = runStartedOn_.lock(); !first || touch->landedOn() != first) {
+        screenAtRunStart_ = screenOn(*keyWindow);
+    } else if (screenChangedSinceRunStarted(*keyWindow)) {
+        return;
+    } else if (auto under = standingHit(*keyWindow, point); under && under->isInMotion()) {
         return;
     }
     touch_ = std::move(touch);
     eventHandled_ = true;
+}
+
+bool DesktopWindow::screenChangedSinceRunStarted(View& keyWindow) const {
+    const auto now = screenOn(keyWindow);
+    if (now.size() != screenAtRunStart_.size()) return true;
+    for (size_t i = 0; i < now.size(); ++i) {
+        // A view gone since (its weak pointer empty) is a change, whatever now lies in its place.
+        const auto then = screenAtRunStart_[i].first.lock();
+        if (!then || then != now[i].first.lock() || screenAtRunStart_[i].second != now[i].second) return true;
+    }
+    return false;
 }
 
 void DesktopWindow::moveTo(Point point) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Geometry.hpp"
 
@@ -61,12 +63,14 @@ WindowFit fitWindow(Size points, double profileScale, const PixelRect& usable, c
 /// focused to the settings' handler of such text. The desktop's keyboard is a hardware one: while
 /// the window lives, text input brings up no on-screen keyboard, so no keyboard notification is
 /// posted and no screen makes room for one.
-/// A touch that the desktop also reports as a mouse event counts once, as a touch. A double or
-/// triple click is one click: a press that continues a run of clicks (the desktop's click count
-/// above one) counts only when it lands on the view that the run's first press landed on, so
-/// that what came up under the pointer after the first (the next screen, a card, what a closing
-/// popup uncovered) takes no click that was not aimed at it. Minimising or
-/// hiding the window puts the application in the background, restoring or showing it makes it
+/// A touch that the desktop also reports as a mouse event counts once, as a touch. A press that
+/// continues a run of clicks (the desktop's click count above one) lands on nothing when the
+/// screen in front has changed since the run's first press (a screen pushed, presented or
+/// dismissed, a card, popup or page shown or taken away) or what lies under the pointer still
+/// moves: what came up under the pointer after the first click takes no click that was not aimed
+/// at it, so a double click on a button that leads on counts once. Otherwise it is a click
+/// wherever it lands (the neighbouring row, the button the first press just missed). Minimising
+/// or hiding the window puts the application in the background, restoring or showing it makes it
 /// active again; losing the keyboard focus does neither. A request to close the window goes to
 /// the settings' handler.
 ///
@@ -131,6 +135,8 @@ private:
     Point pointOf(double pixelX, double pixelY) const;
     /// `clicks`: the press's place in a run of fast clicks at one spot (1: it starts one).
     void press(Point point, int clicks);
+    /// Whether the screen in front is another than at the first press of the latest run of clicks.
+    bool screenChangedSinceRunStarted(View& keyWindow) const;
     void moveTo(Point point);
     void releaseAt(Point point);
     bool mayHaveChanged(View& keyWindow);
@@ -149,8 +155,9 @@ private:
     /// The finger or mouse button down now, and which finger (none: the mouse).
     std::unique_ptr<Touch> touch_;
     std::optional<int64_t> finger_;
-    /// The view that the first press of the latest run of clicks landed on.
-    std::weak_ptr<View> runStartedOn_;
+    /// The screen in front at the first press of the latest run of clicks: the key window, its
+    /// layers (screens, pages, overlays) and what each held directly, with whether each showed.
+    std::vector<std::pair<std::weak_ptr<View>, bool>> screenAtRunStart_;
     bool hidden_ = false;
     /// Fitted with the window manager's frame, or nothing to fit (a scale of the settings', no
     /// usable area known).

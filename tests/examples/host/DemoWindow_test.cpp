@@ -1,6 +1,7 @@
 // The demo in a window on an X server of the test's own, as a person runs it: what the host does
-// shows on the terminal while the window is open, and closing the window on the finish screen
-// finishes the session, then ends the demo.
+// shows on the terminal while the window is open, closing the window on the finish screen
+// finishes the session, and closing it on the reason page of a confirmed cancel ends the session
+// cancelled; closing it after the result ends the demo.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,10 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -194,6 +197,103 @@ INSTANTIATE_TEST_SUITE_P(Screens, DemoWindow,
                          testing::Values(HostScreen{"HostScreenAlone", false},
                                          HostScreen{"InANavigationController", true}),
                          [](const testing::TestParamInfo<HostScreen>& info) { return info.param.name; });
+
+/// Whether the pixel at (x, y) is pure white.
+bool white(const WindowPixels& shown, int x, int y) {
+    const uint8_t* rgb = &shown.rgb[(static_cast<size_t>(y) * shown.width + x) * 3];
+    return rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255;
+}
+
+/// A spot inside "Yes, cancel" of the cancel popup, in the window's pixels: the popup is the
+/// white card in the middle of the dimmed screen, its left button the outlined one at the card's
+/// foot. None while no such card is shown.
+std::optional<std::pair<int, int>> yesCancel(const WindowPixels& shown) {
+    if (shown.width == 0) return std::nullopt;
+    const int middle = shown.height / 2;
+    int left = 0, right = shown.width - 1;
+    while (left < shown.width / 2 && !white(shown, left, middle)) ++left;
+    while (right > shown.width / 2 && !white(shown, right, middle)) --right;
+    // A card with the dimmed screen on either side, not a white screen.
+    if (left == 0 || left >= shown.width / 2 || right <= shown.width / 2 || right == shown.width - 1)
+        return std::nullopt;
+    // The card's foot, along its blank left margin.
+    int foot = middle;
+    while (foot + 1 < shown.height && white(shown, left + 4, foot + 1)) ++foot;
+    // Up from the foot a quarter of the way across, the first thing that is not blank is the
+    // button's outline.
+    const int x = left + (right - left) / 4;
+    int y = foot;
+    while (y > middle && white(shown, x, y)) --y;
+    if (y <= middle) return std::nullopt;
+    return std::pair{x, y - 12};
+}
+
+// The reason page comes after the person confirmed the cancel: one close of the window there
+// hands the reason over (none here, the choice being optional) and ends the session cancelled.
+TEST(DemoWindow, OneCloseOnTheReasonPageEndsTheSessionCancelled) {
+    ASSERT_NE(std::getenv("KAVRI_SOURCE_DIR"), nullptr) << "KAVRI_SOURCE_DIR is not set";
+    XvfbDisplay display(800, 1700);
+    ASSERT_TRUE(display.running()) << "Xvfb did not start";
+    XHands hands(display.name());
+    ASSERT_TRUE(hands.ready());
+    // The scenario as it is, straight to the identification: no consent screen, no intro.
+    nlohmann::json scenario;
+    std::ifstream(std::string(std::getenv("KAVRI_SOURCE_DIR")) +
+                  "/tools/reference_server/scenarios/abort_with_reason.json") >>
+        scenario;
+    scenario["customizations"]["public.kavri.platform.consentScreen"] = false;
+    scenario["intro_screen"] = nlohmann::json::array();
+    // A file of this run's own: other runs may be at the same test.
+    const std::string file = testing::TempDir() + "abort_with_reason_straight_" + std::to_string(::getpid()) + ".json";
+    std::ofstream(file) << scenario.dump(2);
+    struct Removed {
+        const std::string& file;
+        ~Removed() { std::remove(file.c_str()); }
+    } removed{file};
+    DemoRun demo({"--window", file});
+    ASSERT_TRUE(demo.started());
+    ASSERT_TRUE(demo.readUntil("host | presenter SHOW_FRONT_OCR_INSTRUCTION STARTED", std::chrono::seconds(60)))
+        << joined(demo.lines);
+    unsigned long window = 0;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(10); !window && Clock::now() < deadline;)
+        if (!(window = hands.findWindow("Kavri example host"))) demo.read(std::chrono::milliseconds(100));
+    ASSERT_NE(window, 0u) << "no window";
+
+    // The identification's close control brings the cancel popup; the person confirms.
+    hands.requestClose(window);
+    ASSERT_TRUE(demo.readUntil("host | window close takes the close control", std::chrono::seconds(20)))
+        << joined(demo.lines);
+    std::optional<std::pair<int, int>> yes;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(10); !yes && Clock::now() < deadline;)
+        if (!(yes = yesCancel(hands.pixels(window)))) demo.read(std::chrono::milliseconds(100));
+    ASSERT_TRUE(yes) << "no cancel popup in the window";
+    hands.click(window, yes->first, yes->second);
+    // The reason page's grey reaches the window's left edge.
+    bool reasonPage = false;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(10); !reasonPage && Clock::now() < deadline;) {
+        const WindowPixels edge = hands.pixels(window, 4, 800, 1, 1);
+        reasonPage = edge.rgb.size() == 3 && edge.rgb[0] == 0xEA && edge.rgb[1] == 0xEA && edge.rgb[2] == 0xEA;
+        if (!reasonPage) demo.read(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(reasonPage) << "no reason page after the confirmation\n" << joined(demo.lines);
+
+    hands.requestClose(window);
+    ASSERT_TRUE(demo.readUntil("host | result 1 | Ident cancelled", std::chrono::seconds(20))) << joined(demo.lines);
+    // The close took the submit once, and the terminal said so before the result.
+    demo.readUntil("host | window close takes the reason popup's submit", std::chrono::seconds(5));
+    EXPECT_EQ(std::count(demo.lines.begin(), demo.lines.end(), "host | window close takes the reason popup's submit"),
+              1)
+        << joined(demo.lines);
+    const auto submitLine =
+        std::find(demo.lines.begin(), demo.lines.end(), "host | window close takes the reason popup's submit");
+    const auto resultLine = std::find(demo.lines.begin(), demo.lines.end(), "host | result 1 | Ident cancelled");
+    EXPECT_LT(submitLine - demo.lines.begin(), resultLine - demo.lines.begin()) << joined(demo.lines);
+
+    // The host's result page; closing again ends the demo.
+    ASSERT_TRUE(demo.readUntil("host | window closed", std::chrono::seconds(20), [&] { hands.requestClose(window); }))
+        << joined(demo.lines);
+    EXPECT_EQ(demo.exitStatus(std::chrono::seconds(30)), 0) << joined(demo.lines);
+}
 
 }  // namespace
 }  // namespace kavri::test

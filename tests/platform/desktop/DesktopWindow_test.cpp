@@ -13,9 +13,11 @@
 #include "WindowCloseRoad.hpp"
 #include "WindowGuide.hpp"
 #include "XvfbDisplay.hpp"
+#include "kavri/KavriSDK.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/Label.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Renderer.hpp"
@@ -384,24 +386,61 @@ TEST_F(DesktopWindowTest, AClickThatBringsTheWindowTheFocusTapsToo) {
     EXPECT_NE(SDL_GetKeyboardFocus(), nullptr);
 }
 
-// A person who double-clicks means one click: the later presses of a run of clicks at one spot
-// count on the view the run began on, and on nothing else that came up there meanwhile. Each case
-// clicks the button of the screen it sets up; between two presses the screens come to rest, so
-// that only the run of clicks keeps a later press from what lies under the pointer.
-TEST_F(DesktopWindowTest, TheLaterPressesOfARunOfClicksCountOnlyOnTheViewTheFirstLandedOn) {
+// A person who double-clicks means one click where the first click changed the screen: a later
+// press of a run of clicks lands on nothing once the screen in front has changed since the run's
+// first press or what lies under the pointer still moves, and is a click wherever it lands
+// otherwise (the neighbouring row, the button the first press just missed). Between two presses
+// the screens come to rest (but for a button set moving for longer), so that only the run of
+// clicks decides what a later press reaches.
+TEST_F(DesktopWindowTest, ALaterPressOfARunOfClicksCountsUnlessTheScreenInFrontChangedOrStillMoves) {
     const LongDoubleClickTime runsOfClicks;
-    int clicked = 0;  // taps on the button clicked
-    int brought = 0;  // taps on what came up under the pointer after the first press
+    int clicked = 0;  // taps on the button aimed at
+    int brought = 0;  // taps on what came up, or was left, under the pointer after the first press
+    const auto counts = [&] { return "clicked " + std::to_string(clicked) + ", brought " + std::to_string(brought); };
+    /// One press of the run in the window's pixels, lifted where it went down or, for a drag, as
+    /// far up as `dragUp`.
+    struct Press {
+        int x, y;
+        int dragUp = 0;
+    };
+    const auto onCentreOf = [&](const View& view, int presses) {
+        const auto [x, y] = pixelOf(view);
+        return std::vector<Press>(static_cast<size_t>(presses), Press{x, y});
+    };
     struct Case {
         const char* what;
-        int presses;
-        /// Shows the screens; returns the screen whose button is clicked.
-        std::function<std::shared_ptr<ViewController>()> stage;
-        int clicked;
-        int brought;
+        /// Shows the screens; returns the run's presses.
+        std::function<std::vector<Press>()> stage;
+        /// What the presses did, told as `expected` is.
+        std::function<std::string()> outcome;
+        std::string expected;
     };
+    // The reason popup over a screen, none of its reasons ticked, and a run of two presses on
+    // neighbouring rows, 8 pixels inside each from the line between them.
+    std::shared_ptr<AbortReasonPopupViewController> reasons;
+    const auto neighbouringRows = [&](int first, int second) {
+        auto below = std::make_shared<ViewController>();
+        show(below);
+        reasons = std::make_shared<AbortReasonPopupViewController>();
+        reasons->modalPresentationStyle = platform::ModalPresentationStyle::overCurrentContext;
+        below->present(reasons, false);
+        runUntilIdle();
+        window->layoutIfNeeded();
+        auto table = reasons->tableView.lock();
+        const auto pressOn = [&](int row, int towards) {
+            const auto cell = table->cellForRow({0, row});
+            const Rect shown = cell->convertRect(cell->bounds(), window.get());
+            const double edge = towards > row ? shown.maxY() : shown.minY();
+            return Press{static_cast<int>(shown.midX() * desktop->scale()),
+                         static_cast<int>(edge * desktop->scale()) + (towards > row ? -8 : 8)};
+        };
+        return std::vector<Press>{pressOn(first, second), pressOn(second, first)};
+    };
+    const auto ticked = [&] { return "row " + std::to_string(reasons->selectedReasonIndex()) + " ticked"; };
+    std::shared_ptr<ListAndFieldScreen> list;
+    std::weak_ptr<View> takenAway;
     const Case cases[] = {
-        {"a push", 2,
+        {"a push",
          [&] {
              auto first = buttonScreen(clicked);
              auto navigation = platform::NavigationController::make(first);
@@ -409,10 +448,10 @@ TEST_F(DesktopWindowTest, TheLaterPressesOfARunOfClicksCountOnlyOnTheViewTheFirs
                  if (auto pushing = navigation.lock()) pushing->pushViewController(next, true);
              });
              show(navigation);
-             return first;
+             return onCentreOf(*buttonOf(*first), 2);
          },
-         1, 0},
-        {"a presentation", 2,
+         counts, "clicked 1, brought 0"},
+        {"a presentation",
          [&] {
              auto first = buttonScreen(clicked);
              onTap(*first, [presenter = std::weak_ptr(first), next = buttonScreen(brought)] {
@@ -420,10 +459,10 @@ TEST_F(DesktopWindowTest, TheLaterPressesOfARunOfClicksCountOnlyOnTheViewTheFirs
                  if (auto presenting = presenter.lock()) presenting->present(next, true);
              });
              show(first);
-             return first;
+             return onCentreOf(*buttonOf(*first), 2);
          },
-         1, 0},
-        {"a dismissal uncovering the screen below", 2,
+         counts, "clicked 1, brought 0"},
+        {"a dismissal uncovering the screen below",
          [&] {
              auto below = buttonScreen(brought);
              auto above = buttonScreen(clicked);
@@ -433,20 +472,32 @@ TEST_F(DesktopWindowTest, TheLaterPressesOfARunOfClicksCountOnlyOnTheViewTheFirs
              show(below);
              below->present(above, false);
              runUntilIdle();
-             return above;
+             return onCentreOf(*buttonOf(*above), 2);
          },
-         1, 0},
-        {"a card shown with no transition", 2,
+         counts, "clicked 1, brought 0"},
+        {"a card shown with no transition",
          [&] {
              auto first = buttonScreen(clicked);
              onTap(*first, [screen = std::weak_ptr(first), card = countingButton(brought)] {
                  if (auto shown = screen.lock()) shown->view()->addSubview(card);
              });
              show(first);
-             return first;
+             return onCentreOf(*buttonOf(*first), 2);
          },
-         1, 0},
-        {"twelve presses on a button that pushes a screen which pushes another", 12,
+         counts, "clicked 1, brought 0"},
+        {"a card that the first press takes away and destroys, over a button",
+         [&] {
+             auto screen = buttonScreen(brought);
+             auto card = countingButton(clicked);
+             card->addTarget(
+                 nullptr, [](platform::Control& tapped) { tapped.removeFromSuperview(); }, platform::touchUpInside);
+             screen->view()->addSubview(card);
+             takenAway = card;
+             show(screen);
+             return onCentreOf(*card, 2);
+         },
+         [&] { return counts() + (takenAway.expired() ? "" : ", the card lives on"); }, "clicked 1, brought 0"},
+        {"twelve presses on a button that pushes a screen which pushes another",
          [&] {
              auto first = buttonScreen(clicked);
              auto second = buttonScreen(brought);
@@ -459,35 +510,77 @@ TEST_F(DesktopWindowTest, TheLaterPressesOfARunOfClicksCountOnlyOnTheViewTheFirs
                      pushing->pushViewController(std::make_shared<ViewController>(), true);
              });
              show(navigation);
-             return first;
+             return onCentreOf(*buttonOf(*first), 12);
          },
-         1, 0},
-        {"a button that stays", 3,
+         counts, "clicked 1, brought 0"},
+        {"a button that stays",
          [&] {
              auto first = buttonScreen(clicked);
              show(first);
-             return first;
+             return onCentreOf(*buttonOf(*first), 3);
          },
-         3, 0},
+         counts, "clicked 3, brought 0"},
+        {"a button that the first press sets moving, over a screen that answers taps",
+         [&] {
+             auto first = buttonScreen(clicked);
+             first->view()->addGestureRecognizer(
+                 std::make_shared<platform::TapGestureRecognizer>([&](platform::GestureRecognizer&) { ++brought; }));
+             onTap(*first, [button = std::weak_ptr(buttonOf(*first))] {
+                 View::animate(30, [button] {
+                     if (auto fading = button.lock()) fading->setAlpha(0.5);
+                 });
+             });
+             show(first);
+             return onCentreOf(*buttonOf(*first), 2);
+         },
+         counts, "clicked 1, brought 0"},
+        {"a press 6 pixels above a button, then one on it",
+         [&] {
+             auto first = buttonScreen(clicked);
+             show(first);
+             const auto button = buttonOf(*first);
+             const int x = pixelOf(*button).first;
+             const int top = static_cast<int>(button->frame().minY() * desktop->scale());
+             return std::vector<Press>{{x, top - 6}, {x, top + 10}};
+         },
+         counts, "clicked 1, brought 0"},
+        {"in the reason popup, a reason ticked, then the row below it", [&] { return neighbouringRows(1, 2); }, ticked,
+         "row 2 ticked"},
+        {"in the reason popup, a reason ticked, then the row above it", [&] { return neighbouringRows(2, 1); }, ticked,
+         "row 1 ticked"},
+        {"two fast drags of a list, the second starting on another row",
+         [&] {
+             list = makeListAndField();
+             show(list);
+             return std::vector<Press>{{300, 800, 240}, {300, 820, 240}};
+         },
+         [&] { return "scrolled to " + std::to_string(static_cast<int>(list->list->contentOffset().y)); },
+         "scrolled to 240"},
     };
     show(std::make_shared<ViewController>());
     openDesktop();
     const unsigned long x11 = desktop->x11Window();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        clicked = brought = 0;
-        const auto button = buttonOf(*c.stage());
-        // A click far from the button ends the run of clicks the case before left.
+        // A click far from the presses ends the run of clicks the case before left.
         hands->click(x11, desktop->pixelWidth() - kSettledAt, desktop->pixelHeight() - kSettledAt);
         ASSERT_TRUE(settle());
-        const auto [x, y] = pixelOf(*button);
-        for (int press = 0; press < c.presses; ++press) {
-            hands->click(x11, x, y);
+        const auto presses = c.stage();
+        clicked = brought = 0;
+        for (const auto& press : presses) {
+            if (press.dragUp == 0) {
+                hands->click(x11, press.x, press.y);
+            } else {
+                // In steps, as a hand moves.
+                hands->moveTo(x11, press.x, press.y);
+                hands->button(1, true);
+                for (int up = 20; up <= press.dragUp; up += 20) hands->moveTo(x11, press.x, press.y - up);
+                hands->button(1, false);
+            }
             ASSERT_TRUE(settle());
-            advance(platform::seconds(1));  // what the press began has ended
+            advance(platform::seconds(1));  // what the press began has ended, a running animation aside
         }
-        EXPECT_EQ(clicked, c.clicked);
-        EXPECT_EQ(brought, c.brought);
+        EXPECT_EQ(c.outcome(), c.expected);
     }
 }
 
@@ -665,6 +758,118 @@ TEST_F(HostWindowTest, ACloseAskedForWhileTheScreenSlidesInIsTakenOnceItStandsSt
         }
         EXPECT_EQ(ended, 0);
     }
+}
+
+// On the reason page the person has confirmed the cancel already: a window close hands over what
+// is ticked (and typed) as the popup's submit does, and finishes the thank-you page that brings,
+// so one close ends the session; where a reason must be chosen (or typed) and is not, the close
+// is refused and the title says what is missing. On the thank-you page the close keeps the road
+// of the popup's close control, which hands the reason over too.
+TEST_F(HostWindowTest, ClosingTheWindowOnTheReasonPageSubmitsAndFinishesOrSaysWhatIsMissing) {
+    using Popup = AbortReasonPopupViewController;
+    constexpr int kPrivacy = 2, kOther = 7;
+    struct Case {
+        const char* what;
+        bool mandatory;
+        /// What the person does on the popup before closing the window.
+        std::function<void(Popup& popup)> before;
+        /// What the popup's handler was given: a reason's title (and its text), or "no reason".
+        std::vector<std::string> handed;
+        /// What the host said of the close, and the window's title after it.
+        std::string line;
+        std::string title;
+    };
+    const auto tick = [&](Popup& popup, int row) {
+        ASSERT_TRUE(platform::UiTestDriver::tapRow(popup.tableView.lock(), {0, row}));
+        runUntilIdle();
+    };
+    const auto typeOther = [&](Popup& popup, const std::string& text) {
+        advance(platform::seconds(0.5));  // the box takes the keyboard once it has opened
+        auto row = std::dynamic_pointer_cast<AbortTableViewCell>(popup.tableView.lock()->cellForRow({0, kOther}));
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(platform::UiTestDriver::type(row->extraInputView.lock(), text));
+    };
+    const Case cases[] = {
+        {"a reason ticked",
+         false,
+         [&](Popup& popup) { tick(popup, kPrivacy); },
+         {"I have privacy concerns"},
+         "window close takes the reason popup's submit",
+         "Host"},
+        {"another reason with its text, the choice mandatory",
+         true,
+         [&](Popup& popup) {
+             tick(popup, kOther);
+             typeOther(popup, "No time today");
+         },
+         {"Other: No time today"},
+         "window close takes the reason popup's submit",
+         "Host"},
+        {"none ticked, the choice optional",
+         false,
+         [](Popup&) {},
+         {"no reason"},
+         "window close takes the reason popup's submit",
+         "Host"},
+        {"none ticked, the choice mandatory",
+         true,
+         [](Popup&) {},
+         {},
+         "window close refused: choose a reason first",
+         "Host - not closed: choose a reason first"},
+        {"another reason with no text, the choice mandatory",
+         true,
+         [&](Popup& popup) {
+             tick(popup, kOther);
+             typeOther(popup, "  ");
+         },
+         {},
+         "window close refused: type a reason first",
+         "Host - not closed: type a reason first"},
+        {"the thank-you page",
+         false,
+         [&](Popup& popup) {
+             tick(popup, kPrivacy);
+             ASSERT_TRUE(platform::UiTestDriver::tap(popup.submitAndAbortIdentButton.lock()));
+             ASSERT_FALSE(popup.thankYouView.lock()->isHidden());
+         },
+         {"I have privacy concerns"},
+         "window close takes the close control",
+         "Host"},
+    };
+    show(home);
+    openGuided();
+    const unsigned long x11 = desktop->x11Window();
+    auto& config = KavriSDK::shared().config();
+    const bool wasMandatory = config.chooseAbortReasonIsMandatory;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        config.chooseAbortReasonIsMandatory = c.mandatory;
+        auto identification = std::make_shared<ViewController>();
+        window->setRootViewController(identification);
+        auto popup = std::make_shared<Popup>();
+        std::vector<std::string> handed;
+        popup->actionButtonClickHandler = [&handed](std::optional<ReasonItem> reason) {
+            if (!reason) return handed.push_back("no reason");
+            handed.push_back(reason->title + (reason->extraDescription ? ": " + *reason->extraDescription : ""));
+        };
+        popup->modalPresentationStyle = platform::ModalPresentationStyle::overCurrentContext;
+        identification->present(popup, false);
+        runUntilIdle();
+        ASSERT_NO_FATAL_FAILURE(c.before(*popup));
+        runUntilIdle();
+        said.clear();
+
+        hands->requestClose(x11);
+        ASSERT_TRUE(framesUntil([&] { return saidLine(c.line); })) << (said.empty() ? "nothing said" : said.back());
+        EXPECT_EQ(handed, c.handed);
+        const bool taken = !c.handed.empty();
+        EXPECT_EQ(platform::Application::shared().topMostViewController() == popup, !taken)
+            << (taken ? "the popup stays" : "the popup went");
+        EXPECT_TRUE(framesUntil([&] { return hands->title(x11) == c.title; })) << hands->title(x11);
+        EXPECT_EQ(ended, 0);
+    }
+    config.chooseAbortReasonIsMandatory = wasMandatory;
 }
 
 TEST_F(HostWindowTest, ARefusedCloseShowsItsReasonInTheWindowTitleAtOnce) {
