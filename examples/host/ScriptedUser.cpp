@@ -155,11 +155,14 @@ std::shared_ptr<platform::ViewController> frontController() {
     return top;
 }
 
-std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root) {
+std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root,
+                                                                   std::optional<SessionState> session) {
+    using Side = platform::SyntheticDocumentScene::Side;
+    if (session == SessionState::FRONT_SECURITY_FEATURE) return Side::front;
+    if (session == SessionState::BACK_SECURITY_FEATURE) return Side::back;
     const auto shows = [&](std::initializer_list<Keys> keys) {
         return std::any_of(keys.begin(), keys.end(), [&](Keys key) { return seenText(root, text(key)) != nullptr; });
     };
-    using Side = platform::SyntheticDocumentScene::Side;
     if (shows({Keys::kavri_platform_ocr_v4_instruction_backside_title,
                Keys::kavri_platform_ocr2_v4_instruction_backside_title,
                Keys::kavri_platform_ocr_manual_instruction_backside_title,
@@ -176,9 +179,10 @@ std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::Vie
 
 std::optional<platform::SyntheticDocumentScene::Side> sideToTurnTo(const platform::SyntheticDocumentScene& document,
                                                                    platform::SyntheticDocumentScene::Side facing,
-                                                                   platform::View& root) {
+                                                                   platform::View& root,
+                                                                   std::optional<SessionState> session) {
     if (!document.options().hasBack) return std::nullopt;
-    const auto asked = sideAskedFor(root);
+    const auto asked = sideAskedFor(root, session);
     if (!asked || *asked == facing) return std::nullopt;
     return asked;
 }
@@ -296,7 +300,8 @@ bool ScriptedUser::holdTheSideAskedFor() {
         turningTheCard_ = false;
         say_("user holds the card's " + sideName(*facing) + " up to the camera");
     }
-    const auto asked = sideToTurnTo(*document_, *facing, *window_);
+    if (keepingTheBackUp_.load()) return false;
+    const auto asked = sideToTurnTo(*document_, *facing, *window_, sessionState_);
     if (!asked) return false;
     // The turn starts with the camera's next frame and goes on while the saying is pictured.
     document_->turnOver();
@@ -622,6 +627,23 @@ void ScriptedUser::sessionStateChanged(SessionState state) {
     const std::string abortAt = options_.value("abort_at", "");
     if (abortAt.empty() || abortAt != rawValue(state)) return;
     afterThinking(state, [this] { closeIdentification(); });
+}
+
+void ScriptedUser::cardTrackedInSecurityStep() {
+    const double seconds = options_.value("security_back_up_seconds", 0.0);
+    if (seconds <= 0 || !document_ || turnedInSecurityStep_.exchange(true)) return;
+    // Turned at once, on the tracker's thread: the frames the step sends next show the turn.
+    keepingTheBackUp_.store(true);
+    document_->turnOver();
+    platform::DispatchQueue::main().async([user = std::weak_ptr<ScriptedUser*>(self_), seconds] {
+        auto alive = user.lock();
+        if (!alive) return;
+        (*alive)->turningTheCard_ = true;
+        (*alive)->say_("user turns the card to its back");
+        platform::DispatchQueue::main().asyncAfter(platform::seconds(seconds), [user] {
+            if (auto still = user.lock()) (*still)->keepingTheBackUp_.store(false);
+        });
+    });
 }
 
 void ScriptedUser::presenterShowed(SessionState session) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -22,14 +23,18 @@ std::shared_ptr<platform::View> seen(platform::View& root, const std::function<b
 std::shared_ptr<platform::ViewController> frontController();
 
 /// The side of the document a screen in `root` asks the person to hold up, told by the texts it
-/// shows (a capture, reading or instruction screen of one side, or the security features, which
-/// are the front's); nothing on any other screen.
-std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root);
-/// The side a screen in `root` asks for while `document` shows `facing`, when the document has a
-/// back to turn to; nothing when it already shows that side or no screen asks for one.
+/// shows (a capture, reading or instruction screen of one side, or the security features' instruction,
+/// which is the front's); nothing on any other screen. While the session is in a security-feature
+/// step (`session`), the side that step checks: its tilt screens read the same for either side.
+std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root,
+                                                                   std::optional<SessionState> session = std::nullopt);
+/// The side a screen in `root` (in the session state `session`) asks for while `document` shows
+/// `facing`, when the document has a back to turn to; nothing when it already shows that side or
+/// no screen asks for one.
 std::optional<platform::SyntheticDocumentScene::Side> sideToTurnTo(const platform::SyntheticDocumentScene& document,
                                                                    platform::SyntheticDocumentScene::Side facing,
-                                                                   platform::View& root);
+                                                                   platform::View& root,
+                                                                   std::optional<SessionState> session = std::nullopt);
 /// "front" or "back".
 std::string sideName(platform::SyntheticDocumentScene::Side side);
 
@@ -80,6 +85,9 @@ std::string documentScreenName(platform::View& root);
 ///   the user does nothing on the screens.
 /// - "wait_for_losses": the user leaves the identification screen alone until the session has
 ///   been lost (moved to NONE) that many times; alerts are acknowledged meanwhile (default 0).
+/// - "security_back_up_seconds": the user turns the card to its back the moment the tracker first
+///   finds it in the security-feature step (as a person who turns it too soon), keeps the back up
+///   that long and then turns the front to the camera again (default 0: the user does not).
 ///
 /// The user holds the document the back camera sees. When a screen asks for the other side of it
 /// (a back or front capture, reading or instruction screen, or the security features, which are
@@ -106,6 +114,9 @@ public:
     void messageShown(const std::shared_ptr<platform::Object>& message);
     /// Once the result is in, the user does nothing more.
     void sessionEnded() { ended_ = true; }
+    /// The tracker found the card in a frame while the security-feature step runs (told by the host
+    /// on the tracker's thread, before the step hears of the frame): "security_back_up_seconds".
+    void cardTrackedInSecurityStep();
 
 private:
     double thinkSeconds() const;
@@ -218,6 +229,12 @@ private:
     bool retook_ = false;                           // the one retake of "retake_once" is done
     std::string watchedScreen_;                     // the screen on which the card was watched
     int mostLitCorners_ = 0;                        // the most corners seen lit there
+    // "security_back_up_seconds": the card was turned in the security-feature step, and its back is
+    // still kept up. Set on the tracker's thread.
+    std::atomic<bool> turnedInSecurityStep_{false};
+    std::atomic<bool> keepingTheBackUp_{false};
+    /// Held weakly by the user's work on the main queue, which the user may not outlive.
+    const std::shared_ptr<ScriptedUser*> self_ = std::make_shared<ScriptedUser*>(this);
 };
 
 }  // namespace kavri::host

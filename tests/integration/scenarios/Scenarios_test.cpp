@@ -405,6 +405,75 @@ TEST(ScenarioShards, EveryRunIsInExactlyOneShare) {
     }
 }
 
+// Whether this program plays the runs that are no scenario of the list: unsharded, or the first share.
+bool playsTheOtherRuns() {
+    const char* shard = std::getenv("KAVRI_TEST_SHARD");
+    int index = 0;
+    int count = 0;
+    return !shard || std::sscanf(shard, "%d/%d", &index, &count) != 2 || index == 1;
+}
+
+// The identity card's road with a short countdown in the security-feature step, in which the user
+// turns the card to its back the moment the step has found the front and keeps it there past the
+// countdown: the step must not be left waiting for a verdict until its watchdog restarts the channel.
+TEST(SecurityStep, TheFrontBroughtBackAfterTheCountdownPassesTheStepWithinAboutTwoSecondsWithoutAReconnect) {
+    if (!playsTheOtherRuns()) GTEST_SKIP() << "played by the first share";
+    constexpr int countdownSeconds = 3;
+    constexpr double backUpSeconds = 6;
+    json scenario = loadScenario("identity_card");
+    ASSERT_TRUE(scenario.is_object());
+    scenario["replies"]["SHOW_INSTRUCTION@SHOW_FRONT_SECURITY_INSTRUCTION"]["data"]["FIELD_TIMEOUT"] = countdownSeconds;
+    scenario["host"]["security_back_up_seconds"] = backUpSeconds;
+    const ScenarioOutcome outcome = playScenario({"identity_card", true, "security_back_up"}, scenario, 0);
+    const HostRun& run = outcome.host;
+    std::string transcriptOfHost;
+    for (const auto& line : run.lines) transcriptOfHost += line + "\n";
+    SCOPED_TRACE(transcriptOfHost);
+    ASSERT_EQ(run.exitStatus, 0) << "no result";
+    const auto results = valuesAfter(run.lines, "result ");
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].substr(0, results[0].find(' ')), "0");
+
+    // The back went up as the step began, stayed past the countdown (the step waits for its verdict)
+    // and the front came back before the step passed.
+    const auto at = [&](const std::string& wanted, std::vector<std::string>::const_iterator from) {
+        return std::find(from, run.lines.cend(), wanted);
+    };
+    const auto stepBegan = at("session FRONT_SECURITY_FEATURE", run.lines.cbegin());
+    const auto backUp = at("user turns the card to its back", stepBegan);
+    const auto countedDown = at("presenter FRONT_SECURITY_FEATURE WAITING_FOR_INPUT", backUp);
+    const auto frontBack = at("user turns the card to its front", countedDown);
+    const auto passed = at("session PROCESSING_DATA", frontBack);
+    ASSERT_NE(passed, run.lines.cend()) << "the step began, the back went up, the countdown ended, the front "
+                                           "came back and the step passed: not in that order";
+    // One round of the step's service lines per countdown while the back shows, not one per picture.
+    const auto rounds = std::count(backUp, frontBack, "service SecurityService STARTED");
+    EXPECT_LE(rounds, static_cast<long>(backUpSeconds / countdownSeconds) + 1);
+
+    // The step never waited for its watchdog: no reconnect.
+    std::map<int64_t, double> sentAt;  // the step's pictures by id: the client's clock when sent, ms
+    for (const auto& entry : outcome.transcript) {
+        if (entry.value("kind", "") != "ws") continue;
+        const json& request = entry["request"];
+        EXPECT_NE(request.value("command", ""), "RECONNECT");
+        if (request.value("command", "") == "SECURITY_FEATURE")
+            sentAt[request["id"].get<int64_t>()] = request["data"].value("timestamp", 0.0);
+    }
+    // From the last picture that showed the back to the picture whose reply passed the step (the last
+    // one the server read), by the client's clock.
+    std::vector<json> sides;
+    for (const auto& entry : outcome.transcript) {
+        if (entry.value("kind", "") == "card_side" && sentAt.count(entry["id"].get<int64_t>())) sides.push_back(entry);
+    }
+    const auto lastBack = std::find_if(sides.rbegin(), sides.rend(), [](const json& e) { return e["side"] == "back"; });
+    ASSERT_NE(lastBack, sides.rend()) << "no picture of the back reached the server";
+    ASSERT_EQ(sides.back()["side"], "front");
+    const double secondsToPass =
+        (sentAt[sides.back()["id"].get<int64_t>()] - sentAt[(*lastBack)["id"].get<int64_t>()]) / 1000;
+    std::printf("the step passed %.2f s after the last picture of the back\n", secondsToPass);
+    EXPECT_LT(secondsToPass, 2.5);
+}
+
 // Every row of the presenter's table as the host's progress names it ("FRONT_OCR RUNNING"), read
 // from the registration of a presenter made for the purpose.
 std::set<std::string> presenterRows() {
