@@ -30,7 +30,6 @@
 #include "screens/ident_view/KavriOverlayMultiPresenter.hpp"
 #include "screens/ident_view/base_view/KavriTransparentCardView.hpp"
 #include "services/KavriIdentOrchestrator.hpp"
-#include "services/KavriSecurityService.hpp"
 #include "services/KavriServiceBase.hpp"
 #include "services/KavriServiceBroker.hpp"
 #include "services/ServiceStateObserver.hpp"
@@ -78,22 +77,6 @@ public:
 
 private:
     std::string name_;
-};
-
-// Tells the user of the frames in which the tracker found the card while the security-feature step
-// runs. Registered before the step's own listener, so the user hears of each frame first.
-class SecurityStepTracking : public KavriTrackingServiceListener {
-public:
-    SecurityStepTracking(std::shared_ptr<KavriSecurityService> service, ScriptedUser& user)
-        : service_(std::move(service)), user_(user) {}
-    void onTrackerResult(const std::shared_ptr<KavriTrackingResult>& result) override {
-        if (result && result->successfull && service_ && service_->getOwnState() == ServiceState::RUNNING)
-            user_.cardTrackedInSecurityStep();
-    }
-
-private:
-    const std::shared_ptr<KavriSecurityService> service_;
-    ScriptedUser& user_;
 };
 
 // Every step service, each once: the broker starts one for every state that launches one.
@@ -259,8 +242,6 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     ScriptedUser user(settings.window ? nlohmann::json::object() : settings.options, host.window, userSays, document);
     auto holeCheck = std::make_shared<CardHoleCheck>(host.window, orchestrator.captureService(), say);
     orchestrator.trackingService()->addListener(holeCheck);
-    auto securityTracking = std::make_shared<SecurityStepTracking>(orchestrator.securityService(), user);
-    orchestrator.trackingService()->addListener(securityTracking);
     auto sessionPrinter = std::make_shared<SessionStatePrinter>(user, gallery);
     broker.addObserver(sessionPrinter);
     std::vector<std::pair<std::shared_ptr<KavriServiceBase>, std::shared_ptr<ServiceStatePrinter>>> servicePrinters;
@@ -320,7 +301,6 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     for (const auto& [service, printer] : servicePrinters) service->removeObserver(printer);
     broker.removeObserver(sessionPrinter);
     orchestrator.trackingService()->removeListener(holeCheck);
-    orchestrator.trackingService()->removeListener(securityTracking);
     KavriOverlayMultiPresenter::setRowObserver(nullptr);
     if (gallery) {
         gallery->finish(outcome ? std::to_string(static_cast<int>(outcome->result)) + " | " + outcome->message

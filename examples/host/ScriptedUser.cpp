@@ -300,8 +300,7 @@ bool ScriptedUser::holdTheSideAskedFor() {
         turningTheCard_ = false;
         say_("user holds the card's " + sideName(*facing) + " up to the camera");
     }
-    if (keepingTheBackUp_.load()) return false;
-    const auto asked = sideToTurnTo(*document_, *facing, *window_, sessionState_);
+    const auto asked = sideToTurnTo(*document_, *facing, *window_);
     if (!asked) return false;
     // The turn starts with the camera's next frame and goes on while the saying is pictured.
     document_->turnOver();
@@ -627,23 +626,6 @@ void ScriptedUser::sessionStateChanged(SessionState state) {
     const std::string abortAt = options_.value("abort_at", "");
     if (abortAt.empty() || abortAt != rawValue(state)) return;
     afterThinking(state, [this] { closeIdentification(); });
-}
-
-void ScriptedUser::cardTrackedInSecurityStep() {
-    const double seconds = options_.value("security_back_up_seconds", 0.0);
-    if (seconds <= 0 || !document_ || turnedInSecurityStep_.exchange(true)) return;
-    // Turned at once, on the tracker's thread: the frames the step sends next show the turn.
-    keepingTheBackUp_.store(true);
-    document_->turnOver();
-    platform::DispatchQueue::main().async([user = std::weak_ptr<ScriptedUser*>(self_), seconds] {
-        auto alive = user.lock();
-        if (!alive) return;
-        (*alive)->turningTheCard_ = true;
-        (*alive)->say_("user turns the card to its back");
-        platform::DispatchQueue::main().asyncAfter(platform::seconds(seconds), [user] {
-            if (auto still = user.lock()) (*still)->keepingTheBackUp_.store(false);
-        });
-    });
 }
 
 void ScriptedUser::presenterShowed(SessionState session) {

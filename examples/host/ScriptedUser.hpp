@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -85,9 +84,6 @@ std::string documentScreenName(platform::View& root);
 ///   the user does nothing on the screens.
 /// - "wait_for_losses": the user leaves the identification screen alone until the session has
 ///   been lost (moved to NONE) that many times; alerts are acknowledged meanwhile (default 0).
-/// - "security_back_up_seconds": the user turns the card to its back the moment the tracker first
-///   finds it in the security-feature step (as a person who turns it too soon), keeps the back up
-///   that long and then turns the front to the camera again (default 0: the user does not).
 ///
 /// The user holds the document the back camera sees. When a screen asks for the other side of it
 /// (a back or front capture, reading or instruction screen, or the security features, which are
@@ -114,9 +110,6 @@ public:
     void messageShown(const std::shared_ptr<platform::Object>& message);
     /// Once the result is in, the user does nothing more.
     void sessionEnded() { ended_ = true; }
-    /// The tracker found the card in a frame while the security-feature step runs (told by the host
-    /// on the tracker's thread, before the step hears of the frame): "security_back_up_seconds".
-    void cardTrackedInSecurityStep();
 
 private:
     double thinkSeconds() const;
@@ -229,12 +222,6 @@ private:
     bool retook_ = false;                           // the one retake of "retake_once" is done
     std::string watchedScreen_;                     // the screen on which the card was watched
     int mostLitCorners_ = 0;                        // the most corners seen lit there
-    // "security_back_up_seconds": the card was turned in the security-feature step, and its back is
-    // still kept up. Set on the tracker's thread.
-    std::atomic<bool> turnedInSecurityStep_{false};
-    std::atomic<bool> keepingTheBackUp_{false};
-    /// Held weakly by the user's work on the main queue, which the user may not outlive.
-    const std::shared_ptr<ScriptedUser*> self_ = std::make_shared<ScriptedUser*>(this);
 };
 
 }  // namespace kavri::host
