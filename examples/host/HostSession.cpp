@@ -189,7 +189,8 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     // In a window the guide takes the close requests and keeps the title.
     std::unique_ptr<platform::DesktopWindow> desktop;
     WindowGuide guide(
-        "Kavri example host", host.window, host.home, document, [&loop] { loop.stop(); }, say);
+        "Kavri example host", host.window, host.home, document, [&loop] { loop.stop(); }, say,
+        [&broker] { return broker.lastState(); });
     if (settings.window) {
         std::string error;
         desktop = platform::DesktopWindow::open(guide.windowSettings(), error);

@@ -155,11 +155,14 @@ std::shared_ptr<platform::ViewController> frontController() {
     return top;
 }
 
-std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root) {
+std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root,
+                                                                   std::optional<SessionState> session) {
+    using Side = platform::SyntheticDocumentScene::Side;
+    if (session == SessionState::FRONT_SECURITY_FEATURE) return Side::front;
+    if (session == SessionState::BACK_SECURITY_FEATURE) return Side::back;
     const auto shows = [&](std::initializer_list<Keys> keys) {
         return std::any_of(keys.begin(), keys.end(), [&](Keys key) { return seenText(root, text(key)) != nullptr; });
     };
-    using Side = platform::SyntheticDocumentScene::Side;
     if (shows({Keys::kavri_platform_ocr_v4_instruction_backside_title,
                Keys::kavri_platform_ocr2_v4_instruction_backside_title,
                Keys::kavri_platform_ocr_manual_instruction_backside_title,
@@ -176,9 +179,10 @@ std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::Vie
 
 std::optional<platform::SyntheticDocumentScene::Side> sideToTurnTo(const platform::SyntheticDocumentScene& document,
                                                                    platform::SyntheticDocumentScene::Side facing,
-                                                                   platform::View& root) {
+                                                                   platform::View& root,
+                                                                   std::optional<SessionState> session) {
     if (!document.options().hasBack) return std::nullopt;
-    const auto asked = sideAskedFor(root);
+    const auto asked = sideAskedFor(root, session);
     if (!asked || *asked == facing) return std::nullopt;
     return asked;
 }

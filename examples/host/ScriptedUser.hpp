@@ -22,14 +22,18 @@ std::shared_ptr<platform::View> seen(platform::View& root, const std::function<b
 std::shared_ptr<platform::ViewController> frontController();
 
 /// The side of the document a screen in `root` asks the person to hold up, told by the texts it
-/// shows (a capture, reading or instruction screen of one side, or the security features, which
-/// are the front's); nothing on any other screen.
-std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root);
-/// The side a screen in `root` asks for while `document` shows `facing`, when the document has a
-/// back to turn to; nothing when it already shows that side or no screen asks for one.
+/// shows (a capture, reading or instruction screen of one side, or the security features' instruction,
+/// which is the front's); nothing on any other screen. While the session is in a security-feature
+/// step (`session`), the side that step checks: its tilt screens read the same for either side.
+std::optional<platform::SyntheticDocumentScene::Side> sideAskedFor(platform::View& root,
+                                                                   std::optional<SessionState> session = std::nullopt);
+/// The side a screen in `root` (in the session state `session`) asks for while `document` shows
+/// `facing`, when the document has a back to turn to; nothing when it already shows that side or
+/// no screen asks for one.
 std::optional<platform::SyntheticDocumentScene::Side> sideToTurnTo(const platform::SyntheticDocumentScene& document,
                                                                    platform::SyntheticDocumentScene::Side facing,
-                                                                   platform::View& root);
+                                                                   platform::View& root,
+                                                                   std::optional<SessionState> session = std::nullopt);
 /// "front" or "back".
 std::string sideName(platform::SyntheticDocumentScene::Side side);
 

@@ -28,13 +28,14 @@ constexpr platform::Duration kStillWaitLimit = platform::seconds(2);
 WindowGuide::WindowGuide(std::string name, std::shared_ptr<platform::Window> window,
                          std::shared_ptr<platform::ViewController> home,
                          std::shared_ptr<platform::SyntheticDocumentScene> document, std::function<void()> endHost,
-                         Say say)
+                         Say say, std::function<SessionState()> sessionState)
     : name_(std::move(name)),
       window_(std::move(window)),
       home_(std::move(home)),
       document_(std::move(document)),
       endHost_(std::move(endHost)),
-      say_(std::move(say)) {}
+      say_(std::move(say)),
+      sessionState_(std::move(sessionState)) {}
 
 platform::DesktopWindow::Settings WindowGuide::windowSettings() {
     platform::DesktopWindow::Settings settings;
@@ -112,7 +113,8 @@ std::optional<std::string> WindowGuide::cardHint() {
     if (!document_) return std::nullopt;
     const auto facing = document_->facingSide();
     if (!facing) return std::nullopt;  // turning
-    const auto asked = sideToTurnTo(*document_, *facing, *window_);
+    const auto asked =
+        sideToTurnTo(*document_, *facing, *window_, sessionState_ ? std::optional(sessionState_()) : std::nullopt);
     if (!asked) return std::nullopt;
     return "press T to turn the card to its " + sideName(*asked);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "networking/websockets/core/SessionState.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/desktop/DesktopWindow.hpp"
 #include "platform/dispatch/Clock.hpp"
@@ -21,7 +22,8 @@ namespace kavri::host {
 ///   (looked at again every frame's time), or refused when it has not after two seconds.
 /// - The title is the host's name and, while one applies, a hint: why closing the window was
 ///   refused, from the refusal until the screen in front changes or five seconds have passed;
-///   else, while a screen asks for the other side of the synthetic card than the camera sees,
+///   else, while a screen asks for the other side of the synthetic card than the camera sees (in a
+///   security-feature step, whose tilt screens name no side, the side of the step's session state),
 ///   that the key T turns it.
 /// - T (or t), typed while no text field has the focus, turns the synthetic card over, as the
 ///   scripted user does headless.
@@ -30,9 +32,11 @@ namespace kavri::host {
 class WindowGuide {
 public:
     using Say = std::function<void(const std::string& line)>;
+    /// `sessionState`: the session's state now (none: the screens alone tell the side asked for).
     WindowGuide(std::string name, std::shared_ptr<platform::Window> window,
                 std::shared_ptr<platform::ViewController> home,
-                std::shared_ptr<platform::SyntheticDocumentScene> document, std::function<void()> endHost, Say say);
+                std::shared_ptr<platform::SyntheticDocumentScene> document, std::function<void()> endHost, Say say,
+                std::function<SessionState()> sessionState = nullptr);
     WindowGuide(const WindowGuide&) = delete;
     WindowGuide& operator=(const WindowGuide&) = delete;
 
@@ -61,6 +65,7 @@ private:
     const std::shared_ptr<platform::SyntheticDocumentScene> document_;
     const std::function<void()> endHost_;
     const Say say_;
+    const std::function<SessionState()> sessionState_;
     std::string refusal_;
     std::weak_ptr<platform::ViewController> refusedOn_;
     std::chrono::steady_clock::time_point refusedAt_;

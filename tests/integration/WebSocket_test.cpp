@@ -9,6 +9,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -282,6 +283,101 @@ TEST_F(WebSocketTest, AReplyThatWaitsForTheBackIsGivenOnlyOnceTwoPicturesInARowS
                 EXPECT_EQ(reply["next_state"], "BACK_SEGMENTATION") << i;
                 EXPECT_EQ(reply["data"], json::object()) << i;
             }
+        }
+        client->disconnect();
+    }
+}
+
+TEST_F(WebSocketTest, TheSecurityStepHearsOfAWrongSideOnlyOnceQuietAndOfItsReplyOnce) {
+    // The step streams pictures of the card and, once its countdown has ended, waits for one answer;
+    // any answer but the reply makes it start again.
+    const json scenario = json::parse(R"({"host": {"document_seed": 7}, "replies": {
+        "SECURITY_FEATURE@FRONT_SECURITY_FEATURE": {"answer_when_side": "front", "next_state": "PROCESSING_DATA",
+        "data": {"security": true}}}})");
+    const json corners{{"x1", 69},  {"y1", 112}, {"x2", 285}, {"y2", 112},
+                       {"x3", 285}, {"y3", 249}, {"x4", 69},  {"y4", 249}};
+    const std::vector<uint8_t> front = pictureOfTheCard(HeldUp::front);
+    const std::vector<uint8_t> back = pictureOfTheCard(HeldUp::back);
+    // What the client does in turn: sends a picture of the step (with its id), sends the request of
+    // another step, or waits that long.
+    struct Act {
+        enum Kind { picture, otherStep, wait } kind;
+        bool showsFront = false;
+        int waitMs = 0;
+    };
+    const auto frontPicture = Act{Act::picture, true};
+    const auto backPicture = Act{Act::picture, false};
+    const auto otherStep = Act{Act::otherStep};
+    const auto waitMs = [](int ms) { return Act{Act::wait, false, ms}; };
+    struct Answer {
+        int64_t id;
+        bool reply;  // the step's reply, else the step's own state and no data
+    };
+    struct Case {
+        const char* name;
+        std::vector<Act> acts;
+        std::vector<Answer> answers;  // to the step's pictures, in order, 1.5 s after the last act
+        int64_t quietAnswered = 0;    // the picture whose answer waited for the client to be quiet
+    };
+    const Case cases[]{
+        {"a back picture, another within half a second", {backPicture, waitMs(400), backPicture}, {{2, false}}, 2},
+        {"a back picture, then quiet", {backPicture}, {{1, false}}, 1},
+        {"a back picture, then the front twice", {backPicture, frontPicture, frontPicture}, {{3, true}}},
+        {"the reply, then a late picture", {frontPicture, frontPicture, frontPicture}, {{2, true}}},
+        {"the reply, then one front picture in the step entered again",
+         {frontPicture, frontPicture, waitMs(200), otherStep, waitMs(200), frontPicture},
+         {{2, true}, {4, false}},
+         4},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        server->setScenario(scenario);
+        client = std::make_unique<KavriWebSocketClient>();
+        listener = std::make_shared<RecordingListener>();
+        client->addListener(listener);
+        ASSERT_TRUE(connect());
+        std::map<int64_t, std::chrono::steady_clock::time_point> sentAt;
+        int64_t id = 0;
+        for (const auto& act : each.acts) {
+            if (act.kind == Act::wait) {
+                pumpUntil([] { return false; }, std::chrono::milliseconds(act.waitMs));
+            } else if (act.kind == Act::otherStep) {
+                client->send(
+                    std::make_shared<TestRequest>(++id, "SHOW_INSTRUCTION", "SHOW_FRONT_SECURITY_INSTRUCTION"));
+            } else {
+                sentAt[++id] = std::chrono::steady_clock::now();
+                client->send(std::make_shared<TestRequest>(
+                    id, "SECURITY_FEATURE", "FRONT_SECURITY_FEATURE",
+                    json{{"image", json::binary(act.showsFront ? front : back)}, {"corners", corners}}));
+            }
+        }
+        // The answer that waits comes a second after the last picture; nothing comes after it.
+        std::map<int64_t, std::chrono::steady_clock::time_point> answeredAt;
+        std::vector<json> answers;
+        pumpUntil(
+            [&] {
+                for (size_t i = answers.size(); i < listener->messageCount(); ++i) {
+                    answers.push_back(json::from_msgpack(listener->messages()[i]));
+                    answeredAt[answers.back()["id"].get<int64_t>()] = std::chrono::steady_clock::now();
+                }
+                return false;
+            },
+            std::chrono::milliseconds(2500));
+        std::vector<json> stepAnswers;
+        for (const auto& answer : answers) {
+            if (answer["command"] == "SECURITY_FEATURE") stepAnswers.push_back(answer);
+        }
+        EXPECT_EQ(stepAnswers.size(), each.answers.size()) << json(answers);
+        for (size_t i = 0; i < std::min(stepAnswers.size(), each.answers.size()); ++i) {
+            EXPECT_EQ(stepAnswers[i]["id"], each.answers[i].id) << i;
+            EXPECT_EQ(stepAnswers[i]["next_state"],
+                      each.answers[i].reply ? "PROCESSING_DATA" : "FRONT_SECURITY_FEATURE")
+                << i;
+            const json data = each.answers[i].reply ? json{{"security", true}} : json::object();
+            EXPECT_EQ(stepAnswers[i]["data"], data) << i;
+        }
+        if (each.quietAnswered > 0) {
+            EXPECT_GE(answeredAt[each.quietAnswered] - sentAt[each.quietAnswered], std::chrono::milliseconds(1000));
         }
         client->disconnect();
     }

@@ -2,6 +2,7 @@
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <zlib.h>
 
@@ -198,6 +199,14 @@ public:
         }
     }
 
+    /// Whether the bytes seen so far hold a data message not yet taken, whole or in part (a control
+    /// frame in between does not count).
+    bool messageUnderWay() const {
+        if (!messages.empty() || framesOfMessage > 0) return true;
+        if (!header.empty()) return (header[0] & 0x0F) < 8;
+        return payloadLeft > 0 && payloadIsData;
+    }
+
     /// The number of frames of the oldest message not yet taken (0 when none is complete).
     size_t takeMessage() {
         if (messages.empty()) return 0;
@@ -224,7 +233,8 @@ private:
         }
         payloadLeft = length;
         header.clear();
-        if (opcode >= 8) return;  // control frames come between the frames of a message
+        payloadIsData = opcode < 8;
+        if (!payloadIsData) return;  // control frames come between the frames of a message
         ++framesOfMessage;
         if (fin) {
             messages.push_back(framesOfMessage);
@@ -234,23 +244,36 @@ private:
 
     std::vector<uint8_t> header;
     uint64_t payloadLeft = 0;
+    bool payloadIsData = false;
     size_t framesOfMessage = 0;
     std::deque<size_t> messages;
 };
 
+// An answer the server gives only once the client has sent nothing for a while: a WebSocket
+// message ready to be written, the moment it is due and what to do once it is written. The
+// connection's thread sets and drops it between its reads.
+struct QuietAnswer {
+    std::vector<uint8_t> frame;
+    std::chrono::steady_clock::time_point due;
+    std::function<void()> written;
+};
+
 // The server's TLS stream as the WebSocket stream's next layer, showing every byte read to a
-// FrameCounter.
+// FrameCounter, and writing a QuietAnswer that falls due while the WebSocket stream waits for the
+// client (the stream's own reads block until a whole message has come).
 class CountedStream {
 public:
     using next_layer_type = beast::ssl_stream<tcp::socket>;
     using executor_type = next_layer_type::executor_type;
 
-    CountedStream(next_layer_type& next, FrameCounter& counter) : next_(next), counter_(counter) {}
+    CountedStream(next_layer_type& next, FrameCounter& counter, std::optional<QuietAnswer>& quiet)
+        : next_(next), counter_(counter), quiet_(quiet) {}
     next_layer_type& next_layer() { return next_; }
     executor_type get_executor() { return next_.get_executor(); }
 
     template <typename Buffers>
     size_t read_some(const Buffers& buffers, beast::error_code& ec) {
+        awaitQuietAnswer();
         const size_t read = next_.read_some(buffers, ec);
         size_t left = read;
         for (auto buffer : beast::buffers_range_ref(buffers)) {
@@ -283,9 +306,53 @@ public:
     }
 
 private:
+    // Waits, before the next read, until the client sends something or the quiet answer falls due,
+    // and writes it then. Not while a message of the client is under way: that message comes first.
+    void awaitQuietAnswer() {
+        while (quiet_ && !counter_.messageUnderWay() && !inputWaiting()) {
+            const auto left = quiet_->due - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                const QuietAnswer answer = std::move(*quiet_);
+                quiet_.reset();
+                beast::error_code ec;
+                asio::write(next_, asio::buffer(answer.frame), ec);
+                if (!ec && answer.written) answer.written();
+                return;
+            }
+            // Readable, closed or failed: the read that follows tells which.
+            pollfd readable{next_.next_layer().native_handle(), POLLIN, 0};
+            const auto millis = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            if (::poll(&readable, 1, static_cast<int>(std::min<int64_t>(millis, 1000))) != 0) return;
+        }
+    }
+
+    // Whether bytes of the client wait in the TLS layer, already taken from the socket.
+    bool inputWaiting() {
+        SSL* ssl = next_.native_handle();
+        return SSL_has_pending(ssl) == 1 || BIO_ctrl_pending(SSL_get_rbio(ssl)) > 0;
+    }
+
     next_layer_type& next_;
     FrameCounter& counter_;
+    std::optional<QuietAnswer>& quiet_;
 };
+
+// A server's unmasked, uncompressed binary WebSocket message carrying `payload` (an uncompressed
+// message is allowed whether or not compression was agreed).
+std::vector<uint8_t> binaryMessage(const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> message{0x82};
+    const uint64_t size = payload.size();
+    if (size < 126) {
+        message.push_back(static_cast<uint8_t>(size));
+    } else if (size <= 0xFFFF) {
+        message.insert(message.end(), {126, static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size & 0xFF)});
+    } else {
+        message.push_back(127);
+        for (int shift = 56; shift >= 0; shift -= 8) message.push_back(static_cast<uint8_t>((size >> shift) & 0xFF));
+    }
+    message.insert(message.end(), payload.begin(), payload.end());
+    return message;
+}
 
 // The bytes of a generated message: {"prefix_hex", "fill_hex", "size"} gives the prefix followed
 // by the fill repeated up to `size` bytes in all (a hostile payload too large to spell out).
@@ -299,6 +366,11 @@ std::vector<uint8_t> generated(const json& spec) {
     for (size_t at = start; at < bytes.size(); ++at) bytes[at] = fill[(at - start) % fill.size()];
     return bytes;
 }
+
+// How long the client must have sent nothing before a picture of the security-feature step that
+// does not show the side asked for is answered, in milliseconds of the client's clock: several
+// times the step's interval between pictures, so that only a step that has stopped sending hears it.
+constexpr int64_t kQuietMs = 1000;
 
 json builtInMessages() {
     json messages = englishTexts();
@@ -331,6 +403,8 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
     std::map<uint64_t, std::shared_ptr<const CardSideReader>> cardReaders;
     // "COMMAND@STATE" -> how many of the step's pictures in a row showed the side its reply waits for.
     std::map<std::string, int> sideSightings;
+    // The security-feature step whose reply was given, until a request of another step comes.
+    std::optional<std::string> repliedStep;
     // Per session key, the next state of the last reply the server wrote on the channel: where a
     // RECONNECT of that session resumes.
     std::map<std::string, std::string> namedStates;
@@ -395,33 +469,64 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             static_cast<int64_t>(static_cast<double>(millis) * 1000.0 / options.timeScale));
     }
 
+    // When a request is answered: at once, once the client has sent nothing for a while, or not at all.
+    enum class Answering { now, afterQuiet, never };
+    struct Reply {
+        json frame;
+        Answering when = Answering::now;
+    };
+
     // The reply to `request`: "COMMAND@STATE" before "COMMAND", then "default", else an echo.
     // A reply given as a list answers the n-th use of its key with its n-th entry, and every
     // later use with its last. A reply held back ("answer_after_ms", or "answer_when_side" and
     // `picture` does not show that side) answers with an echo instead, without using up its entry.
-    json replyFor(const json& current, const json& request, const std::vector<uint8_t>& picture) {
+    //
+    // The security-feature step waits for a side differently: its client streams pictures until its
+    // countdown ends and then waits for one verdict, taking any answer as a "no" that starts the step
+    // again. Its pictures that do not show the side are answered only once the client has sent nothing
+    // for a while (the newest of them, with the step's own state), so that a step whose countdown has
+    // ended hears its "no" and starts again, while a step still streaming is not restarted with every
+    // picture. Once the step's reply is given, later pictures of the step (sent before the client had
+    // it) get no answer until the client sends another request.
+    Reply replyFor(const json& current, const json& request, const std::vector<uint8_t>& picture) {
         const std::string command = request.value("command", "");
         const std::string state = request.value("state", "");
+        const std::string step = command + "@" + state;
+        {
+            std::lock_guard lock(mutex);
+            if (repliedStep && *repliedStep != step) repliedStep.reset();
+        }
         auto replies = current.value("replies", json::object());
-        for (const std::string& key : {command + "@" + state, command}) {
+        for (const std::string& key : {step, command}) {
             if (!replies.contains(key)) continue;
             const json& reply = replies[key];
-            if (reply.is_array() && reply.empty()) return json::object();
+            if (reply.is_array() && reply.empty()) return {json::object()};
             json entry;
             {
                 std::lock_guard lock(mutex);
                 entry = reply.is_array() ? listEntryFor(reply, replyUses[key]) : reply;
-                if (heldBack(entry, command + "@" + state)) return json::object();
+                if (heldBack(entry, step)) return {json::object()};
             }
-            if (!sideHeldUp(current, entry, request, picture, command + "@" + state)) return json::object();
-            if (reply.is_array()) {
+            const bool quiet = command == "SECURITY_FEATURE" && waitsForSide(entry);
+            if (quiet) {
                 std::lock_guard lock(mutex);
-                ++replyUses[key];
+                if (repliedStep == step) return {json(), Answering::never};
             }
-            return entry;
+            if (!sideHeldUp(current, entry, request, picture, step)) {
+                return {json::object(), quiet ? Answering::afterQuiet : Answering::now};
+            }
+            std::lock_guard lock(mutex);
+            if (reply.is_array()) ++replyUses[key];
+            if (quiet) repliedStep = step;
+            return {entry};
         }
-        if (command == "RECONNECT") return {{"next_state", resumedState(request.value("token", ""))}};
-        return current.value("default", json::object());
+        if (command == "RECONNECT") return Reply{json{{"next_state", resumedState(request.value("token", ""))}}};
+        return Reply{current.value("default", json::object())};
+    }
+
+    // Whether `reply` waits for a side of the card and the server looks at the pictures for it.
+    bool waitsForSide(const json& reply) const {
+        return options.readCardSide && reply.is_object() && reply.value("answer_when_side", json()).is_string();
     }
 
     // The entry of a reply list that answers the key's use number `use` (from 0): each entry
@@ -449,33 +554,44 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
     // "back") facing the camera: the step's last two pictures, `picture` the second, show that side
     // of the scenario's card. A card being turned over shows a side, a little turned, in one
     // picture at most, and the scenario's corners fit a card held flat. True for a reply that waits
-    // for no side and whenever the server does not look at the card (Options::readCardSide).
+    // for no side and whenever the server does not look at the card (Options::readCardSide). When
+    // true, the step's sightings are forgotten: the reply answers them, and a step entered again
+    // waits for two pictures again. The side read is recorded ("card_side", with the request's id).
     bool sideHeldUp(const json& scenario, const json& reply, const json& request, const std::vector<uint8_t>& picture,
                     const std::string& step) {
-        const json side = reply.is_object() ? reply.value("answer_when_side", json()) : json();
-        if (!side.is_string() || !options.readCardSide) return true;
+        if (!waitsForSide(reply)) return true;
+        const auto wanted =
+            reply["answer_when_side"] == "back" ? CardSideReader::Side::back : CardSideReader::Side::front;
         // Outside the lock: decoding and comparing the picture takes a few milliseconds.
-        const bool shown =
-            showsSide(scenario, side == "back" ? CardSideReader::Side::back : CardSideReader::Side::front, reply,
-                      request, picture);
+        const auto shown = sideShown(scenario, reply, request, picture);
+        record({{"kind", "card_side"},
+                {"id", request.value("id", json(0))},
+                {"side", shown ? json(shown == CardSideReader::Side::back ? "back" : "front") : json()}});
         std::lock_guard lock(mutex);
         int& seen = sideSightings[step];
-        seen = shown ? seen + 1 : 0;
-        return seen >= 2;
+        seen = shown == wanted ? seen + 1 : 0;
+        if (seen < 2) return false;
+        sideSightings.erase(step);
+        return true;
     }
 
-    // Whether `picture` shows `side` of the scenario's card inside the corners the reply's data
-    // names, or else those the request's data names.
-    bool showsSide(const json& scenario, CardSideReader::Side side, const json& reply, const json& request,
-                   const std::vector<uint8_t>& picture) {
+    void forgetSightings(const std::string& step) {
+        std::lock_guard lock(mutex);
+        sideSightings.erase(step);
+    }
+
+    // The side of the scenario's card that `picture` shows inside the corners the reply's data
+    // names, or else those the request's data names; nothing when it shows neither clearly.
+    std::optional<CardSideReader::Side> sideShown(const json& scenario, const json& reply, const json& request,
+                                                  const std::vector<uint8_t>& picture) {
         const json replyData = reply.value("data", json::object());
         const json requestData = request.value("data", json::object());
         const json& named = replyData.is_object() && replyData.contains("corners")       ? replyData["corners"]
                             : requestData.is_object() && requestData.contains("corners") ? requestData["corners"]
                                                                                          : json();
         const auto corners = cornersOf(named);
-        if (!corners) return false;
-        return cardReader(scenario)->sideIn(picture, *corners) == side;
+        if (!corners) return std::nullopt;
+        return cardReader(scenario)->sideIn(picture, *corners);
     }
 
     // Corners as the channel carries them ({"x1", "y1", ... "x4", "y4"}); nothing when one is
@@ -720,7 +836,8 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             return;
         }
         FrameCounter frames;
-        websocket::stream<CountedStream> ws(stream, frames);
+        std::optional<QuietAnswer> quiet;
+        websocket::stream<CountedStream> ws(stream, frames, quiet);
         websocket::permessage_deflate deflate;
         deflate.server_enable = options.acceptCompression;
         deflate.compLevel = 1;
@@ -761,6 +878,8 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
                 continue;
             }
             ++requests;
+            // Whatever the client sends comes before an answer that waited for it to be quiet.
+            quiet.reset();
             auto map = MessagePackDecoder(bytes).getObject();
             if (!map) {
                 record({{"kind", "ws"}, {"malformed", true}, {"bytes", bytes.size()}, {"frames", frameCount}});
@@ -768,7 +887,7 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
             }
             json decoded = toJson(*map);
             record({{"kind", "ws"}, {"bytes", bytes.size()}, {"frames", frameCount}, {"request", decoded}});
-            if (!answer(ws, decoded, pictureOf(*map), requests)) break;
+            if (!answer(ws, decoded, pictureOf(*map), requests, quiet)) break;
         }
         std::lock_guard lock(mutex);
         --webSocketCount;
@@ -782,24 +901,36 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         return bytes ? *bytes : std::vector<uint8_t>();
     }
 
-    // Sends the scenario's reply to `request`, whose picture is `picture`; false when the
-    // connection was dropped.
+    // Sends the scenario's reply to `request`, whose picture is `picture`, or leaves it in `quiet`
+    // when it waits for the client to be quiet; false when the connection was dropped.
     template <typename Stream>
-    bool answer(Stream& ws, const json& request, const std::vector<uint8_t>& picture, int requestNumber) {
+    bool answer(Stream& ws, const json& request, const std::vector<uint8_t>& picture, int requestNumber,
+                std::optional<QuietAnswer>& quiet) {
         json current = scenarioCopy();
-        json reply = replyFor(current, request, picture);
-        std::vector<json> frames;
-        if (reply.contains("frames")) {
-            for (const auto& frame : reply["frames"]) frames.push_back(frame);
-        } else {
-            frames.push_back(reply);
+        const Reply reply = replyFor(current, request, picture);
+        if (reply.when == Answering::afterQuiet) {
+            const json map = replyMap(reply.frame, request);
+            const std::string step = request.value("command", "") + "@" + request.value("state", "");
+            quiet = QuietAnswer{binaryMessage(json::to_msgpack(map)),
+                                std::chrono::steady_clock::now() + scaled(kQuietMs), [this, request, map, step] {
+                                    rememberNamedState(request, map);
+                                    forgetSightings(step);
+                                    record({{"kind", "ws_replied"}, {"frames", 1}, {"after_quiet", true}});
+                                }};
+        } else if (reply.when == Answering::now) {
+            std::vector<json> frames;
+            if (reply.frame.contains("frames")) {
+                for (const auto& frame : reply.frame["frames"]) frames.push_back(frame);
+            } else {
+                frames.push_back(reply.frame);
+            }
+            size_t sent = 0;
+            for (const auto& frame : frames) {
+                if (!send(ws, frame, request)) return false;
+                sent += static_cast<size_t>(std::max(1, frame.value("repeat", 1)));
+            }
+            record({{"kind", "ws_replied"}, {"frames", sent}});
         }
-        size_t sent = 0;
-        for (const auto& frame : frames) {
-            if (!send(ws, frame, request)) return false;
-            sent += static_cast<size_t>(std::max(1, frame.value("repeat", 1)));
-        }
-        record({{"kind", "ws_replied"}, {"frames", sent}});
         int dropAfter = current.value("drop_after_request", 0);
         if (dropAfter > 0 && requestNumber >= dropAfter) return drop(ws);
         return true;
@@ -965,6 +1096,7 @@ void ReferenceServer::setScenario(json scenario) {
     state_->replyUses.clear();
     state_->stepStarts.clear();
     state_->sideSightings.clear();
+    state_->repliedStep.reset();
     state_->namedStates.clear();
     state_->scenario = std::move(scenario);
 }

@@ -29,7 +29,12 @@ namespace kavri::reference {
 ///   what the step looks for yet, and a step that streams frames goes on streaming), "answer_when_side" ("front" or
 ///   "back": the reply is given only to a request whose picture ("image" of its data), and the step's picture before
 ///   it, show that side of the scenario's synthetic card inside the corners of the reply's data, or else of the
-///   request's; other requests are answered as held back; see CardSideReader and Options::readCardSide). A key
+///   request's; other requests are answered as held back; see CardSideReader and Options::readCardSide; giving the
+///   reply forgets the step's sightings, so a step entered again waits for two pictures again. For SECURITY_FEATURE,
+///   whose client takes any answer as a "no" and, once its countdown has ended, sends nothing more and waits for one,
+///   the other pictures are not answered at once: the newest is answered as held back (its own id) once the client has
+///   sent nothing for 1 s, and anything the client sends first drops that answer; after the reply, later pictures
+///   of the step get no answer until a request of another step comes). A key
 ///   "COMMAND@STATE" answers that command sent in that state and goes before the plain "COMMAND". A list of replies
 ///   under one key answers the n-th request that uses the key with its n-th entry and every later one with its last (so
 ///   a step can first fail, then succeed, or the front and back side differ); an entry with "times" answers that many
@@ -67,7 +72,9 @@ namespace kavri::reference {
 ///   that sends a little every 50 ms until the client goes away).
 ///
 /// Transcript: one JSON object per event ("kind": "http", "tls_hello" (when asked for), "ws_open", "ws_refused", "ws",
-/// "ws_text", "ping", "ws_close", "ws_drop", "ws_fragmented", "ws_replied" once a reply's frames are all written), in
+/// "ws_text", "ping", "ws_close", "ws_drop", "ws_fragmented", "ws_replied" once a reply's frames are all written (with
+/// "after_quiet" for an answer that waited for the client to be quiet), "card_side" with a request's "id" and the
+/// "side" its picture showed ("front", "back" or null) for a reply that waits for a side), in
 /// memory and, when a path is given, as JSON lines. Binary values of requests are summarised by byte size and, for JPEG
 /// data, their decoded dimensions; a request's "frames" counts the WebSocket frames it came in.
 class ReferenceServer {

@@ -20,37 +20,57 @@
 
 namespace {
 
+// The summary line of one transcript entry; empty for an entry the summary leaves out.
+std::string summaryLine(const nlohmann::json& entry) {
+    const std::string kind = entry.value("kind", "");
+    if (kind == "http") return "  REST " + entry.value("method", "") + " " + entry.value("target", "");
+    if (kind == "ws") {
+        const auto request = entry.value("request", nlohmann::json::object());
+        std::string line = "  WS   " + request.value("command", "?") + " in " + request.value("state", "?");
+        const auto data = request.value("data", nlohmann::json::object());
+        if (data.is_object()) {
+            for (const auto& [key, value] : data.items()) {
+                line += " " + key;
+                if (value.is_object() && value.contains("jpeg"))
+                    line += "=" + std::to_string(value["jpeg"].value("width", 0)) + "x" +
+                            std::to_string(value["jpeg"].value("height", 0));
+            }
+        }
+        return line;
+    }
+    if (kind == "ws_open" || kind == "ws_refused" || kind == "ws_drop" || kind == "ws_close" || kind == "ws_fragmented")
+        return "  " + kind;
+    return "";
+}
+
 // One line per event of a JSON lines transcript: REST calls, WebSocket requests with their
-// payload keys and image sizes, and the channel's openings, refusals, drops and closes.
+// payload keys and image sizes, and the channel's openings, refusals, drops and closes. A run of
+// identical lines (a step that streams pictures) is one line with its count.
 int printSummary(const std::string& path) {
     std::ifstream file(path);
     if (!file) {
         std::cerr << "reference_server: cannot read " << path << "\n";
         return 1;
     }
-    for (std::string line; std::getline(file, line);) {
-        const auto entry = nlohmann::json::parse(line, nullptr, false);
+    std::string last;
+    size_t times = 0;
+    const auto flush = [&] {
+        if (times > 0) std::cout << last << (times > 1 ? " (" + std::to_string(times) + " times)" : "") << "\n";
+    };
+    for (std::string text; std::getline(file, text);) {
+        const auto entry = nlohmann::json::parse(text, nullptr, false);
         if (!entry.is_object()) continue;
-        const std::string kind = entry.value("kind", "");
-        if (kind == "http") {
-            std::cout << "  REST " << entry.value("method", "") << " " << entry.value("target", "") << "\n";
-        } else if (kind == "ws") {
-            const auto request = entry.value("request", nlohmann::json::object());
-            std::cout << "  WS   " << request.value("command", "?") << " in " << request.value("state", "?");
-            const auto data = request.value("data", nlohmann::json::object());
-            if (data.is_object()) {
-                for (const auto& [key, value] : data.items()) {
-                    std::cout << " " << key;
-                    if (value.is_object() && value.contains("jpeg"))
-                        std::cout << "=" << value["jpeg"].value("width", 0) << "x" << value["jpeg"].value("height", 0);
-                }
-            }
-            std::cout << "\n";
-        } else if (kind == "ws_open" || kind == "ws_refused" || kind == "ws_drop" || kind == "ws_close" ||
-                   kind == "ws_fragmented") {
-            std::cout << "  " << kind << "\n";
+        const std::string line = summaryLine(entry);
+        if (line.empty()) continue;
+        if (line == last) {
+            ++times;
+            continue;
         }
+        flush();
+        last = line;
+        times = 1;
     }
+    flush();
     return 0;
 }
 

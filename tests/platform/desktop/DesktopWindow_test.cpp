@@ -632,7 +632,7 @@ protected:
     void openGuided(std::shared_ptr<platform::SyntheticDocumentScene> document = nullptr) {
         guide = std::make_unique<host::WindowGuide>(
             "Host", window, home, std::move(document), [this] { ++ended; },
-            [this](const std::string& line) { said.push_back(line); });
+            [this](const std::string& line) { said.push_back(line); }, [this] { return sessionState; });
         openDesktop(guide->windowSettings());
     }
     void TearDown() override {
@@ -645,6 +645,7 @@ protected:
     std::unique_ptr<host::WindowGuide> guide;
     int ended = 0;
     std::vector<std::string> said;
+    SessionState sessionState = SessionState::NONE;  // what the guide reads as the session's state
 };
 
 TEST_F(HostWindowTest, ClosingTheWindowOnTheFinishScreenPressesItsFinishButton) {
@@ -904,15 +905,40 @@ TEST_F(HostWindowTest, TheKeyTTurnsTheSyntheticCardAndTheTitleSaysSoWhileAScreen
     const cv::Size frameSize(96, 54);
     uint64_t frame = 0;
     card->render(frame, frameSize);
-    // A screen that asks for the card's back, with a text field for typing elsewhere.
+    // A screen with a text for the side it asks for, and a text field for typing elsewhere.
     auto screen = makeListAndField();
-    screen->label->setText(
-        KavriTextService::shared().text(KavriTextService::Keys::kavri_platform_ocr_v4_instruction_backside_title));
     show(screen);
     openGuided(card);
     const unsigned long x11 = desktop->x11Window();
-    EXPECT_TRUE(framesUntil([&] { return hands->title(x11) == "Host - press T to turn the card to its back"; }))
-        << hands->title(x11);
+    using Keys = KavriTextService::Keys;
+    using Side = platform::SyntheticDocumentScene::Side;
+    struct Row {
+        const char* name;
+        Keys shown;
+        SessionState state;
+        Side facing;
+        const char* title;
+    };
+    // The security step's tilt screens read the same for either side: the step's state tells.
+    const Row rows[]{
+        {"the security step's tilt screen, the back up", Keys::kavri_platform_securityfeature_v5_header_step1,
+         SessionState::FRONT_SECURITY_FEATURE, Side::back, "Host - press T to turn the card to its front"},
+        {"the security step's tilt screen, the front up", Keys::kavri_platform_securityfeature_v5_header_step1,
+         SessionState::FRONT_SECURITY_FEATURE, Side::front, "Host"},
+        {"a screen that asks for the back, the front up", Keys::kavri_platform_ocr_v4_instruction_backside_title,
+         SessionState::FRONT_SEGMENTATION, Side::front, "Host - press T to turn the card to its back"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        screen->label->setText(KavriTextService::shared().text(row.shown));
+        sessionState = row.state;
+        if (card->facingSide() != row.facing) {
+            card->turnOver();
+            card->render(frame += platform::SyntheticDocumentScene::kTurnFrames + 1, frameSize);
+        }
+        ASSERT_EQ(card->facingSide(), row.facing);
+        EXPECT_TRUE(framesUntil([&] { return hands->title(x11) == row.title; })) << hands->title(x11);
+    }
 
     // Typed into a text field, the letter is the field's.
     hands->focus(x11);
