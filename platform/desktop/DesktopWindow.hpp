@@ -28,7 +28,8 @@ class View;
 /// Tab and Shift-Tab move the focus between the screen's text fields), or with no text input
 /// focused to the settings' handler of such text. The desktop's keyboard is a hardware one: while
 /// the window lives, text input brings up no on-screen keyboard, so no keyboard notification is
-/// posted and no screen makes room for one.
+/// posted and no screen makes room for one. While the window lives, the addresses that screens ask
+/// the application to open go to the desktop's browser, web addresses only (desktopLinkOpener).
 /// A touch that the desktop also reports as a mouse event counts once, as a touch. A double or
 /// triple click is one click: a press that continues a run of clicks (the desktop's click count
 /// above one) counts only when it lands on the view that the run's first press landed on, so
@@ -63,6 +64,13 @@ public:
         /// keeps in step with the screens (the title). It runs inside the frame, so it does not
         /// count as a change that makes the frame draw again.
         std::function<void(DesktopWindow& window)> onFrame;
+        /// Called with a line for the terminal each time a screen asks to open an address: which
+        /// one the browser was given, or why not (see desktopLinkOpener). None: nothing is told.
+        std::function<void(const std::string& line)> onLinkLine;
+        /// Gives a web address to the desktop's browser, answering why it could not (nothing: it
+        /// did). None: SDL's URL call (xdg-open on Linux). Tests put a double here, so that no
+        /// browser starts.
+        std::function<std::optional<std::string>(const std::string& url)> browse;
     };
 
     /// Opens the window and starts its frames. None when there is no desktop to show it on (no
