@@ -54,7 +54,7 @@ size_t CaretStops::atOrBefore(size_t utf16Offset) const {
 
 size_t CaretStops::atOrAfter(size_t utf16Offset) const {
     size_t i = indexOf(utf16Offset);
-    if (offsets_[i] < utf16Offset) ++i;  // inside a surrogate pair
+    if (offsets_[i] < utf16Offset && i + 1 < offsets_.size()) ++i;  // inside a surrogate pair
     while (!stops_[i]) ++i;
     return offsets_[i];
 }

@@ -649,6 +649,7 @@ const std::vector<ClusterCase>& clusterCases() {
     const std::string de = "\U0001F1E9\U0001F1EA";     // the flag of two regional letters: four units
     const std::string fr = "\U0001F1EB\U0001F1F7";     // another flag
     const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // joined: eight units
+    const std::string ki = "\u0915\u093F";  // a Devanagari letter and its vowel sign: one character
     static const std::vector<ClusterCase> cases{
         {"a combining accent",
          "Jos" + acute,
@@ -696,6 +697,15 @@ const std::vector<ClusterCase>& clusterCases() {
           {"paste " + family, "a" + family + "cb", 9, "change 1,0 '" + family + "'"},
           {"Left", "a" + family + "cb", 1, ""},
           {"Delete", "acb", 1, "change 1,8 ''"}}},
+        {"a letter with a vowel sign, whose Backspace takes the sign alone",
+         ki,
+         false,
+         {{"Left", ki, 0, ""},
+          {"Right", ki, 2, ""},
+          {"Backspace", "\u0915", 1, "change 1,1 ''"},
+          {"type \u093F", ki, 2, "change 1,0 '\u093F'"},
+          {"Left", ki, 0, ""},
+          {"Delete", "", 0, "change 0,2 ''"}}},
         {"a CR LF line break",
          "ab\r\ncd",
          true,
