@@ -34,7 +34,7 @@ Application::UrlOpener desktopLinkOpener(Browse browse, std::function<void(const
             tell("link not opened: " + url + " (" + *problem + ")");
             return false;
         }
-        tell("link opened in the browser: " + url);
+        tell("link given to the browser: " + url);
         return true;
     };
 }

@@ -54,9 +54,9 @@ TEST_F(DesktopLinksTest, OnlyWebAddressesReachTheBrowserAndTheTerminalSaysWhatBe
         std::string line;
     };
     for (const Case& c : {
-             Case{"https://bank.test/privacy", true, "link opened in the browser: https://bank.test/privacy"},
-             Case{"http://bank.test/terms", true, "link opened in the browser: http://bank.test/terms"},
-             Case{"HTTPS://bank.test/Terms", true, "link opened in the browser: HTTPS://bank.test/Terms"},
+             Case{"https://bank.test/privacy", true, "link given to the browser: https://bank.test/privacy"},
+             Case{"http://bank.test/terms", true, "link given to the browser: http://bank.test/terms"},
+             Case{"HTTPS://bank.test/Terms", true, "link given to the browser: HTTPS://bank.test/Terms"},
              Case{"file:///etc/passwd", false,
                   "link refused: file:///etc/passwd (only web addresses (http, https) open, not file:)"},
              Case{"javascript:alert(1)", false,

@@ -1006,7 +1006,7 @@ TEST_F(DesktopLinksWindowTest, AClickOnEachConsentLinkOpensItsAddressInTheBrowse
         ASSERT_TRUE(framesUntil([&] { return !browsed.empty(); })) << "the browser was given nothing";
         ASSERT_TRUE(settle());
         EXPECT_EQ(browsed, std::vector<std::string>{link.url});
-        EXPECT_EQ(said, std::vector<std::string>{"link opened in the browser: " + link.url});
+        EXPECT_EQ(said, std::vector<std::string>{"link given to the browser: " + link.url});
         // A guard: the screen records its event before the address leaves it.
         const auto events = analytics->events();
         EXPECT_NE(std::find(events.begin(), events.end(), link.event), events.end());
@@ -1034,7 +1034,7 @@ TEST_F(DesktopLinksWindowTest, TheFinishScreensRedirectGoesToTheBrowserLikeTheCo
     click(*finish->buttonClose.lock());
     ASSERT_TRUE(framesUntil([&] { return !finalised.empty(); })) << "the finish button was not pressed";
     EXPECT_EQ(browsed, std::vector<std::string>{"https://bank.test/done"});
-    EXPECT_EQ(said, std::vector<std::string>{"link opened in the browser: https://bank.test/done"});
+    EXPECT_EQ(said, std::vector<std::string>{"link given to the browser: https://bank.test/done"});
 }
 
 }  // namespace
