@@ -21,6 +21,7 @@
 #include "platform/camera/CaptureDevice.hpp"
 #include "platform/camera/SyntheticDocumentScene.hpp"
 #include "platform/camera/SyntheticFaceScene.hpp"
+#include "platform/desktop/DesktopLinks.hpp"
 #include "platform/desktop/DesktopWindow.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
@@ -191,10 +192,16 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     WindowGuide guide(
         "Kavri example host", host.window, host.home, document, [&loop] { loop.stop(); }, say,
         [&broker] { return broker.lastState(); });
+    // The links the screens open: in the browser from a window, only told of headless; either way
+    // the terminal says which address it was.
     if (settings.window) {
         std::string error;
-        desktop = platform::DesktopWindow::open(guide.windowSettings(), error);
+        auto windowSettings = guide.windowSettings();
+        windowSettings.onLinkLine = say;
+        desktop = platform::DesktopWindow::open(std::move(windowSettings), error);
         if (!desktop) throw WindowUnavailable(error);
+    } else {
+        platform::Application::shared().setUrlOpener(platform::desktopLinkOpener(nullptr, say));
     }
 
     std::mutex mutex;
@@ -290,6 +297,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     });
     loop.run();
     desktop.reset();
+    platform::Application::shared().setUrlOpener(nullptr);
     {
         std::lock_guard lock(mutex);
         over = true;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/desktop/DesktopLinks.hpp"
 #include "platform/dispatch/DisplayLink.hpp"
 #include "platform/dispatch/MainRunLoop.hpp"
 #include "platform/dispatch/MainThread.hpp"
@@ -223,6 +224,14 @@ DesktopWindow::DesktopWindow(Settings settings, std::unique_ptr<Sdl> sdl, double
     if (!framed_) framed_ = fitFramed();
     // The person types on the desktop's keyboard: nothing comes up on the screen to make room for.
     Application::shared().setOnScreenKeyboard(false);
+    Browse browse = settings_.browse;
+    if (!browse) {
+        browse = [](const std::string& url) -> std::optional<std::string> {
+            if (SDL_OpenURL(url.c_str()) == 0) return std::nullopt;
+            return std::string("the desktop could not start a browser: ") + SDL_GetError();
+        };
+    }
+    Application::shared().setUrlOpener(desktopLinkOpener(std::move(browse), settings_.onLinkLine));
     itemsAtLastFrame_ = MainRunLoop::shared().itemsStarted();
     displayLink_ = std::make_unique<DisplayLink>([this](double) { frame(); });
     displayLink_->start();
@@ -232,6 +241,7 @@ DesktopWindow::~DesktopWindow() {
     KAVRI_ASSERT_MAIN_THREAD();
     displayLink_->invalidate();
     Application::shared().setOnScreenKeyboard(true);
+    Application::shared().setUrlOpener(nullptr);
 }
 
 unsigned long DesktopWindow::x11Window() const {

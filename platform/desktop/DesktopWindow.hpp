@@ -62,7 +62,8 @@ WindowFit fitWindow(Size points, double profileScale, const PixelRect& usable, c
 /// Tab and Shift-Tab move the focus between the screen's text fields), or with no text input
 /// focused to the settings' handler of such text. The desktop's keyboard is a hardware one: while
 /// the window lives, text input brings up no on-screen keyboard, so no keyboard notification is
-/// posted and no screen makes room for one.
+/// posted and no screen makes room for one. While the window lives, the addresses that screens ask
+/// the application to open go to the desktop's browser, web addresses only (desktopLinkOpener).
 /// A touch that the desktop also reports as a mouse event counts once, as a touch. A press that
 /// continues a run of clicks (the desktop's click count above one) lands on nothing when the
 /// screen in front has changed since the run's first press (a screen pushed, presented or
@@ -101,6 +102,13 @@ public:
         /// keeps in step with the screens (the title). It runs inside the frame, so it does not
         /// count as a change that makes the frame draw again.
         std::function<void(DesktopWindow& window)> onFrame;
+        /// Called with a line for the terminal each time a screen asks to open an address: which
+        /// one the browser was given, or why not (see desktopLinkOpener). None: nothing is told.
+        std::function<void(const std::string& line)> onLinkLine;
+        /// Gives a web address to the desktop's browser, answering why it could not (nothing: it
+        /// did). None: SDL's URL call (xdg-open on Linux). Tests put a double here, so that no
+        /// browser starts.
+        std::function<std::optional<std::string>(const std::string& url)> browse;
     };
 
     /// Opens the window and starts its frames. None when there is no desktop to show it on (no

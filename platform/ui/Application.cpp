@@ -22,6 +22,7 @@ void Application::reset() {
     state_ = ApplicationState::active;
     canOpen_ = {{"https", true}, {"http", true}, {"app-settings", true}};
     opened_.clear();
+    opener_ = nullptr;
     queried_.clear();
     idleTimerDisabled_.store(false);
     keyboardShown_ = false;
@@ -60,6 +61,7 @@ void Application::open(const std::string& url, std::function<void(bool)> complet
     auto colon = url.find(':');
     auto it = colon == std::string::npos ? canOpen_.end() : canOpen_.find(url.substr(0, colon));
     bool success = it != canOpen_.end() && it->second;
+    if (opener_) success = opener_(url);
     if (completion) DispatchQueue::main().async([completion, success] { completion(success); });
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Geometry.hpp"
@@ -24,8 +25,9 @@ struct RectValue : Object {
 };
 
 /// The application object: its key window, its state (with the platform's state
-/// notifications), URL opening answered by a configurable table and recorded for tests, the
-/// idle-timer flag, and the keyboard notifications of text input. Main thread only.
+/// notifications), URL opening (recorded for tests, answered by a configurable table, and handed
+/// to an opener where one is installed), the idle-timer flag, and the keyboard notifications of
+/// text input. Main thread only.
 class Application {
 public:
     static constexpr const char* didBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
@@ -52,10 +54,16 @@ public:
     /// Moves to `state`, posting the notifications a real transition posts, in order.
     void setApplicationState(ApplicationState state);
 
+    /// What opens a URL outside the application (a desktop's browser); answers whether it did.
+    using UrlOpener = std::function<bool(const std::string& url)>;
+
     /// Whether a URL can be opened: by the answer set for its scheme ("https"), else false.
     bool canOpenURL(const std::string& url);
-    /// Records the request and answers the completion (on the next main-queue turn) with canOpenURL.
+    /// Records the request, hands the URL to the opener when one is installed, and answers the
+    /// completion (on the next main-queue turn) with the opener's answer, else with canOpenURL's.
     void open(const std::string& url, std::function<void(bool success)> completion = nullptr);
+    /// Installs what open() hands URLs to; none: open() only records them.
+    void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
     void setCanOpenScheme(const std::string& scheme, bool canOpen) { canOpen_[scheme] = canOpen; }
     const std::vector<std::string>& openedURLs() const { return opened_; }
     const std::vector<std::string>& canOpenQueries() const { return queried_; }
@@ -86,6 +94,7 @@ private:
     ApplicationState state_ = ApplicationState::active;
     std::map<std::string, bool> canOpen_;
     std::vector<std::string> opened_;
+    UrlOpener opener_;
     std::vector<std::string> queried_;
     bool keyboardShown_ = false;
     bool onScreenKeyboard_ = true;

@@ -1,6 +1,9 @@
 #include "platform/ui/TextField.hpp"
 
+#include <algorithm>
+
 #include "platform/ui/Application.hpp"
+#include "platform/ui/CaretStops.hpp"
 #include "platform/ui/GraphicsContext.hpp"
 #include "platform/ui/ScrollView.hpp"
 
@@ -71,13 +74,15 @@ void TextField::replace(TextRange range, const std::string& replacement) {
     if (auto d = delegate.lock(); d && !d->textFieldShouldChangeCharacters(*this, range, replacement)) return;
     text_ = replacingCharacters(text_, range, replacement);
     contentChanged();
-    placeCaret(range.location + utf16Length(replacement));
+    // After what was put in, past the whole character it may have joined (an accent typed after
+    // its letter).
+    placeCaret(CaretStops(text_).atOrAfter(range.location + utf16Length(replacement)));
     sendActions(editingChanged);
 }
 
 void TextField::placeCaret(size_t utf16Offset) {
-    // The start of the character there: on a boundary, within the text.
-    caret_.setPosition(characterRangeAfter(text_, utf16Offset).location);
+    // Never inside a character a person sees: at its start, within the text.
+    caret_.setPosition(CaretStops(text_).atOrBefore(utf16Offset));
     if (!isEditing()) return;
     keepCaretInSight();
     caret_.restart(*this);
@@ -89,22 +94,30 @@ void TextField::insertText(const std::string& characters) {
 }
 
 void TextField::deleteBackward() {
-    const TextRange before = characterRangeBefore(text_, caret_.position());
+    const TextRange before = CaretStops(text_).backspaceRange(caret_.position());
     if (!isEnabled() || before.length == 0) return;
     replace(before, "");
 }
 
 void TextField::deleteForward() {
-    const TextRange after = characterRangeAfter(text_, caret_.position());
+    const TextRange after = CaretStops(text_).deleteRange(caret_.position());
     if (!isEnabled() || after.length == 0) return;
     replace(after, "");
 }
 
 void TextField::paste(const std::string& text) {
+    // A tab would stand as a wide gap, and a line break has no line to go to: each is a space.
+    static const std::string breaks[] = {"\r\n", "\r", "\n", "\t", "\u2028", "\u2029"};
     std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // CR LF is one break
-        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    for (size_t i = 0; i < text.size();) {
+        const auto found = std::find_if(std::begin(breaks), std::end(breaks),
+                                        [&](const std::string& b) { return text.compare(i, b.size(), b) == 0; });
+        if (found != std::end(breaks)) {
+            line += ' ';
+            i += found->size();
+        } else {
+            line += text[i++];
+        }
     }
     if (!line.empty()) insertText(line);
 }
@@ -112,8 +125,8 @@ void TextField::paste(const std::string& text) {
 void TextField::moveCaret(CaretMovement movement) {
     const size_t at = caret_.position();
     switch (movement) {
-        case CaretMovement::left: placeCaret(characterRangeBefore(text_, at).location); break;
-        case CaretMovement::right: placeCaret(characterRangeAfter(text_, at).end()); break;
+        case CaretMovement::left: placeCaret(CaretStops(text_).before(at)); break;
+        case CaretMovement::right: placeCaret(CaretStops(text_).after(at)); break;
         case CaretMovement::lineStart: placeCaret(0); break;
         case CaretMovement::lineEnd: placeCaret(utf16Length(text_)); break;
     }

@@ -32,9 +32,10 @@ enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
 /// One line of editable text. Typing goes through insertText/deleteBackward/deleteForward/paste
 /// at the caret, asks the delegate about each change with its UTF-16 range, and sends
 /// editingChanged; the arrow, Home and End keys move the caret (moveCaret) and a tap puts it at
-/// the tapped character. Becoming and resigning first responder sends editingDidBegin /
-/// editingDidEnd and shows and hides the keyboard; a field taking the focus is scrolled into
-/// sight (ScrollView::scrollToShow). While editing, a blinking caret in the tint colour marks the
+/// the tapped character. The caret stands and moves only between the characters a person sees
+/// (see CaretStops), so that no key splits a letter from its accent or an emoji from its parts. Becoming and resigning
+/// first responder sends editingDidBegin / editingDidEnd and shows and hides the keyboard; a field taking the focus is
+/// scrolled into sight (ScrollView::scrollToShow). While editing, a blinking caret in the tint colour marks the
 /// insertion point, and text longer than the field slides sideways so that the caret stays in
 /// sight; otherwise its tail is truncated.
 class TextField : public Control {
@@ -68,20 +69,23 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
-    /// Where typing goes: a UTF-16 offset into the text, on a character boundary. Editing starts
-    /// with it after the last character; setText puts it there too.
+    /// Where typing goes: a UTF-16 offset into the text, between two characters a person sees.
+    /// Editing starts with it after the last character; setText puts it there too.
     size_t caretPosition() const { return caret_.position(); }
-    /// Typing: inserts `characters` at the caret when the delegate agrees, the caret after them.
+    /// Typing: inserts `characters` at the caret when the delegate agrees, the caret after them
+    /// (after the whole character they complete, such as an accent typed after its letter).
     void insertText(const std::string& characters);
-    /// Backspace: removes the character before the caret (a whole UTF-16 surrogate pair) when the
-    /// delegate agrees.
+    /// Backspace: removes what CaretStops::backspaceRange says before the caret (the character a
+    /// person sees, or its last code point in scripts that delete so) when the delegate agrees.
     void deleteBackward();
-    /// The Delete key: removes the character after the caret when the delegate agrees.
+    /// The Delete key: removes the character a person sees after the caret when the delegate
+    /// agrees.
     void deleteForward();
-    /// Pasting: inserts `text` at the caret as one change, its line breaks as spaces (the field
-    /// holds one line).
+    /// Pasting: inserts `text` at the caret as one change, each tab and line break (LF, CR, CR LF,
+    /// the line and paragraph separators) as a space: the field holds one line.
     void paste(const std::string& text);
-    /// The arrow, Home and End keys: moves the caret, asking the delegate nothing.
+    /// The arrow, Home and End keys: moves the caret (the arrows over one character a person
+    /// sees), asking the delegate nothing.
     void moveCaret(CaretMovement movement);
     /// The return key: asks the delegate and sends editingDidEndOnExit.
     void pressReturn();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Application.hpp"
+#include "platform/ui/CaretStops.hpp"
 #include "platform/ui/GraphicsContext.hpp"
 #include "platform/ui/ScrollView.hpp"
 
@@ -63,13 +64,16 @@ void TextView::replace(TextRange range, const std::string& replacement) {
     // Typed text takes no attributes of its own.
     attributed_.string = replacingCharacters(attributed_.string, range, replacement);
     contentChanged();
-    placeCaret(range.location + utf16Length(replacement));
+    // After what was put in, past the whole character it may have joined (an accent typed after
+    // its letter).
+    placeCaret(CaretStops(attributed_.string).atOrAfter(range.location + utf16Length(replacement)));
     if (auto d = delegate.lock()) d->textViewDidChange(*this);
 }
 
 void TextView::placeCaret(size_t utf16Offset) {
-    // The start of the character there: on a boundary, within the text.
-    caret_.setPosition(characterRangeAfter(attributed_.string, utf16Offset).location);
+    // Never inside a character a person sees (nor between the CR and LF of a line break): at its
+    // start, within the text.
+    caret_.setPosition(CaretStops(attributed_.string).atOrBefore(utf16Offset));
     if (!isFirstResponder()) return;
     keepCaretInSight(*layoutText());
     caret_.restart(*this);
@@ -81,13 +85,13 @@ void TextView::insertText(const std::string& characters) {
 }
 
 void TextView::deleteBackward() {
-    const TextRange before = characterRangeBefore(attributed_.string, caret_.position());
+    const TextRange before = CaretStops(attributed_.string).backspaceRange(caret_.position());
     if (!isEditable || before.length == 0) return;
     replace(before, "");
 }
 
 void TextView::deleteForward() {
-    const TextRange after = characterRangeAfter(attributed_.string, caret_.position());
+    const TextRange after = CaretStops(attributed_.string).deleteRange(caret_.position());
     if (!isEditable || after.length == 0) return;
     replace(after, "");
 }
@@ -95,8 +99,8 @@ void TextView::deleteForward() {
 void TextView::moveCaret(CaretMovement movement) {
     const size_t at = caret_.position();
     switch (movement) {
-        case CaretMovement::left: placeCaret(characterRangeBefore(attributed_.string, at).location); break;
-        case CaretMovement::right: placeCaret(characterRangeAfter(attributed_.string, at).end()); break;
+        case CaretMovement::left: placeCaret(CaretStops(attributed_.string).before(at)); break;
+        case CaretMovement::right: placeCaret(CaretStops(attributed_.string).after(at)); break;
         case CaretMovement::lineStart: placeCaret(layoutText()->lineRangeAt(at).location); break;
         case CaretMovement::lineEnd: placeCaret(layoutText()->lineRangeAt(at).end()); break;
     }

@@ -30,7 +30,8 @@ public:
 /// linkTextAttributes and report taps to the delegate. Taking the focus, it is scrolled into
 /// sight (ScrollView::scrollToShow); while editing, a blinking caret in the tint colour marks
 /// where typing goes (after the last character when editing begins; a tap puts it at the tapped
-/// character, the arrow, Home and End keys move it), and text taller than the view scrolls
+/// character, the arrow, Home and End keys move it; it stands only between the characters a person
+/// sees, CR LF being one: see CaretStops), and text taller than the view scrolls
 /// (when scrolling is enabled) so that the caret's line stays in sight; the text is drawn within
 /// the bounds.
 class TextView : public View {
@@ -60,16 +61,18 @@ public:
     bool isCaretShown() const { return caret_.isShown(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
-    /// Where typing goes: a UTF-16 offset into the text, on a character boundary; setText puts
-    /// it after the last character.
+    /// Where typing goes: a UTF-16 offset into the text, between two characters a person sees;
+    /// setText puts it after the last character.
     size_t caretPosition() const { return caret_.position(); }
     /// Typing or pasting at the caret: one change the delegate is asked about, the caret after
     /// the inserted text.
     void insertText(const std::string& characters);
-    /// Backspace and the Delete key: the character before, respectively after, the caret.
+    /// Backspace and the Delete key: what CaretStops::backspaceRange and deleteRange say before,
+    /// respectively after, the caret (the character a person sees).
     void deleteBackward();
     void deleteForward();
-    /// The arrow keys move by a character, Home and End to the ends of the caret's line as shown
+    /// The arrow keys move over a character a person sees, Home and End to the ends of the caret's
+    /// line as shown
     /// (see TextLayout::lineRangeAt).
     void moveCaret(CaretMovement movement);
 

@@ -5,8 +5,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "FlowScreenFixture.hpp"
 #include "KeyboardNotifications.hpp"
@@ -24,6 +26,7 @@
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/TableView.hpp"
 #include "platform/ui/TextField.hpp"
+#include "platform/ui/TextLayout.hpp"
 #include "platform/ui/TextView.hpp"
 #include "platform/ui/UiTestDriver.hpp"
 #include "screens/components/KavriPrimaryButton.hpp"
@@ -1161,6 +1164,107 @@ TEST_F(AddressFormTest, TextTypedUnderAPopupIsTheHostsNotTheCoveredFields) {
     hands->backspace();
     EXPECT_TRUE(framesUntil([&] { return unclaimed == "abc"; })) << unclaimed;
     EXPECT_EQ(screen->street->text(), "Heide");
+}
+
+}  // namespace
+}  // namespace kavri::test
+
+namespace kavri::test {
+namespace {
+
+/// The desktop window with a browser double in place of the desktop's browser (no browser
+/// starts), keeping the addresses it is given and the lines told for the terminal.
+class DesktopLinksWindowTest : public DesktopWindowTest {
+protected:
+    void openWithBrowserDouble() {
+        DesktopWindow::Settings settings;
+        settings.browse = [this](const std::string& url) -> std::optional<std::string> {
+            browsed.push_back(url);
+            return std::nullopt;
+        };
+        settings.onLinkLine = [this](const std::string& line) { said.push_back(line); };
+        openDesktop(std::move(settings));
+    }
+    /// Where the middle of the text `range` of `links` is shown, in the window's pixels: laid
+    /// out as the text view lays it out, its link runs in the link attributes.
+    std::pair<int, int> pixelOfText(const platform::TextView& links, platform::TextRange range) const {
+        platform::AttributedString shown = links.attributedText();
+        for (const auto& run : links.attributedText().runs) {
+            if (run.attributes.link.empty()) continue;
+            platform::TextAttributes look = links.linkTextAttributes;
+            look.link = run.attributes.link;
+            shown.addAttributes(look, run.range);
+        }
+        const auto inset = links.textContainerInset;
+        const platform::TextLayout layout(
+            shown, {links.font, links.textColor, links.textAlignment, 0, platform::LineBreakMode::byWordWrapping},
+            links.bounds().width() - inset.left - inset.right);
+        const Rect first = layout.caretRect(range.location);
+        const Rect last = layout.caretRect(range.end());
+        const Point middle =
+            links.convertPoint({inset.left + (first.x() + last.x()) / 2, inset.top + first.midY()}, window.get());
+        return {static_cast<int>(middle.x * desktop->scale()), static_cast<int>(middle.y * desktop->scale())};
+    }
+
+    std::vector<std::string> browsed;
+    std::vector<std::string> said;
+};
+
+TEST_F(DesktopLinksWindowTest, AClickOnEachConsentLinkOpensItsAddressInTheBrowser) {
+    KavriTextService::shared().importTexts({{"kavri.platform.consent.v2.privacyPolicy", "Privacy Policy"},
+                                            {"kavri.platform.consent.privacyPolicy.link", "https://bank.test/privacy"},
+                                            {"kavri.platform.consent.v2.terms", "Terms of use"},
+                                            {"kavri.platform.consent.terms.link", "https://bank.test/terms"}});
+    auto consent = std::make_shared<KavriConsentViewController>();
+    show(consent);
+    openWithBrowserDouble();
+    auto links = consent->textView.lock();
+    ASSERT_TRUE(links);
+    ASSERT_EQ(links->text(), "Privacy Policy\n\nTerms of use\n\n");
+    struct Link {
+        platform::TextRange range;
+        std::string url;
+        std::string event;
+    };
+    for (const Link& link : {Link{{0, 14}, "https://bank.test/privacy", "Privacy Policy link"},
+                             Link{{16, 12}, "https://bank.test/terms", "Terms and Conditions Link"}}) {
+        SCOPED_TRACE(link.url);
+        browsed.clear();
+        said.clear();
+        const auto [x, y] = pixelOfText(*links, link.range);
+        hands->click(desktop->x11Window(), x, y);
+        ASSERT_TRUE(framesUntil([&] { return !browsed.empty(); })) << "the browser was given nothing";
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(browsed, std::vector<std::string>{link.url});
+        EXPECT_EQ(said, std::vector<std::string>{"link given to the browser: " + link.url});
+        // A guard: the screen records its event before the address leaves it.
+        const auto events = analytics->events();
+        EXPECT_NE(std::find(events.begin(), events.end(), link.event), events.end());
+    }
+}
+
+TEST_F(DesktopLinksWindowTest, TheFinishScreensRedirectGoesToTheBrowserLikeTheConsentLinks) {
+    // Whatever the test leaves in the shared configuration goes with it.
+    struct ConfigReset {
+        ~ConfigReset() { KavriSDK::shared().config().reset(); }
+    } configReset;
+    auto& config = KavriSDK::shared().config();
+    config.enableFeature(KavriSDKFeature::REDIRECT_LINK);
+    config.setRedirectLink("https://bank.test/done");
+    std::vector<bool> finalised;
+    auto finish = std::make_shared<KavriFinishOverlay>(
+        true, FinishSession{.token = [] { return std::string("TOKEN"); },
+                            .finalizeFinish = [&](bool result) { finalised.push_back(result); }});
+    auto identification = std::make_shared<ViewController>();
+    show(identification);
+    identification->view()->addSubview(finish->createView(window->bounds()));
+    finish->onShow(nullptr);
+    advance(platform::seconds(1));  // slid up
+    openWithBrowserDouble();
+    click(*finish->buttonClose.lock());
+    ASSERT_TRUE(framesUntil([&] { return !finalised.empty(); })) << "the finish button was not pressed";
+    EXPECT_EQ(browsed, std::vector<std::string>{"https://bank.test/done"});
+    EXPECT_EQ(said, std::vector<std::string>{"link given to the browser: https://bank.test/done"});
 }
 
 }  // namespace

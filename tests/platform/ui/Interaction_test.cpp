@@ -633,6 +633,179 @@ TEST_F(TextInputTest, KeysEditATextViewAtTheCaretAndHomeAndEndKeepToTheCaretsLin
     EXPECT_EQ(box->caretPosition(), firstEnd + 1) << "already at the start of the second line";
 }
 
+/// Texts whose characters a person sees are made of several code points, and keys over them.
+struct ClusterCase {
+    std::string what;
+    std::string text;
+    /// Only the text view holds it (the field turns line breaks into spaces).
+    bool boxOnly = false;
+    /// From the caret after the last character.
+    std::vector<EditingStep> steps;
+};
+
+const std::vector<ClusterCase>& clusterCases() {
+    const std::string acute = "e\u0301";               // e and a combining acute: one letter, two units
+    const std::string thumb = "\U0001F44D\U0001F3FD";  // a thumb with a skin tone: four units
+    const std::string de = "\U0001F1E9\U0001F1EA";     // the flag of two regional letters: four units
+    const std::string fr = "\U0001F1EB\U0001F1F7";     // another flag
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";  // joined: eight units
+    const std::string ki = "\u0915\u093F";  // a Devanagari letter and its vowel sign: one character
+    static const std::vector<ClusterCase> cases{
+        {"a combining accent",
+         "Jos" + acute,
+         false,
+         {{"Left", "Jos" + acute, 3, ""},
+          {"type i", "Josi" + acute, 4, "change 3,0 'i'"},  // before the letter, never between it and its accent
+          {"Right", "Josi" + acute, 6, ""},
+          {"Left", "Josi" + acute, 4, ""},
+          {"Backspace", "Jos" + acute, 3, "change 3,1 ''"},
+          {"Delete", "Jos", 3, "change 3,2 ''"},
+          {"type e", "Jose", 4, "change 3,0 'e'"},
+          {"type \u0301", "Jos" + acute, 5, "change 4,0 '\u0301'"},  // the accent joins the letter
+          {"Backspace", "Jos", 3, "change 3,2 ''"}}},
+        {"an emoji with a skin tone",
+         "ok" + thumb,
+         false,
+         {{"Left", "ok" + thumb, 2, ""},
+          {"Backspace", "o" + thumb, 1, "change 1,1 ''"},  // never a lone skin tone left
+          {"Right", "o" + thumb, 5, ""},
+          {"type !", "o" + thumb + "!", 6, "change 5,0 '!'"},
+          {"Left", "o" + thumb + "!", 5, ""},
+          {"Backspace", "o!", 1, "change 1,4 ''"},
+          {"paste " + thumb, "o" + thumb + "!", 5, "change 1,0 '" + thumb + "'"},
+          {"Left", "o" + thumb + "!", 1, ""},
+          {"Delete", "o!", 1, "change 1,4 ''"}}},
+        {"flags",
+         de + fr,
+         false,
+         {{"Left", de + fr, 4, ""},
+          {"Left", de + fr, 0, ""},
+          {"Right", de + fr, 4, ""},
+          {"Delete", de, 4, "change 4,4 ''"},
+          {"paste " + fr, de + fr, 8, "change 4,0 '" + fr + "'"},
+          {"Backspace", de, 4, "change 4,4 ''"},
+          {"Backspace", "", 0, "change 0,4 ''"}}},
+        {"an emoji of people a joiner binds",
+         "a" + family + "b",
+         false,
+         {{"Left", "a" + family + "b", 9, ""},
+          {"Left", "a" + family + "b", 1, ""},
+          {"Right", "a" + family + "b", 9, ""},
+          {"type c", "a" + family + "cb", 10, "change 9,0 'c'"},
+          {"Left", "a" + family + "cb", 9, ""},
+          {"Backspace", "acb", 1, "change 1,8 ''"},
+          {"paste " + family, "a" + family + "cb", 9, "change 1,0 '" + family + "'"},
+          {"Left", "a" + family + "cb", 1, ""},
+          {"Delete", "acb", 1, "change 1,8 ''"}}},
+        {"a letter with a vowel sign, whose Backspace takes the sign alone",
+         ki,
+         false,
+         {{"Left", ki, 0, ""},
+          {"Right", ki, 2, ""},
+          {"Backspace", "\u0915", 1, "change 1,1 ''"},
+          {"type \u093F", ki, 2, "change 1,0 '\u093F'"},
+          {"Left", ki, 0, ""},
+          {"Delete", "", 0, "change 0,2 ''"}}},
+        {"a CR LF line break",
+         "ab\r\ncd",
+         true,
+         {{"Home", "ab\r\ncd", 4, ""},
+          {"Left", "ab\r\ncd", 2, ""},
+          {"Right", "ab\r\ncd", 4, ""},
+          {"Backspace", "abcd", 2, "change 2,2 ''"},  // never a lone CR left
+          {"paste \r\n", "ab\r\ncd", 4, "change 2,0 '\r\n'"},
+          {"Left", "ab\r\ncd", 2, ""},
+          {"End", "ab\r\ncd", 2, ""},
+          {"Delete", "abcd", 2, "change 2,2 ''"}}},
+    };
+    return cases;
+}
+
+TEST_F(TextInputTest, KeysMoveAndDeleteByTheCharactersAPersonSeesInAFieldAndAReasonBox) {
+    for (const ClusterCase& c : clusterCases()) {
+        for (const bool inBox : {false, true}) {
+            if (c.boxOnly && !inBox) continue;
+            SCOPED_TRACE(c.what + (inBox ? " in the box" : " in the field"));
+            std::shared_ptr<View> input;
+            std::function<std::string()> text;
+            std::function<size_t()> caret;
+            std::vector<std::string>* events = nullptr;
+            auto fieldDelegate = std::make_shared<FieldDelegate>();
+            auto boxDelegate = std::make_shared<BoxDelegate>();
+            if (inBox) {
+                auto box = std::make_shared<TextView>(Rect(20, 300, 335, 120));
+                container->addSubview(box);
+                box->delegate = boxDelegate;
+                box->setText(c.text);
+                ASSERT_TRUE(box->becomeFirstResponder());
+                input = box;
+                text = [box] { return box->text(); };
+                caret = [box] { return box->caretPosition(); };
+                events = &boxDelegate->events;
+            } else {
+                auto field = addField(*container, {20, 200, 335, 40});
+                field->delegate = fieldDelegate;
+                field->setText(c.text);
+                ASSERT_TRUE(field->becomeFirstResponder());
+                input = field;
+                text = [field] { return field->text(); };
+                caret = [field] { return field->caretPosition(); };
+                events = &fieldDelegate->events;
+            }
+            EXPECT_EQ(caret(), utf16Length(c.text));
+            size_t seen = events->size();
+            for (const EditingStep& step : c.steps) {
+                press(*window, step.key);
+                EXPECT_EQ(text(), step.text) << step.key;
+                EXPECT_EQ(caret(), step.caret) << step.key;
+                EXPECT_EQ(changeSince(*events, seen), step.change) << step.key;
+            }
+            input->removeFromSuperview();
+        }
+    }
+}
+
+TEST_F(TextInputTest, PastingIntoAFieldTurnsEachTabAndLineBreakIntoASpace) {
+    auto field = addField(*container, {20, 200, 335, 40});
+    auto delegate = std::make_shared<FieldDelegate>();
+    field->delegate = delegate;
+    struct Paste {
+        std::string pasted;
+        std::string inserted;
+    };
+    for (const Paste& p : {Paste{"a\tb", "a b"}, Paste{"a\nb", "a b"}, Paste{"a\rb", "a b"}, Paste{"a\r\nb", "a b"},
+                           Paste{"a\u2028b", "a b"}, Paste{"a\u2029b", "a b"}, Paste{"\r\n\r\nx\n\t", "  x  "},
+                           Paste{"\u00e9\u2028\U0001F600", "\u00e9 \U0001F600"}}) {
+        field->setText("");
+        ASSERT_TRUE(field->becomeFirstResponder());
+        const size_t seen = delegate->events.size();
+        ASSERT_TRUE(UiTestDriver::paste(*window, p.pasted));
+        EXPECT_EQ(field->text(), p.inserted) << p.pasted;
+        ASSERT_EQ(delegate->events.size(), seen + 1) << "one change: " << p.pasted;
+        EXPECT_EQ(delegate->events.back(), "change 0,0 '" + p.inserted + "'");
+        field->resignFirstResponder();
+    }
+}
+
+// A guard: a click has put the caret at the bounds of what is shown (Pango's clusters) since
+// clicks place it; it must go on doing so now that the keys move by the same bounds.
+TEST_F(TextInputTest, AClickInsideAJoinedCharacterPutsTheCaretAtOneOfItsEnds) {
+    const Rect frame{20, 200, 335, 40};
+    auto field = addField(*container, frame);
+    const std::string before = "Jos";
+    const std::string letter = "e\u0301";
+    field->setText(before + letter + "!");
+    const TextStyle style{field->font};
+    const double start = TextLayout(AttributedString(before), style, 0).size().width;
+    const double end = TextLayout(AttributedString(before + letter), style, 0).size().width;
+    ASSERT_GT(end - start, 4) << "the accented letter takes room";
+    for (double x = start + 1; x < end - 1; x += 1) {
+        ASSERT_TRUE(UiTestDriver::tapAt(*window, {frame.minX() + x, frame.midY()}));
+        EXPECT_TRUE(field->caretPosition() == 3 || field->caretPosition() == 5)
+            << "at " << x << ": " << field->caretPosition();
+    }
+}
+
 TEST_F(TextInputTest, AClickPutsTheCaretAtTheNearestCharacterBoundaryOfWhatIsShown) {
     const Rect frame{20, 200, 335, 40};
     auto field = addField(*container, frame);
