@@ -20,10 +20,15 @@ std::string KavriRESTClient::defaultStartCallToken() {
     return platform::NetworkSettings::startCallToken();
 }
 
-KavriRESTClient::KavriRESTClient() : startCallToken(defaultStartCallToken()) {}
+KavriRESTClient::KavriRESTClient(Transport via)
+    : startCallToken(defaultStartCallToken()),
+      transport(via ? std::move(via) : Transport(&platform::HttpClient::performAndPrepare)) {}
 
-KavriRESTClient::KavriRESTClient(const KavriEndpoint& endpoint)
-    : startCallToken(defaultStartCallToken()), rootURL(endpoint.api), secondRootURL(endpoint.ai) {}
+KavriRESTClient::KavriRESTClient(const KavriEndpoint& endpoint, Transport via)
+    : startCallToken(defaultStartCallToken()),
+      rootURL(endpoint.api),
+      secondRootURL(endpoint.ai),
+      transport(via ? std::move(via) : Transport(&platform::HttpClient::performAndPrepare)) {}
 
 std::optional<std::string> KavriRESTClient::serialise(const nlohmann::json& body) {
     try {
@@ -52,12 +57,11 @@ void KavriRESTClient::send(const std::string& url, const std::string& method, st
     request.stallTimeoutSeconds = timeoutSeconds;
     request.totalTimeoutSeconds = totalTimeoutSeconds;
     request.maxBodyBytes = maxReplyBytes;
-    platform::HttpClient::performAndPrepare(
-        std::move(request), [done = std::move(done)](platform::HttpResponse response) -> std::function<void()> {
-            auto reply = std::make_shared<std::optional<nlohmann::json>>(
-                response.completed ? replyObject(response.status, response.body) : std::nullopt);
-            return [done, reply] { done(std::move(*reply)); };
-        });
+    transport(std::move(request), [done = std::move(done)](platform::HttpResponse response) -> std::function<void()> {
+        auto reply = std::make_shared<std::optional<nlohmann::json>>(
+            response.completed ? replyObject(response.status, response.body) : std::nullopt);
+        return [done, reply] { done(std::move(*reply)); };
+    });
 }
 
 void KavriRESTClient::getInfo(const std::string& ident, InfoClosure success, InfoClosure failure) const {

@@ -9,6 +9,7 @@
 #include "networking/rest/BaseResponse.hpp"
 #include "networking/rest/ClientInfo.hpp"
 #include "networking/rest/InfoResponse.hpp"
+#include "platform/network/HttpClient.hpp"
 
 namespace kavri {
 
@@ -24,10 +25,15 @@ public:
     using BaseClosure = std::function<void(std::optional<BaseResponse>)>;
     using DictionarySuccess = std::function<void(std::optional<nlohmann::json>)>;
     using Failure = std::function<void()>;
+    /// How a request travels: the transfer runs off the main queue, hands its response to the
+    /// second argument there and runs what that returns on the main queue. HTTPS
+    /// (HttpClient::performAndPrepare) unless another is given; tests record the requests.
+    using Transport =
+        std::function<void(platform::HttpRequest, std::function<std::function<void()>(platform::HttpResponse)>)>;
 
     /// A placeholder with empty bases.
-    KavriRESTClient();
-    explicit KavriRESTClient(const KavriEndpoint& endpoint);
+    explicit KavriRESTClient(Transport via = {});
+    explicit KavriRESTClient(const KavriEndpoint& endpoint, Transport via = {});
 
     /// The "token" of the start call's body: the build's value, or KAVRI_START_CALL_TOKEN from
     /// the environment when set.
@@ -69,6 +75,7 @@ private:
 
     std::string rootURL;
     std::string secondRootURL;
+    Transport transport;
 };
 
 }  // namespace kavri

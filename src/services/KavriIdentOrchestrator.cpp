@@ -48,7 +48,8 @@ KavriIdentOrchestrator::KavriIdentOrchestrator(Collaborators collaborators)
       config_(collaborators.config),
       textService_(collaborators.textService),
       theme_(collaborators.theme ? *collaborators.theme : KavriThemeTables::shared()),
-      RESTClient_(std::make_shared<KavriRESTClient>()),
+      restTransport_(std::move(collaborators.restTransport)),
+      RESTClient_(std::make_shared<KavriRESTClient>(restTransport_)),
       WSClient_(collaborators.channel ? std::move(collaborators.channel) : std::make_shared<KavriWebSocketClient>()),
       messageQueue_(std::make_shared<KavriPriorityMessageQueue>(&KavriNotificationCenter::shared())),
       services_(composeServices(broker_, WSClient_)) {

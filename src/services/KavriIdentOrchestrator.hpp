@@ -53,6 +53,8 @@ public:
         KavriThemeTables* theme = nullptr;
         /// The channel every step service sends through.
         std::shared_ptr<KavriWebSocketClientProtocol> channel;
+        /// How the session's REST calls travel; empty means HTTPS.
+        KavriRESTClient::Transport restTransport;
     };
 
     /// Builds every long-lived object of a session and registers the step services with the
@@ -144,7 +146,9 @@ public:
     // Session start and ends.
     void startProcess();
     /// Cancels the session on the user's behalf; does nothing once the server has ended it
-    /// (finishProcess() ran), whose finish or failure screen then reports the result.
+    /// (finishProcess() ran), whose finish or failure screen then reports the result. The server
+    /// hears of the cancel by the ABORT or, when that cannot leave on an open channel, by the REST
+    /// cancel call, made once per session.
     void abortProcess(const std::optional<ReasonItem>& reason, bool needSendAPICancel);
     void finishProcess();
     void finalizeFinish(bool result);
@@ -167,6 +171,9 @@ private:
     static void installCameraAccessHooks();
     void finalizeAbort(const std::optional<ReasonItem>& reason);
     void makeCancelCall(std::function<void(bool)> completed);
+    /// The REST cancel call in place of an ABORT that will not reach the server, unless this
+    /// session has made it already.
+    void cancelInPlaceOfAbort();
     /// Ends the flow of a server that speaks a newer protocol major version.
     void upgradeNeeded();
     /// Drops every document picture and frame a session kept for its later steps (the frame
@@ -191,14 +198,19 @@ private:
     std::string token_;
     std::string shortname_;
     std::string session_;
+    const KavriRESTClient::Transport restTransport_;
     std::shared_ptr<KavriRESTClient> RESTClient_;
     std::shared_ptr<KavriWebSocketClientProtocol> WSClient_;
     std::shared_ptr<KavriPriorityMessageQueue> messageQueue_;
     uint64_t startIdentTime_ = 0;
     // From finishProcess() (the server named FINISHED or PROCESS_FAILED) until shutDown() (the
-    // host is told the result): the session's end is the server's, and a user's abort no longer
-    // applies.
+    // host is told the result) or the next prepare(), whichever comes first: the session's end is
+    // the server's, and a user's abort no longer applies. A next session must never inherit it,
+    // or its cancel would be ignored.
     bool endedByServer_ = false;
+    // The session has made its REST cancel call (the caller's or the abort's own); cleared with
+    // endedByServer_.
+    bool cancelCallMade_ = false;
     KavriServiceComposition services_;
     std::shared_ptr<ServiceStateActivationHandler> upgradeNeededHandler;
 };

@@ -40,10 +40,16 @@ const json* objectMember(const json& object, const char* key) {
 void KavriIdentOrchestrator::prepare(const std::string& token, const std::string& preferredLanguage,
                                      Completed completed) {
     KAVRI_ASSERT_MAIN_THREAD();
+    // A new session: an earlier one that the server ended without a shut-down (its end claimed
+    // already, no router, the entry object gone) must not leave this one's cancel ignored, also
+    // when this preparation fails.
+    endedByServer_ = false;
+    cancelCallMade_ = false;
     AppLog::info(TAG, "Preparing ...");
     token_ = token;
     startIdentTime_ = platform::wallClockMillis() / 1000;
-    RESTClient_ = std::make_shared<KavriRESTClient>(*KavriNetworkConfiguration::shared().endpointForToken(token));
+    RESTClient_ =
+        std::make_shared<KavriRESTClient>(*KavriNetworkConfiguration::shared().endpointForToken(token), restTransport_);
     AppLog::info(TAG, "Getting Ident Info ...");
     RESTClient_->getInfo(
         token,

@@ -42,11 +42,18 @@ void KavriIdentOrchestrator::abortProcess(const std::optional<ReasonItem>& reaso
         AppLog::info(TAG, "Abort ignored: the server has ended the session");
         return;
     }
+    // The session is over for this side: a minimise while the ABORT waits to leave would close
+    // the channel under it, and the client writes nothing more once its channel is closed.
+    backgroundService()->disable();
     if (needSendAPICancel) makeCancelCall(nullptr);
     KavriTelvane::shared().endSession();
     AppLog::info(TAG, "Aborting ... ");
     WSClient_->purgeQueue();
+    // A channel that is down (dropped by the server, a reconnect under way) drops the ABORT
+    // unsent: the REST cancel tells the server instead.
+    const bool channelOpen = WSClient_->isConnected();
     WSClient_->send(std::make_shared<AbortRequest>(RequestFactory::nextRequestID(), RequestFactory::sessionKey()));
+    if (!channelOpen) cancelInPlaceOfAbort();
     broker_.shutdown();
     captureService()->stop();
     // The ABORT message gets up to 1.0 s to leave: finalised at once when the queue is empty,
@@ -61,8 +68,20 @@ void KavriIdentOrchestrator::abortProcess(const std::optional<ReasonItem>& reaso
             finalizeAbort(reason);
             return;
         }
-        platform::DispatchQueue::main().asyncAfter(platform::seconds(0.5), [this, reason] { finalizeAbort(reason); });
+        // Closed with the ABORT still waiting: it will never be written.
+        if (!WSClient_->isConnected()) cancelInPlaceOfAbort();
+        platform::DispatchQueue::main().asyncAfter(platform::seconds(0.5), [this, reason] {
+            // Still waiting at the end of its second, on a closed channel or on one that the
+            // shut-down after the result is about to close: it will not be written either.
+            if (!WSClient_->isQueueEmpty()) cancelInPlaceOfAbort();
+            finalizeAbort(reason);
+        });
     });
+}
+
+void KavriIdentOrchestrator::cancelInPlaceOfAbort() {
+    if (cancelCallMade_) return;
+    makeCancelCall(nullptr);
 }
 
 void KavriIdentOrchestrator::finalizeAbort(const std::optional<ReasonItem>& reason) {
@@ -82,6 +101,7 @@ void KavriIdentOrchestrator::finalizeAbort(const std::optional<ReasonItem>& reas
 }
 
 void KavriIdentOrchestrator::makeCancelCall(std::function<void(bool)> completed) {
+    cancelCallMade_ = true;
     RESTClient_->cancelIdent(
         token_, shortname_,
         [this, completed](std::optional<InfoResponse>) {
@@ -133,6 +153,7 @@ void KavriIdentOrchestrator::shutDown() {
     KAVRI_ASSERT_MAIN_THREAD();
     // The next session can be cancelled again, on its consent screen before its step loop too.
     endedByServer_ = false;
+    cancelCallMade_ = false;
     platform::KeyboardManager::shared().setEnabled(false);
     WSClient_->stop();
     // The broker's own shutdown, not only a stop of its services: an end that did not go through

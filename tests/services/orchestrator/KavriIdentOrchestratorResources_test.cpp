@@ -161,8 +161,12 @@ TEST(OrchestratorResourcesTest, ResetThenCustomizationReachTheConfigurationTexts
     KavriSDKConfig config;
     KavriTextService texts;
     RecordingTheme theme;
-    KavriIdentOrchestrator orchestrator(
-        {.broker = broker.get(), .config = &config, .textService = &texts, .theme = &theme, .channel = nullptr});
+    KavriIdentOrchestrator orchestrator({.broker = broker.get(),
+                                         .config = &config,
+                                         .textService = &texts,
+                                         .theme = &theme,
+                                         .channel = nullptr,
+                                         .restTransport = {}});
 
     config.setSessionTimeout(99);
     config.disableFeature(KavriSDKFeature::INTRO_SCREEN);

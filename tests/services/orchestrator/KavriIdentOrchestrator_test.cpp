@@ -20,6 +20,7 @@
 #include "platform/crash_report/CrashReportClient.hpp"
 #include "platform/dispatch/DispatchQueue.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
+#include "platform/network/HttpClient.hpp"
 #include "platform/ui/Application.hpp"
 #include "platform/ui/KeyboardManager.hpp"
 #include "services/KavriAdditionalDocumentImageCaptureService.hpp"
@@ -48,34 +49,76 @@ namespace {
 
 using nlohmann::json;
 
-/// A channel whose outgoing queue empties when the test says so. Every connection attempt is
-/// counted and, when `opens`, succeeds on a later turn of the main queue, as the real client's do.
+/// A channel whose outgoing queue the test times. What is sent waits in the queue until
+/// `emptyFrom` (a write in flight ahead of it, such as a picture) and is written then, unless the
+/// channel was closed first: as with the real client, nothing that still waits at a close is ever
+/// written, and nothing sent on a closed channel is queued. Every connection attempt is counted
+/// and, when `opens`, succeeds on a later turn of the main queue, as the real client's do.
 class ScriptedChannel : public KavriWebSocketClientProtocol {
 public:
     void connect(const KavriEndpoint&, std::function<void()> onSuccess, std::function<void()>) override {
         ++connects;
         if (opens && onSuccess) platform::DispatchQueue::main().async(std::move(onSuccess));
     }
-    void disconnect() override {}
+    /// The background road's quiet close.
+    void disconnect() override { close(); }
     void stop() override { ++stops; }
     void addListener(const std::shared_ptr<KavriWebSocketClientListener>&) override {}
     void removeListener(const std::shared_ptr<KavriWebSocketClientListener>&) override {}
     void resendLastRequest() override {}
-    bool isQueueEmpty() override { return platform::currentClock().now() >= emptyFrom; }
-    void send(const std::shared_ptr<const Sendable>& request) override { sent.push_back(request->content()); }
-    void purgeQueue() override { ++purges; }
-    bool isConnected() const override { return true; }
+    bool isQueueEmpty() override {
+        settle();
+        return waiting.empty();
+    }
+    void send(const std::shared_ptr<const Sendable>& request) override {
+        sent.push_back(request->content());
+        if (!open) return;
+        waiting.push_back(request->content());
+        settle();
+    }
+    void purgeQueue() override {
+        ++purges;
+        settle();
+        waiting.clear();
+    }
+    bool isConnected() const override { return open; }
+
+    /// The server drops the channel, or this side closes it.
+    void close() {
+        settle();
+        open = false;
+    }
+    /// What reached the server, in order.
+    std::vector<std::string> written() {
+        settle();
+        return written_;
+    }
 
     platform::TimePoint emptyFrom;
     bool opens = false;
+    bool open = true;
+    /// Every request handed to send(), written or not.
     std::vector<std::string> sent;
     int connects = 0;
     int purges = 0;
     int stops = 0;
+
+private:
+    // Writes what has become due while the channel is open; called at every change and look, so
+    // that what waited at a close stays unwritten.
+    void settle() {
+        if (!open || platform::currentClock().now() < emptyFrom) return;
+        written_.insert(written_.end(), waiting.begin(), waiting.end());
+        waiting.clear();
+    }
+
+    std::vector<std::string> waiting;
+    std::vector<std::string> written_;
 };
 
 /// An orchestrator of its own over its own broker, configuration, texts and channel, so that
-/// nothing the test does reaches the process-wide ones.
+/// nothing the test does reaches the process-wide ones. Its REST calls are recorded and never
+/// answered.
 struct OwnOrchestrator {
     explicit OwnOrchestrator(std::shared_ptr<ScriptedChannel> channel = std::make_shared<ScriptedChannel>())
         : channel(channel),
@@ -83,12 +126,24 @@ struct OwnOrchestrator {
                         .config = &config,
                         .textService = &texts,
                         .theme = nullptr,
-                        .channel = channel}) {}
+                        .channel = channel,
+                        .restTransport = [requests = restRequests](platform::HttpRequest request, auto) {
+                            requests->push_back(std::move(request));
+                        }}) {}
+
+    /// The REST cancel calls made so far.
+    size_t cancelCalls() const {
+        return std::count_if(restRequests->begin(), restRequests->end(), [](const platform::HttpRequest& request) {
+            return request.method == "POST" && request.url.ends_with("/canceled");
+        });
+    }
 
     std::shared_ptr<KavriServiceBroker> broker = KavriServiceBroker::make(KavriNotificationCenter::shared());
     KavriSDKConfig config;
     KavriTextService texts;
     std::shared_ptr<ScriptedChannel> channel;
+    std::shared_ptr<std::vector<platform::HttpRequest>> restRequests =
+        std::make_shared<std::vector<platform::HttpRequest>>();
     KavriIdentOrchestrator orchestrator;
 };
 
@@ -296,6 +351,60 @@ TEST_F(OrchestratorTest, AbortFinalisesOnceTheAbortMessageHasLeftAtMostOneSecond
     }
 }
 
+// The server hears of every cancel, by the ABORT where it leaves on an open channel and otherwise
+// by one REST cancel call in its place, made at once and not waited for; the abort itself keeps
+// its timing and its one result.
+TEST_F(OrchestratorTest, ACancelReachesTheServerByTheAbortOrElseByOneRESTCancel) {
+    struct Case {
+        const char* name;
+        bool openAtCancel;
+        double queueEmptyAfter;  // when what waits behind the write in flight is written
+        int closeAtStep;         // the channel closes after this many tenths of a second; -1: never
+        bool callerAsks;         // the caller's own REST cancel (the consent screen's)
+        bool abortWritten;
+        size_t cancelCalls;
+        double finalisedAfter;
+    };
+    const Case cases[] = {
+        {"channel down at the cancel", false, 0, -1, false, false, 1, 0},
+        {"channel open", true, 0, -1, false, true, 0, 0},
+        {"channel down, the caller asked for the REST cancel", false, 0, -1, true, false, 1, 0},
+        {"channel open, the caller asked for the REST cancel", true, 0, -1, true, true, 1, 0},
+        {"closed within the second with the ABORT still waiting", true, 30, 2, false, false, 1, 1.0},
+        {"closed after the ABORT left", true, 0.3, 4, false, true, 0, 0.5},
+        {"still waiting at the end of its second", true, 30, -1, false, false, 1, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto channel = std::make_shared<ScriptedChannel>();
+        channel->open = c.openAtCancel;
+        channel->emptyFrom = platform::currentClock().now() + platform::seconds(c.queueEmptyAfter);
+        OwnOrchestrator session(channel);
+        router = RouterDouble::install();
+
+        const auto start = platform::currentClock().now();
+        std::optional<platform::Duration> finalisedAt;
+        session.orchestrator.abortProcess(std::nullopt, c.callerAsks);
+        if (!c.openAtCancel) {
+            EXPECT_EQ(session.cancelCalls(), 1u) << "at once";
+        }
+        for (int step = 0; step <= 12 && !finalisedAt; ++step) {
+            if (step > 0) advanceSeconds(0.1);
+            if (step == c.closeAtStep) channel->close();
+            if (!router->finished.empty()) finalisedAt = platform::currentClock().now() - start;
+        }
+        advanceSeconds(2);
+
+        const auto written = channel->written();
+        EXPECT_EQ(std::count(written.begin(), written.end(), "ABORT"), c.abortWritten ? 1 : 0);
+        EXPECT_EQ(session.cancelCalls(), c.cancelCalls);
+        ASSERT_TRUE(finalisedAt);
+        EXPECT_NEAR(std::chrono::duration<double>(*finalisedAt).count(), c.finalisedAfter, 1e-6);
+        ASSERT_EQ(router->finished.size(), 1u);
+        EXPECT_EQ(router->finished[0].first, KavriSDK::IdentResult::CANCELLED);
+    }
+}
+
 /// The session flow's hooks lead to the test's own orchestrator, as the shared one's lead to it.
 class OrchestratorSessionTest : public OrchestratorTest {
 protected:
@@ -387,6 +496,54 @@ TEST_F(OrchestratorSessionTest, AReturnFromTheBackgroundAfterAnAbortDoesNotRecon
 
     EXPECT_EQ(own.channel->connects, 1) << "only the session's own opening";
     EXPECT_EQ(std::count(own.channel->sent.begin(), own.channel->sent.end(), "RECONNECT"), 0);
+    ASSERT_EQ(router->finished.size(), 1u);
+    EXPECT_EQ(router->finished[0].first, KavriSDK::IdentResult::CANCELLED);
+}
+
+// A minimise within moments of a cancel, while the ABORT waits behind a picture still being
+// written: the background road leaves the channel alone, so the ABORT leaves once the picture has.
+TEST_F(OrchestratorSessionTest, AMinimiseRightAfterACancelLeavesTheChannelToTheAbort) {
+    orchestrator.startProcess();
+    runUntilIdle();
+    own.channel->emptyFrom = platform::currentClock().now() + platform::seconds(0.4);
+
+    orchestrator.abortProcess(std::nullopt, false);
+    post(platform::Application::didEnterBackgroundNotification);
+    advanceSeconds(0.3);
+    post(platform::Application::didBecomeActiveNotification);
+    advanceSeconds(2);
+
+    const auto written = own.channel->written();
+    const auto aborts = std::count(written.begin(), written.end(), "ABORT");
+    EXPECT_TRUE(aborts == 1 || own.cancelCalls() == 1) << "the server hears of the cancel";
+    EXPECT_EQ(aborts, 1) << "the channel stayed open for the ABORT";
+    EXPECT_EQ(own.cancelCalls(), 0u);
+    ASSERT_EQ(router->finished.size(), 1u);
+    EXPECT_EQ(router->finished[0].first, KavriSDK::IdentResult::CANCELLED);
+}
+
+// A session the server ended whose shut-down never came (its end claimed already, no router, the
+// entry object gone): the next session's cancel, even while its preparation still waits for
+// its first answer, reaches the server and reports the cancel.
+TEST_F(OrchestratorSessionTest, TheNextSessionCanCancelAfterAnEndWithoutShutDown) {
+    orchestrator.startProcess();
+    runUntilIdle();
+    broker.serviceForState(SessionState::FINISHED)->start(SessionState::FINISHED);
+    runUntilIdle();
+    ASSERT_TRUE(router->finished.empty());
+
+    bool prepared = false;
+    orchestrator.prepare("DEV-ABCDE", "en", [&](bool, const std::string&) { prepared = true; });
+    runUntilIdle();
+    ASSERT_FALSE(prepared) << "no REST answer yet";
+    ASSERT_EQ(own.restRequests->size(), 1u);
+
+    orchestrator.abortProcess(std::nullopt, false);
+    advanceSeconds(2);
+
+    const auto written = own.channel->written();
+    const auto aborts = std::count(written.begin(), written.end(), "ABORT");
+    EXPECT_TRUE(aborts == 1 || own.cancelCalls() == 1) << "the server hears of the cancel";
     ASSERT_EQ(router->finished.size(), 1u);
     EXPECT_EQ(router->finished[0].first, KavriSDK::IdentResult::CANCELLED);
 }
