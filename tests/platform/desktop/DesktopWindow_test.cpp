@@ -138,6 +138,19 @@ protected:
         show(screen);
         return buttonOf(*screen);
     }
+    /// Shows the identification screen with the finish screen slid up over it; its close button
+    /// hands the result to `finalizeFinish`.
+    std::shared_ptr<KavriFinishOverlay> showFinishScreen(std::function<void(bool)> finalizeFinish) {
+        auto finish = std::make_shared<KavriFinishOverlay>(
+            true,
+            FinishSession{.token = [] { return std::string("TOKEN"); }, .finalizeFinish = std::move(finalizeFinish)});
+        auto identification = std::make_shared<ViewController>();
+        show(identification);
+        identification->view()->addSubview(finish->createView(window->bounds()));
+        finish->onShow(nullptr);
+        advance(platform::seconds(1));  // slid up
+        return finish;
+    }
     /// Runs frames until the window has handled everything the hands did before: the pointer
     /// goes last to a spot of its own, which the window sees after what came before it.
     bool settle() {
@@ -653,14 +666,7 @@ protected:
 
 TEST_F(HostWindowTest, ClosingTheWindowOnTheFinishScreenPressesItsFinishButton) {
     std::vector<bool> finalised;
-    auto finish = std::make_shared<KavriFinishOverlay>(
-        true, FinishSession{.token = [] { return std::string("TOKEN"); },
-                            .finalizeFinish = [&](bool result) { finalised.push_back(result); }});
-    auto identification = std::make_shared<ViewController>();
-    show(identification);
-    identification->view()->addSubview(finish->createView(window->bounds()));
-    finish->onShow(nullptr);
-    advance(platform::seconds(1));  // slid up
+    auto finish = showFinishScreen([&](bool result) { finalised.push_back(result); });
     openGuided();
 
     hands->requestClose(desktop->x11Window());
@@ -1252,14 +1258,7 @@ TEST_F(DesktopLinksWindowTest, TheFinishScreensRedirectGoesToTheBrowserLikeTheCo
     config.enableFeature(KavriSDKFeature::REDIRECT_LINK);
     config.setRedirectLink("https://bank.test/done");
     std::vector<bool> finalised;
-    auto finish = std::make_shared<KavriFinishOverlay>(
-        true, FinishSession{.token = [] { return std::string("TOKEN"); },
-                            .finalizeFinish = [&](bool result) { finalised.push_back(result); }});
-    auto identification = std::make_shared<ViewController>();
-    show(identification);
-    identification->view()->addSubview(finish->createView(window->bounds()));
-    finish->onShow(nullptr);
-    advance(platform::seconds(1));  // slid up
+    auto finish = showFinishScreen([&](bool result) { finalised.push_back(result); });
     openWithBrowserDouble();
     click(*finish->buttonClose.lock());
     ASSERT_TRUE(framesUntil([&] { return !finalised.empty(); })) << "the finish button was not pressed";
