@@ -555,8 +555,11 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
     // of the scenario's card. A card being turned over shows a side, a little turned, in one
     // picture at most, and the scenario's corners fit a card held flat. True for a reply that waits
     // for no side and whenever the server does not look at the card (Options::readCardSide). When
-    // true, the step's sightings are forgotten: the reply answers them, and a step entered again
-    // waits for two pictures again. The side read is recorded ("card_side", with the request's id).
+    // true for the security-feature step, its sightings are forgotten: the reply answers them, later
+    // pictures of the step get no answer, and a step entered again waits for two pictures again. A
+    // reading step keeps its count, so that a picture the client sent before it had the reply gets
+    // the reply again, never an echo of the step's own state that would take the client back to a
+    // step it has left. The side read is recorded ("card_side", with the request's id).
     bool sideHeldUp(const json& scenario, const json& reply, const json& request, const std::vector<uint8_t>& picture,
                     const std::string& step) {
         if (!waitsForSide(reply)) return true;
@@ -571,7 +574,7 @@ struct ReferenceServer::State : std::enable_shared_from_this<ReferenceServer::St
         int& seen = sideSightings[step];
         seen = shown == wanted ? seen + 1 : 0;
         if (seen < 2) return false;
-        sideSightings.erase(step);
+        if (request.value("command", "") == "SECURITY_FEATURE") sideSightings.erase(step);
         return true;
     }
 

@@ -29,12 +29,13 @@ namespace kavri::reference {
 ///   what the step looks for yet, and a step that streams frames goes on streaming), "answer_when_side" ("front" or
 ///   "back": the reply is given only to a request whose picture ("image" of its data), and the step's picture before
 ///   it, show that side of the scenario's synthetic card inside the corners of the reply's data, or else of the
-///   request's; other requests are answered as held back; see CardSideReader and Options::readCardSide; giving the
-///   reply forgets the step's sightings, so a step entered again waits for two pictures again. For SECURITY_FEATURE,
+///   request's; other requests are answered as held back; see CardSideReader and Options::readCardSide; a reading
+///   step's later pictures get the reply again. For SECURITY_FEATURE,
 ///   whose client takes any answer as a "no" and, once its countdown has ended, sends nothing more and waits for one,
 ///   the other pictures are not answered at once: the newest is answered as held back (its own id) once the client has
 ///   sent nothing for 1 s, and anything the client sends first drops that answer; after the reply, later pictures
-///   of the step get no answer until a request of another step comes). A key
+///   of the step get no answer until a request of another step comes, and giving the reply forgets the step's
+///   sightings, so a step entered again waits for two pictures again). A key
 ///   "COMMAND@STATE" answers that command sent in that state and goes before the plain "COMMAND". A list of replies
 ///   under one key answers the n-th request that uses the key with its n-th entry and every later one with its last (so
 ///   a step can first fail, then succeed, or the front and back side differ); an entry with "times" answers that many
