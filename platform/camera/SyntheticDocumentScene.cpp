@@ -395,13 +395,21 @@ std::pair<SyntheticDocumentScene::Side, double> SyntheticDocumentScene::sideAt(u
     return {side, 0};
 }
 
+namespace {
+
+// The width of what the person holds over its height.
+double aspectOf(SyntheticDocumentScene::Held held) {
+    return held == SyntheticDocumentScene::Held::bill ? static_cast<double>(kBillWidth) / kBillHeight
+                                                      : static_cast<double>(kDocumentWidth) / kDocumentHeight;
+}
+
+}  // namespace
+
 double SyntheticDocumentScene::restingWidthFraction(cv::Size size, Held held) const {
     if (held == Held::card && !options_.hole) return options_.trajectory.documentWidthFraction;
     // The largest document that fits the hole, by its width or by its height.
     const auto& hole = held == Held::bill ? kBillRest : *options_.hole;
-    const double aspect = held == Held::bill ? static_cast<double>(kBillWidth) / kBillHeight
-                                             : static_cast<double>(kDocumentWidth) / kDocumentHeight;
-    const double heightBound = hole.height * size.height / size.width * aspect;
+    const double heightBound = hole.height * size.height / size.width * aspectOf(held);
     return options_.holeFill * std::min(hole.width, heightBound);
 }
 
@@ -438,8 +446,7 @@ SyntheticDocumentScene::Corners SyntheticDocumentScene::project(const Pose& pose
     // the focal distance, so a document facing the camera shows at its nominal size.
     const double focal = 1.2 * std::max(size.width, size.height);
     const double halfWidth = 0.5 * restingWidthFraction(size, pose.held) * size.width * pose.scale;
-    const double halfHeight =
-        pose.held == Held::bill ? halfWidth * kBillHeight / kBillWidth : halfWidth * kDocumentHeight / kDocumentWidth;
+    const double halfHeight = halfWidth / aspectOf(pose.held);
     const cv::Matx33d rx(1, 0, 0, 0, std::cos(pose.tiltX), -std::sin(pose.tiltX), 0, std::sin(pose.tiltX),
                          std::cos(pose.tiltX));
     const cv::Matx33d ry(std::cos(pose.tiltY), 0, std::sin(pose.tiltY), 0, 1, 0, -std::sin(pose.tiltY), 0,

@@ -186,11 +186,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(Settings settings, std::strin
     // Fitted to the usable area with no frame yet: the window manager frames the window once it
     // is shown, and fitFramed() fits it again then.
     const auto usable = settings.scale ? std::nullopt : usableArea();
-    const double scale = usable ? fitWindow(points, Screen::main().scale(), *usable, {}).scale
-                                : settings.scale.value_or(Screen::main().scale());
-    PixelRect client{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, wholePixels(points.width, scale),
-                     wholePixels(points.height, scale)};
-    if (usable) client = fitWindow(points, scale, *usable, {}).client;
+    const double asked = settings.scale.value_or(Screen::main().scale());
+    const WindowFit fit = usable ? fitWindow(points, asked, *usable, {})
+                                 : WindowFit{asked,
+                                             {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              wholePixels(points.width, asked), wholePixels(points.height, asked)}};
+    const double scale = fit.scale;
+    const PixelRect& client = fit.client;
     sdl->window = SDL_CreateWindow(settings.title.c_str(), client.x, client.y, client.width, client.height, 0);
     if (!sdl->window) {
         error = std::string("the desktop refused the window (") + SDL_GetError() + ")";

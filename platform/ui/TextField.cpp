@@ -76,13 +76,17 @@ void TextField::replace(TextRange range, const std::string& replacement) {
     contentChanged();
     // After what was put in, past the whole character it may have joined (an accent typed after
     // its letter).
-    placeCaret(CaretStops(text_).atOrAfter(range.location + utf16Length(replacement)));
+    showCaretAt(CaretStops(text_).atOrAfter(range.location + utf16Length(replacement)));
     sendActions(editingChanged);
 }
 
 void TextField::placeCaret(size_t utf16Offset) {
     // Never inside a character a person sees: at its start, within the text.
-    caret_.setPosition(CaretStops(text_).atOrBefore(utf16Offset));
+    showCaretAt(CaretStops(text_).atOrBefore(utf16Offset));
+}
+
+void TextField::showCaretAt(size_t stop) {
+    caret_.setPosition(stop);
     if (!isEditing()) return;
     keepCaretInSight();
     caret_.restart(*this);
@@ -125,10 +129,10 @@ void TextField::paste(const std::string& text) {
 void TextField::moveCaret(CaretMovement movement) {
     const size_t at = caret_.position();
     switch (movement) {
-        case CaretMovement::left: placeCaret(CaretStops(text_).before(at)); break;
-        case CaretMovement::right: placeCaret(CaretStops(text_).after(at)); break;
-        case CaretMovement::lineStart: placeCaret(0); break;
-        case CaretMovement::lineEnd: placeCaret(utf16Length(text_)); break;
+        case CaretMovement::left: showCaretAt(CaretStops(text_).before(at)); break;
+        case CaretMovement::right: showCaretAt(CaretStops(text_).after(at)); break;
+        case CaretMovement::lineStart: showCaretAt(0); break;
+        case CaretMovement::lineEnd: showCaretAt(utf16Length(text_)); break;
     }
 }
 

@@ -29,15 +29,15 @@ public:
 
 enum class TextFieldViewMode { never, whileEditing, unlessEditing, always };
 
-/// One line of editable text. Typing goes through insertText/deleteBackward/deleteForward/paste
-/// at the caret, asks the delegate about each change with its UTF-16 range, and sends
-/// editingChanged; the arrow, Home and End keys move the caret (moveCaret) and a tap puts it at
-/// the tapped character. The caret stands and moves only between the characters a person sees
-/// (see CaretStops), so that no key splits a letter from its accent or an emoji from its parts. Becoming and resigning
-/// first responder sends editingDidBegin / editingDidEnd and shows and hides the keyboard; a field taking the focus is
-/// scrolled into sight (ScrollView::scrollToShow). While editing, a blinking caret in the tint colour marks the
-/// insertion point, and text longer than the field slides sideways so that the caret stays in
-/// sight; otherwise its tail is truncated.
+/// One line of editable text. Typing goes through insertText/deleteBackward/deleteForward/paste at
+/// the caret, asks the delegate about each change with its UTF-16 range, and sends editingChanged;
+/// the arrow, Home and End keys move the caret (moveCaret) and a tap puts it at the tapped
+/// character. The caret stands and moves only between the characters a person sees (see
+/// CaretStops), so that no key splits a letter from its accent or an emoji from its parts. Becoming
+/// and resigning first responder sends editingDidBegin / editingDidEnd and shows and hides the
+/// keyboard; a field taking the focus is scrolled into sight (ScrollView::scrollToShow). While
+/// editing, a blinking caret in the tint colour marks the insertion point, and text longer than the
+/// field slides sideways so that the caret stays in sight; otherwise its tail is truncated.
 class TextField : public Control {
 public:
     explicit TextField(const Rect& frame = {});
@@ -104,7 +104,10 @@ private:
     std::string placeholderText() const;
     bool shows(TextFieldViewMode mode) const;
     void replace(TextRange range, const std::string& replacement);
+    /// Puts the caret at the caret stop at or before `utf16Offset`.
     void placeCaret(size_t utf16Offset);
+    /// Puts the caret at `stop`, one of the text's caret stops already (CaretStops).
+    void showCaretAt(size_t stop);
     /// The part of the bounds the text is drawn in: between the side views that show.
     Rect textArea() const;
     TextStyle textStyle() const;

@@ -66,14 +66,18 @@ void TextView::replace(TextRange range, const std::string& replacement) {
     contentChanged();
     // After what was put in, past the whole character it may have joined (an accent typed after
     // its letter).
-    placeCaret(CaretStops(attributed_.string).atOrAfter(range.location + utf16Length(replacement)));
+    showCaretAt(CaretStops(attributed_.string).atOrAfter(range.location + utf16Length(replacement)));
     if (auto d = delegate.lock()) d->textViewDidChange(*this);
 }
 
 void TextView::placeCaret(size_t utf16Offset) {
     // Never inside a character a person sees (nor between the CR and LF of a line break): at its
     // start, within the text.
-    caret_.setPosition(CaretStops(attributed_.string).atOrBefore(utf16Offset));
+    showCaretAt(CaretStops(attributed_.string).atOrBefore(utf16Offset));
+}
+
+void TextView::showCaretAt(size_t stop) {
+    caret_.setPosition(stop);
     if (!isFirstResponder()) return;
     keepCaretInSight(*layoutText());
     caret_.restart(*this);
@@ -99,8 +103,8 @@ void TextView::deleteForward() {
 void TextView::moveCaret(CaretMovement movement) {
     const size_t at = caret_.position();
     switch (movement) {
-        case CaretMovement::left: placeCaret(CaretStops(attributed_.string).before(at)); break;
-        case CaretMovement::right: placeCaret(CaretStops(attributed_.string).after(at)); break;
+        case CaretMovement::left: showCaretAt(CaretStops(attributed_.string).before(at)); break;
+        case CaretMovement::right: showCaretAt(CaretStops(attributed_.string).after(at)); break;
         case CaretMovement::lineStart: placeCaret(layoutText()->lineRangeAt(at).location); break;
         case CaretMovement::lineEnd: placeCaret(layoutText()->lineRangeAt(at).end()); break;
     }

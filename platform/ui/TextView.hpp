@@ -91,7 +91,10 @@ private:
     AttributedString displayed() const;
     TextStyle style() const;
     void replace(TextRange range, const std::string& replacement);
+    /// Puts the caret at the caret stop at or before `utf16Offset`.
     void placeCaret(size_t utf16Offset);
+    /// Puts the caret at `stop`, one of the text's caret stops already (CaretStops).
+    void showCaretAt(size_t stop);
     /// The text as laid out within the insets, and its top left in the bounds (scrolled).
     std::unique_ptr<TextLayout> layoutText() const;
     Point textOrigin() const;

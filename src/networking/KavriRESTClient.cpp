@@ -14,6 +14,11 @@ namespace {
 // Values from outside (tokens, short names, session keys) each stay one segment of the path.
 constexpr auto pathSegment = &platform::URL::percentEncodePathSegment;
 
+// The transport given, else HTTPS.
+KavriRESTClient::Transport orHttps(KavriRESTClient::Transport via) {
+    return via ? std::move(via) : KavriRESTClient::Transport(&platform::HttpClient::performAndPrepare);
+}
+
 }  // namespace
 
 std::string KavriRESTClient::defaultStartCallToken() {
@@ -21,14 +26,13 @@ std::string KavriRESTClient::defaultStartCallToken() {
 }
 
 KavriRESTClient::KavriRESTClient(Transport via)
-    : startCallToken(defaultStartCallToken()),
-      transport(via ? std::move(via) : Transport(&platform::HttpClient::performAndPrepare)) {}
+    : startCallToken(defaultStartCallToken()), transport(orHttps(std::move(via))) {}
 
 KavriRESTClient::KavriRESTClient(const KavriEndpoint& endpoint, Transport via)
     : startCallToken(defaultStartCallToken()),
       rootURL(endpoint.api),
       secondRootURL(endpoint.ai),
-      transport(via ? std::move(via) : Transport(&platform::HttpClient::performAndPrepare)) {}
+      transport(orHttps(std::move(via))) {}
 
 std::optional<std::string> KavriRESTClient::serialise(const nlohmann::json& body) {
     try {

@@ -174,6 +174,8 @@ private:
     /// The REST cancel call in place of an ABORT that will not reach the server, unless this
     /// session has made it already.
     void cancelInPlaceOfAbort();
+    /// A new session begins for this side: the last one's server-ended mark and REST cancel go.
+    void forgetSessionEnd();
     /// Ends the flow of a server that speaks a newer protocol major version.
     void upgradeNeeded();
     /// Drops every document picture and frame a session kept for its later steps (the frame

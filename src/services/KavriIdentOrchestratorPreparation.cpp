@@ -43,8 +43,7 @@ void KavriIdentOrchestrator::prepare(const std::string& token, const std::string
     // A new session: an earlier one that the server ended without a shut-down (its end claimed
     // already, no router, the entry object gone) must not leave this one's cancel ignored, also
     // when this preparation fails.
-    endedByServer_ = false;
-    cancelCallMade_ = false;
+    forgetSessionEnd();
     AppLog::info(TAG, "Preparing ...");
     token_ = token;
     startIdentTime_ = platform::wallClockMillis() / 1000;

@@ -79,6 +79,11 @@ void KavriIdentOrchestrator::abortProcess(const std::optional<ReasonItem>& reaso
     });
 }
 
+void KavriIdentOrchestrator::forgetSessionEnd() {
+    endedByServer_ = false;
+    cancelCallMade_ = false;
+}
+
 void KavriIdentOrchestrator::cancelInPlaceOfAbort() {
     if (cancelCallMade_) return;
     makeCancelCall(nullptr);
@@ -152,8 +157,7 @@ void KavriIdentOrchestrator::upgradeNeeded() {
 void KavriIdentOrchestrator::shutDown() {
     KAVRI_ASSERT_MAIN_THREAD();
     // The next session can be cancelled again, on its consent screen before its step loop too.
-    endedByServer_ = false;
-    cancelCallMade_ = false;
+    forgetSessionEnd();
     platform::KeyboardManager::shared().setEnabled(false);
     WSClient_->stop();
     // The broker's own shutdown, not only a stop of its services: an end that did not go through
