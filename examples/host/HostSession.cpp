@@ -57,6 +57,7 @@ public:
     void update(const SessionState& state) override {
         // The broker tells its observers of every reply, also of one that stays in the state (a
         // step that streams frames gets one reply per frame): the progress shows changes only.
+        if (auto slip = user_.securityStepSlip()) slip->sessionStateChanged(state);
         if (state == shown_) return;
         shown_ = state;
         say("session " + std::string(rawValue(state)));
@@ -254,6 +255,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     ScriptedUser user(settings.window ? nlohmann::json::object() : settings.options, host.window, userSays, document);
     auto holeCheck = std::make_shared<CardHoleCheck>(host.window, orchestrator.captureService(), say);
     orchestrator.trackingService()->addListener(holeCheck);
+    if (auto slip = user.securityStepSlip()) orchestrator.trackingService()->addListener(slip);
     auto sessionPrinter = std::make_shared<SessionStatePrinter>(user, gallery, document);
     broker.addObserver(sessionPrinter);
     std::vector<std::pair<std::shared_ptr<KavriServiceBase>, std::shared_ptr<ServiceStatePrinter>>> servicePrinters;
@@ -314,6 +316,7 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
     for (const auto& [service, printer] : servicePrinters) service->removeObserver(printer);
     broker.removeObserver(sessionPrinter);
     orchestrator.trackingService()->removeListener(holeCheck);
+    if (auto slip = user.securityStepSlip()) orchestrator.trackingService()->removeListener(slip);
     KavriOverlayMultiPresenter::setRowObserver(nullptr);
     if (gallery) {
         gallery->finish(outcome ? std::to_string(static_cast<int>(outcome->result)) + " | " + outcome->message

@@ -215,12 +215,35 @@ std::string documentScreenName(platform::View& root) {
                : "the front reading screen";
 }
 
+SecurityStepSlip::SecurityStepSlip(std::shared_ptr<platform::SyntheticDocumentScene> document,
+                                   std::function<void()> turned)
+    : document_(std::move(document)), turned_(std::move(turned)) {}
+
+void SecurityStepSlip::sessionStateChanged(SessionState state) {
+    inStep_.store(state == SessionState::FRONT_SECURITY_FEATURE || state == SessionState::BACK_SECURITY_FEATURE);
+}
+
+void SecurityStepSlip::onTrackerResult(const std::shared_ptr<KavriTrackingResult>& result) {
+    if (!result || !result->successfull || !inStep_.load() || made_.load()) return;
+    // The slip turns the front away: a card already turning or showing its back is left as it is.
+    if (document_->facingSide() != platform::SyntheticDocumentScene::Side::front) return;
+    made_.store(true);
+    // A quick flip, over in two frames: the step sends a picture every other frame at most, so its
+    // next picture shows the back.
+    document_->turnOver(2);
+    platform::DispatchQueue::main().async(turned_);
+}
+
 ScriptedUser::ScriptedUser(nlohmann::json options, std::shared_ptr<platform::Window> window, Say say,
                            std::shared_ptr<platform::SyntheticDocumentScene> document)
     : options_(options.is_object() ? std::move(options) : nlohmann::json::object()),
       say_(std::move(say)),
       window_(std::move(window)),
-      document_(std::move(document)) {}
+      document_(std::move(document)) {
+    if (document_ && document_->options().hasBack && options_.contains("security_back_seconds")) {
+        securityStepSlip_ = std::make_shared<SecurityStepSlip>(document_, [this] { turnedAwayInTheSecurityStep(); });
+    }
+}
 
 double ScriptedUser::thinkSeconds() const {
     return options_.value("think_seconds", 1.0);
@@ -300,6 +323,8 @@ bool ScriptedUser::holdTheSideAskedFor() {
         turningTheCard_ = false;
         say_("user holds the card's " + sideName(*facing) + " up to the camera");
     }
+    // The slip keeps the back up whatever the screen asks.
+    if (keepingTheBackUp_) return true;
     const auto asked = sideToTurnTo(*document_, *facing, *window_);
     if (!asked) return false;
     // The turn starts with the camera's next frame and goes on while the saying is pictured.
@@ -615,6 +640,20 @@ void ScriptedUser::afterThinking(SessionState state, std::function<void()> act) 
     platform::DispatchQueue::main().asyncAfter(platform::seconds(thinkSeconds()), [this, state, act = std::move(act)] {
         if (ended_ || aborted_ || sessionState_ != state) return;
         act();
+    });
+}
+
+void ScriptedUser::turnedAwayInTheSecurityStep() {
+    if (ended_) return;
+    keepingTheBackUp_ = true;
+    turningTheCard_ = true;
+    say_("user turns the card to its back");
+    platform::DispatchQueue::main().asyncAfter(platform::seconds(options_.value("security_back_seconds", 0.0)), [this] {
+        keepingTheBackUp_ = false;
+        if (ended_) return;
+        document_->turnOver();
+        turningTheCard_ = true;
+        say_("user turns the card to its front");
     });
 }
 

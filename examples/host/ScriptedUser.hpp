@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "platform/foundation/Object.hpp"
 #include "platform/ui/TextField.hpp"
 #include "platform/ui/Window.hpp"
+#include "services/system/KavriTrackingService.hpp"
 
 namespace kavri::host {
 
@@ -45,6 +47,27 @@ std::string frontScreenName();
 /// "the front capture screen", "the back capture screen", "the front reading screen", "the back
 /// reading screen" or "the security-feature screen"; empty on any other screen.
 std::string documentScreenName(platform::View& root);
+
+/// The tracker's side of the user's slip in the security-feature step ("security_back_seconds"):
+/// at the first frame tracked in that step, while the front faces the camera, it flips the card
+/// (a turn of two frames) on the tracking service's thread, before the tracker takes its next
+/// frame, so that the step's next picture shows the back. A turn made on the main queue would
+/// come some frames later on a loaded machine, and more pictures of the front would have left by
+/// then. Once a session.
+class SecurityStepSlip : public KavriTrackingServiceListener {
+public:
+    /// `turned`: on the main queue, once the card has been turned.
+    SecurityStepSlip(std::shared_ptr<platform::SyntheticDocumentScene> document, std::function<void()> turned);
+    /// The session moved to `state` (any thread).
+    void sessionStateChanged(SessionState state);
+    void onTrackerResult(const std::shared_ptr<KavriTrackingResult>& result) override;
+
+private:
+    const std::shared_ptr<platform::SyntheticDocumentScene> document_;
+    const std::function<void()> turned_;
+    std::atomic<bool> inStep_{false};
+    std::atomic<bool> made_{false};
+};
 
 /// A person in front of the framework's screens, in the host's window. Everything the user does
 /// is done on screen, through the UI test driver, as a person would: controls are found by
@@ -84,6 +107,11 @@ std::string documentScreenName(platform::View& root);
 ///   the user does nothing on the screens.
 /// - "wait_for_losses": the user leaves the identification screen alone until the session has
 ///   been lost (moved to NONE) that many times; alerts are acknowledged meanwhile (default 0).
+/// - "security_back_seconds": a slip of the user's in the security-feature step: at the step's
+///   first tracked frame the user flips the card to its back ("user turns the card to its back"),
+///   keeps it so for that many seconds of the framework's clock, whatever the screen asks, and
+///   turns it to its front again; once a session. The turn is made by securityStepSlip(), a
+///   tracking listener the host adds.
 ///
 /// The user holds the document the back camera sees. When a screen asks for the other side of it
 /// (a back or front capture, reading or instruction screen, or the security features, which are
@@ -110,6 +138,9 @@ public:
     void messageShown(const std::shared_ptr<platform::Object>& message);
     /// Once the result is in, the user does nothing more.
     void sessionEnded() { ended_ = true; }
+    /// The tracking listener that makes the slip of "security_back_seconds"; none without that
+    /// option or a card with a back.
+    const std::shared_ptr<SecurityStepSlip>& securityStepSlip() const { return securityStepSlip_; }
 
 private:
     double thinkSeconds() const;
@@ -124,6 +155,9 @@ private:
     /// Turns the document over when the screen asks for its other side, and waits while it turns.
     /// True while that keeps the user from doing anything else on this look.
     bool holdTheSideAskedFor();
+    /// The slip's card turned to its back: the user says so, keeps it there for
+    /// "security_back_seconds" and turns it to its front again.
+    void turnedAwayInTheSecurityStep();
     /// The document screens that are real already: the shutter and the preview card, an
     /// instruction card's button, and on the read-data confirmation scrolls the list to its end
     /// and answers ("read_data_answers").
@@ -188,8 +222,9 @@ private:
     Say say_;
     const std::shared_ptr<platform::Window> window_;
     const std::shared_ptr<platform::SyntheticDocumentScene> document_;
-    bool turningTheCard_ = false;  // the user has turned the document over and not said it is done
-    bool aborted_ = false;         // the user has decided to close the identification
+    bool turningTheCard_ = false;    // the user has turned the document over and not said it is done
+    bool keepingTheBackUp_ = false;  // the slip of "security_back_seconds" is under way
+    bool aborted_ = false;           // the user has decided to close the identification
     bool ended_ = false;
     bool away_ = false;                         // the app is in the background
     bool leftApp_ = false;                      // the user has left the app once
@@ -222,6 +257,7 @@ private:
     bool retook_ = false;                           // the one retake of "retake_once" is done
     std::string watchedScreen_;                     // the screen on which the card was watched
     int mostLitCorners_ = 0;                        // the most corners seen lit there
+    std::shared_ptr<SecurityStepSlip> securityStepSlip_;
 };
 
 }  // namespace kavri::host

@@ -334,13 +334,13 @@ SyntheticDocumentScene::SyntheticDocumentScene(Options options) : options_(std::
     for (auto& phase : phases_) phase = rng.uniform(0.0, 2 * kPi);
 }
 
-void SyntheticDocumentScene::turnOver() {
+void SyntheticDocumentScene::turnOver(uint64_t frames) {
     if (!options_.hasBack) return;
     std::lock_guard lock(mutex_);
     uint64_t start = newestFrame_ ? *newestFrame_ + 1 : 0;
     if (!heldFrom_.empty() && heldFrom_.back().second == Held::bill) return;
-    if (!turns_.empty()) start = std::max(start, turns_.back() + kTurnFrames);
-    turns_.push_back(start);
+    if (!turns_.empty()) start = std::max(start, turns_.back().end());
+    turns_.push_back({start, std::max<uint64_t>(frames, 2)});
 }
 
 void SyntheticDocumentScene::holdUp(Held held) {
@@ -350,7 +350,7 @@ void SyntheticDocumentScene::holdUp(Held held) {
     if (held == now) return;
     uint64_t start = newestFrame_ ? *newestFrame_ + 1 : 0;
     // A turn under way ends first: the card is put down as it faces then.
-    if (!turns_.empty()) start = std::max(start, turns_.back() + kTurnFrames);
+    if (!turns_.empty()) start = std::max(start, turns_.back().end());
     if (!heldFrom_.empty()) start = std::max(start, heldFrom_.back().first);
     heldFrom_.emplace_back(start, held);
 }
@@ -380,15 +380,15 @@ std::pair<SyntheticDocumentScene::Side, double> SyntheticDocumentScene::sideAt(u
     const auto other = [](Side side) { return side == Side::front ? Side::back : Side::front; };
     std::lock_guard lock(mutex_);
     Side side = Side::front;
-    for (const uint64_t start : turns_) {
-        if (index < start) break;
-        if (index - start >= kTurnFrames) {
+    for (const Turn& turn : turns_) {
+        if (index < turn.start) break;
+        if (index >= turn.end()) {
             side = other(side);
             continue;
         }
         // Half a step off the quarter turn, so that no frame shows the document edge on: the first
         // half shows the side turning away, the second the other side turning in.
-        const double angle = kPi * (static_cast<double>(index - start) + 0.5) / kTurnFrames;
+        const double angle = kPi * (static_cast<double>(index - turn.start) + 0.5) / static_cast<double>(turn.frames);
         if (angle < kPi / 2) return {side, angle};
         return {other(side), angle - kPi};
     }

@@ -178,10 +178,10 @@ public:
     const Options& options() const { return options_; }
 
     /// The person turns the document over about its vertical axis: the turn starts with the frame
-    /// after the newest one rendered so far (or after the turn under way) and takes kTurnFrames
-    /// frames, after which the other side faces the camera. Frames before the turn keep showing the
-    /// side they showed. Does nothing without a back.
-    void turnOver();
+    /// after the newest one rendered so far (or after the turn under way) and takes `frames` frames
+    /// (at least 2; a quick flip takes 2), after which the other side faces the camera. Frames
+    /// before the turn keep showing the side they showed. Does nothing without a back.
+    void turnOver(uint64_t frames = kTurnFrames);
     /// The side that faces the camera whole in the newest frame rendered; nothing while it turns.
     std::optional<Side> facingSide() const;
     /// The person puts down what they hold and holds up `held` instead, from the frame after the
@@ -237,8 +237,13 @@ private:
     mutable cv::Mat back_;
     mutable std::optional<PrintedText> text_;
     mutable std::map<std::pair<int, int>, cv::Mat> backgrounds_;
-    mutable std::optional<uint64_t> newestFrame_;      // the highest frame number rendered
-    std::vector<uint64_t> turns_;                      // first frames of the turns, ascending
+    mutable std::optional<uint64_t> newestFrame_;  // the highest frame number rendered
+    struct Turn {
+        uint64_t start;   // its first frame
+        uint64_t frames;  // how many frames it takes
+        uint64_t end() const { return start + frames; }
+    };
+    std::vector<Turn> turns_;                          // ascending
     std::vector<std::pair<uint64_t, Held>> heldFrom_;  // what is held up from which frame on, ascending
     mutable cv::Mat bill_;
 };

@@ -26,9 +26,10 @@ namespace kavri::test {
 
 struct HostRun {
     int exitStatus = -1;
-    long peakMemoryKb = 0;           // the host's peak resident set, as last seen while it ran
-    double seconds = 0;              // real time from the host's start to its exit
-    std::vector<std::string> lines;  // the host's progress lines, without their "host | " prefix
+    long peakMemoryKb = 0;            // the host's peak resident set, as last seen while it ran
+    double seconds = 0;               // real time from the host's start to its exit
+    std::vector<std::string> lines;   // the host's progress lines, without their "host | " prefix
+    std::vector<double> lineSeconds;  // when each of them was read, in real seconds from the host's start
 };
 
 // Runs the example host against `server` and collects its progress lines. The host gives up on
@@ -101,6 +102,7 @@ inline HostRun runHost(const reference::ReferenceServer& server, const std::stri
         return run;
     }
     std::string output;
+    std::vector<double> arrivals;  // when each line of `output` was read
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds + 30);
     while (std::chrono::steady_clock::now() < deadline) {
         // The peak is read while the host runs: the rusage of a spawned child starts from the
@@ -117,6 +119,8 @@ inline HostRun runHost(const reference::ReferenceServer& server, const std::stri
         const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
         if (got <= 0) break;
         output.append(buffer, static_cast<size_t>(got));
+        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        arrivals.resize(arrivals.size() + static_cast<size_t>(std::count(buffer, buffer + got, '\n')), now);
     }
     ::close(pipeFds[0]);
     if (std::chrono::steady_clock::now() >= deadline) ::kill(pid, SIGKILL);
@@ -125,8 +129,11 @@ inline HostRun runHost(const reference::ReferenceServer& server, const std::stri
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream stream(output);
-    for (std::string line; std::getline(stream, line);) {
-        if (line.starts_with("host | ")) run.lines.push_back(line.substr(7));
+    size_t number = 0;
+    for (std::string line; std::getline(stream, line); ++number) {
+        if (!line.starts_with("host | ")) continue;
+        run.lines.push_back(line.substr(7));
+        run.lineSeconds.push_back(number < arrivals.size() ? arrivals[number] : run.seconds);
     }
     return run;
 }

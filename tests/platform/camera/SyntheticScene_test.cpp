@@ -170,6 +170,16 @@ TEST(SyntheticDocumentScene, TurnedOverShowsItsOwnBackThenItsFrontAgain) {
     const auto again = scene.render(turned + 1 + SyntheticDocumentScene::kTurnFrames, kPortrait);
     EXPECT_EQ(again.side, SyntheticDocumentScene::Side::front);
     EXPECT_LT(meanDifference(unwarped(again, front.size()), front(inner)), 25);
+
+    // A quick flip: the front turning away, the back turning in, then the back whole.
+    const uint64_t flip = turned + 2 + SyntheticDocumentScene::kTurnFrames;
+    scene.turnOver(2);
+    EXPECT_EQ(scene.render(flip, kPortrait).side, SyntheticDocumentScene::Side::front);
+    EXPECT_EQ(scene.render(flip + 1, kPortrait).side, SyntheticDocumentScene::Side::back);
+    EXPECT_FALSE(scene.facingSide()) << "still turning";
+    const auto flipped = scene.render(flip + 2, kPortrait);
+    EXPECT_EQ(scene.facingSide(), SyntheticDocumentScene::Side::back);
+    EXPECT_LT(meanDifference(unwarped(flipped, back.size()), back(inner)), 25);
 }
 
 // The name line of a card's machine-readable lines ("...SURNAME<<GIVEN<NAMES<<<"): the names it
