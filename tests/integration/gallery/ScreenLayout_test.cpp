@@ -67,13 +67,18 @@ TEST_P(ScreenLayoutTest, EveryScreenOfAWholeIdentificationFitsTheProfile) {
         EXPECT_NE(html.find(std::string("session state: ") + state), std::string::npos) << state;
     }
     // The back of the card before the camera on the back's capture screen, found by the texts the
-    // page lists under the picture (the reference server's English texts).
+    // page lists under the picture (the reference server's English texts): as the user says it is
+    // held up, or once the server has found it there. On a slow machine the camera's frames come
+    // seldom, the turn takes longer, and the user may say so only once the reading screen is up.
     bool backCapture = false;
     for (size_t at = html.find("<figure>"); at != std::string::npos && !backCapture;) {
         const size_t next = html.find("<figure>", at + 1);
         const std::string figure = html.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        backCapture = figure.find("user holds the card's back up to the camera") != std::string::npos &&
-                      figure.find("<span>Place the back of your document in the frame</span>") != std::string::npos;
+        const bool backHeld = figure.find("user holds the card's back up to the camera") != std::string::npos ||
+                              figure.find("session state: BACK_CLASSIFICATION<") != std::string::npos ||
+                              figure.find("session state: BACK_TRACKING_CONFIRMATION<") != std::string::npos;
+        backCapture =
+            backHeld && figure.find("<span>Place the back of your document in the frame</span>") != std::string::npos;
         at = next;
     }
     EXPECT_TRUE(backCapture) << "no picture of the back capture screen with the card's back held up";
