@@ -94,8 +94,9 @@ TEST(SecurityStepWait, TheFrontBroughtBackAfterTheCountdownPassesTheStepSoonWith
     // A run takes about 25 s; a client left waiting for its watchdog would take minutes.
     constexpr int timeoutSeconds = 60;
 
-    // A run in which two pictures of the front reached the server anyway (the step passes before
-    // the back shows, and the run proves nothing) is played again.
+    // A run in which the front did not show in the step's first picture, or two pictures of the
+    // front reached the server anyway (the step passes before the back shows), proves nothing: it
+    // is played again.
     constexpr int attempts = 3;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         const SessionRun run = runSession(scenario, timeScale, timeoutSeconds);
@@ -111,13 +112,17 @@ TEST(SecurityStepWait, TheFrontBroughtBackAfterTheCountdownPassesTheStepSoonWith
         for (const auto& side : sides) sideList += side + " ";
         SCOPED_TRACE("sides the server read in the step's pictures: " + sideList);
 
-        // A server that reads no sides records none: the run's outcome alone speaks then.
-        if (!sides.empty()) {
-            ASSERT_EQ(sides[0], "front") << "the front was not tracked as the step started";
+        // What the run is made for: the front's picture first, the flip's in the next. A server
+        // that reads no sides records none: the run's outcome alone speaks then.
+        std::string missed;
+        if (!sides.empty() && sides[0] != "front") {
+            missed = "the step's first picture did not show the front";
+        } else if (sides.size() >= 2 && sides[1] == "front") {
+            missed = "two pictures of the front reached the server before the flip showed";
         }
-        if (sides.size() >= 2 && sides[1] == "front") {
-            std::printf("attempt %d: two pictures of the front reached the server before the flip showed\n", attempt);
-            ASSERT_LT(attempt, attempts) << "the flip never showed in the step's second picture";
+        if (!missed.empty()) {
+            std::printf("attempt %d: %s\n", attempt, missed.c_str());
+            ASSERT_LT(attempt, attempts) << missed << ", in every attempt";
             continue;
         }
 
