@@ -57,7 +57,6 @@ public:
     void update(const SessionState& state) override {
         // The broker tells its observers of every reply, also of one that stays in the state (a
         // step that streams frames gets one reply per frame): the progress shows changes only.
-        if (auto slip = user_.securityStepSlip()) slip->sessionStateChanged(state);
         if (state == shown_) return;
         shown_ = state;
         say("session " + std::string(rawValue(state)));
@@ -252,7 +251,8 @@ std::optional<HostSession::Outcome> HostSession::run(const Settings& settings) {
         };
     }
     // In a window a person acts: the scripted user stays idle (no options, never begun).
-    ScriptedUser user(settings.window ? nlohmann::json::object() : settings.options, host.window, userSays, document);
+    ScriptedUser user(settings.window ? nlohmann::json::object() : settings.options, host.window, userSays, document,
+                      [&broker] { return broker.lastState(); });
     auto holeCheck = std::make_shared<CardHoleCheck>(host.window, orchestrator.captureService(), say);
     orchestrator.trackingService()->addListener(holeCheck);
     if (auto slip = user.securityStepSlip()) orchestrator.trackingService()->addListener(slip);

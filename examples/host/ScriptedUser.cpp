@@ -216,15 +216,13 @@ std::string documentScreenName(platform::View& root) {
 }
 
 SecurityStepSlip::SecurityStepSlip(std::shared_ptr<platform::SyntheticDocumentScene> document,
-                                   std::function<void()> turned)
-    : document_(std::move(document)), turned_(std::move(turned)) {}
-
-void SecurityStepSlip::sessionStateChanged(SessionState state) {
-    inStep_.store(state == SessionState::FRONT_SECURITY_FEATURE || state == SessionState::BACK_SECURITY_FEATURE);
-}
+                                   std::function<SessionState()> sessionState, std::function<void()> turned)
+    : document_(std::move(document)), sessionState_(std::move(sessionState)), turned_(std::move(turned)) {}
 
 void SecurityStepSlip::onTrackerResult(const std::shared_ptr<KavriTrackingResult>& result) {
-    if (!result || !result->successfull || !inStep_.load() || made_.load()) return;
+    if (!result || !result->successfull || made_.load()) return;
+    const SessionState state = sessionState_();
+    if (state != SessionState::FRONT_SECURITY_FEATURE && state != SessionState::BACK_SECURITY_FEATURE) return;
     // The slip turns the front away: a card already turning or showing its back is left as it is.
     if (document_->facingSide() != platform::SyntheticDocumentScene::Side::front) return;
     made_.store(true);
@@ -235,13 +233,15 @@ void SecurityStepSlip::onTrackerResult(const std::shared_ptr<KavriTrackingResult
 }
 
 ScriptedUser::ScriptedUser(nlohmann::json options, std::shared_ptr<platform::Window> window, Say say,
-                           std::shared_ptr<platform::SyntheticDocumentScene> document)
+                           std::shared_ptr<platform::SyntheticDocumentScene> document,
+                           std::function<SessionState()> sessionState)
     : options_(options.is_object() ? std::move(options) : nlohmann::json::object()),
       say_(std::move(say)),
       window_(std::move(window)),
       document_(std::move(document)) {
-    if (document_ && document_->options().hasBack && options_.contains("security_back_seconds")) {
-        securityStepSlip_ = std::make_shared<SecurityStepSlip>(document_, [this] { turnedAwayInTheSecurityStep(); });
+    if (document_ && document_->options().hasBack && sessionState && options_.contains("security_back_seconds")) {
+        securityStepSlip_ = std::make_shared<SecurityStepSlip>(document_, std::move(sessionState),
+                                                               [this] { turnedAwayInTheSecurityStep(); });
     }
 }
 

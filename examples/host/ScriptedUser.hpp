@@ -56,16 +56,16 @@ std::string documentScreenName(platform::View& root);
 /// then. Once a session.
 class SecurityStepSlip : public KavriTrackingServiceListener {
 public:
+    /// `sessionState`: the session's state now, asked on the tracking service's thread.
     /// `turned`: on the main queue, once the card has been turned.
-    SecurityStepSlip(std::shared_ptr<platform::SyntheticDocumentScene> document, std::function<void()> turned);
-    /// The session moved to `state` (any thread).
-    void sessionStateChanged(SessionState state);
+    SecurityStepSlip(std::shared_ptr<platform::SyntheticDocumentScene> document,
+                     std::function<SessionState()> sessionState, std::function<void()> turned);
     void onTrackerResult(const std::shared_ptr<KavriTrackingResult>& result) override;
 
 private:
     const std::shared_ptr<platform::SyntheticDocumentScene> document_;
+    const std::function<SessionState()> sessionState_;
     const std::function<void()> turned_;
-    std::atomic<bool> inStep_{false};
     std::atomic<bool> made_{false};
 };
 
@@ -124,8 +124,10 @@ public:
     using Say = std::function<void(const std::string& line)>;
     /// `window`: the host's key window, in which the framework's screens show. `document`: what
     /// the back camera sees, turned over by the user (none: the user holds nothing to turn).
+    /// `sessionState`: the session's state now, from any thread (for "security_back_seconds").
     ScriptedUser(nlohmann::json options, std::shared_ptr<platform::Window> window, Say say,
-                 std::shared_ptr<platform::SyntheticDocumentScene> document = nullptr);
+                 std::shared_ptr<platform::SyntheticDocumentScene> document = nullptr,
+                 std::function<SessionState()> sessionState = nullptr);
 
     /// The user starts looking at the screen (once the host has started the session).
     void begin();

@@ -112,15 +112,6 @@ std::vector<std::pair<std::weak_ptr<View>, bool>> screenOn(View& keyWindow) {
     return screen;
 }
 
-/// The view under `point` (in `view`'s coordinates) that would take a touch if nothing moved.
-std::shared_ptr<View> standingHit(View& view, Point point) {
-    if (!shows(view) || !view.isUserInteractionEnabled || !view.pointInside(point)) return nullptr;
-    for (auto it = view.subviews().rbegin(); it != view.subviews().rend(); ++it) {
-        if (auto hit = standingHit(**it, view.convertPoint(point, it->get()))) return hit;
-    }
-    return view.shared_from_this();
-}
-
 }  // namespace
 
 WindowFit fitWindow(Size points, double profileScale, const PixelRect& usable, const WindowFrame& frame) {
@@ -421,7 +412,7 @@ void DesktopWindow::press(Point point, int clicks) {
         screenAtRunStart_ = screenOn(*keyWindow);
     } else if (screenChangedSinceRunStarted(*keyWindow)) {
         return;
-    } else if (auto under = standingHit(*keyWindow, point); under && under->isInMotion()) {
+    } else if (auto under = keyWindow->hitTestAtRest(point); under && under->isInMotion()) {
         return;
     }
     touch_ = std::move(touch);

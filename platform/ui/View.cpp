@@ -274,17 +274,26 @@ bool View::pointInside(Point point) const {
 }
 
 std::shared_ptr<View> View::hitTest(Point point) {
+    return deepestTakingTouches(point, false);
+}
+
+std::shared_ptr<View> View::hitTestAtRest(Point point) {
+    return deepestTakingTouches(point, true);
+}
+
+std::shared_ptr<View> View::deepestTakingTouches(Point point, bool atRest) {
     KAVRI_ASSERT_MAIN_THREAD();
-    if (!takesTouches() || !pointInside(point)) return nullptr;
+    if (!takesTouches(atRest) || !pointInside(point)) return nullptr;
     for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
-        if (auto hit = (*it)->hitTest(fromSuperview(**it, point))) return hit;
+        const Point inSubview = fromSuperview(**it, point);
+        if (auto hit = atRest ? (*it)->hitTestAtRest(inSubview) : (*it)->hitTest(inSubview)) return hit;
     }
     return shared_from_this();
 }
 
-bool View::takesTouches() const {
+bool View::takesTouches(bool atRest) const {
     return !hidden_ && alpha_ >= kMinimumTouchableAlpha && isUserInteractionEnabled && !leavingScreen_ &&
-           !movesItself();
+           (atRest || !movesItself());
 }
 
 bool View::movesItself() const {

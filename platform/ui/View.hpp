@@ -127,6 +127,9 @@ public:
     /// The deepest visible, interactive view under `point` (in this view's coordinates) that is
     /// not in motion.
     virtual std::shared_ptr<View> hitTest(Point point);
+    /// The view that would take a touch at `point` once everything stood still: hitTest's answer
+    /// with the views in motion counted as at rest.
+    std::shared_ptr<View> hitTestAtRest(Point point);
     virtual bool pointInside(Point point) const;
     /// A touch beginning on this view (window coordinates), before its gesture recognisers see it.
     /// A view that answers touches itself overrides this and returns true, which keeps the touch
@@ -264,8 +267,11 @@ private:
     /// Sets the frame as the layout pass computed it: no autoresizing of the subviews (the pass
     /// placed them too).
     void setFrameFromLayout(const Rect& frame);
-    /// This view itself (its ancestors aside) answers hit-testing.
-    bool takesTouches() const;
+    /// This view itself (its ancestors aside) answers hit-testing; `atRest`: were it not in motion.
+    bool takesTouches(bool atRest = false) const;
+    /// hitTest and hitTestAtRest: this view's deepest subview under `point` that takes touches,
+    /// through each subview's own hit test, or this view itself.
+    std::shared_ptr<View> deepestTakingTouches(Point point, bool atRest);
     /// This view itself (its ancestors aside) is moved by a transition or by a running animation
     /// that takes no touch meanwhile.
     bool movesItself() const;

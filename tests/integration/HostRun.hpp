@@ -138,4 +138,31 @@ inline HostRun runHost(const reference::ReferenceServer& server, const std::stri
     return run;
 }
 
+/// The host's run against a reference server that served one scenario, and what that server saw.
+struct ServedHostRun {
+    HostRun host;
+    std::vector<nlohmann::json> transcript;
+};
+
+/// Starts a reference server serving `scenario` at `timeScale` (its certificate authority written
+/// to `caFile`), runs the example host on the same scenario (read from `scenarioPath`) against it,
+/// and stops the server.
+inline ServedHostRun runHostOnScenario(const nlohmann::json& scenario, const std::string& scenarioPath,
+                                       const std::string& caFile, double timeScale, int timeoutSeconds,
+                                       const std::vector<std::string>& extraArguments = {}) {
+    reference::ReferenceServer::Options options;
+    options.mainDomain = IntegrationTest::mainDomainName;
+    options.secondDomain = IntegrationTest::secondDomainName;
+    options.caPemPath = caFile;
+    options.scenario = scenario;
+    options.timeScale = timeScale;
+    reference::ReferenceServer server(options);
+    server.start();
+    ServedHostRun run;
+    run.host = runHost(server, caFile, scenarioPath, timeScale, timeoutSeconds, 0, extraArguments);
+    server.stop();
+    run.transcript = server.transcript();
+    return run;
+}
+
 }  // namespace kavri::test

@@ -33,17 +33,10 @@ TEST_P(ScreenLayoutTest, EveryScreenOfAWholeIdentificationFitsTheProfile) {
     TempDirectory work;
     const auto gallery = work.path() / "gallery";
 
-    reference::ReferenceServer::Options options;
-    options.mainDomain = IntegrationTest::mainDomainName;
-    options.secondDomain = IntegrationTest::secondDomainName;
-    options.caPemPath = (work.path() / "ca.pem").string();
-    options.scenario = scenario;
-    options.timeScale = scenario["host"].value("time_scale", 1.0);
-    reference::ReferenceServer server(options);
-    server.start();
-    const HostRun run = runHost(server, options.caPemPath, scenarioPath, options.timeScale, 90, 0,
-                                {"--profile", GetParam(), "--gallery", gallery.string()});
-    server.stop();
+    const HostRun run = runHostOnScenario(scenario, scenarioPath, (work.path() / "ca.pem").string(),
+                                          scenario["host"].value("time_scale", 1.0), 90,
+                                          {"--profile", GetParam(), "--gallery", gallery.string()})
+                            .host;
 
     std::string progress;
     for (const auto& line : run.lines) progress += line + "\n";

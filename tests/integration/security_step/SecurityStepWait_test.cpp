@@ -22,29 +22,6 @@ namespace {
 
 using nlohmann::json;
 
-struct SessionRun {
-    HostRun host;
-    std::vector<json> transcript;  // what the server saw
-};
-
-SessionRun runSession(const json& scenario, double timeScale, int timeoutSeconds) {
-    TempDirectory work;
-    const auto scenarioPath = work.write("scenario.json", scenario.dump());
-    reference::ReferenceServer::Options options;
-    options.mainDomain = IntegrationTest::mainDomainName;
-    options.secondDomain = IntegrationTest::secondDomainName;
-    options.caPemPath = (work.path() / "ca.pem").string();
-    options.scenario = scenario;
-    options.timeScale = timeScale;
-    reference::ReferenceServer server(options);
-    server.start();
-    SessionRun run;
-    run.host = runHost(server, options.caPemPath, scenarioPath.string(), timeScale, timeoutSeconds);
-    server.stop();
-    run.transcript = server.transcript();
-    return run;
-}
-
 // The sides the server read in the security step's pictures, in the order they came ("none" for
 // a picture that shows neither side clearly).
 std::vector<std::string> sidesOfTheStepsPictures(const std::vector<json>& transcript) {
@@ -99,7 +76,9 @@ TEST(SecurityStepWait, TheFrontBroughtBackAfterTheCountdownPassesTheStepSoonWith
     // is played again.
     constexpr int attempts = 3;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
-        const SessionRun run = runSession(scenario, timeScale, timeoutSeconds);
+        TempDirectory work;
+        const ServedHostRun run = runHostOnScenario(scenario, work.write("scenario.json", scenario.dump()).string(),
+                                                    (work.path() / "ca.pem").string(), timeScale, timeoutSeconds);
         std::string progress;
         for (size_t i = 0; i < run.host.lines.size(); ++i) {
             char at[16];
