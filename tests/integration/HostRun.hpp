@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,21 +146,23 @@ struct ServedHostRun {
 };
 
 /// Starts a reference server serving `scenario` at `timeScale` (its certificate authority written
-/// to `caFile`), runs the example host on the same scenario (read from `scenarioPath`) against it,
-/// and stops the server.
-inline ServedHostRun runHostOnScenario(const nlohmann::json& scenario, const std::string& scenarioPath,
-                                       const std::string& caFile, double timeScale, int timeoutSeconds,
-                                       const std::vector<std::string>& extraArguments = {}) {
+/// to `caFile`; `adjust` sets further options of the server's), runs the example host on the same
+/// scenario (read from `scenarioPath`) against it, as runHost, and stops the server.
+inline ServedHostRun runHostOnScenario(
+    const nlohmann::json& scenario, const std::string& scenarioPath, const std::string& caFile, double timeScale,
+    int timeoutSeconds, const std::vector<std::string>& extraArguments = {}, long memoryLimitMb = 0,
+    const std::function<void(reference::ReferenceServer::Options&)>& adjust = nullptr) {
     reference::ReferenceServer::Options options;
     options.mainDomain = IntegrationTest::mainDomainName;
     options.secondDomain = IntegrationTest::secondDomainName;
     options.caPemPath = caFile;
     options.scenario = scenario;
     options.timeScale = timeScale;
+    if (adjust) adjust(options);
     reference::ReferenceServer server(options);
     server.start();
     ServedHostRun run;
-    run.host = runHost(server, caFile, scenarioPath, timeScale, timeoutSeconds, 0, extraArguments);
+    run.host = runHost(server, caFile, scenarioPath, timeScale, timeoutSeconds, memoryLimitMb, extraArguments);
     server.stop();
     run.transcript = server.transcript();
     return run;

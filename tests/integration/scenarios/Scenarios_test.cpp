@@ -126,10 +126,7 @@ void writeTranscript(const ScenarioRun& which, const std::vector<json>& transcri
     for (const auto& entry : transcript) file << entry.dump() << "\n";
 }
 
-struct ScenarioOutcome {
-    HostRun host;
-    std::vector<json> transcript;  // what the server saw
-};
+using ScenarioOutcome = ServedHostRun;
 
 // Plays one scenario: a reference server serving it and the example host run against it.
 ScenarioOutcome playScenario(const ScenarioRun& which, const json& scenario, long memoryLimitMb) {
@@ -153,22 +150,13 @@ ScenarioOutcome playScenario(const ScenarioRun& which, const json& scenario, lon
         hostScenario = temporary("variant", ".json");
         std::ofstream(hostScenario) << scenario.dump();
     }
-    reference::ReferenceServer::Options options;
-    options.mainDomain = IntegrationTest::mainDomainName;
-    options.secondDomain = IntegrationTest::secondDomainName;
-    options.caPemPath = caFile;
-    options.scenario = scenario;
-    options.timeScale = timeScale;
-    options.acceptCompression = which.compression;
-    options.refuseFragmentedMessages = true;
-    reference::ReferenceServer server(options);
-    server.start();
-    ScenarioOutcome outcome;
-    outcome.host = runHost(server, caFile, hostScenario, timeScale, timeoutSeconds, memoryLimitMb);
-    server.stop();
+    ScenarioOutcome outcome = runHostOnScenario(scenario, hostScenario, caFile, timeScale, timeoutSeconds, {},
+                                                memoryLimitMb, [&which](reference::ReferenceServer::Options& options) {
+                                                    options.acceptCompression = which.compression;
+                                                    options.refuseFragmentedMessages = true;
+                                                });
     std::filesystem::remove(caFile);
     if (!which.variant.empty()) std::filesystem::remove(hostScenario);
-    outcome.transcript = server.transcript();
     writeTranscript(which, outcome.transcript);
     return outcome;
 }
